@@ -1,0 +1,40 @@
+# Shared build helpers: every library and test folder globs its own sources,
+# so adding a file never means editing a list elsewhere.
+
+add_library(kolvi_options INTERFACE)
+target_compile_options(kolvi_options INTERFACE -Wall -Wextra)
+target_include_directories(kolvi_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kolvi_options INTERFACE Threads::Threads)
+if(KOLVI_SANITIZE)
+  target_compile_options(kolvi_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(kolvi_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+macro(kolvi_add_subdir_if_present dir)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/${dir})
+  endif()
+endmacro()
+
+# kolvi_library(<target> [DEPS <targets...>])
+# Builds every .cpp in the calling folder into a static library.
+function(kolvi_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
+endfunction()
+
+# kolvi_test(<target> [LIBS <targets...>])
+# Builds every .cpp in the calling test folder into one GoogleTest program.
+function(kolvi_test target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS})
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+endfunction()

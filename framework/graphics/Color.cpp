@@ -1,0 +1,8 @@
+#include "framework/graphics/Color.h"
+
+namespace Kolvi {
+
+const Color Color::White(255, 255, 255, 255);
+const Color Color::Black(0, 0, 0, 255);
+
+} // namespace Kolvi

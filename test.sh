@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test.
+# With CI=true or --sanitize the tests also run under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a separate build folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sanitize=0
+if [ "${CI:-}" = "true" ]; then sanitize=1; fi
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+./scripts/install-deps.sh
+jobs="$(nproc)"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [ "$sanitize" = 1 ]; then
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON \
+        -DKOLVI_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  if [ -x ./scripts/run-fuzzers.sh ]; then
+    ./scripts/run-fuzzers.sh
+  fi
+fi

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace KolviTest {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // Path of a file inside the folder.
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+    // Writes bytes to a file inside the folder; returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string mPath;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+} // namespace KolviTest
