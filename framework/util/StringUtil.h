@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace Kolvi {
+
+// Decimal, or hexadecimal after "0x"/"0X"; an optional leading "-". No
+// overflow check: the value wraps modulo 2^32. Bad input gives false with 0.
+bool StringToInt(const std::string& text, int& value);
+// Digits with an optional "." and leading "-"; no exponent. Bad input gives
+// false with 0.0.
+bool StringToDouble(const std::string& text, double& value);
+
+// Only ASCII letters change; bytes from 0x80 up are copied as they are.
+std::string StringToUpper(const std::string& text);
+std::string StringToLower(const std::string& text);
+
+// Index of the first case-blind match of pattern in text, or -1. An empty
+// pattern matches at 0 in a non-empty text; an empty text never matches.
+int IndexOfIgnoreCase(const char* text, const char* pattern);
+
+// Without the blanks (space, tab, LF, VT, FF, CR) at both ends.
+std::string Trim(const std::string& text);
+
+// "1,234,567"; 0 gives "0", a negative value the empty string.
+std::string AddDigitGrouping(int value);
+
+// printf-style formatting into a string. Texts of up to 1,310,720 characters
+// come out whole; longer ones are cut there.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+} // namespace Kolvi
