@@ -19,8 +19,9 @@ std::string MakeManifest()
         text += "    <SetDefaults path=\"images\" idprefix=\"IMAGE_\"/>\n";
         for (int i = 0; i < 40; ++i) {
             std::string n = std::to_string(i);
-            text += "    <Image id=\"PIECE_" + n + "\" path=\"pieces/piece_" + n + "\" rows=\"4\" cols=\"8\" "
-                "anim=\"loop\" framedelay=\"5\" />\n";
+            text += "    <Image id=\"PIECE_" + n + "\" path=\"pieces/piece_" + n
+                + "\" rows=\"4\" cols=\"8\" "
+                  "anim=\"loop\" framedelay=\"5\" />\n";
             text += "    <Sound id=\"SOUND_" + n + "\" path=\"sounds/effect_" + n + "\" volume=\"0.8\"/>\n";
             if (i % 8 == 0)
                 text += "    <!-- fonts for this block -->\n    <Font id=\"FONT_" + n
@@ -38,7 +39,8 @@ static void BM_XMLParseManifest(benchmark::State& state)
 {
     const std::string text = MakeManifest();
     const std::string path
-        = (std::filesystem::temp_directory_path() / ("kolvi-bench-" + std::to_string(getpid()) + ".xml")).string();
+        = (std::filesystem::temp_directory_path() / ("kolvi-bench-" + std::to_string(getpid()) + ".xml"))
+              .string();
     {
         std::ofstream out(path, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

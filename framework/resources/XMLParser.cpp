@@ -8,36 +8,40 @@ namespace Kolvi {
 
 namespace {
 
-    // The C locale's white space: space, tab, LF, VT, FF, CR.
-    bool IsBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The C locale's white space: space, tab, LF, VT, FF, CR.
+bool IsBlank(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-    bool EndsWith(const std::string& text, std::string_view suffix)
-    {
-        return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-    }
+bool EndsWith(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size()
+        && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
-    // What the tokenizer knows about the item being read.
-    struct TokenState {
-        bool mInQuotes = false;
-        bool mQuoteClosed = false;
-        bool mPendingBlank = false;
-        bool mInAttributes = false;
-        bool mAfterEquals = false;
-        bool mInComment = false;
-        std::string mName; // attribute name being read
-        std::string mValue; // attribute value being read
-    };
+// What the tokenizer knows about the item being read.
+struct TokenState {
+    bool mInQuotes = false;
+    bool mQuoteClosed = false;
+    bool mPendingBlank = false;
+    bool mInAttributes = false;
+    bool mAfterEquals = false;
+    bool mInComment = false;
+    std::string mName; // attribute name being read
+    std::string mValue; // attribute value being read
+};
 
-    // Enters the attribute being read; returns where its value went.
-    std::string& StoreAttribute(XMLItem& item, TokenState& state)
-    {
-        std::string& stored = item.mAttributes[DecodeXMLEntities(state.mName)];
-        stored = DecodeXMLEntities(state.mValue);
-        state.mName.clear();
-        state.mValue.clear();
-        state.mAfterEquals = false;
-        return stored;
-    }
+// Enters the attribute being read; returns where its value went.
+std::string& StoreAttribute(XMLItem& item, TokenState& state)
+{
+    std::string& stored = item.mAttributes[DecodeXMLEntities(state.mName)];
+    stored = DecodeXMLEntities(state.mValue);
+    state.mName.clear();
+    state.mValue.clear();
+    state.mAfterEquals = false;
+    return stored;
+}
 
 } // namespace
 
@@ -68,7 +72,8 @@ bool XMLParser::Open(const std::string& fileName)
     mFile.reset();
     std::error_code ec;
     // A folder opens fine for reading on POSIX but has nothing to read.
-    std::FILE* file = std::filesystem::is_directory(fileName, ec) ? nullptr : std::fopen(fileName.c_str(), "rb");
+    std::FILE* file
+        = std::filesystem::is_directory(fileName, ec) ? nullptr : std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) {
         mLineNum = 0;
         RecordError("Unable to open file " + fileName);

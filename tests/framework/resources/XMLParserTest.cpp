@@ -56,10 +56,10 @@ TEST(XMLParser, SelfClosingFormsGiveStartAndEnd)
         const char* text;
         Attrs attrs;
     } cases[] = {
-        {"<r><a/></r>", {}},
-        {"<r><a /></r>", {}},
-        {"<r><a b=\"1\"/></r>", {{"b", "1"}}},
-        {"<r><a b=\"1\" /></r>", {{"b", "1"}}},
+        { "<r><a/></r>", {} },
+        { "<r><a /></r>", {} },
+        { "<r><a b=\"1\"/></r>", { { "b", "1" } } },
+        { "<r><a b=\"1\" /></r>", { { "b", "1" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,13 +80,13 @@ TEST(XMLParser, AttributeForms)
         const char* text;
         Attrs attrs;
     } cases[] = {
-        {"<a b=1 c></a>", {{"b", "1"}, {"c", ""}}},
-        {"<a b = \"x y\"></a>", {{"b", "x y"}}},
-        {"<a b=\"p=q\"></a>", {{"b", "pq"}}},
-        {"<a b=\"1\" b=\"2\"></a>", {{"b", "2"}}},
-        {"<a b=\"\" c></a>", {{"b", ""}, {"c", ""}}},
-        {"<a\tb='x'\nc=\"&lt;&amp;\"></a>", {{"b", "'x'"}, {"c", "<&"}}},
-        {"<a &amp;n=v></a>", {{"&n", "v"}}},
+        { "<a b=1 c></a>", { { "b", "1" }, { "c", "" } } },
+        { "<a b = \"x y\"></a>", { { "b", "x y" } } },
+        { "<a b=\"p=q\"></a>", { { "b", "pq" } } },
+        { "<a b=\"1\" b=\"2\"></a>", { { "b", "2" } } },
+        { "<a b=\"\" c></a>", { { "b", "" }, { "c", "" } } },
+        { "<a\tb='x'\nc=\"&lt;&amp;\"></a>", { { "b", "'x'" }, { "c", "<&" } } },
+        { "<a &amp;n=v></a>", { { "&n", "v" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,18 +119,18 @@ TEST(XMLParser, Errors)
         const char* text;
         const char* error;
     } cases[] = {
-        {"<a></b>", "End 'b' Doesn't Match Start 'a'"},
-        {"<r><a></b></r>", "End 'b' Doesn't Match Start 'a'"},
-        {"</a>", "Unexpected End"},
-        {"a > b", "Unexpected '>'"},
-        {"<a>b > c</a>", "Unexpected '>'"},
-        {"<a\x01>", "Illegal Character"},
-        {"<a>x\x01</a>", "Illegal Character"},
-        {"<a <b>", "Unexpected '<'"},
-        {"<a b=\"1\"", "Unexpected End of File"},
-        {"<a>text", "Unexpected End of File"},
-        {"<!-- open", "Unexpected End of File"},
-        {"<?pi", "Unexpected End of File"},
+        { "<a></b>", "End 'b' Doesn't Match Start 'a'" },
+        { "<r><a></b></r>", "End 'b' Doesn't Match Start 'a'" },
+        { "</a>", "Unexpected End" },
+        { "a > b", "Unexpected '>'" },
+        { "<a>b > c</a>", "Unexpected '>'" },
+        { "<a\x01>", "Illegal Character" },
+        { "<a>x\x01</a>", "Illegal Character" },
+        { "<a <b>", "Unexpected '<'" },
+        { "<a b=\"1\"", "Unexpected End of File" },
+        { "<a>text", "Unexpected End of File" },
+        { "<!-- open", "Unexpected End of File" },
+        { "<?pi", "Unexpected End of File" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,7 +162,7 @@ TEST(XMLParser, TabInTagIsBlank)
     ParseResult r = Parse("<a\tb=\"1\"\t/>");
     EXPECT_FALSE(r.mFailed) << r.mError;
     ASSERT_EQ(r.mItems.size(), 2u);
-    ExpectItem(r.mItems[0], Kolvi::XML_ITEM_START, "a", "", {{"b", "1"}});
+    ExpectItem(r.mItems[0], Kolvi::XML_ITEM_START, "a", "", { { "b", "1" } });
 }
 
 TEST(XMLParser, UnclosedElementEndsWithoutError)
@@ -176,7 +176,7 @@ TEST(XMLParser, UnclosedElementEndsWithoutError)
 
 TEST(XMLParser, EmptyAndBlankFilesEndWithoutFailure)
 {
-    for (const char* text : {"", "  \n\t\r\n ", "<!-- only a comment -->\n"}) {
+    for (const char* text : { "", "  \n\t\r\n ", "<!-- only a comment -->\n" }) {
         ParseResult r = Parse(text);
         EXPECT_TRUE(r.mItems.empty());
         EXPECT_FALSE(r.mFailed);
@@ -213,7 +213,7 @@ TEST(XMLParser, DoctypeIsAStartTag)
     ParseResult r = Parse("<!DOCTYPE x>");
     EXPECT_FALSE(r.mFailed) << r.mError;
     ASSERT_EQ(r.mItems.size(), 1u);
-    ExpectItem(r.mItems[0], Kolvi::XML_ITEM_START, "!DOCTYPE", "", {{"x", ""}});
+    ExpectItem(r.mItems[0], Kolvi::XML_ITEM_START, "!DOCTYPE", "", { { "x", "" } });
 }
 
 TEST(XMLParser, CountsLinesInsideTagsAndComments)
@@ -311,17 +311,17 @@ TEST(DecodeXMLEntities, Table)
         const char* in;
         const char* out;
     } cases[] = {
-        {"&lt;b&gt; &amp; &nbsp;", "<b> &  "},
-        {"&quot;&apos;&cr;", "\"'\n"},
-        {"&foo;", "&"},
-        {"&LT;", "&"},
-        {"a & b", "a & b"},
-        {"a & b; c", "a & c"},
-        {"&amp;lt;", "&lt;"},
-        {"x&", "x&"},
-        {"&;", "&"},
-        {"&& &&", "&& &&"},
-        {"plain", "plain"},
+        { "&lt;b&gt; &amp; &nbsp;", "<b> &  " },
+        { "&quot;&apos;&cr;", "\"'\n" },
+        { "&foo;", "&" },
+        { "&LT;", "&" },
+        { "a & b", "a & b" },
+        { "a & b; c", "a & c" },
+        { "&amp;lt;", "&lt;" },
+        { "x&", "x&" },
+        { "&;", "&" },
+        { "&& &&", "&& &&" },
+        { "plain", "plain" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeXMLEntities(c.in), c.out) << c.in;
