@@ -18,7 +18,9 @@ struct D3DTLVERTEX {
     float u = 0;
     float v = 0;
 };
-static_assert(sizeof(D3DTLVERTEX) == 32, "D3DTLVERTEX must stay 32 bytes");
+static_assert(
+    sizeof(D3DTLVERTEX) == 32 && offsetof(D3DTLVERTEX, diffuse) == 16 && offsetof(D3DTLVERTEX, u) == 24,
+    "D3DTLVERTEX keeps the 32-byte vertex layout");
 
 // A growable vertex list with room for 100 vertices inside itself; appending
 // beyond the room moves to the heap and doubles it each time.
