@@ -2,7 +2,8 @@
 # so adding a file never means editing a list elsewhere.
 
 add_library(kolvi_options INTERFACE)
-target_compile_options(kolvi_options INTERFACE -Wall -Wextra)
+# Pixel and geometry maths must not change with the CPU: no fused multiply-adds.
+target_compile_options(kolvi_options INTERFACE -Wall -Wextra -ffp-contract=off)
 target_include_directories(kolvi_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kolvi_options INTERFACE Threads::Threads)
 if(KOLVI_SANITIZE)
