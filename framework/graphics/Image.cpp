@@ -20,7 +20,10 @@ void Image::CopyAttributes(const Image& other)
     mAnimation = other.mAnimation ? std::make_unique<CelAnimation>(*other.mAnimation) : nullptr;
 }
 
-bool Image::FillPolygon(const Point*, int, const Rect&, const Color&, int, int, int) { return false; }
+bool Image::FillPolygon(const Point*, int, const Rect&, const Color&, int, int, int)
+{
+    return false;
+}
 
 void Image::FillRect(const Rect&, const Color&, int) { }
 
@@ -47,13 +50,15 @@ void Image::Blit(Image*, int, int, const Rect&, const Color&, int) { }
 
 void Image::BlitSubpixel(Image*, float, float, const Rect&, const Rect&, const Color&, int) { }
 
-void Image::BlitRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float, float)
+void Image::BlitRotated(
+    Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float, float)
 {
 }
 
 void Image::BlitStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) { }
 
-void Image::BlitMatrix(Image*, float, float, const Matrix3&, const Rect&, const Color&, int, const Rect&, bool)
+void Image::BlitMatrix(
+    Image*, float, float, const Matrix3&, const Rect&, const Color&, int, const Rect&, bool)
 {
 }
 

@@ -52,8 +52,8 @@ public:
         const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter);
     virtual void BlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
         const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter);
-    virtual void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-        int drawMode);
+    virtual void BlitMirrored(
+        Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode);
     virtual void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
         const Rect& clip, const Color& color, int drawMode, bool fastStretch);
     virtual void BlitTwoTextures(Image* source, int x, int y, const Rect& sourceRect, const Color& color,

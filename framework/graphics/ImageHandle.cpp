@@ -5,7 +5,10 @@
 
 namespace Kolvi {
 
-ImageHandle::ImageHandle(SharedImage* sharedImage) { Hold(sharedImage); }
+ImageHandle::ImageHandle(SharedImage* sharedImage)
+{
+    Hold(sharedImage);
+}
 
 ImageHandle::ImageHandle(const ImageHandle& other)
     : mUnsharedImage(other.mUnsharedImage)
@@ -13,7 +16,10 @@ ImageHandle::ImageHandle(const ImageHandle& other)
     Hold(other.mSharedImage);
 }
 
-ImageHandle::~ImageHandle() { Release(); }
+ImageHandle::~ImageHandle()
+{
+    Release();
+}
 
 void ImageHandle::Hold(SharedImage* sharedImage)
 {
@@ -82,6 +88,9 @@ Image* ImageHandle::GetImage() const
     return mSharedImage ? mSharedImage->mImage : nullptr;
 }
 
-MemoryImage* ImageHandle::GetSharedImage() const { return mSharedImage ? mSharedImage->mImage : nullptr; }
+MemoryImage* ImageHandle::GetSharedImage() const
+{
+    return mSharedImage ? mSharedImage->mImage : nullptr;
+}
 
 } // namespace Kolvi

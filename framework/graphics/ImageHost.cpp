@@ -29,17 +29,32 @@ constexpr std::array<uint8_t, 512> gSaturationTable = MakeSaturationTable();
 
 void ImageHost::RegisterImage(MemoryImage*) { }
 
-void ImageHost::UnregisterImage(MemoryImage* image) { DropImageTexture(image); }
+void ImageHost::UnregisterImage(MemoryImage* image)
+{
+    DropImageTexture(image);
+}
 
 void ImageHost::DropImageTexture(MemoryImage*) { }
 
-bool ImageHost::IsHardware3DOn() const { return false; }
+bool ImageHost::IsHardware3DOn() const
+{
+    return false;
+}
 
-const NativeDisplay* ImageHost::GetNativeDisplay() const { return &DefaultNativeDisplay(); }
+const NativeDisplay* ImageHost::GetNativeDisplay() const
+{
+    return &DefaultNativeDisplay();
+}
 
-bool ImageHost::ReadTexture(MemoryImage*, uint32_t*) { return false; }
+bool ImageHost::ReadTexture(MemoryImage*, uint32_t*)
+{
+    return false;
+}
 
-const uint8_t* ImageHost::GetSaturationTable() const { return DefaultSaturationTable(); }
+const uint8_t* ImageHost::GetSaturationTable() const
+{
+    return DefaultSaturationTable();
+}
 
 void ImageHost::SetCleanupSharedImages() { }
 
@@ -55,6 +70,9 @@ const NativeDisplay& DefaultNativeDisplay()
     return display;
 }
 
-const uint8_t* DefaultSaturationTable() { return gSaturationTable.data(); }
+const uint8_t* DefaultSaturationTable()
+{
+    return gSaturationTable.data();
+}
 
 } // namespace Kolvi

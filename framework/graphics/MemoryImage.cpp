@@ -13,8 +13,7 @@ namespace {
 
 constexpr size_t PALETTE_SIZE = 256;
 
-template <typename T>
-std::unique_ptr<T[]> CopyArray(const std::unique_ptr<T[]>& source, size_t count)
+template <typename T> std::unique_ptr<T[]> CopyArray(const std::unique_ptr<T[]>& source, size_t count)
 {
     if (!source)
         return nullptr;
@@ -51,7 +50,8 @@ uint32_t PremultiplyToNative(uint32_t pixel, const NativeDisplay& display)
     uint32_t alpha = pixel >> 24;
     return (alpha << 24)
         | NativeChannel((pixel >> 16) & 0xFF, alpha, display.mRedMask, display.mRedBits, display.mRedShift)
-        | NativeChannel((pixel >> 8) & 0xFF, alpha, display.mGreenMask, display.mGreenBits, display.mGreenShift)
+        | NativeChannel(
+            (pixel >> 8) & 0xFF, alpha, display.mGreenMask, display.mGreenBits, display.mGreenShift)
         | NativeChannel(pixel & 0xFF, alpha, display.mBlueMask, display.mBlueBits, display.mBlueShift);
 }
 
@@ -116,7 +116,10 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     mApp->RegisterImage(this);
 }
 
-MemoryImage::~MemoryImage() { mApp->UnregisterImage(this); }
+MemoryImage::~MemoryImage()
+{
+    mApp->UnregisterImage(this);
+}
 
 size_t MemoryImage::GetPixelCount() const
 {
@@ -264,7 +267,10 @@ void MemoryImage::DeleteDerivedData()
     mRLAlphaData.reset();
 }
 
-void MemoryImage::DeleteTexture() { mApp->DropImageTexture(this); }
+void MemoryImage::DeleteTexture()
+{
+    mApp->DropImageTexture(this);
+}
 
 void MemoryImage::DeleteExtraBuffers()
 {
@@ -372,7 +378,10 @@ void MemoryImage::ForceAlphaFlags(bool hasTrans, bool hasAlpha)
     mForcedAlphaFlags = true;
 }
 
-void MemoryImage::SetVolatile(bool isVolatile) { mVolatile = isVolatile; }
+void MemoryImage::SetVolatile(bool isVolatile)
+{
+    mVolatile = isVolatile;
+}
 
 bool MemoryImage::Palettize()
 {

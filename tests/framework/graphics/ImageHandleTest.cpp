@@ -13,7 +13,10 @@ namespace {
 // Counts its own destruction.
 class CountedImage : public MemoryImage {
 public:
-    explicit CountedImage(int& deaths) : mDeaths(deaths) { }
+    explicit CountedImage(int& deaths)
+        : mDeaths(deaths)
+    {
+    }
     ~CountedImage() override { ++mDeaths; }
     int& mDeaths;
 };

@@ -34,21 +34,21 @@ TEST(Image, DrawRectIsFourFills)
 {
     FillRecorder image;
     image.DrawRect(Rect(10, 20, 5, 3), Color::White, 0);
-    std::vector<Rect> expected = {{10, 20, 6, 1}, {10, 23, 6, 1}, {10, 21, 1, 2}, {15, 21, 1, 2}};
+    std::vector<Rect> expected = { { 10, 20, 6, 1 }, { 10, 23, 6, 1 }, { 10, 21, 1, 2 }, { 15, 21, 1, 2 } };
     EXPECT_EQ(image.mFills, expected);
 
     image.mFills.clear();
     image.DrawRect(Rect(1, 2, 4, 0), Color::White, 0);
-    expected = {{1, 2, 5, 1}, {1, 2, 5, 1}, {1, 3, 1, -1}, {5, 3, 1, -1}};
+    expected = { { 1, 2, 5, 1 }, { 1, 2, 5, 1 }, { 1, 3, 1, -1 }, { 5, 3, 1, -1 } };
     EXPECT_EQ(image.mFills, expected);
 }
 
 TEST(Image, FillScanLinesFillsEachSpanInOrder)
 {
     FillRecorder image;
-    const Kolvi::Span spans[] = {{5, 1, 3}, {2, 7, 0}, {6, -1, 4}};
+    const Kolvi::Span spans[] = { { 5, 1, 3 }, { 2, 7, 0 }, { 6, -1, 4 } };
     image.FillScanLines(spans, 3, Color::Black, 1);
-    std::vector<Rect> expected = {{1, 5, 3, 1}, {7, 2, 0, 1}, {-1, 6, 4, 1}};
+    std::vector<Rect> expected = { { 1, 5, 3, 1 }, { 7, 2, 0, 1 }, { -1, 6, 4, 1 } };
     EXPECT_EQ(image.mFills, expected);
 }
 
@@ -60,7 +60,7 @@ TEST(Image, CopiesTakeADeepAnimation)
     source.mRows = 3;
     source.mCols = 4;
     source.mAnimation = std::make_unique<Kolvi::CelAnimation>();
-    source.mAnimation->mFrameMap = {1, 2};
+    source.mAnimation->mFrameMap = { 1, 2 };
 
     Image copy(source);
     EXPECT_EQ(copy.GetWidth(), 40);

@@ -12,9 +12,15 @@ using Kolvi::Rect;
 
 namespace {
 
-std::vector<uint32_t> Words(const uint32_t* bits, size_t count) { return std::vector<uint32_t>(bits, bits + count); }
+std::vector<uint32_t> Words(const uint32_t* bits, size_t count)
+{
+    return std::vector<uint32_t>(bits, bits + count);
+}
 
-std::vector<int> Bytes(const uint8_t* bytes, size_t count) { return std::vector<int>(bytes, bytes + count); }
+std::vector<int> Bytes(const uint8_t* bytes, size_t count)
+{
+    return std::vector<int>(bytes, bytes + count);
+}
 
 void SetPixels(MemoryImage& image, const std::vector<uint32_t>& pixels, int width)
 {
@@ -52,8 +58,8 @@ TEST(MemoryImage, RegistersWithItsHost)
 TEST(MemoryImage, RunLengthAlpha)
 {
     MemoryImage image;
-    SetPixels(image, {0x00000000, 0x00FFFFFF, 0xFF000000, 0x80000000, 0x80FFFFFF, 0x80123456}, 6);
-    EXPECT_EQ(Bytes(image.GetRLAlphaData(), 6), (std::vector<int> {2, 1, 1, 3, 2, 1}));
+    SetPixels(image, { 0x00000000, 0x00FFFFFF, 0xFF000000, 0x80000000, 0x80FFFFFF, 0x80123456 }, 6);
+    EXPECT_EQ(Bytes(image.GetRLAlphaData(), 6), (std::vector<int> { 2, 1, 1, 3, 2, 1 }));
 }
 
 TEST(MemoryImage, RunLengthCapsAt255AndStopsAtRowEnds)
@@ -71,27 +77,28 @@ TEST(MemoryImage, RunLengthCapsAt255AndStopsAtRowEnds)
     }
 
     MemoryImage column;
-    SetPixels(column, {0xFF000000, 0xFF000000, 0x00000000}, 1);
-    EXPECT_EQ(Bytes(column.GetRLAlphaData(), 3), (std::vector<int> {1, 1, 1}));
+    SetPixels(column, { 0xFF000000, 0xFF000000, 0x00000000 }, 1);
+    EXPECT_EQ(Bytes(column.GetRLAlphaData(), 3), (std::vector<int> { 1, 1, 1 }));
 }
 
 TEST(MemoryImage, RunLengthAdditiveFollowsTheNativeBlack)
 {
     MemoryImage image;
-    SetPixels(image, {0xFF000000, 0x00FFFFFF, 0x80010101, 0xFFFFFFFF}, 4);
+    SetPixels(image, { 0xFF000000, 0x00FFFFFF, 0x80010101, 0xFFFFFFFF }, 4);
     // 0x00FFFFFF premultiplies to black; 0x80010101 keeps 0 too (1 * 129 / 256 = 0).
-    EXPECT_EQ(Bytes(image.GetRLAdditiveData(nullptr), 4), (std::vector<int> {3, 2, 1, 1}));
+    EXPECT_EQ(Bytes(image.GetRLAdditiveData(nullptr), 4), (std::vector<int> { 3, 2, 1, 1 }));
 }
 
 TEST(MemoryImage, PalettizeInPixelOrder)
 {
     MemoryImage image;
-    SetPixels(image, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0x80FF0000}, 2);
+    SetPixels(image, { 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0x80FF0000 }, 2);
     ASSERT_TRUE(image.Palettize());
     EXPECT_EQ(image.mBits, nullptr);
     EXPECT_TRUE(image.mWantPalette);
-    EXPECT_EQ(Words(image.mPalette.get(), 4), (std::vector<uint32_t> {0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0}));
-    EXPECT_EQ(Bytes(image.mPaletteIndices.get(), 4), (std::vector<int> {0, 1, 0, 2}));
+    EXPECT_EQ(
+        Words(image.mPalette.get(), 4), (std::vector<uint32_t> { 0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0 }));
+    EXPECT_EQ(Bytes(image.mPaletteIndices.get(), 4), (std::vector<int> { 0, 1, 0, 2 }));
     EXPECT_TRUE(image.Palettize()); // already palettized
 }
 
@@ -120,10 +127,10 @@ TEST(MemoryImage, PalettizeLimitIs256Colours)
 TEST(MemoryImage, GetBitsDropsThePaletteAndReInitBringsItBack)
 {
     MemoryImage image;
-    SetPixels(image, {0xFF0000FF, 0xFF00FF00, 0xFF0000FF}, 3);
+    SetPixels(image, { 0xFF0000FF, 0xFF00FF00, 0xFF0000FF }, 3);
     ASSERT_TRUE(image.Palettize());
     image.GetNativeAlphaData(nullptr); // a native palette
-    EXPECT_EQ(Words(image.GetBits(), 3), (std::vector<uint32_t> {0xFF0000FF, 0xFF00FF00, 0xFF0000FF}));
+    EXPECT_EQ(Words(image.GetBits(), 3), (std::vector<uint32_t> { 0xFF0000FF, 0xFF00FF00, 0xFF0000FF }));
     EXPECT_EQ(image.mPalette, nullptr);
     EXPECT_EQ(image.mNativeAlphaData, nullptr);
     EXPECT_TRUE(image.mWantPalette);
@@ -156,12 +163,12 @@ TEST(MemoryImage, PurgeAndRestoreWithoutDisplay3D)
 {
     FakeImageHost host;
     MemoryImage image(&host);
-    SetPixels(image, {0x80FF8040, 0xFF123456}, 2);
+    SetPixels(image, { 0x80FF8040, 0xFF123456 }, 2);
     image.PurgeBits();
     EXPECT_TRUE(image.mPurged);
     EXPECT_EQ(image.mBits, nullptr);
     ASSERT_NE(image.mNativeAlphaData, nullptr);
-    EXPECT_EQ(Words(image.GetBits(), 2), (std::vector<uint32_t> {0x80FE7F3F, 0xFF123456}));
+    EXPECT_EQ(Words(image.GetBits(), 2), (std::vector<uint32_t> { 0x80FE7F3F, 0xFF123456 }));
 }
 
 TEST(MemoryImage, PurgeWith3DNeedsATexture)
@@ -169,7 +176,7 @@ TEST(MemoryImage, PurgeWith3DNeedsATexture)
     FakeImageHost host;
     host.m3D = true;
     MemoryImage image(&host);
-    SetPixels(image, {0xFF010203}, 1);
+    SetPixels(image, { 0xFF010203 }, 1);
     image.PurgeBits();
     EXPECT_TRUE(image.mPurged);
     EXPECT_NE(image.mBits, nullptr); // no texture yet: the bits stay
@@ -191,25 +198,26 @@ TEST(MemoryImage, PurgedPalettizedImageKeepsItsIndices)
 {
     FakeImageHost host;
     MemoryImage image(&host);
-    SetPixels(image, {0xFF000000, 0x80FFFFFF, 0xFF000000}, 3);
+    SetPixels(image, { 0xFF000000, 0x80FFFFFF, 0xFF000000 }, 3);
     ASSERT_TRUE(image.Palettize());
     image.PurgeBits();
     EXPECT_NE(image.mPaletteIndices, nullptr);
-    EXPECT_EQ(Bytes(image.GetRLAlphaData(), 3), (std::vector<int> {1, 1, 1}));
-    EXPECT_EQ(Words(image.GetBits(), 3), (std::vector<uint32_t> {0xFF000000, 0x80FFFFFF, 0xFF000000}));
+    EXPECT_EQ(Bytes(image.GetRLAlphaData(), 3), (std::vector<int> { 1, 1, 1 }));
+    EXPECT_EQ(Words(image.GetBits(), 3), (std::vector<uint32_t> { 0xFF000000, 0x80FFFFFF, 0xFF000000 }));
 }
 
 TEST(MemoryImage, CopyOfAPurgedImage)
 {
     FakeImageHost host;
     MemoryImage image(&host);
-    SetPixels(image, {0xFF102030, 0xFF405060}, 2);
+    SetPixels(image, { 0xFF102030, 0xFF405060 }, 2);
     image.PurgeBits();
     ASSERT_EQ(image.mBits, nullptr);
 
     MemoryImage copy(image);
     ASSERT_NE(copy.mBits, nullptr);
-    EXPECT_EQ(Words(copy.mBits.get(), 3), (std::vector<uint32_t> {0xFF102030, 0xFF405060, MemoryImage::BITS_GUARD_WORD}));
+    EXPECT_EQ(Words(copy.mBits.get(), 3),
+        (std::vector<uint32_t> { 0xFF102030, 0xFF405060, MemoryImage::BITS_GUARD_WORD }));
     EXPECT_TRUE(copy.mPurged);
     EXPECT_EQ(image.mBits, nullptr);
     EXPECT_NE(image.mNativeAlphaData, nullptr);
@@ -218,7 +226,7 @@ TEST(MemoryImage, CopyOfAPurgedImage)
 TEST(MemoryImage, CopyTakesEveryFormButTheTexture)
 {
     MemoryImage image;
-    SetPixels(image, {0xFF000000, 0x00000000, 0xFF000000, 0x00000000}, 2);
+    SetPixels(image, { 0xFF000000, 0x00000000, 0xFF000000, 0x00000000 }, 2);
     image.mD3DFlags = Kolvi::D3DIMAGEFLAG_A4R4G4B4;
     image.mD3DData = reinterpret_cast<Kolvi::TextureSet*>(&image);
     ASSERT_TRUE(image.Palettize());
@@ -230,9 +238,9 @@ TEST(MemoryImage, CopyTakesEveryFormButTheTexture)
     EXPECT_EQ(copy.mD3DData, nullptr);
     EXPECT_EQ(copy.mD3DFlags, Kolvi::D3DIMAGEFLAG_A4R4G4B4);
     EXPECT_EQ(Words(copy.mPalette.get(), 2), Words(image.mPalette.get(), 2));
-    EXPECT_EQ(Bytes(copy.mPaletteIndices.get(), 4), (std::vector<int> {0, 1, 0, 1}));
+    EXPECT_EQ(Bytes(copy.mPaletteIndices.get(), 4), (std::vector<int> { 0, 1, 0, 1 }));
     EXPECT_EQ(Words(copy.mNativeAlphaData.get(), 256), Words(image.mNativeAlphaData.get(), 256));
-    EXPECT_EQ(Bytes(copy.mRLAlphaData.get(), 4), (std::vector<int> {1, 1, 1, 1}));
+    EXPECT_EQ(Bytes(copy.mRLAlphaData.get(), 4), (std::vector<int> { 1, 1, 1, 1 }));
     EXPECT_TRUE(copy.mWantPalette);
 }
 
@@ -240,19 +248,19 @@ TEST(MemoryImage, DeleteNativeDataKeepsThePixelsOfAPurgedImage)
 {
     FakeImageHost host;
     MemoryImage image(&host);
-    SetPixels(image, {0xFF112233, 0xFF445566}, 2);
+    SetPixels(image, { 0xFF112233, 0xFF445566 }, 2);
     image.GetRLAlphaData();
     image.PurgeBits();
     image.DeleteNativeData();
     EXPECT_EQ(image.mNativeAlphaData, nullptr);
     EXPECT_NE(image.mRLAlphaData, nullptr);
     ASSERT_NE(image.mBits, nullptr);
-    EXPECT_EQ(Words(image.mBits.get(), 2), (std::vector<uint32_t> {0xFF112233, 0xFF445566}));
+    EXPECT_EQ(Words(image.mBits.get(), 2), (std::vector<uint32_t> { 0xFF112233, 0xFF445566 }));
 
     image.PurgeBits();
     image.DeleteDerivedData();
     EXPECT_EQ(image.mRLAlphaData, nullptr);
-    EXPECT_EQ(Words(image.mBits.get(), 2), (std::vector<uint32_t> {0xFF112233, 0xFF445566}));
+    EXPECT_EQ(Words(image.mBits.get(), 2), (std::vector<uint32_t> { 0xFF112233, 0xFF445566 }));
 }
 
 TEST(MemoryImage, AlphaAnalysis)
@@ -261,10 +269,10 @@ TEST(MemoryImage, AlphaAnalysis)
         std::vector<uint32_t> pixels;
         bool trans, alpha;
     } cases[] = {
-        {{0xFF000000, 0xFFFFFFFF}, false, false},
-        {{0xFF000000, 0x00FFFFFF}, true, false},
-        {{0x7F000000, 0xFFFFFFFF}, false, true},
-        {{0x00000000, 0x01000000}, true, true},
+        { { 0xFF000000, 0xFFFFFFFF }, false, false },
+        { { 0xFF000000, 0x00FFFFFF }, true, false },
+        { { 0x7F000000, 0xFFFFFFFF }, false, true },
+        { { 0x00000000, 0x01000000 }, true, true },
     };
     for (const Case& c : cases) {
         MemoryImage image;
@@ -284,7 +292,7 @@ TEST(MemoryImage, AlphaAnalysis)
 TEST(MemoryImage, ForcedAlphaFlagsSurviveAnalysis)
 {
     MemoryImage image;
-    SetPixels(image, {0x00000000, 0x80000000}, 2);
+    SetPixels(image, { 0x00000000, 0x80000000 }, 2);
     image.ForceAlphaFlags(false, false);
     image.BitsChanged();
     image.AnalyzeAlpha();
@@ -295,7 +303,7 @@ TEST(MemoryImage, ForcedAlphaFlagsSurviveAnalysis)
 TEST(MemoryImage, BitsChangedDropsTheCaches)
 {
     MemoryImage image;
-    SetPixels(image, {0xFF000000}, 1);
+    SetPixels(image, { 0xFF000000 }, 1);
     int before = image.mChangeCount;
     image.GetRLAlphaData();
     image.GetRLAdditiveData(nullptr);
