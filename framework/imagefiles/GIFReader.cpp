@@ -287,7 +287,7 @@ Image* ReadGIFStream(std::FILE* file)
         int width = Word(descriptor + 4);
         int height = Word(descriptor + 6);
         int flags = descriptor[8];
-        if (width == 0 || height == 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+        if (!IsAcceptableSize(width, height))
             return nullptr;
         ColorTable localTable;
         if ((flags & 0x80) && !ReadColorTable(file, flags, localTable))

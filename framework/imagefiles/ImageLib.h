@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,8 +9,9 @@
 namespace Kolvi::ImageLib {
 
 // A decoded image file: width x height 0xAARRGGBB words from the top row.
-// mPixels is owned (new[]) and freed by the destructor; whoever borrows it
-// must set it back to null before the image goes.
+// mPixels is owned: it comes from AllocatePixels (std::calloc, so the pages of
+// a large image stay untouched until written) and the destructor frees it
+// with std::free. Whoever borrows it sets it back to null before the image goes.
 class Image {
 public:
     int mWidth = 0;
@@ -26,10 +28,19 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     uint32_t* GetBits() const { return mPixels; }
+
+    // count zeroed words for mPixels; null when out of memory.
+    static uint32_t* AllocatePixels(size_t count);
 };
 
-// Files claiming a side longer than this are refused by every reader.
+// Files claiming a side longer than MAX_IMAGE_SIDE, or more pixels than
+// MAX_IMAGE_PIXELS (256 MB of words), are refused by every reader.
 constexpr int MAX_IMAGE_SIDE = 16384;
+constexpr size_t MAX_IMAGE_PIXELS = size_t(1) << 26;
+
+// True for a size every reader accepts: both sides 1..MAX_IMAGE_SIDE and at
+// most MAX_IMAGE_PIXELS pixels.
+bool IsAcceptableSize(long width, long height);
 
 // The colour of an image that exists only as a separate alpha image.
 extern std::atomic<uint32_t> gAlphaImageColor;

@@ -77,8 +77,7 @@ bool DecodeJpeg(JpegReadState& state, std::FILE* file)
     jpeg_stdio_src(&info, file);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (info.image_width > static_cast<JDIMENSION>(MAX_IMAGE_SIDE)
-        || info.image_height > static_cast<JDIMENSION>(MAX_IMAGE_SIDE))
+    if (!IsAcceptableSize(static_cast<long>(info.image_width), static_cast<long>(info.image_height)))
         return false;
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     if (cmyk)
@@ -90,7 +89,7 @@ bool DecodeJpeg(JpegReadState& state, std::FILE* file)
         return false;
     int width = static_cast<int>(info.output_width);
     int height = static_cast<int>(info.output_height);
-    if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+    if (!IsAcceptableSize(width, height))
         return false;
 
     JSAMPARRAY buffer = (*info.mem->alloc_sarray)(

@@ -31,6 +31,8 @@ bool DecodePng(PngReadState& state, std::FILE* file)
     int bitDepth = 0, colorType = 0, interlaceType = 0;
     png_get_IHDR(
         state.mPng, state.mInfo, &width, &height, &bitDepth, &colorType, &interlaceType, nullptr, nullptr);
+    if (!IsAcceptableSize(static_cast<long>(width), static_cast<long>(height)))
+        return false;
 
     // Every kind of PNG comes out as 8-bit blue, green, red, alpha: words 0xAARRGGBB.
     png_set_expand(state.mPng);

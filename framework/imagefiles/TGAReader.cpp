@@ -55,7 +55,7 @@ Image* ReadTGAStream(std::FILE* file)
     // Only uncompressed 32-bit pixels with 8 alpha bits and a top-left origin.
     if (pixelDepth != 32 || descriptor != 0x28)
         return nullptr;
-    if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+    if (!IsAcceptableSize(width, height))
         return nullptr;
 
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
