@@ -27,19 +27,19 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : {"tga", "gif", "png", "jpeg"})
+    for (const char* reader : { "tga", "gif", "png", "jpeg" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
     small[1] = 0x00000000;
     small[2] = 0x80FF0000;
     WriteBytes(root / "tga" / "small.tga", KolviFixtures::MakeTGA(5, 3, small));
-    WriteBytes(root / "tga" / "one.tga", KolviFixtures::MakeTGA(1, 1, {0xFF123456}));
+    WriteBytes(root / "tga" / "one.tga", KolviFixtures::MakeTGA(1, 1, { 0xFF123456 }));
 
     KolviFixtures::GifSpec gif;
     gif.mWidth = 6;
     gif.mHeight = 5;
-    gif.mColors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    gif.mColors = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
     gif.mMinCodeSize = 2;
     gif.mIndices = KolviFixtures::NoiseBytes(30, 3, 4);
     WriteBytes(root / "gif" / "plain.gif", KolviFixtures::MakeGIF(gif));
@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     std::vector<uint32_t> gradient = KolviFixtures::Gradient(16, 16);
     std::copy(gradient.begin(), gradient.end(), photo.mPixels);
     Kolvi::ImageLib::WriteJPEG((root / "jpeg" / "rgb.jpg").string(), &photo);
-    KolviFixtures::WriteGreyJPEG((root / "jpeg" / "grey.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(64, 9, 256));
+    KolviFixtures::WriteGreyJPEG(
+        (root / "jpeg" / "grey.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(64, 9, 256));
     KolviFixtures::WriteCMYKJPEG(
         (root / "jpeg" / "cmyk.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(256, 11, 256));
     return 0;

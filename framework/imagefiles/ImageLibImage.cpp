@@ -17,7 +17,10 @@ Image::Image(int width, int height)
         throw std::bad_alloc();
 }
 
-Image::~Image() { std::free(mPixels); }
+Image::~Image()
+{
+    std::free(mPixels);
+}
 
 bool IsAcceptableSize(long width, long height)
 {
