@@ -254,8 +254,12 @@ void MemoryImage::PurgeBits()
     mBits.reset();
     // Without 3D a palettized image's native data is only a native palette:
     // its indices must stay.
-    if (mD3DData && hardware3D)
+    if (mD3DData && hardware3D) {
+        // A native palette means nothing without the indices.
+        if (mPalette)
+            mNativeAlphaData.reset();
         FreePaletteForm();
+    }
 }
 
 void MemoryImage::DeleteDerivedData()

@@ -184,8 +184,10 @@ TEST(MemoryImage, PurgeWith3DNeedsATexture)
     Kolvi::TextureSet* fakeTexture = reinterpret_cast<Kolvi::TextureSet*>(&host);
     image.mD3DData = fakeTexture;
     ASSERT_TRUE(image.Palettize());
+    image.GetRLAdditiveData(nullptr); // builds a native palette
     image.PurgeBits();
     EXPECT_EQ(image.mBits, nullptr);
+    EXPECT_EQ(image.mNativeAlphaData, nullptr);
     EXPECT_EQ(image.mPalette, nullptr);
     EXPECT_EQ(image.mPaletteIndices, nullptr);
 

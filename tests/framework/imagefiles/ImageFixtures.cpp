@@ -208,7 +208,7 @@ bool WriteRawPNG(const std::string& path, const PngSpec& spec)
     for (const auto& row : spec.mRows)
         rows.push_back(const_cast<png_bytep>(row.data()));
 
-    bool ok = false;
+    volatile bool ok = false;
     if (!setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
         png_set_IHDR(png, info, spec.mWidth, spec.mHeight, spec.mBitDepth, spec.mColorType,
