@@ -1,0 +1,79 @@
+// Writes a small seed corpus for each image reader into <folder>/<reader>/.
+
+#include "ImageFixtures.h"
+#include "framework/imagefiles/ImageLib.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path root = argv[1];
+    for (const char* reader : { "tga", "gif", "png", "jpeg" })
+        std::filesystem::create_directories(root / reader);
+
+    std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
+    small[1] = 0x00000000;
+    small[2] = 0x80FF0000;
+    WriteBytes(root / "tga" / "small.tga", KolviFixtures::MakeTGA(5, 3, small));
+    WriteBytes(root / "tga" / "one.tga", KolviFixtures::MakeTGA(1, 1, { 0xFF123456 }));
+
+    KolviFixtures::GifSpec gif;
+    gif.mWidth = 6;
+    gif.mHeight = 5;
+    gif.mColors = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
+    gif.mMinCodeSize = 2;
+    gif.mIndices = KolviFixtures::NoiseBytes(30, 3, 4);
+    WriteBytes(root / "gif" / "plain.gif", KolviFixtures::MakeGIF(gif));
+    gif.mInterlaced = true;
+    gif.mTransparentIndex = 2;
+    gif.mLocalTable = true;
+    gif.mCommentBefore = true;
+    WriteBytes(root / "gif" / "interlaced.gif", KolviFixtures::MakeGIF(gif));
+    KolviFixtures::GifSpec big;
+    big.mWidth = 64;
+    big.mHeight = 64;
+    for (int i = 0; i < 256; ++i)
+        big.mColors.push_back(static_cast<uint32_t>(i) * 0x010101u);
+    big.mIndices = KolviFixtures::NoiseBytes(64 * 64, 5, 256);
+    big.mDeferredClear = true;
+    WriteBytes(root / "gif" / "fulltable.gif", KolviFixtures::MakeGIF(big));
+
+    Kolvi::ImageLib::Image image(5, 3);
+    std::copy(small.begin(), small.end(), image.mPixels);
+    Kolvi::ImageLib::WritePNG((root / "png" / "rgba.png").string(), &image);
+    KolviFixtures::PngSpec palette { 4, 2, PNG_COLOR_TYPE_PALETTE, 2, true, { { 0x1B }, { 0xE4 } },
+        { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF }, { 0, 128 } };
+    KolviFixtures::WriteRawPNG((root / "png" / "palette.png").string(), palette);
+    KolviFixtures::PngSpec grey16 { 2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
+        { { 1, 2, 3, 4, 5, 6, 7, 8 } }, {}, {} };
+    KolviFixtures::WriteRawPNG((root / "png" / "grey16.png").string(), grey16);
+
+    Kolvi::ImageLib::Image photo(16, 16);
+    std::vector<uint32_t> gradient = KolviFixtures::Gradient(16, 16);
+    std::copy(gradient.begin(), gradient.end(), photo.mPixels);
+    Kolvi::ImageLib::WriteJPEG((root / "jpeg" / "rgb.jpg").string(), &photo);
+    KolviFixtures::WriteGreyJPEG(
+        (root / "jpeg" / "grey.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(64, 9, 256));
+    KolviFixtures::WriteCMYKJPEG(
+        (root / "jpeg" / "cmyk.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(256, 11, 256));
+    return 0;
+}

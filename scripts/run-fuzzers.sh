@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the image-reader fuzzers with clang (ASan + UBSan) in build-fuzz/ and
+# runs each for a bounded time. Any crash, leak, sanitizer report or timeout
+# fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${KOLVI_FUZZ_SECONDS:-30}"
+jobs="$(nproc)"
+out=build-fuzz
+
+export CC=clang-14 CXX=clang++-14
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_FUZZ=ON \
+      -DKOLVI_BUILD_TESTS=OFF -DKOLVI_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" -j"$jobs" --target kolvi_fuzzers
+
+rm -rf "$out/seeds"
+"$out/fuzz/kolvi_fuzz_seeds" "$out/seeds"
+mkdir -p "$out/logs"
+
+failed=0
+for reader in tga gif png jpeg; do
+  corpus="$out/corpus/$reader"
+  mkdir -p "$corpus"
+  log="$out/logs/$reader.log"
+  echo "fuzzing $reader for ${seconds}s"
+  if ! "$out/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+        -artifact_prefix="$out/logs/$reader-" "$corpus" "$out/seeds/$reader" >"$log" 2>&1; then
+    echo "fuzzer $reader found a problem; log: $log" >&2
+    tail -n 60 "$log" >&2
+    failed=1
+  else
+    tail -n 1 "$log"
+  fi
+done
+exit "$failed"
