@@ -1,0 +1,237 @@
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/PixelBlend.h"
+#include "framework/graphics/SourcePixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Kolvi {
+
+using namespace PixelBlend;
+
+namespace {
+
+// Blue, green, red and alpha sums of one cell of the scratch grids.
+struct Cell {
+    uint32_t mSum[4];
+};
+
+// Where one source pixel of a shrinking pass goes: weight mFirstWeight to cell
+// (or row) mFirst and mSecondWeight to the next one.
+struct Spread {
+    int mFirst;
+    uint32_t mFirstWeight;
+    uint32_t mSecondWeight;
+};
+
+// Truncation toward zero of a weight, never below 0.
+uint32_t Weight(double v)
+{
+    return v > 0 ? static_cast<uint32_t>(v) : 0u;
+}
+
+int ClampToInt(double v)
+{
+    return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+void AddWeighted(Cell& to, const Cell& from, uint32_t weight)
+{
+    for (int c = 0; c < 4; ++c)
+        to.mSum[c] += from.mSum[c] * weight;
+}
+
+void AddPixel(Cell& to, uint32_t pixel, uint32_t weight)
+{
+    to.mSum[0] += BlueOf(pixel) * weight;
+    to.mSum[1] += GreenOf(pixel) * weight;
+    to.mSum[2] += RedOf(pixel) * weight;
+    to.mSum[3] += AlphaOf(pixel) * weight;
+}
+
+// The shrinking weights of source positions 0..count-1 for scale m, first
+// position offset o0 = m * (origin - start) + 1. 257 or 256 is a full weight.
+std::vector<Spread> ShrinkSpreads(double m, double start, int origin, int count, uint32_t full, bool horizontal)
+{
+    std::vector<Spread> spreads(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t) {
+        double o = m * (origin - start) + 1 + m * t;
+        double second = horizontal ? std::trunc(m + o) : std::floor(o + m);
+        double firstCell = horizontal ? std::trunc(o) : std::floor(o);
+        Spread& s = spreads[t];
+        s.mFirst = ClampToInt(firstCell);
+        if (firstCell == second) {
+            s.mFirstWeight = Weight(m * full);
+            s.mSecondWeight = 0;
+        } else {
+            s.mFirstWeight = Weight((second - o) * full);
+            s.mSecondWeight = Weight((m + o - second) * full);
+        }
+    }
+    return spreads;
+}
+
+void AddSpread(Cell* line, int cells, const Spread& s, uint32_t pixel)
+{
+    if (s.mFirst >= 0 && s.mFirst < cells)
+        AddPixel(line[s.mFirst], pixel, s.mFirstWeight);
+    if (s.mSecondWeight != 0 && s.mFirst + 1 >= 0 && s.mFirst + 1 < cells)
+        AddPixel(line[s.mFirst + 1], pixel, s.mSecondWeight);
+}
+
+} // namespace
+
+void MemoryImage::StretchBlitFiltered(
+    Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int drawMode)
+{
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || destClip.mWidth <= 0 || destClip.mHeight <= 0)
+        return;
+    if (!std::isfinite(srcPart.mX) || !std::isfinite(srcPart.mY) || !std::isfinite(srcPart.mWidth)
+        || !std::isfinite(srcPart.mHeight) || srcPart.mWidth <= 0 || srcPart.mHeight <= 0)
+        return;
+    Rect visible = destClip.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (visible.mWidth <= 0 || visible.mHeight <= 0)
+        return;
+    uint32_t* bits = GetBits();
+    if (!bits)
+        return;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    SourcePixels pixels = SourcePixels::Of(*src);
+    if (pixels.IsEmpty())
+        return;
+
+    // The source window: whole pixels covering srcPart, inside the image.
+    double gxFloor = std::floor(srcPart.mX);
+    double gyFloor = std::floor(srcPart.mY);
+    int nx = ClampToInt(std::ceil(srcPart.mX - gxFloor + srcPart.mWidth));
+    int ny = ClampToInt(std::ceil(srcPart.mY - gyFloor + srcPart.mHeight));
+    int gx = std::max(ClampToInt(gxFloor), 0);
+    int gy = std::max(ClampToInt(gyFloor), 0);
+    nx = std::min(nx, pixels.mWidth - gx);
+    ny = std::min(ny, pixels.mHeight - gy);
+    if (nx < 1 || ny < 1)
+        return;
+
+    const int destW = destClip.mWidth;
+    const int destH = destClip.mHeight;
+    const int cells = destW + 4;
+    std::vector<Cell> hGrid(static_cast<size_t>(ny) * cells, Cell {});
+    std::vector<Cell> vGrid(static_cast<size_t>(destH + 4) * cells, Cell {});
+    std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
+
+    // Horizontal pass: each window row into a row of H.
+    if (destW <= srcPart.mWidth) {
+        double m = destW / srcPart.mWidth;
+        std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mX, gx, nx, 257, true);
+        for (int r = 0; r < ny; ++r) {
+            const uint32_t* row = pixels.Row(gx, gy + r, nx, scratch.data());
+            Cell* line = hGrid.data() + static_cast<size_t>(r) * cells;
+            for (int t = 0; t < nx; ++t)
+                AddSpread(line, cells, spreads[t], row[t]);
+        }
+    } else {
+        double ratio = destW == 1 ? 0.0 : (srcPart.mWidth - 1) / (destW - 1);
+        int lastColumn = pixels.mWidth - 1;
+        for (int r = 0; r < ny; ++r) {
+            const uint32_t* row = pixels.Row(0, gy + r, pixels.mWidth, scratch.data());
+            Cell* line = hGrid.data() + static_cast<size_t>(r) * cells;
+            for (int t = 1; t <= destW + 2; ++t) {
+                double p = std::max(ratio * (t - 1) + srcPart.mX, 0.0);
+                int q = ClampToInt(p);
+                uint32_t left = Weight((1 - (p - q)) * 257);
+                uint32_t right = 257 - std::min(left, 257u);
+                // Both taps stay in the row: past its end the last column repeats.
+                int q0 = std::min(q, lastColumn);
+                int q1 = std::min(q + 1, lastColumn);
+                Cell& cell = line[t];
+                cell = Cell {};
+                AddPixel(cell, row[q0], left);
+                AddPixel(cell, row[q1], right);
+            }
+        }
+    }
+
+    // Vertical pass: rows of H into rows of V.
+    if (destH <= srcPart.mHeight) {
+        double m = destH / srcPart.mHeight;
+        std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mY, gy, ny, 256, false);
+        for (int r = 0; r < ny; ++r) {
+            const Spread& s = spreads[r];
+            const Cell* from = hGrid.data() + static_cast<size_t>(r) * cells;
+            for (int k = 0; k < 2; ++k) {
+                int to = s.mFirst + k;
+                uint32_t weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
+                if ((k == 1 && weight == 0) || to < 0 || to >= destH + 4)
+                    continue;
+                Cell* line = vGrid.data() + static_cast<size_t>(to) * cells;
+                for (int c = 0; c < cells; ++c)
+                    AddWeighted(line[c], from[c], weight);
+            }
+        }
+    } else {
+        double ratio = destH == 1 ? 0.0 : (srcPart.mHeight - 1) / (destH - 1);
+        double offset = srcPart.mY - static_cast<int>(srcPart.mY);
+        for (int t = 1; t <= destH; ++t) {
+            double p = std::max(offset + ratio * (t - 1), 0.0);
+            int q = std::min(ClampToInt(p), ny - 1);
+            uint32_t upper = Weight((1 - (p - static_cast<int>(p))) * 256);
+            upper = std::min(upper, 256u);
+            int q1 = std::min(q + 1, ny - 1);
+            const Cell* top = hGrid.data() + static_cast<size_t>(q) * cells;
+            const Cell* bottom = hGrid.data() + static_cast<size_t>(q1) * cells;
+            Cell* line = vGrid.data() + static_cast<size_t>(t) * cells;
+            for (int c = 1; c <= destW + 2; ++c) {
+                line[c] = Cell {};
+                AddWeighted(line[c], top[c], upper);
+                AddWeighted(line[c], bottom[c], 256 - upper);
+            }
+        }
+    }
+
+    // Result: blend each filtered pixel onto the destination.
+    Color c = Clamped(color);
+    bool white = c == Color::White;
+    ColorFactors k = FactorsOf(c);
+    const uint8_t* sat = mApp->GetSaturationTable();
+    for (int i = 0; i < destH; ++i) {
+        int64_t destY = static_cast<int64_t>(destClip.mY) + i;
+        if (destY < 0 || destY >= mHeight)
+            continue;
+        const Cell* line = vGrid.data() + static_cast<size_t>(i + 1) * cells;
+        for (int j = 0; j < destW; ++j) {
+            int64_t destX = static_cast<int64_t>(destClip.mX) + j;
+            if (destX < 0 || destX >= mWidth)
+                continue;
+            const Cell& cell = line[j + 1];
+            uint32_t sa = std::min(cell.mSum[3] >> 16, 255u);
+            if (sa == 0)
+                continue;
+            uint32_t sR = std::min(cell.mSum[2] >> 16, 255u);
+            uint32_t sG = std::min(cell.mSum[1] >> 16, 255u);
+            uint32_t sB = std::min(cell.mSum[0] >> 16, 255u);
+            uint32_t& d = bits[destY * mWidth + destX];
+            if (drawMode != DRAWMODE_NORMAL) {
+                uint32_t s = Pack(sa, sR, sG, sB);
+                d = white ? AddTranslucent(s, d, sat) : AddColoredTranslucent(s, d, k, sat);
+            } else if (!white) {
+                d = BlendModulated(Pack(sa, sR, sG, sB), d, c);
+            } else {
+                uint32_t da = AlphaOf(d);
+                uint32_t outA = da + (255 - da) * sa / 255;
+                uint32_t w = sa * 255 / outA;
+                d = Pack(outA, RedOf(d) * (256 - w) / 256 + sR * w / 256,
+                    GreenOf(d) * (256 - w) / 256 + sG * w / 256, BlueOf(d) * (256 - w) / 256 + sB * w / 256);
+            }
+        }
+    }
+    BitsChanged();
+}
+
+} // namespace Kolvi
