@@ -13,47 +13,50 @@ using namespace PixelBlend;
 
 namespace {
 
-// Blue, green, red and alpha sums of one cell of the scratch grids.
+// Blue, green, red and alpha sums of one cell of the scratch grids. A source
+// part narrower than a pixel makes the enlarging weights reach outside it
+// (one of the two weights goes negative), so the sums are signed.
 struct Cell {
-    uint32_t mSum[4];
+    int32_t mSum[4];
 };
 
 // Where one source pixel of a shrinking pass goes: weight mFirstWeight to cell
 // (or row) mFirst and mSecondWeight to the next one.
 struct Spread {
     int mFirst;
-    uint32_t mFirstWeight;
-    uint32_t mSecondWeight;
+    int mFirstWeight;
+    int mSecondWeight;
 };
 
-// Truncation toward zero of a weight, never below 0.
-uint32_t Weight(double v)
-{
-    return v > 0 ? static_cast<uint32_t>(v) : 0u;
-}
-
+// (int) v for the weights, which stay small.
 int ClampToInt(double v)
 {
     return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
 }
 
-void AddWeighted(Cell& to, const Cell& from, uint32_t weight)
+void AddWeighted(Cell& to, const Cell& from, int weight)
 {
     for (int c = 0; c < 4; ++c)
         to.mSum[c] += from.mSum[c] * weight;
 }
 
-void AddPixel(Cell& to, uint32_t pixel, uint32_t weight)
+void AddPixel(Cell& to, uint32_t pixel, int weight)
 {
-    to.mSum[0] += BlueOf(pixel) * weight;
-    to.mSum[1] += GreenOf(pixel) * weight;
-    to.mSum[2] += RedOf(pixel) * weight;
-    to.mSum[3] += AlphaOf(pixel) * weight;
+    to.mSum[0] += static_cast<int>(BlueOf(pixel)) * weight;
+    to.mSum[1] += static_cast<int>(GreenOf(pixel)) * weight;
+    to.mSum[2] += static_cast<int>(RedOf(pixel)) * weight;
+    to.mSum[3] += static_cast<int>(AlphaOf(pixel)) * weight;
+}
+
+// A filtered value >> 16, held to 0..255.
+uint32_t Filtered(int32_t sum)
+{
+    return static_cast<uint32_t>(std::clamp(sum >> 16, 0, 255));
 }
 
 // The shrinking weights of source positions 0..count-1 for scale m, first
 // position offset o0 = m * (origin - start) + 1. 257 or 256 is a full weight.
-std::vector<Spread> ShrinkSpreads(double m, double start, int origin, int count, uint32_t full, bool horizontal)
+std::vector<Spread> ShrinkSpreads(double m, double start, int origin, int count, int full, bool horizontal)
 {
     std::vector<Spread> spreads(static_cast<size_t>(count));
     for (int t = 0; t < count; ++t) {
@@ -63,11 +66,11 @@ std::vector<Spread> ShrinkSpreads(double m, double start, int origin, int count,
         Spread& s = spreads[t];
         s.mFirst = ClampToInt(firstCell);
         if (firstCell == second) {
-            s.mFirstWeight = Weight(m * full);
+            s.mFirstWeight = ClampToInt(m * full);
             s.mSecondWeight = 0;
         } else {
-            s.mFirstWeight = Weight((second - o) * full);
-            s.mSecondWeight = Weight((m + o - second) * full);
+            s.mFirstWeight = ClampToInt((second - o) * full);
+            s.mSecondWeight = ClampToInt((m + o - second) * full);
         }
     }
     return spreads;
@@ -143,13 +146,13 @@ void MemoryImage::StretchBlitFiltered(
             const uint32_t* row = pixels.Row(0, gy + r, pixels.mWidth, scratch.data());
             Cell* line = hGrid.data() + static_cast<size_t>(r) * cells;
             for (int t = 1; t <= destW + 2; ++t) {
-                double p = std::max(ratio * (t - 1) + srcPart.mX, 0.0);
+                double p = ratio * (t - 1) + srcPart.mX;
                 int q = ClampToInt(p);
-                uint32_t left = Weight((1 - (p - q)) * 257);
-                uint32_t right = 257 - std::min(left, 257u);
+                int left = ClampToInt((1 - (p - q)) * 257);
+                int right = 257 - left;
                 // Both taps stay in the row: past its end the last column repeats.
-                int q0 = std::min(q, lastColumn);
-                int q1 = std::min(q + 1, lastColumn);
+                int q0 = std::clamp(q, 0, lastColumn);
+                int q1 = std::clamp(q + 1, 0, lastColumn);
                 Cell& cell = line[t];
                 cell = Cell {};
                 AddPixel(cell, row[q0], left);
@@ -167,7 +170,7 @@ void MemoryImage::StretchBlitFiltered(
             const Cell* from = hGrid.data() + static_cast<size_t>(r) * cells;
             for (int k = 0; k < 2; ++k) {
                 int to = s.mFirst + k;
-                uint32_t weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
+                int weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
                 if ((k == 1 && weight == 0) || to < 0 || to >= destH + 4)
                     continue;
                 Cell* line = vGrid.data() + static_cast<size_t>(to) * cells;
@@ -179,11 +182,11 @@ void MemoryImage::StretchBlitFiltered(
         double ratio = destH == 1 ? 0.0 : (srcPart.mHeight - 1) / (destH - 1);
         double offset = srcPart.mY - static_cast<int>(srcPart.mY);
         for (int t = 1; t <= destH; ++t) {
-            double p = std::max(offset + ratio * (t - 1), 0.0);
-            int q = std::min(ClampToInt(p), ny - 1);
-            uint32_t upper = Weight((1 - (p - static_cast<int>(p))) * 256);
-            upper = std::min(upper, 256u);
-            int q1 = std::min(q + 1, ny - 1);
+            double p = offset + ratio * (t - 1);
+            int q = ClampToInt(p);
+            int upper = ClampToInt((1 - (p - q)) * 256);
+            int q1 = std::clamp(q + 1 == ny ? q : q + 1, 0, ny - 1);
+            q = std::clamp(q, 0, ny - 1);
             const Cell* top = hGrid.data() + static_cast<size_t>(q) * cells;
             const Cell* bottom = hGrid.data() + static_cast<size_t>(q1) * cells;
             Cell* line = vGrid.data() + static_cast<size_t>(t) * cells;
@@ -210,12 +213,12 @@ void MemoryImage::StretchBlitFiltered(
             if (destX < 0 || destX >= mWidth)
                 continue;
             const Cell& cell = line[j + 1];
-            uint32_t sa = std::min(cell.mSum[3] >> 16, 255u);
+            uint32_t sa = Filtered(cell.mSum[3]);
             if (sa == 0)
                 continue;
-            uint32_t sR = std::min(cell.mSum[2] >> 16, 255u);
-            uint32_t sG = std::min(cell.mSum[1] >> 16, 255u);
-            uint32_t sB = std::min(cell.mSum[0] >> 16, 255u);
+            uint32_t sR = Filtered(cell.mSum[2]);
+            uint32_t sG = Filtered(cell.mSum[1]);
+            uint32_t sB = Filtered(cell.mSum[0]);
             uint32_t& d = bits[destY * mWidth + destX];
             if (drawMode != DRAWMODE_NORMAL) {
                 uint32_t s = Pack(sa, sR, sG, sB);

@@ -307,8 +307,8 @@ void StretchFiltered(Pixels& dest, const Pixels& source, const Rect& destClip, c
                 int q = static_cast<int>(p);
                 int wl = static_cast<int>((1 - (p - q)) * 257);
                 int last = source.mWidth - 1;
-                AddScaled(sum, source.At(std::min(q, last), gy + r), wl);
-                AddScaled(sum, source.At(std::min(q + 1, last), gy + r), 257 - wl);
+                AddScaled(sum, source.At(std::clamp(q, 0, last), gy + r), wl);
+                AddScaled(sum, source.At(std::clamp(q + 1, 0, last), gy + r), 257 - wl);
             }
         }
     }
@@ -336,7 +336,8 @@ void StretchFiltered(Pixels& dest, const Pixels& source, const Rect& destClip, c
             double p = (srcPart.mY - static_cast<int>(srcPart.mY)) + ratio * (row - 1);
             int q = static_cast<int>(p);
             int n = static_cast<int>((1 - (p - q)) * 256);
-            int q1 = q + 1 == ny ? q : q + 1;
+            int q1 = std::clamp(q + 1 == ny ? q : q + 1, 0, ny - 1);
+            q = std::clamp(q, 0, ny - 1);
             for (int k = 0; k < 4; ++k) {
                 sum.c[k] = n * H[static_cast<size_t>(q) * cells + cell].c[k]
                     + (256 - n) * H[static_cast<size_t>(q1) * cells + cell].c[k];
@@ -348,11 +349,13 @@ void StretchFiltered(Pixels& dest, const Pixels& source, const Rect& destClip, c
     for (int i = 0; i < dh; ++i) {
         for (int j = 0; j < dw; ++j) {
             Sums s = vCell(1 + i, 1 + j);
-            int sa = static_cast<int>(s.c[3] >> 16);
+            // Weights reaching outside a source part narrower than a pixel
+            // can take a value past either end: it is held to 0..255.
+            auto value = [](long long sum) { return static_cast<int>(std::clamp(sum >> 16, 0LL, 255LL)); };
+            int sa = value(s.c[3]);
             if (sa == 0)
                 continue;
-            int sr = static_cast<int>(s.c[2] >> 16), sg = static_cast<int>(s.c[1] >> 16),
-                sb = static_cast<int>(s.c[0] >> 16);
+            int sr = value(s.c[2]), sg = value(s.c[1]), sb = value(s.c[0]);
             uint32_t& dp = dest.At(destClip.mX + j, destClip.mY + i);
             uint32_t filtered = Join(sa, sr, sg, sb);
             if (drawMode != 0) {
