@@ -27,8 +27,7 @@ void PosixProcess::Exit(int code)
 
 void PosixProcess::DebugOutput(const std::string& text)
 {
-    static const bool enabled = getenv("VORNS_DEBUG") != nullptr;
-    if (!enabled)
+    if (getenv("VORNS_DEBUG") == nullptr)
         return;
     fwrite(text.data(), 1, text.size(), stderr);
     fflush(stderr);

@@ -1,5 +1,0 @@
-#include "platform/Platform.h"
-
-#include <gtest/gtest.h>
-
-TEST(PlatformSmoke, Builds) { SUCCEED(); }
