@@ -10,6 +10,9 @@
 
 namespace Kolvi {
 
+// A lock the owning thread may take again (a Windows critical section).
+using RecursiveLock = std::recursive_mutex;
+
 // The system's id of the calling thread (shown as "%X" in crash reports).
 uint32_t CurrentThreadId();
 
