@@ -7,8 +7,8 @@ namespace Kolvi {
 // Calendar time of day, as the local clock shows it.
 struct LocalTime {
     int mYear = 0;
-    int mMonth = 0;     // 1..12
-    int mDay = 0;       // 1..31
+    int mMonth = 0; // 1..12
+    int mDay = 0; // 1..31
     int mDayOfWeek = 0; // 0 Sunday .. 6 Saturday
     int mHour = 0;
     int mMinute = 0;

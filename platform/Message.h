@@ -25,13 +25,19 @@ inline int64_t MakeLParam(int low, int high)
 }
 
 // Signed 16-bit x and y of a mouse message.
-inline int LParamX(int64_t lParam) { return static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF)); }
+inline int LParamX(int64_t lParam)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF));
+}
 inline int LParamY(int64_t lParam)
 {
     return static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
 }
 
 // Signed wheel delta from the high word of a WM_MOUSEWHEEL wParam.
-inline int WheelDelta(uint64_t wParam) { return static_cast<int16_t>(static_cast<uint16_t>((wParam >> 16) & 0xFFFF)); }
+inline int WheelDelta(uint64_t wParam)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>((wParam >> 16) & 0xFFFF));
+}
 
 } // namespace Kolvi

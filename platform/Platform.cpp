@@ -5,8 +5,8 @@
 namespace Kolvi {
 
 namespace {
-    std::atomic<Platform*> gInstalledPlatform { nullptr };
-    std::unique_ptr<Platform> gDefaultPlatform;
+std::atomic<Platform*> gInstalledPlatform { nullptr };
+std::unique_ptr<Platform> gDefaultPlatform;
 } // namespace
 
 Platform::~Platform() = default;

@@ -6,10 +6,10 @@
 namespace Kolvi {
 
 namespace {
-    constexpr int kMaxFatalHooks = 8;
-    std::atomic<FatalExitHook> gFatalHooks[kMaxFatalHooks];
-    std::atomic<int> gFatalHookCount { 0 };
-    std::atomic<bool> gFatalExitStarted { false };
+constexpr int kMaxFatalHooks = 8;
+std::atomic<FatalExitHook> gFatalHooks[kMaxFatalHooks];
+std::atomic<int> gFatalHookCount { 0 };
+std::atomic<bool> gFatalExitStarted { false };
 } // namespace
 
 std::string NativePath(const std::string& path)

@@ -8,8 +8,8 @@ SettingValue MakeDwordSetting(uint32_t value)
 {
     SettingValue v;
     v.mType = REG_DWORD;
-    v.mData = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-        static_cast<uint8_t>(value >> 24) };
+    v.mData = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24) };
     return v;
 }
 

@@ -14,9 +14,9 @@ public:
 };
 
 enum ClaimOutcome {
-    CLAIM_OWNED,   // this process is the first
-    CLAIM_TAKEN,   // another process holds the name
-    CLAIM_FAILED,  // no guard could be set up; run as if first
+    CLAIM_OWNED, // this process is the first
+    CLAIM_TAKEN, // another process holds the name
+    CLAIM_FAILED, // no guard could be set up; run as if first
 };
 
 struct InstanceClaim {

@@ -8,42 +8,42 @@ namespace Kolvi {
 
 namespace {
 
-    constexpr size_t kMaxUrlLength = 2048;
-    constexpr long kMaxShortcutBytes = 64 * 1024;
+constexpr size_t kMaxUrlLength = 2048;
+constexpr long kMaxShortcutBytes = 64 * 1024;
 
-    bool StartsWithNoCase(const std::string& text, const char* prefix)
-    {
-        size_t i = 0;
-        for (; prefix[i] != 0; ++i) {
-            if (i >= text.size())
-                return false;
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i])
-                return false;
-        }
-        return true;
-    }
-
-    bool EndsWithNoCase(const std::string& text, const char* suffix)
-    {
-        const std::string s(suffix);
-        if (text.size() < s.size())
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i] != 0; ++i) {
+        if (i >= text.size())
             return false;
-        return StartsWithNoCase(text.substr(text.size() - s.size()), suffix);
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
     }
+    return true;
+}
 
-    std::string Trim(const std::string& text)
-    {
-        size_t b = 0;
-        size_t e = text.size();
-        while (b < e && (text[b] == ' ' || text[b] == '\t'))
-            ++b;
-        while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r'))
-            --e;
-        return text.substr(b, e - b);
-    }
+bool EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    const std::string s(suffix);
+    if (text.size() < s.size())
+        return false;
+    return StartsWithNoCase(text.substr(text.size() - s.size()), suffix);
+}
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r'))
+        --e;
+    return text.substr(b, e - b);
+}
 
 } // namespace
 

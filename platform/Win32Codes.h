@@ -91,7 +91,7 @@ constexpr uint32_t VK_CAPITAL = 0x14;
 constexpr uint32_t VK_ESCAPE = 0x1B;
 constexpr uint32_t VK_SPACE = 0x20;
 constexpr uint32_t VK_PRIOR = 0x21; // Page Up
-constexpr uint32_t VK_NEXT = 0x22;  // Page Down
+constexpr uint32_t VK_NEXT = 0x22; // Page Down
 constexpr uint32_t VK_END = 0x23;
 constexpr uint32_t VK_HOME = 0x24;
 constexpr uint32_t VK_LEFT = 0x25;
@@ -118,17 +118,17 @@ constexpr uint32_t VK_F10 = 0x79;
 constexpr uint32_t VK_F12 = 0x7B;
 constexpr uint32_t VK_NUMLOCK = 0x90;
 constexpr uint32_t VK_SCROLL = 0x91;
-constexpr uint32_t VK_OEM_1 = 0xBA;      // ;:
-constexpr uint32_t VK_OEM_PLUS = 0xBB;   // =+
-constexpr uint32_t VK_OEM_COMMA = 0xBC;  // ,<
-constexpr uint32_t VK_OEM_MINUS = 0xBD;  // -_
+constexpr uint32_t VK_OEM_1 = 0xBA; // ;:
+constexpr uint32_t VK_OEM_PLUS = 0xBB; // =+
+constexpr uint32_t VK_OEM_COMMA = 0xBC; // ,<
+constexpr uint32_t VK_OEM_MINUS = 0xBD; // -_
 constexpr uint32_t VK_OEM_PERIOD = 0xBE; // .>
-constexpr uint32_t VK_OEM_2 = 0xBF;      // /?
-constexpr uint32_t VK_OEM_3 = 0xC0;      // `~
-constexpr uint32_t VK_OEM_4 = 0xDB;      // [{
-constexpr uint32_t VK_OEM_5 = 0xDC;      // backslash |
-constexpr uint32_t VK_OEM_6 = 0xDD;      // ]}
-constexpr uint32_t VK_OEM_7 = 0xDE;      // '"
+constexpr uint32_t VK_OEM_2 = 0xBF; // /?
+constexpr uint32_t VK_OEM_3 = 0xC0; // `~
+constexpr uint32_t VK_OEM_4 = 0xDB; // [{
+constexpr uint32_t VK_OEM_5 = 0xDC; // backslash |
+constexpr uint32_t VK_OEM_6 = 0xDD; // ]}
+constexpr uint32_t VK_OEM_7 = 0xDE; // '"
 
 // Settings value types.
 constexpr uint32_t REG_SZ = 1;

@@ -53,7 +53,7 @@ struct WindowDesc {
 };
 
 enum ShowCommand {
-    SHOW_NORMAL,      // show, activate
+    SHOW_NORMAL, // show, activate
     SHOW_NO_ACTIVATE, // show without taking the focus
     SHOW_HIDE,
     SHOW_RESTORE, // un-minimise
@@ -133,8 +133,8 @@ private:
 
 // What the system screen saver is doing.
 struct ScreenSaverState {
-    bool mActive = false;       // a screen saver is configured
-    bool mRunning = false;      // it shows right now
+    bool mActive = false; // a screen saver is configured
+    bool mRunning = false; // it shows right now
     int mTimeoutSeconds = 0;
 };
 
@@ -183,12 +183,12 @@ public:
     // not an error and SetCursor(nullptr) then simply shows no pointer.
     virtual std::unique_ptr<Cursor> CreateSystemCursor(SystemCursor shape) = 0;
     // Monochrome AND/XOR masks, one bit per pixel, rows of width/8 bytes.
-    virtual std::unique_ptr<Cursor> CreateMonochromeCursor(const uint8_t* andMask, const uint8_t* xorMask,
-        int width, int height, int hotX, int hotY)
+    virtual std::unique_ptr<Cursor> CreateMonochromeCursor(
+        const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY)
         = 0;
     // 0xAARRGGBB pixels, top row first.
-    virtual std::unique_ptr<Cursor> CreateColorCursor(const uint32_t* pixels, int width, int height, int hotX,
-        int hotY)
+    virtual std::unique_ptr<Cursor> CreateColorCursor(
+        const uint32_t* pixels, int width, int height, int hotX, int hotY)
         = 0;
     // Null hides the pointer.
     virtual void SetCursor(Cursor* cursor) = 0;

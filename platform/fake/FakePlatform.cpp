@@ -3,13 +3,12 @@
 namespace Kolvi {
 
 namespace {
-    template <typename T>
-    T* Keep(std::unique_ptr<T> object, auto& slot)
-    {
-        T* raw = object.get();
-        slot = std::move(object);
-        return raw;
-    }
+template <typename T> T* Keep(std::unique_ptr<T> object, auto& slot)
+{
+    T* raw = object.get();
+    slot = std::move(object);
+    return raw;
+}
 } // namespace
 
 FakePlatform::FakePlatform(uint32_t clockStart)

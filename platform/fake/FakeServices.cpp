@@ -4,19 +4,19 @@ namespace Kolvi {
 
 namespace {
 
-    class FakeGuard : public InstanceGuard {
-    public:
-        FakeGuard(FakeSingleInstance& owner, std::string name)
-            : mOwner(owner)
-            , mName(std::move(name))
-        {
-        }
-        ~FakeGuard() override { mOwner.Release(mName); }
+class FakeGuard : public InstanceGuard {
+public:
+    FakeGuard(FakeSingleInstance& owner, std::string name)
+        : mOwner(owner)
+        , mName(std::move(name))
+    {
+    }
+    ~FakeGuard() override { mOwner.Release(mName); }
 
-    private:
-        FakeSingleInstance& mOwner;
-        std::string mName;
-    };
+private:
+    FakeSingleInstance& mOwner;
+    std::string mName;
+};
 
 } // namespace
 

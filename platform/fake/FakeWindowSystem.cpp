@@ -8,47 +8,47 @@ namespace Kolvi {
 
 namespace {
 
-    const char* ShowName(ShowCommand command)
-    {
-        switch (command) {
-        case SHOW_NORMAL:
-            return "normal";
-        case SHOW_NO_ACTIVATE:
-            return "noactivate";
-        case SHOW_HIDE:
-            return "hide";
-        case SHOW_RESTORE:
-            return "restore";
-        case SHOW_MINIMIZE:
-            return "minimize";
-        }
-        return "?";
+const char* ShowName(ShowCommand command)
+{
+    switch (command) {
+    case SHOW_NORMAL:
+        return "normal";
+    case SHOW_NO_ACTIVATE:
+        return "noactivate";
+    case SHOW_HIDE:
+        return "hide";
+    case SHOW_RESTORE:
+        return "restore";
+    case SHOW_MINIMIZE:
+        return "minimize";
     }
+    return "?";
+}
 
-    const char* KindName(WindowKind kind)
-    {
-        switch (kind) {
-        case WINDOW_KIND_FRAMED:
-            return "framed";
-        case WINDOW_KIND_FULLSCREEN:
-            return "fullscreen";
-        case WINDOW_KIND_MESSAGE_ONLY:
-            return "message-only";
-        }
-        return "?";
+const char* KindName(WindowKind kind)
+{
+    switch (kind) {
+    case WINDOW_KIND_FRAMED:
+        return "framed";
+    case WINDOW_KIND_FULLSCREEN:
+        return "fullscreen";
+    case WINDOW_KIND_MESSAGE_ONLY:
+        return "message-only";
     }
+    return "?";
+}
 
-    class FakeCursor : public Cursor {
-    public:
-        explicit FakeCursor(FakeWindowSystem& system)
-            : mSystem(system)
-        {
-        }
-        ~FakeCursor() override { mSystem.ForgetCursor(this); }
+class FakeCursor : public Cursor {
+public:
+    explicit FakeCursor(FakeWindowSystem& system)
+        : mSystem(system)
+    {
+    }
+    ~FakeCursor() override { mSystem.ForgetCursor(this); }
 
-    private:
-        FakeWindowSystem& mSystem;
-    };
+private:
+    FakeWindowSystem& mSystem;
+};
 
 } // namespace
 
@@ -89,7 +89,8 @@ void FakeWindow::Show(ShowCommand command)
 
 void FakeWindow::SetOuterPosition(int x, int y)
 {
-    mSystem.Log("SetOuterPosition " + std::to_string(mId) + " " + std::to_string(x) + " " + std::to_string(y));
+    mSystem.Log(
+        "SetOuterPosition " + std::to_string(mId) + " " + std::to_string(x) + " " + std::to_string(y));
     mPosition = { x, y };
 }
 
@@ -107,14 +108,16 @@ void FakeWindow::SetTitle(const std::string& title)
 
 void FakeWindow::SetIcon(const uint32_t*, int width, int height)
 {
-    mSystem.Log("SetIcon " + std::to_string(mId) + " " + std::to_string(width) + "x" + std::to_string(height));
+    mSystem.Log(
+        "SetIcon " + std::to_string(mId) + " " + std::to_string(width) + "x" + std::to_string(height));
     mIconWidth = width;
     mIconHeight = height;
 }
 
 void FakeWindow::SetTimer(uint32_t id, uint32_t milliseconds)
 {
-    mSystem.Log("SetTimer " + std::to_string(mId) + " " + std::to_string(id) + " " + std::to_string(milliseconds));
+    mSystem.Log(
+        "SetTimer " + std::to_string(mId) + " " + std::to_string(id) + " " + std::to_string(milliseconds));
     mTimers[id] = milliseconds;
 }
 
@@ -133,8 +136,8 @@ bool FakeWindowSystem::StartVideo()
 std::unique_ptr<Window> FakeWindowSystem::CreateWindow(const WindowDesc& desc)
 {
     Log(std::string("CreateWindow ") + KindName(desc.mKind) + " " + std::to_string(desc.mX) + " "
-        + std::to_string(desc.mY) + " " + std::to_string(desc.mWidth) + "x" + std::to_string(desc.mHeight) + " "
-        + desc.mTitle);
+        + std::to_string(desc.mY) + " " + std::to_string(desc.mWidth) + "x" + std::to_string(desc.mHeight)
+        + " " + desc.mTitle);
     if (!mVideoAvailable && desc.mKind != WINDOW_KIND_MESSAGE_ONLY)
         return nullptr;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -256,8 +259,8 @@ std::unique_ptr<Cursor> FakeWindowSystem::CreateSystemCursor(SystemCursor shape)
     return cursor;
 }
 
-std::unique_ptr<Cursor> FakeWindowSystem::CreateMonochromeCursor(const uint8_t* andMask, const uint8_t* xorMask,
-    int width, int height, int hotX, int hotY)
+std::unique_ptr<Cursor> FakeWindowSystem::CreateMonochromeCursor(
+    const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY)
 {
     Log("CreateMonochromeCursor " + std::to_string(width) + "x" + std::to_string(height) + " "
         + std::to_string(hotX) + " " + std::to_string(hotY));
@@ -272,11 +275,11 @@ std::unique_ptr<Cursor> FakeWindowSystem::CreateMonochromeCursor(const uint8_t* 
     return cursor;
 }
 
-std::unique_ptr<Cursor> FakeWindowSystem::CreateColorCursor(const uint32_t* pixels, int width, int height,
-    int hotX, int hotY)
+std::unique_ptr<Cursor> FakeWindowSystem::CreateColorCursor(
+    const uint32_t* pixels, int width, int height, int hotX, int hotY)
 {
-    Log("CreateColorCursor " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(hotX)
-        + " " + std::to_string(hotY));
+    Log("CreateColorCursor " + std::to_string(width) + "x" + std::to_string(height) + " "
+        + std::to_string(hotX) + " " + std::to_string(hotY));
     if (!mCursorsAvailable || pixels == nullptr || width <= 0 || height <= 0)
         return nullptr;
     auto cursor = std::make_unique<FakeCursor>(*this);

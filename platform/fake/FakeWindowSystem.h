@@ -73,10 +73,10 @@ public:
     bool IsMouseOverClient(const Window& window) override;
 
     std::unique_ptr<Cursor> CreateSystemCursor(SystemCursor shape) override;
-    std::unique_ptr<Cursor> CreateMonochromeCursor(const uint8_t* andMask, const uint8_t* xorMask, int width,
-        int height, int hotX, int hotY) override;
-    std::unique_ptr<Cursor> CreateColorCursor(const uint32_t* pixels, int width, int height, int hotX,
-        int hotY) override;
+    std::unique_ptr<Cursor> CreateMonochromeCursor(
+        const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY) override;
+    std::unique_ptr<Cursor> CreateColorCursor(
+        const uint32_t* pixels, int width, int height, int hotX, int hotY) override;
     void SetCursor(Cursor* cursor) override;
     Cursor* GetCursor() override { return mCurrentCursor; }
 
@@ -98,7 +98,7 @@ public:
     // What the fake system reports.
     bool mVideoAvailable = true;
     bool mCursorsAvailable = true; // false: every cursor comes back null, as headless
-    bool mWaitBlocks = false;      // WaitMessage waits (real time) for a post
+    bool mWaitBlocks = false; // WaitMessage waits (real time) for a post
     PlatformRect mWorkArea { 0, 0, 1024, 738 };
     FrameSize mFrame { 3, 22, 3, 3 };
     PlatformPoint mMousePosition;

@@ -11,68 +11,68 @@ namespace Kolvi {
 
 namespace {
 
-    constexpr off_t kMaxFileBytes = 1024 * 1024;
+constexpr off_t kMaxFileBytes = 1024 * 1024;
 
-    std::string ConfigHome()
-    {
-        const char* xdg = getenv("XDG_CONFIG_HOME");
-        if (xdg != nullptr && xdg[0] == '/')
-            return xdg;
-        const char* home = getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
-            const passwd* entry = getpwuid(getuid());
-            home = entry != nullptr ? entry->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] != '/')
-            return {};
-        return std::string(home) + "/.config";
+std::string ConfigHome()
+{
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char* home = getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
     }
+    if (home == nullptr || home[0] != '/')
+        return {};
+    return std::string(home) + "/.config";
+}
 
-    // Creates the folder (and missing parents) as 0700; an existing folder of
-    // ours that others may write to is closed down to 0700.
-    bool MakePrivateFolder(const std::string& path)
-    {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
-            const size_t slash = path.rfind('/');
-            if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash)))
-                return false;
-            if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-            if (stat(path.c_str(), &info) != 0)
-                return false;
-        } else if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) {
+// Creates the folder (and missing parents) as 0700; an existing folder of
+// ours that others may write to is closed down to 0700.
+bool MakePrivateFolder(const std::string& path)
+{
+    struct stat info { };
+    if (lstat(path.c_str(), &info) != 0) {
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash)))
+            return false;
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (stat(path.c_str(), &info) != 0)
+            return false;
+    } else if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return false;
+    return true;
+}
+
+bool SecureFolder(const std::string& path)
+{
+    struct stat info { };
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    if ((info.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
         }
-        if (!S_ISDIR(info.st_mode))
-            return false;
-        return true;
+        done += static_cast<size_t>(n);
     }
-
-    bool SecureFolder(const std::string& path)
-    {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-            return false;
-        if ((info.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
-            return false;
-        return true;
-    }
-
-    bool WriteAll(int fd, const std::string& bytes)
-    {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    return true;
+}
 
 } // namespace
 
@@ -99,7 +99,7 @@ bool FileSettingsStore::Load(const std::string& key, SettingsTree& tree)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return true; // no file yet: no values
-    struct stat info {};
+    struct stat info { };
     std::string text;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
     if (ok) {

@@ -27,8 +27,7 @@ void PosixClock::Sleep(uint32_t milliseconds)
     timespec wait {};
     wait.tv_sec = static_cast<time_t>(milliseconds / 1000);
     wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) { }
 }
 
 LocalTime PosixClock::GetLocalTime()

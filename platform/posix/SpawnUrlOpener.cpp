@@ -49,8 +49,7 @@ void SpawnUrlOpener::WaitForLaunches()
     std::lock_guard<std::mutex> lock(mMutex);
     for (pid_t pid : mChildren) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }
     mChildren.clear();
 }

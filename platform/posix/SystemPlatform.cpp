@@ -12,28 +12,28 @@ namespace Kolvi {
 
 namespace {
 
-    class SystemPlatform : public Platform {
-    public:
-        SystemPlatform()
-        {
-            mClock = std::make_unique<PosixClock>();
-            mWindows = std::make_unique<SdlWindowSystem>(*mClock);
-            mSettings = std::make_unique<FileSettingsStore>();
-            mClipboard = std::make_unique<SdlClipboard>();
-            mMessageBoxes = std::make_unique<SdlMessageBoxes>();
-            mUrlOpener = std::make_unique<SpawnUrlOpener>();
-            mSingleInstance = std::make_unique<PosixSingleInstance>();
-            mProcess = std::make_unique<PosixProcess>();
-        }
+class SystemPlatform : public Platform {
+public:
+    SystemPlatform()
+    {
+        mClock = std::make_unique<PosixClock>();
+        mWindows = std::make_unique<SdlWindowSystem>(*mClock);
+        mSettings = std::make_unique<FileSettingsStore>();
+        mClipboard = std::make_unique<SdlClipboard>();
+        mMessageBoxes = std::make_unique<SdlMessageBoxes>();
+        mUrlOpener = std::make_unique<SpawnUrlOpener>();
+        mSingleInstance = std::make_unique<PosixSingleInstance>();
+        mProcess = std::make_unique<PosixProcess>();
+    }
 
-        ~SystemPlatform() override
-        {
-            // The window system shuts SDL down; it goes last of the SDL users.
-            mClipboard.reset();
-            mMessageBoxes.reset();
-            mWindows.reset();
-        }
-    };
+    ~SystemPlatform() override
+    {
+        // The window system shuts SDL down; it goes last of the SDL users.
+        mClipboard.reset();
+        mMessageBoxes.reset();
+        mWindows.reset();
+    }
+};
 
 } // namespace
 

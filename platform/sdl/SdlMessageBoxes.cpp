@@ -14,18 +14,18 @@ namespace Kolvi {
 
 namespace {
 
-    bool IsHeadlessDriver(const char* name)
-    {
-        return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
-    }
+bool IsHeadlessDriver(const char* name)
+{
+    return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
+}
 
-    int Log(const std::string& text, const std::string& caption, uint32_t flags)
-    {
-        const int answer = DefaultMessageBoxAnswer(flags);
-        fprintf(stderr, "[message box] %s: %s\n", Cp1252ToUtf8(caption).c_str(), Cp1252ToUtf8(text).c_str());
-        fflush(stderr);
-        return answer;
-    }
+int Log(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    const int answer = DefaultMessageBoxAnswer(flags);
+    fprintf(stderr, "[message box] %s: %s\n", Cp1252ToUtf8(caption).c_str(), Cp1252ToUtf8(text).c_str());
+    fflush(stderr);
+    return answer;
+}
 
 } // namespace
 

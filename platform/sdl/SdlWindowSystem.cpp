@@ -19,190 +19,196 @@ struct SdlWindowSystem::TimerInfo {
 
 namespace {
 
-    SDL_Surface* SurfaceFromPixels(const uint32_t* pixels, int width, int height)
+SDL_Surface* SurfaceFromPixels(const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+}
+
+class SdlCursor : public Cursor {
+public:
+    SdlCursor(SdlWindowSystem& system, SDL_Cursor* cursor)
+        : mSystem(system)
+        , mCursor(cursor)
     {
-        if (pixels == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024)
-            return nullptr;
-        return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+    }
+    ~SdlCursor() override
+    {
+        mSystem.ForgetCursor(this);
+        if (SDL_GetCursor() == mCursor)
+            SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(mCursor);
+    }
+    SDL_Cursor* Handle() const { return mCursor; }
+
+private:
+    SdlWindowSystem& mSystem;
+    SDL_Cursor* mCursor;
+};
+
+class MessageOnlyWindow : public Window {
+public:
+    MessageOnlyWindow(SdlWindowSystem& system, WindowId id)
+        : mSystem(system)
+        , mId(id)
+    {
+    }
+    ~MessageOnlyWindow() override { mSystem.ForgetWindow(mId); }
+
+    WindowId Id() const override { return mId; }
+    WindowKind Kind() const override { return WINDOW_KIND_MESSAGE_ONLY; }
+    void Show(ShowCommand) override { }
+    void SetOuterPosition(int, int) override { }
+    PlatformPoint GetNormalOuterPosition() override { return {}; }
+    PlatformPoint GetClientSize() override { return {}; }
+    bool IsMinimized() override { return false; }
+    bool IsVisible() override { return false; }
+    void Raise() override { }
+    void SetTitle(const std::string&) override { }
+    void SetIcon(const uint32_t*, int, int) override { }
+    void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
+    void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
+
+private:
+    SdlWindowSystem& mSystem;
+    WindowId mId;
+};
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(SdlWindowSystem& system, SDL_Window* window, WindowKind kind)
+        : mSystem(system)
+        , mWindow(window)
+        , mKind(kind)
+        , mId(SDL_GetWindowID(window))
+    {
+        Remember();
+    }
+    ~SdlWindow() override
+    {
+        mSystem.ForgetWindow(mId);
+        SDL_DestroyWindow(mWindow);
     }
 
-    class SdlCursor : public Cursor {
-    public:
-        SdlCursor(SdlWindowSystem& system, SDL_Cursor* cursor)
-            : mSystem(system)
-            , mCursor(cursor)
-        {
-        }
-        ~SdlCursor() override
-        {
-            mSystem.ForgetCursor(this);
-            if (SDL_GetCursor() == mCursor)
-                SDL_SetCursor(SDL_GetDefaultCursor());
-            SDL_FreeCursor(mCursor);
-        }
-        SDL_Cursor* Handle() const { return mCursor; }
+    WindowId Id() const override { return mId; }
+    WindowKind Kind() const override { return mKind; }
 
-    private:
-        SdlWindowSystem& mSystem;
-        SDL_Cursor* mCursor;
-    };
-
-    class MessageOnlyWindow : public Window {
-    public:
-        MessageOnlyWindow(SdlWindowSystem& system, WindowId id)
-            : mSystem(system)
-            , mId(id)
-        {
-        }
-        ~MessageOnlyWindow() override { mSystem.ForgetWindow(mId); }
-
-        WindowId Id() const override { return mId; }
-        WindowKind Kind() const override { return WINDOW_KIND_MESSAGE_ONLY; }
-        void Show(ShowCommand) override { }
-        void SetOuterPosition(int, int) override { }
-        PlatformPoint GetNormalOuterPosition() override { return {}; }
-        PlatformPoint GetClientSize() override { return {}; }
-        bool IsMinimized() override { return false; }
-        bool IsVisible() override { return false; }
-        void Raise() override { }
-        void SetTitle(const std::string&) override { }
-        void SetIcon(const uint32_t*, int, int) override { }
-        void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
-        void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
-
-    private:
-        SdlWindowSystem& mSystem;
-        WindowId mId;
-    };
-
-    class SdlWindow : public Window {
-    public:
-        SdlWindow(SdlWindowSystem& system, SDL_Window* window, WindowKind kind)
-            : mSystem(system)
-            , mWindow(window)
-            , mKind(kind)
-            , mId(SDL_GetWindowID(window))
-        {
-            Remember();
-        }
-        ~SdlWindow() override
-        {
-            mSystem.ForgetWindow(mId);
-            SDL_DestroyWindow(mWindow);
-        }
-
-        WindowId Id() const override { return mId; }
-        WindowKind Kind() const override { return mKind; }
-
-        void Show(ShowCommand command) override
-        {
-            switch (command) {
-            case SHOW_NORMAL:
-                SDL_ShowWindow(mWindow);
-                SDL_RaiseWindow(mWindow);
-                break;
-            case SHOW_NO_ACTIVATE:
-                SDL_ShowWindow(mWindow);
-                break;
-            case SHOW_HIDE:
-                SDL_HideWindow(mWindow);
-                break;
-            case SHOW_RESTORE:
-                SDL_RestoreWindow(mWindow);
-                break;
-            case SHOW_MINIMIZE:
-                Remember();
-                SDL_MinimizeWindow(mWindow);
-                break;
-            }
-        }
-
-        void SetOuterPosition(int x, int y) override
-        {
-            const FrameSize frame = mSystem.FrameOf(mWindow);
-            SDL_SetWindowPosition(mWindow, x + frame.mLeft, y + frame.mTop);
-            Remember();
-        }
-
-        PlatformPoint GetNormalOuterPosition() override
-        {
-            Remember();
-            return mNormal;
-        }
-
-        PlatformPoint GetClientSize() override
-        {
-            PlatformPoint size;
-            SDL_GetWindowSize(mWindow, &size.mX, &size.mY);
-            return size;
-        }
-
-        bool IsMinimized() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0; }
-        bool IsVisible() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
-        void Raise() override { SDL_RaiseWindow(mWindow); }
-        void SetTitle(const std::string& title) override { SDL_SetWindowTitle(mWindow, Cp1252ToUtf8(title).c_str()); }
-
-        void SetIcon(const uint32_t* pixels, int width, int height) override
-        {
-            SDL_Surface* surface = SurfaceFromPixels(pixels, width, height);
-            if (surface == nullptr)
-                return;
-            SDL_SetWindowIcon(mWindow, surface);
-            SDL_FreeSurface(surface);
-        }
-
-        void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
-        void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
-        void* NativeHandle() const override { return mWindow; }
-
-    private:
-        void Remember()
-        {
-            if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0)
-                return;
-            int x = 0;
-            int y = 0;
-            SDL_GetWindowPosition(mWindow, &x, &y);
-            const FrameSize frame = mSystem.FrameOf(mWindow);
-            mNormal = { x - frame.mLeft, y - frame.mTop };
-        }
-
-        SdlWindowSystem& mSystem;
-        SDL_Window* mWindow;
-        WindowKind mKind;
-        WindowId mId;
-        PlatformPoint mNormal;
-    };
-
-    SDL_SystemCursor ToSdl(SystemCursor shape)
+    void Show(ShowCommand command) override
     {
-        switch (shape) {
-        case SYSTEM_CURSOR_IBEAM:
-            return SDL_SYSTEM_CURSOR_IBEAM;
-        case SYSTEM_CURSOR_NO:
-            return SDL_SYSTEM_CURSOR_NO;
-        case SYSTEM_CURSOR_SIZEALL:
-            return SDL_SYSTEM_CURSOR_SIZEALL;
-        case SYSTEM_CURSOR_SIZENESW:
-            return SDL_SYSTEM_CURSOR_SIZENESW;
-        case SYSTEM_CURSOR_SIZENS:
-            return SDL_SYSTEM_CURSOR_SIZENS;
-        case SYSTEM_CURSOR_SIZENWSE:
-            return SDL_SYSTEM_CURSOR_SIZENWSE;
-        case SYSTEM_CURSOR_SIZEWE:
-            return SDL_SYSTEM_CURSOR_SIZEWE;
-        case SYSTEM_CURSOR_WAIT:
-            return SDL_SYSTEM_CURSOR_WAIT;
-        case SYSTEM_CURSOR_HAND:
-            return SDL_SYSTEM_CURSOR_HAND;
-        case SYSTEM_CURSOR_ARROW:
-        default:
-            return SDL_SYSTEM_CURSOR_ARROW;
+        switch (command) {
+        case SHOW_NORMAL:
+            SDL_ShowWindow(mWindow);
+            SDL_RaiseWindow(mWindow);
+            break;
+        case SHOW_NO_ACTIVATE:
+            SDL_ShowWindow(mWindow);
+            break;
+        case SHOW_HIDE:
+            SDL_HideWindow(mWindow);
+            break;
+        case SHOW_RESTORE:
+            SDL_RestoreWindow(mWindow);
+            break;
+        case SHOW_MINIMIZE:
+            Remember();
+            SDL_MinimizeWindow(mWindow);
+            break;
         }
     }
 
-    int64_t PackPoint(int x, int y) { return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y); }
+    void SetOuterPosition(int x, int y) override
+    {
+        const FrameSize frame = mSystem.FrameOf(mWindow);
+        SDL_SetWindowPosition(mWindow, x + frame.mLeft, y + frame.mTop);
+        Remember();
+    }
+
+    PlatformPoint GetNormalOuterPosition() override
+    {
+        Remember();
+        return mNormal;
+    }
+
+    PlatformPoint GetClientSize() override
+    {
+        PlatformPoint size;
+        SDL_GetWindowSize(mWindow, &size.mX, &size.mY);
+        return size;
+    }
+
+    bool IsMinimized() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0; }
+    bool IsVisible() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
+    void Raise() override { SDL_RaiseWindow(mWindow); }
+    void SetTitle(const std::string& title) override
+    {
+        SDL_SetWindowTitle(mWindow, Cp1252ToUtf8(title).c_str());
+    }
+
+    void SetIcon(const uint32_t* pixels, int width, int height) override
+    {
+        SDL_Surface* surface = SurfaceFromPixels(pixels, width, height);
+        if (surface == nullptr)
+            return;
+        SDL_SetWindowIcon(mWindow, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
+    void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
+    void* NativeHandle() const override { return mWindow; }
+
+private:
+    void Remember()
+    {
+        if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0)
+            return;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(mWindow, &x, &y);
+        const FrameSize frame = mSystem.FrameOf(mWindow);
+        mNormal = { x - frame.mLeft, y - frame.mTop };
+    }
+
+    SdlWindowSystem& mSystem;
+    SDL_Window* mWindow;
+    WindowKind mKind;
+    WindowId mId;
+    PlatformPoint mNormal;
+};
+
+SDL_SystemCursor ToSdl(SystemCursor shape)
+{
+    switch (shape) {
+    case SYSTEM_CURSOR_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case SYSTEM_CURSOR_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    case SYSTEM_CURSOR_SIZEALL:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case SYSTEM_CURSOR_SIZENESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case SYSTEM_CURSOR_SIZENS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case SYSTEM_CURSOR_SIZENWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case SYSTEM_CURSOR_SIZEWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case SYSTEM_CURSOR_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case SYSTEM_CURSOR_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case SYSTEM_CURSOR_ARROW:
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+int64_t PackPoint(int x, int y)
+{
+    return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
+}
 
 } // namespace
 
@@ -334,7 +340,8 @@ FrameSize SdlWindowSystem::FrameOf(void* sdlWindow)
     auto* window = static_cast<SDL_Window*>(sdlWindow);
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
         return {};
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0) {
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0
+        && (top | left | bottom | right) != 0) {
         mKnownFrame = { left, top, right, bottom };
         mFrameKnown = true;
     }
@@ -509,11 +516,11 @@ std::unique_ptr<Cursor> SdlWindowSystem::CreateSystemCursor(SystemCursor shape)
     return result;
 }
 
-std::unique_ptr<Cursor> SdlWindowSystem::CreateMonochromeCursor(const uint8_t* andMask, const uint8_t* xorMask,
-    int width, int height, int hotX, int hotY)
+std::unique_ptr<Cursor> SdlWindowSystem::CreateMonochromeCursor(
+    const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY)
 {
-    if (!mVideoStarted || andMask == nullptr || xorMask == nullptr || width <= 0 || height <= 0 || width % 8 != 0
-        || width > 256 || height > 256)
+    if (!mVideoStarted || andMask == nullptr || xorMask == nullptr || width <= 0 || height <= 0
+        || width % 8 != 0 || width > 256 || height > 256)
         return nullptr;
     // Windows: AND 1 XOR 0 transparent, 0/0 black, 0/1 white, 1/1 inverted.
     // SDL: mask 0 data 0 transparent, 1/1 black, 1/0 white, 0/1 inverted.
@@ -524,8 +531,8 @@ std::unique_ptr<Cursor> SdlWindowSystem::CreateMonochromeCursor(const uint8_t* a
         mask[i] = static_cast<uint8_t>(~andMask[i]);
         data[i] = static_cast<uint8_t>(~(andMask[i] ^ xorMask[i]));
     }
-    SDL_Cursor* cursor = SDL_CreateCursor(data.data(), mask.data(), width, height, std::clamp(hotX, 0, width - 1),
-        std::clamp(hotY, 0, height - 1));
+    SDL_Cursor* cursor = SDL_CreateCursor(data.data(), mask.data(), width, height,
+        std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
     if (cursor == nullptr)
         return nullptr;
     auto result = std::make_unique<SdlCursor>(*this, cursor);
@@ -537,8 +544,8 @@ std::unique_ptr<Cursor> SdlWindowSystem::CreateMonochromeCursor(const uint8_t* a
     return result;
 }
 
-std::unique_ptr<Cursor> SdlWindowSystem::CreateColorCursor(const uint32_t* pixels, int width, int height, int hotX,
-    int hotY)
+std::unique_ptr<Cursor> SdlWindowSystem::CreateColorCursor(
+    const uint32_t* pixels, int width, int height, int hotX, int hotY)
 {
     if (!mVideoStarted)
         return nullptr;
@@ -627,7 +634,8 @@ void SdlWindowSystem::SetTimer(WindowId window, uint32_t id, uint32_t millisecon
     if (slot->mTimer != 0)
         SDL_RemoveTimer(slot->mTimer);
     slot->mPending.store(false);
-    slot->mTimer = SDL_AddTimer(std::max<uint32_t>(milliseconds, 1), &SdlWindowSystem::TimerCallback, slot.get());
+    slot->mTimer
+        = SDL_AddTimer(std::max<uint32_t>(milliseconds, 1), &SdlWindowSystem::TimerCallback, slot.get());
 }
 
 void SdlWindowSystem::KillTimer(WindowId window, uint32_t id)

@@ -41,10 +41,10 @@ public:
     bool IsMouseOverClient(const Window& window) override;
 
     std::unique_ptr<Cursor> CreateSystemCursor(SystemCursor shape) override;
-    std::unique_ptr<Cursor> CreateMonochromeCursor(const uint8_t* andMask, const uint8_t* xorMask, int width,
-        int height, int hotX, int hotY) override;
-    std::unique_ptr<Cursor> CreateColorCursor(const uint32_t* pixels, int width, int height, int hotX,
-        int hotY) override;
+    std::unique_ptr<Cursor> CreateMonochromeCursor(
+        const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY) override;
+    std::unique_ptr<Cursor> CreateColorCursor(
+        const uint32_t* pixels, int width, int height, int hotX, int hotY) override;
     void SetCursor(Cursor* cursor) override;
     Cursor* GetCursor() override { return mCurrentCursor; }
 
@@ -79,7 +79,7 @@ private:
 
     std::mutex mPostMutex;
     std::deque<Message> mPosted;
-    std::set<WindowId> mTopLevel;   // guarded by mPostMutex
+    std::set<WindowId> mTopLevel; // guarded by mPostMutex
     std::set<WindowId> mSdlWindows; // guarded by mPostMutex
     WindowId mNextMessageOnlyId = 0x40000000;
 

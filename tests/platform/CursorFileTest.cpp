@@ -22,7 +22,8 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
 
 // A file with one picture: header, one directory entry, the bitmap.
 std::vector<uint8_t> MakeFile(uint16_t type, int width, int height, uint16_t bits, int hotX, int hotY,
-    const std::vector<uint8_t>& palette, const std::vector<uint8_t>& colorRows, const std::vector<uint8_t>& maskRows)
+    const std::vector<uint8_t>& palette, const std::vector<uint8_t>& colorRows,
+    const std::vector<uint8_t>& maskRows)
 {
     std::vector<uint8_t> image;
     Put32(image, 40);
@@ -61,8 +62,8 @@ std::vector<uint8_t> MonochromeCursor()
     // The top row is stored last.
     const size_t top = 31 * 4;
     colors[top] = 0x80; // pixel 0: XOR 1
-    mask[top] = 0x1F;   // pixels 0, 1, 2: AND 0, 0, 0 ... then 1
-    mask[top] |= 0x40;  // pixel 1: AND 1 (transparent)
+    mask[top] = 0x1F; // pixels 0, 1, 2: AND 0, 0, 0 ... then 1
+    mask[top] |= 0x40; // pixel 1: AND 1 (transparent)
     const std::vector<uint8_t> palette = { 0, 0, 0, 0, 255, 255, 255, 0 };
     return MakeFile(2, 32, 32, 1, 11, 4, palette, colors, mask);
 }
@@ -88,7 +89,8 @@ TEST(CursorFile, MonochromeCursorWithItsHotSpot)
 TEST(CursorFile, ThirtyTwoBitPictureKeepsItsAlpha)
 {
     // 2 x 2, bottom row first: blue, green / red half-transparent, white.
-    const std::vector<uint8_t> colors = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 255, 255, 255, 255 };
+    const std::vector<uint8_t> colors
+        = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 255, 255, 255, 255 };
     const std::vector<uint8_t> mask(2 * 4, 0);
     const std::vector<uint8_t> file = MakeFile(2, 2, 2, 32, 1, 1, {}, colors, mask);
     CursorImage image;
@@ -131,8 +133,8 @@ TEST(CursorFile, DamagedFilesAreRefusedWithoutReadingOutside)
             }
         }
     }
-    const uint8_t png[] = { 0, 0, 2, 0, 1, 0, 16, 16, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 22, 0, 0, 0, 0x89, 'P', 'N', 'G',
-        13, 10, 26, 10 };
+    const uint8_t png[] = { 0, 0, 2, 0, 1, 0, 16, 16, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 22, 0, 0, 0, 0x89, 'P',
+        'N', 'G', 13, 10, 26, 10 };
     EXPECT_FALSE(ParseCursorFile(png, sizeof png, image));
     EXPECT_FALSE(ParseCursorFile(nullptr, 0, image));
 }

@@ -1,5 +1,5 @@
-#include "platform/Win32Codes.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/Win32Codes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ TEST(FakePlatformTest, ScriptedMessagesComeOutInOrderAndCallsAreRecorded)
 {
     FakePlatform platform;
     FakeWindowSystem& windows = platform.GetFakeWindows();
-    std::unique_ptr<Window> window = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 10, 20, 800, 600, false });
+    std::unique_ptr<Window> window
+        = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 10, 20, 800, 600, false });
     ASSERT_NE(window, nullptr);
     windows.Script({ window->Id(), WM_MOUSEMOVE, 0, MakeLParam(5, -3) });
     windows.Script({ window->Id(), WM_TIMER, 100, 0 });
@@ -82,7 +83,8 @@ TEST(FakePlatformTest, MessageBoxesAnswerFromTheScriptThenByDefault)
     FakePlatform platform;
     FakeMessageBoxes& boxes = platform.GetFakeMessageBoxes();
     boxes.QueueAnswer(IDNO);
-    EXPECT_EQ(boxes.Show("Keep?", " Hardware Acceleration Confirmation", MB_YESNO | MB_ICONQUESTION, nullptr), IDNO);
+    EXPECT_EQ(boxes.Show("Keep?", " Hardware Acceleration Confirmation", MB_YESNO | MB_ICONQUESTION, nullptr),
+        IDNO);
     EXPECT_EQ(boxes.Show("Keep?", "Again", MB_YESNO | MB_ICONQUESTION, nullptr), IDYES);
     EXPECT_EQ(boxes.Show("Oops", "FATAL ERROR", MB_OK | MB_ICONERROR, nullptr), IDOK);
     ASSERT_EQ(boxes.mShown.size(), 3u);

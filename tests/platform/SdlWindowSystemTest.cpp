@@ -1,8 +1,8 @@
+#include "platform/sdl/SdlWindowSystem.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlMessageBoxes.h"
-#include "platform/sdl/SdlWindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST_F(SdlWindows, QuitClosesTheMainWindow)
 
 TEST_F(SdlWindows, PostFromAnotherThreadWakesThePump)
 {
-    std::unique_ptr<Window> hidden = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
+    std::unique_ptr<Window> hidden
+        = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->NativeHandle(), nullptr);
     const uint32_t notify = mWindows.RegisterMessage("NotifyVorns");
@@ -110,7 +111,8 @@ TEST_F(SdlWindows, PostFromAnotherThreadWakesThePump)
 TEST_F(SdlWindows, BroadcastReachesEveryWindow)
 {
     std::unique_ptr<Window> main = MakeWindow();
-    std::unique_ptr<Window> hidden = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "", 0, 0, 0, 0, false });
+    std::unique_ptr<Window> hidden
+        = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "", 0, 0, 0, 0, false });
     ASSERT_NE(main, nullptr);
     mWindows.PostToAllWindows(WM_CLOSE, 0, 0);
     std::vector<WindowId> reached;
@@ -186,7 +188,8 @@ TEST_F(SdlWindows, HeadlessCursorsAreNullWhichIsNoError)
     EXPECT_EQ(mWindows.GetCursor(), nullptr);
     std::vector<uint8_t> andMask(32 * 4, 0xFF);
     std::vector<uint8_t> xorMask(32 * 4, 0x00);
-    std::unique_ptr<Cursor> hand = mWindows.CreateMonochromeCursor(andMask.data(), xorMask.data(), 32, 32, 11, 4);
+    std::unique_ptr<Cursor> hand
+        = mWindows.CreateMonochromeCursor(andMask.data(), xorMask.data(), 32, 32, 11, 4);
     if (hand != nullptr) {
         EXPECT_EQ(hand->mHotX, 11);
         mWindows.SetCursor(hand.get());
@@ -211,8 +214,8 @@ TEST(SdlMessageBox, HeadlessBoxReturnsItsDefaultWithoutBlocking)
     SdlMessageBoxes boxes;
     EXPECT_TRUE(SdlMessageBoxes::IsHeadless());
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(boxes.Show("This application requires DirectX to run.", "You need DirectX", MB_OK | MB_ICONERROR,
-                  nullptr),
+    EXPECT_EQ(boxes.Show("This application requires DirectX to run.", "You need DirectX",
+                  MB_OK | MB_ICONERROR, nullptr),
         IDOK);
     EXPECT_EQ(boxes.Show("Keep it?", "Confirm", MB_YESNO | MB_ICONQUESTION, nullptr), IDYES);
     EXPECT_EQ(boxes.Show("Keep it?", "Confirm", MB_YESNO | MB_DEFBUTTON2, nullptr), IDNO);

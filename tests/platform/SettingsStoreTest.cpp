@@ -51,7 +51,8 @@ TEST_F(FileSettings, ValuesLiveInAFolderNamedFromTheKey)
 
 TEST_F(FileSettings, BackslashNamesLiveInTheirSubkey)
 {
-    ASSERT_TRUE(mStore.WriteValue("Vorns", "Test3D\\RuntimeError", MakeStringSetting("Blt: DDERR_SURFACELOST")));
+    ASSERT_TRUE(
+        mStore.WriteValue("Vorns", "Test3D\\RuntimeError", MakeStringSetting("Blt: DDERR_SURFACELOST")));
     ASSERT_TRUE(mStore.WriteValue("Vorns", "RuntimeError", MakeDwordSetting(1)));
 
     SettingsTree tree;
@@ -72,7 +73,7 @@ TEST_F(FileSettings, EmptyKeyReadsNothingAndWritesNothing)
     EXPECT_FALSE(mStore.WriteValue("", "MusicVolume", MakeDwordSetting(85)));
     EXPECT_FALSE(mStore.ReadValue("", "MusicVolume", value));
     EXPECT_FALSE(mStore.DeleteValue("", "MusicVolume"));
-    struct stat info {};
+    struct stat info { };
     // Nothing at all was created in the configuration folder.
     EXPECT_EQ(ReadFileBytes(mTemp.Path() + "/_/settings.ini"), "");
     EXPECT_EQ(stat((mTemp.Path() + "/_").c_str(), &info), -1);
@@ -81,8 +82,8 @@ TEST_F(FileSettings, EmptyKeyReadsNothingAndWritesNothing)
 TEST_F(FileSettings, FileAndFolderAreNotWorldWritable)
 {
     ASSERT_TRUE(mStore.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(85)));
-    struct stat file {};
-    struct stat folder {};
+    struct stat file { };
+    struct stat folder { };
     ASSERT_EQ(stat(FileSettingsStore::FileFor("Vorns").c_str(), &file), 0);
     ASSERT_EQ(stat(FileSettingsStore::FolderFor("Vorns").c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
@@ -95,7 +96,7 @@ TEST_F(FileSettings, AnOpenFolderIsClosedDownOnWrite)
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
     ASSERT_TRUE(mStore.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(85)));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -131,7 +132,7 @@ TEST_F(FileSettings, CorruptFileReadsAsEmptyAndIsReplacedByTheNextWrite)
     const std::string folder = FileSettingsStore::FolderFor("Vorns");
     const std::vector<std::string> damaged = {
         std::string("\x00\xFF\x13garbage", 10),
-        "# kolvi settings 1\nMusicVolume=dword:85\n",         // value outside a section
+        "# kolvi settings 1\nMusicVolume=dword:85\n", // value outside a section
         "# kolvi settings 1\n[]\nMusicVolume=dword:99999999999\n",
         "# kolvi settings 1\n[]\nMusicVolume=hex(4):5\n",
         "# kolvi settings 1\n[]\nMusicVolume=sz:%4\n",

@@ -33,7 +33,8 @@ TEST_F(SingleInstanceTest, SecondProcessNotifiesTheFirstWhichRestoresAndRaises)
     FakeWindowSystem windows;
     windows.mWaitBlocks = true;
     const uint32_t notify = windows.RegisterMessage("NotifyVorns");
-    std::unique_ptr<Window> window = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 0, 0, 800, 600, true });
+    std::unique_ptr<Window> window
+        = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 0, 0, 800, 600, true });
     window->Show(SHOW_MINIMIZE);
 
     InstanceClaim claim = mInstances.Claim(mName, [&]() { windows.PostToAllWindows(notify, 0, 0); });
@@ -71,8 +72,8 @@ TEST_F(SingleInstanceTest, FilesArePrivateAndAStaleSocketDoesNotStopTheStart)
     std::ofstream(base + ".sock") << "left by a crash";
     InstanceClaim claim = mInstances.Claim(mName, nullptr);
     ASSERT_EQ(claim.mOutcome, CLAIM_OWNED);
-    struct stat lock {};
-    struct stat socket {};
+    struct stat lock { };
+    struct stat socket { };
     ASSERT_EQ(stat((base + ".lock").c_str(), &lock), 0);
     ASSERT_EQ(lstat((base + ".sock").c_str(), &socket), 0);
     EXPECT_EQ(lock.st_mode & 0777, 0600u);
@@ -93,7 +94,7 @@ TEST(SingleInstanceFolder, AFolderOthersMayEnterIsNotUsed)
     const std::string folder = PosixSingleInstance::RuntimeFolder();
     EXPECT_NE(folder, open.Path());
     ASSERT_FALSE(folder.empty());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u);
     EXPECT_EQ(info.st_uid, geteuid());

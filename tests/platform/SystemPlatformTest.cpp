@@ -14,8 +14,10 @@ TEST(SystemPlatform, RunsHeadlessUnderTheDummyDriver)
     EXPECT_TRUE(platform->GetProcess().HasSoundLibrary());
     EXPECT_EQ(platform->GetProcess().ReadFileVersion(platform->GetProcess().ProgramPath()), "");
 
-    std::unique_ptr<Window> hidden = windows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
-    std::unique_ptr<Window> main = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 64, 64, 800, 600, false });
+    std::unique_ptr<Window> hidden
+        = windows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
+    std::unique_ptr<Window> main
+        = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 64, 64, 800, 600, false });
     ASSERT_NE(main, nullptr);
     main->SetUserData(platform.get());
     EXPECT_EQ(main->GetUserData(), platform.get());

@@ -85,14 +85,15 @@ TEST(UrlOpener, LaunchesXdgOpenWithAnArgumentVectorAndNoShell)
         "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$(dirname \"$0\")/../args.txt\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     const char* oldPath = getenv("PATH");
-    EnvironmentOverride path("PATH", temp.Path() + "/bin:" + (oldPath != nullptr ? oldPath : "/usr/bin:/bin"));
+    EnvironmentOverride path(
+        "PATH", temp.Path() + "/bin:" + (oldPath != nullptr ? oldPath : "/usr/bin:/bin"));
 
     SpawnUrlOpener opener;
     const std::string url = "https://example.org/a?b=c&d=$(touch${IFS}marker);e`touch${IFS}marker2`";
     ASSERT_TRUE(opener.Open(url));
     opener.WaitForLaunches();
     EXPECT_EQ(ReadFileBytes(temp.File("args.txt")), "[" + url + "]\n");
-    struct stat info {};
+    struct stat info { };
     EXPECT_NE(stat(temp.File("bin/marker").c_str(), &info), 0);
     EXPECT_NE(stat("marker", &info), 0);
 

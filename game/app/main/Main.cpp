@@ -16,7 +16,8 @@ int main()
     Platform& platform = GetPlatform();
     WindowSystem& windows = platform.GetWindows();
     if (!windows.StartVideo()) {
-        platform.GetMessageBoxes().Show("The display could not be started.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
+        platform.GetMessageBoxes().Show(
+            "The display could not be started.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
         return 1;
     }
 
@@ -34,7 +35,8 @@ int main()
     desc.mHeight = kHeight;
     std::unique_ptr<Window> window = windows.CreateWindow(desc);
     if (!window) {
-        platform.GetMessageBoxes().Show("The window could not be created.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
+        platform.GetMessageBoxes().Show(
+            "The window could not be created.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
         return 1;
     }
     window->Show(SHOW_NORMAL);
