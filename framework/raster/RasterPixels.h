@@ -51,6 +51,14 @@ inline uint32_t ComposeArgb(uint32_t d, uint32_t a, uint32_t sourceRed, uint32_t
     if (L - 1 > 255)
         return d;
     uint32_t keep = 256 - a;
+    if (L == 256) {
+        // Over an opaque pixel: the division is a shift, and the source terms
+        // are whole multiples of 256.
+        uint32_t red = (((((d >> 16) & 0xFF) * dA) >> 8) * keep + sourceRed) >> 8;
+        uint32_t green = (((((d >> 8) & 0xFF) * dA) >> 8) * keep + sourceGreen) >> 8;
+        uint32_t blue = ((((d & 0xFF) * dA) >> 8) * keep + sourceBlue) >> 8;
+        return 0xFF000000u | ((red & 0xFF) << 16) | ((green & 0xFF) << 8) | (blue & 0xFF);
+    }
     uint32_t red = ((((d >> 16) & 0xFF) * dA) >> 8) * keep + sourceRed;
     uint32_t green = ((((d >> 8) & 0xFF) * dA) >> 8) * keep + sourceGreen;
     uint32_t blue = (((d & 0xFF) * dA) >> 8) * keep + sourceBlue;

@@ -8,7 +8,9 @@
 //
 // Only the four format files include this header.
 
+#include "framework/raster/RasterCombine.h"
 #include "framework/raster/RasterFixed.h"
+#include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterPixels.h"
 #include "framework/raster/RasterTypes.h"
 
@@ -137,33 +139,6 @@ inline uint32_t FetchFiltered(const Context& c, uint32_t su, uint32_t sv)
 // --- pixel writes by format ---------------------------------------------
 
 template <unsigned Format, class Pixel>
-inline void WriteOpaque(Pixel* p, uint32_t source)
-{
-    if constexpr (Format == RASTER_VARIANT_ARGB)
-        *p = source | 0xFF000000u;
-    else if constexpr (Format == RASTER_VARIANT_RGB)
-        *p = source;
-    else if constexpr (Format == RASTER_VARIANT_565)
-        *p = static_cast<Pixel>(Pack565(source));
-    else
-        *p = static_cast<Pixel>(Pack555(source));
-}
-
-template <unsigned Format, bool Premultiplied, class Pixel>
-inline void WriteBlend(Pixel* p, uint32_t source, uint32_t alpha)
-{
-    uint32_t d = *p;
-    if constexpr (Format == RASTER_VARIANT_ARGB)
-        *p = Premultiplied ? BlendPremultipliedArgb(d, source, alpha) : BlendPixelArgb(d, source, alpha);
-    else if constexpr (Format == RASTER_VARIANT_RGB)
-        *p = Premultiplied ? BlendPremultiplied888(d, source, alpha) : Blend888(d, source, alpha);
-    else if constexpr (Format == RASTER_VARIANT_565)
-        *p = static_cast<Pixel>(Premultiplied ? BlendPremultiplied565(d, source, alpha) : Blend565(d, source, alpha));
-    else
-        *p = static_cast<Pixel>(Premultiplied ? BlendPremultiplied555(d, source, alpha) : Blend555(d, source, alpha));
-}
-
-template <unsigned Format, class Pixel>
 inline void WriteGouraud(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B)
 {
     if (A > 0xF00000u) {
@@ -189,14 +164,36 @@ inline void WriteGouraud(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t 
     }
 }
 
+// Texels of n pixels from (u, v) stepping by (du, dv); filtered ones from
+// (u, v) with the half-texel offset already applied.
+template <bool Filter>
+inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n,
+    RasterKernel kernel)
+{
+    if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
+        if constexpr (Filter)
+            RasterAvx2::FetchFiltered(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
+        else
+            RasterAvx2::FetchPoint(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        if constexpr (Filter)
+            out[i] = FetchFiltered(c, u, v);
+        else
+            out[i] = FetchPoint(c, u, v);
+    }
+}
+
 // --- spans ----------------------------------------------------------------
 
 // Draws count pixels from p with the attributes at the first pixel in k and
 // their per-pixel steps in dk.
 template <RasterVariantIndex Index>
 inline void DrawSpan(typename Variant<Index>::Pixel* p, int count, const int32_t* k, const int32_t* dk,
-    const Context& c)
+    const Context& context)
 {
+    const Context c = context; // kept in registers across the stores below
     using V = Variant<Index>;
     constexpr unsigned FORMAT = V::FORMAT;
     uint32_t A = static_cast<uint32_t>(k[ATTR_A]);
@@ -226,61 +223,75 @@ inline void DrawSpan(typename Variant<Index>::Pixel* p, int count, const int32_t
             u -= 0x8000u;
             v -= 0x8000u;
         }
-        for (int i = 0; i < count; ++i, ++p) {
-            uint32_t texel;
-            if constexpr (V::FILTER)
-                texel = FetchFiltered(c, u, v);
-            else
-                texel = FetchPoint(c, u, v);
-            uint32_t texelAlpha = texel >> 24;
-            if (!V::BLENDED || texelAlpha > 8) {
-                if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
-                    if (V::BLENDED && texelAlpha < 240)
-                        WriteBlend<FORMAT, V::FILTER>(p, texel, texelAlpha);
-                    else
-                        WriteOpaque<FORMAT>(p, texel);
-                } else {
-                    uint32_t mr, mg, mb, ma;
-                    if constexpr (V::VERTEX_COLORS && V::MODULATE) {
-                        mr = (c.mDrawR * R) >> 24;
-                        mg = (c.mDrawG * G) >> 24;
-                        mb = (c.mDrawB * B) >> 24;
-                        ma = (c.mDrawA * A) >> 24;
-                    } else if constexpr (V::VERTEX_COLORS) {
-                        mr = R >> 16;
-                        mg = G >> 16;
-                        mb = B >> 16;
-                        ma = A >> 16;
+        // The span goes in chunks: texels first, then each pixel's source
+        // word and code, then one combine pass over the destination.
+        constexpr int CHUNK = 64;
+        uint32_t texels[CHUNK];
+        uint32_t sources[CHUNK];
+        uint32_t codes[CHUNK];
+        const RasterKernel kernel = GetRasterKernel();
+        while (count > 0) {
+            const int n = count < CHUNK ? count : CHUNK;
+            FetchTexels<V::FILTER>(c, u, v, du, dv, texels, n, kernel);
+            u += du * uint32_t(n);
+            v += dv * uint32_t(n);
+            if constexpr (!V::BLENDED && !V::VERTEX_COLORS && !V::MODULATE) {
+                // Always opaque.
+                for (int i = 0; i < n; ++i)
+                    WriteOpaque<FORMAT>(p + i, texels[i]);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t texel = texels[i];
+                    const uint32_t texelAlpha = texel >> 24;
+                    uint32_t source, alpha;
+                    if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
+                        source = texel;
+                        alpha = texelAlpha;
                     } else {
-                        mr = c.mDrawR;
-                        mg = c.mDrawG;
-                        mb = c.mDrawB;
-                        ma = c.mDrawA;
+                        uint32_t mr, mg, mb, ma;
+                        if constexpr (V::VERTEX_COLORS && V::MODULATE) {
+                            mr = (c.mDrawR * R) >> 24;
+                            mg = (c.mDrawG * G) >> 24;
+                            mb = (c.mDrawB * B) >> 24;
+                            ma = (c.mDrawA * A) >> 24;
+                        } else if constexpr (V::VERTEX_COLORS) {
+                            mr = R >> 16;
+                            mg = G >> 16;
+                            mb = B >> 16;
+                            ma = A >> 16;
+                        } else {
+                            mr = c.mDrawR;
+                            mg = c.mDrawG;
+                            mb = c.mDrawB;
+                            ma = c.mDrawA;
+                        }
+                        if constexpr (V::VERTEX_COLORS) {
+                            A += dA;
+                            R += dR;
+                            G += dG;
+                            B += dB;
+                        }
+                        uint32_t red = ((((texel >> 16) & 0xFFu) * mr) >> 8) & 0xFFu;
+                        uint32_t green = ((((texel >> 8) & 0xFFu) * mg) >> 8) & 0xFFu;
+                        uint32_t blue = (((texel & 0xFFu) * mb) >> 8) & 0xFFu;
+                        if constexpr (V::FILTER) {
+                            red = ((red * ma) >> 8) & 0xFFu;
+                            green = ((green * ma) >> 8) & 0xFFu;
+                            blue = ((blue * ma) >> 8) & 0xFFu;
+                        }
+                        source = (red << 16) | (green << 8) | blue;
+                        alpha = (ma * (V::BLENDED ? texelAlpha : 255u)) >> 8;
                     }
-                    uint32_t red = ((((texel >> 16) & 0xFFu) * mr) >> 8) & 0xFFu;
-                    uint32_t green = ((((texel >> 8) & 0xFFu) * mg) >> 8) & 0xFFu;
-                    uint32_t blue = (((texel & 0xFFu) * mb) >> 8) & 0xFFu;
-                    if constexpr (V::FILTER) {
-                        red = ((red * ma) >> 8) & 0xFFu;
-                        green = ((green * ma) >> 8) & 0xFFu;
-                        blue = ((blue * ma) >> 8) & 0xFFu;
-                    }
-                    uint32_t source = (red << 16) | (green << 8) | blue;
-                    uint32_t alpha = (ma * (V::BLENDED ? texelAlpha : 255u)) >> 8;
-                    if (alpha >= 240)
-                        WriteOpaque<FORMAT>(p, source);
-                    else
-                        WriteBlend<FORMAT, V::FILTER>(p, source, alpha);
+                    uint32_t code = alpha >= 240 ? CODE_OPAQUE : alpha;
+                    if constexpr (V::BLENDED)
+                        code = texelAlpha <= 8 ? CODE_SKIP : code;
+                    sources[i] = source;
+                    codes[i] = code;
                 }
+                Combine<FORMAT, V::FILTER>(p, sources, codes, n, kernel);
             }
-            u += du;
-            v += dv;
-            if constexpr (V::VERTEX_COLORS) {
-                A += dA;
-                R += dR;
-                G += dG;
-                B += dB;
-            }
+            p += n;
+            count -= n;
         }
     }
 }

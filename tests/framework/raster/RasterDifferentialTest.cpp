@@ -172,7 +172,8 @@ void Compare(unsigned index, Scene& s, int trial)
     const int pitchSlack = s.mPitchPad % int(sizeof(Pixel));
     gRasterFillTable[index](s.mRecords, fast.Bits(), fast.Pitch() + pitchSlack, &s.mTexture, &s.mColour);
     RefRaster::Fill(index, saved, reference.Bits(), reference.Pitch(), &s.mTexture, &s.mColour);
-    ASSERT_EQ(fast.All(), reference.All()) << "entry 0x" << std::hex << index << std::dec << " trial " << trial;
+    ASSERT_EQ(fast.All(), reference.All()) << "entry 0x" << std::hex << index << std::dec << " trial " << trial
+                                           << " kernel " << GetRasterKernel();
     ASSERT_TRUE(fast.UnchangedOutside(before, 0, 0, s.mWidth - 1, s.mHeight - 1)) << index << " trial " << trial;
 }
 
@@ -183,16 +184,19 @@ TEST(RasterDifferential, EveryFillMatchesTheReference)
     InitRasterFillTable();
     const std::vector<unsigned> entries = DistinctEntries();
     ASSERT_EQ(entries.size(), 73u);
-    for (unsigned index : entries) {
-        Generator g(0x5EED0000u + index);
-        for (int trial = 0; trial < TRIANGLES_PER_FILL; ++trial) {
-            Scene s = MakeScene(g);
-            if (index < 0x40)
-                Compare<uint32_t>(index, s, trial);
-            else
-                Compare<uint16_t>(index, s, trial);
-            if (HasFatalFailure())
-                return;
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        for (unsigned index : entries) {
+            Generator g(0x5EED0000u + index);
+            for (int trial = 0; trial < TRIANGLES_PER_FILL; ++trial) {
+                Scene s = MakeScene(g);
+                if (index < 0x40)
+                    Compare<uint32_t>(index, s, trial);
+                else
+                    Compare<uint16_t>(index, s, trial);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 }
@@ -246,13 +250,16 @@ void CompareStrip(Generator& g, int trial)
 
 TEST(RasterDifferential, StripsThroughTheEntryPointMatchTheReference)
 {
-    Generator g(0xC11Bu);
-    for (int trial = 0; trial < STRIPS; ++trial) {
-        if (g.Chance(50))
-            CompareStrip<uint32_t>(g, trial);
-        else
-            CompareStrip<uint16_t>(g, trial);
-        if (HasFatalFailure())
-            return;
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        Generator g(0xC11Bu);
+        for (int trial = 0; trial < STRIPS; ++trial) {
+            if (g.Chance(50))
+                CompareStrip<uint32_t>(g, trial);
+            else
+                CompareStrip<uint16_t>(g, trial);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/raster/RasterFillTable.h"
+#include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterTypes.h"
 
 #include <array>
@@ -116,6 +117,27 @@ struct SpyCall {
     int mPitch = 0;
     Kolvi::RasterTexture mTexture;
     Kolvi::RasterDrawColor mColour;
+};
+
+// Every kernel this processor can run, scalar first.
+inline std::vector<Kolvi::RasterKernel> AvailableKernels()
+{
+    std::vector<Kolvi::RasterKernel> kernels;
+    for (int k = Kolvi::RASTER_KERNEL_SCALAR; k <= Kolvi::GetBestRasterKernel(); ++k)
+        kernels.push_back(static_cast<Kolvi::RasterKernel>(k));
+    return kernels;
+}
+
+// Runs with one kernel and puts the previous one back after.
+class KernelScope {
+public:
+    explicit KernelScope(Kolvi::RasterKernel kernel) : mSaved(Kolvi::GetRasterKernel()) { Kolvi::SetRasterKernel(kernel); }
+    ~KernelScope() { Kolvi::SetRasterKernel(mSaved); }
+    KernelScope(const KernelScope&) = delete;
+    KernelScope& operator=(const KernelScope&) = delete;
+
+private:
+    Kolvi::RasterKernel mSaved;
 };
 
 std::vector<SpyCall>& SpyCalls();
