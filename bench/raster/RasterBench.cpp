@@ -32,8 +32,9 @@ constexpr int TEXTURE_SIZE = 512;
 constexpr double ANGLE = 10.0 * 3.14159265358979323846 / 180.0;
 constexpr double QUAD_PIXELS = double(TEXTURE_SIZE) * TEXTURE_SIZE;
 
-const int FORMAT_CODES[4] = {RASTER_FORMAT_ARGB8888, RASTER_FORMAT_RGB888, RASTER_FORMAT_RGB565, RASTER_FORMAT_RGB555};
-const char* const FORMAT_NAMES[4] = {"argb8888", "rgb888", "rgb565", "rgb555"};
+const int FORMAT_CODES[4]
+    = { RASTER_FORMAT_ARGB8888, RASTER_FORMAT_RGB888, RASTER_FORMAT_RGB565, RASTER_FORMAT_RGB555 };
+const char* const FORMAT_NAMES[4] = { "argb8888", "rgb888", "rgb565", "rgb555" };
 
 enum TextureKind { TEXTURE_OPAQUE = 0, TEXTURE_TRANSLUCENT = 1 };
 
@@ -82,7 +83,7 @@ std::vector<TriVertex> RotatedQuad()
         t.y = float(DEST_HEIGHT / 2 + s * x + c * y);
         t.u = float(u);
         t.v = float(v);
-        const uint32_t colours[4] = {0xFFFFFFFFu, 0xF0FF8040u, 0xC040FFFFu, 0xFFFFFF80u};
+        const uint32_t colours[4] = { 0xFFFFFFFFu, 0xF0FF8040u, 0xC040FFFFu, 0xFFFFFF80u };
         t.color = colours[corner];
         strip.push_back(t);
     }
@@ -115,7 +116,8 @@ std::map<std::string, double>& Rates()
 
 std::string Key(const char* who, int variant, int format, int kind)
 {
-    return std::string(who) + "/" + std::to_string(variant) + "/" + std::to_string(format) + "/" + std::to_string(kind);
+    return std::string(who) + "/" + std::to_string(variant) + "/" + std::to_string(format) + "/"
+        + std::to_string(kind);
 }
 
 void RecordRate(benchmark::State& state, const std::string& key, double pixels,
@@ -125,7 +127,8 @@ void RecordRate(benchmark::State& state, const std::string& key, double pixels,
     if (seconds > 0 && state.iterations() > 0)
         Rates()[key] = pixels * double(state.iterations()) / seconds / 1e6;
     state.SetItemsProcessed(int64_t(pixels * double(state.iterations())));
-    state.counters["Mpix/s"] = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"]
+        = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Args: variant (low five index bits), destination format 0..3, texture kind.
@@ -145,8 +148,8 @@ void BM_RasterFill(benchmark::State& state)
     state.SetLabel(std::string(FORMAT_NAMES[format]) + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        RasterizeTriangles(quad.data(), 4, texture, colour, 0, clip, destination.mBytes.data(), destination.mPitch,
-            FORMAT_CODES[format], filter, vertexColours);
+        RasterizeTriangles(quad.data(), 4, texture, colour, 0, clip, destination.mBytes.data(),
+            destination.mPitch, FORMAT_CODES[format], filter, vertexColours);
         benchmark::ClobberMemory();
     }
     RecordRate(state, Key("ours", variant, format, kind), QUAD_PIXELS, start);
@@ -158,16 +161,18 @@ void FillArguments(benchmark::internal::Benchmark* b)
     // blending. Blended variants get the translucent texture, the others the
     // opaque one; the blended filtered fill also runs on the opaque texture
     // (a rotated opaque image).
-    const int variants[] = {0x04, 0x06, 0x10, 0x12, 0x14, 0x16, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+    const int variants[]
+        = { 0x04, 0x06, 0x10, 0x12, 0x14, 0x16, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F };
     for (int format = 0; format < 4; ++format) {
         for (int variant : variants) {
-            b->Args({variant, format, (variant & RASTER_VARIANT_BLENDED) ? TEXTURE_TRANSLUCENT : TEXTURE_OPAQUE});
+            b->Args({ variant, format,
+                (variant & RASTER_VARIANT_BLENDED) ? TEXTURE_TRANSLUCENT : TEXTURE_OPAQUE });
             if (variant == 0x19)
-                b->Args({variant, format, TEXTURE_OPAQUE});
+                b->Args({ variant, format, TEXTURE_OPAQUE });
         }
     }
 }
-BENCHMARK(BM_RasterFill)->Apply(FillArguments)->ArgNames({"variant", "format", "texture"});
+BENCHMARK(BM_RasterFill)->Apply(FillArguments)->ArgNames({ "variant", "format", "texture" });
 
 // Triangles of 16 to 64 square pixels at random places and angles.
 std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip)
@@ -184,13 +189,14 @@ std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip)
             // On one of the clip rectangle's sides.
             int side = i & 3;
             cx = side < 2 ? float(clip.mX + (side ? clip.mWidth : 0)) : clip.mX + unit(random) * clip.mWidth;
-            cy = side >= 2 ? float(clip.mY + (side == 3 ? clip.mHeight : 0)) : clip.mY + unit(random) * clip.mHeight;
+            cy = side >= 2 ? float(clip.mY + (side == 3 ? clip.mHeight : 0))
+                           : clip.mY + unit(random) * clip.mHeight;
         } else {
             cx = clip.mX + 10 + unit(random) * (clip.mWidth - 20);
             cy = clip.mY + 10 + unit(random) * (clip.mHeight - 20);
         }
         float c = std::cos(angle), s = std::sin(angle);
-        const float corners[3][2] = {{0, 0}, {leg, 0}, {0, leg}};
+        const float corners[3][2] = { { 0, 0 }, { leg, 0 }, { 0, leg } };
         for (const auto& corner : corners) {
             TriVertex t;
             t.x = cx + c * (corner[0] - leg / 3) - s * (corner[1] - leg / 3);
@@ -216,12 +222,13 @@ void BM_RasterTriangles(benchmark::State& state)
     state.SetLabel(crossClip ? "16-64 px2, crossing the clip" : "16-64 px2, inside");
     for (auto _ : state) {
         for (size_t i = 0; i < count; ++i)
-            RasterizeTriangles(&vertices[i * 3], 3, &texture, Color::White, 0, clip, destination.mBytes.data(),
-                destination.mPitch, RASTER_FORMAT_ARGB8888, true, false);
+            RasterizeTriangles(&vertices[i * 3], 3, &texture, Color::White, 0, clip,
+                destination.mBytes.data(), destination.mPitch, RASTER_FORMAT_ARGB8888, true, false);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(count) * state.iterations());
-    state.counters["triangles/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["triangles/s"]
+        = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RasterTriangles)->Arg(0)->Arg(1)->ArgName("crossClip");
 
@@ -234,8 +241,8 @@ void BM_DestinationMemset(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(DEST_WIDTH) * DEST_HEIGHT * state.iterations());
-    state.counters["Mpix/s"] = benchmark::Counter(double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] = benchmark::Counter(
+        double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DestinationMemset);
 
@@ -247,15 +254,16 @@ void BM_DestinationMemcpy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(DEST_WIDTH) * DEST_HEIGHT * state.iterations());
-    state.counters["Mpix/s"] = benchmark::Counter(double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6,
-        benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] = benchmark::Counter(
+        double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DestinationMemcpy);
 
 #if KOLVI_HAVE_PIXMAN
 
 // pixman draws the same rotated quad: its transform maps destination
-// coordinates to texture coordinates, over the quad's bounding box.
+// coordinates to texture coordinates, and the destination is clipped to the
+// quad's pixels.
 void BM_PixmanRotated(benchmark::State& state)
 {
     const bool bilinear = state.range(0) != 0;
@@ -265,11 +273,13 @@ void BM_PixmanRotated(benchmark::State& state)
     std::vector<uint32_t> texels = MakeTexels(kind);
     for (uint32_t& t : texels) {
         uint32_t a = t >> 24;
-        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8 | ((t & 0xFF) * a / 255);
+        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
+            | ((t & 0xFF) * a / 255);
     }
-    pixman_image_t* source
-        = pixman_image_create_bits(PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
-    const pixman_format_code_t formats[4] = {PIXMAN_a8r8g8b8, PIXMAN_x8r8g8b8, PIXMAN_r5g6b5, PIXMAN_x1r5g5b5};
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
+    const pixman_format_code_t formats[4]
+        = { PIXMAN_a8r8g8b8, PIXMAN_x8r8g8b8, PIXMAN_r5g6b5, PIXMAN_x1r5g5b5 };
     Destination destination(format);
     pixman_image_t* target = pixman_image_create_bits(formats[format], DEST_WIDTH, DEST_HEIGHT,
         reinterpret_cast<uint32_t*>(destination.mBytes.data()), destination.mPitch);
@@ -290,14 +300,45 @@ void BM_PixmanRotated(benchmark::State& state)
 
     const int extent = int(std::ceil(TEXTURE_SIZE * (c + s)));
     const int x0 = int(cx) - extent / 2, y0 = int(cy) - extent / 2;
+    // Clipped to the quad itself, one box per row, so that pixman does not
+    // spend time on the corners of the bounding box.
+    std::vector<pixman_box32_t> boxes;
+    for (int y = y0; y < y0 + extent; ++y) {
+        double left = x0, right = x0 + extent;
+        for (int edge = 0; edge < 4; ++edge) {
+            // Inside when |R(-angle)(p - centre)| stays within half on both axes.
+            const double py = y + 0.5 - cy;
+            const double a = edge < 2 ? c : -s, b = edge < 2 ? s : c; // texture axis = a * px + b * py
+            const double limit = (edge & 1) ? half : -half;
+            // a * px + b * py compared with limit: solve for px.
+            const double px = (limit - b * py) / a + cx;
+            const bool upper = (edge & 1) ? a > 0 : a < 0;
+            if (upper)
+                right = std::min(right, px);
+            else
+                left = std::max(left, px);
+        }
+        int from = int(std::ceil(left - 0.5)), to = int(std::ceil(right - 0.5));
+        if (to > from)
+            boxes.push_back(pixman_box32_t { from, y, to, y + 1 });
+    }
+    double clipped = 0;
+    for (const pixman_box32_t& box : boxes)
+        clipped += box.x2 - box.x1;
+    state.counters["clip_pixels"] = clipped;
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+    pixman_image_set_clip_region32(target, &region);
     state.SetLabel(std::string(FORMAT_NAMES[format]) + (bilinear ? " bilinear" : " nearest")
         + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, x0, y0, 0, 0, x0, y0, extent, extent);
+        pixman_image_composite32(
+            PIXMAN_OP_OVER, source, nullptr, target, x0, y0, 0, 0, x0, y0, extent, extent);
         benchmark::ClobberMemory();
     }
     RecordRate(state, Key("pixman", bilinear ? 0x19 : 0x18, format, kind), QUAD_PIXELS, start);
+    pixman_region32_fini(&region);
     pixman_image_unref(target);
     pixman_image_unref(source);
 }
@@ -307,9 +348,9 @@ void PixmanArguments(benchmark::internal::Benchmark* b)
     for (int format = 0; format < 4; ++format)
         for (int bilinear = 0; bilinear < 2; ++bilinear)
             for (int kind = 0; kind < 2; ++kind)
-                b->Args({bilinear, format, kind});
+                b->Args({ bilinear, format, kind });
 }
-BENCHMARK(BM_PixmanRotated)->Apply(PixmanArguments)->ArgNames({"bilinear", "format", "texture"});
+BENCHMARK(BM_PixmanRotated)->Apply(PixmanArguments)->ArgNames({ "bilinear", "format", "texture" });
 
 // Ours over pixman for the comparable pairs measured above (run last).
 void BM_RatioOursOverPixman(benchmark::State& state)
@@ -334,13 +375,16 @@ void BM_RatioOursOverPixman(benchmark::State& state)
 void RatioArguments(benchmark::internal::Benchmark* b)
 {
     for (int format = 0; format < 4; ++format) {
-        b->Args({0x10, format, TEXTURE_OPAQUE}); // vs nearest
-        b->Args({0x18, format, TEXTURE_TRANSLUCENT}); // vs nearest
-        b->Args({0x19, format, TEXTURE_TRANSLUCENT}); // vs bilinear
-        b->Args({0x19, format, TEXTURE_OPAQUE}); // vs bilinear
+        b->Args({ 0x10, format, TEXTURE_OPAQUE }); // vs nearest
+        b->Args({ 0x18, format, TEXTURE_TRANSLUCENT }); // vs nearest
+        b->Args({ 0x19, format, TEXTURE_TRANSLUCENT }); // vs bilinear
+        b->Args({ 0x19, format, TEXTURE_OPAQUE }); // vs bilinear
     }
 }
-BENCHMARK(BM_RatioOursOverPixman)->Apply(RatioArguments)->ArgNames({"variant", "format", "texture"})->Iterations(1);
+BENCHMARK(BM_RatioOursOverPixman)
+    ->Apply(RatioArguments)
+    ->ArgNames({ "variant", "format", "texture" })
+    ->Iterations(1);
 
 #endif
 

@@ -14,14 +14,18 @@ using RasterScan::CODE_OPAQUE;
 using RasterScan::CODE_SKIP;
 using RasterScan::CombineScalar;
 
-bool Supported() { return __builtin_cpu_supports("avx2"); }
+bool Supported()
+{
+    return __builtin_cpu_supports("avx2");
+}
 
 namespace {
 
 KOLVI_AVX2 inline __m256i Steps(uint32_t start, uint32_t step)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    return _mm256_add_epi32(_mm256_set1_epi32(int(start)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(step))));
+    return _mm256_add_epi32(
+        _mm256_set1_epi32(int(start)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(step))));
 }
 
 // index < texelCount, unsigned.
@@ -33,8 +37,8 @@ KOLVI_AVX2 inline __m256i InRange(__m256i index, __m256i limit)
 
 KOLVI_AVX2 inline __m256i Gather(const uint32_t* texels, __m256i index, __m256i limit)
 {
-    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(texels), index,
-        InRange(index, limit), 4);
+    return _mm256_mask_i32gather_epi32(
+        _mm256_setzero_si256(), reinterpret_cast<const int*>(texels), index, InRange(index, limit), 4);
 }
 
 KOLVI_AVX2 inline __m256i Select(__m256i mask, __m256i whenSet, __m256i otherwise)
@@ -70,8 +74,8 @@ KOLVI_AVX2 inline __m256i Channel16(__m256i first, __m256i second, int shift)
 
 } // namespace
 
-KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u, uint32_t v,
-    uint32_t du, uint32_t dv, uint32_t* out, int n)
+KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u,
+    uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n)
 {
     const __m256i limit = _mm256_set1_epi32(int(texelCount ^ 0x80000000u));
     const __m256i w = _mm256_set1_epi32(int(width));
@@ -79,7 +83,8 @@ KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texe
     __m256i uu = Steps(u, du), vv = Steps(v, dv);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
+        const __m256i index
+            = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gather(texels, index, limit));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
@@ -92,8 +97,8 @@ KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texe
     }
 }
 
-KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t su, uint32_t sv,
-    uint32_t du, uint32_t dv, uint32_t* out, int n)
+KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t su,
+    uint32_t sv, uint32_t du, uint32_t dv, uint32_t* out, int n)
 {
     const __m256i limit = _mm256_set1_epi32(int(texelCount ^ 0x80000000u));
     const __m256i w = _mm256_set1_epi32(int(width));
@@ -107,7 +112,8 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
     __m256i uu = Steps(su, du), vv = Steps(sv, dv);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i i00 = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), w), _mm256_srai_epi32(uu, 16));
+        const __m256i i00
+            = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), w), _mm256_srai_epi32(uu, 16));
         const __m256i i10 = _mm256_add_epi32(i00, one);
         const __m256i i01 = _mm256_add_epi32(i00, w);
         const __m256i i11 = _mm256_add_epi32(i01, one);
@@ -126,20 +132,22 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
         w10 = _mm256_srli_epi32(_mm256_mullo_epi32(w10, _mm256_srli_epi32(t10, 24)), 16);
         w01 = _mm256_srli_epi32(_mm256_mullo_epi32(w01, _mm256_srli_epi32(t01, 24)), 16);
         w11 = _mm256_srli_epi32(_mm256_mullo_epi32(w11, _mm256_srli_epi32(t11, 24)), 16);
-        const __m256i sumRB = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, redBlue), w00),
-                _mm256_mullo_epi32(_mm256_and_si256(t10, redBlue), w10)),
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, redBlue), w01),
-                _mm256_mullo_epi32(_mm256_and_si256(t11, redBlue), w11)));
-        const __m256i sumG = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, greenMask), w00),
-                _mm256_mullo_epi32(_mm256_and_si256(t10, greenMask), w10)),
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, greenMask), w01),
-                _mm256_mullo_epi32(_mm256_and_si256(t11, greenMask), w11)));
-        const __m256i alpha = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11)), low);
-        __m256i filtered = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_srli_epi32(sumRB, 24), 16));
-        filtered = _mm256_or_si256(filtered, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sumG, 16), low), 8));
+        const __m256i sumRB
+            = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, redBlue), w00),
+                                   _mm256_mullo_epi32(_mm256_and_si256(t10, redBlue), w10)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, redBlue), w01),
+                    _mm256_mullo_epi32(_mm256_and_si256(t11, redBlue), w11)));
+        const __m256i sumG
+            = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, greenMask), w00),
+                                   _mm256_mullo_epi32(_mm256_and_si256(t10, greenMask), w10)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, greenMask), w01),
+                    _mm256_mullo_epi32(_mm256_and_si256(t11, greenMask), w11)));
+        const __m256i alpha
+            = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11)), low);
+        __m256i filtered = _mm256_or_si256(
+            _mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_srli_epi32(sumRB, 24), 16));
+        filtered = _mm256_or_si256(
+            filtered, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sumG, 16), low), 8));
         filtered = _mm256_or_si256(filtered, _mm256_and_si256(_mm256_srli_epi32(sumRB, 8), low));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), filtered);
         uu = _mm256_add_epi32(uu, du8);
@@ -174,7 +182,8 @@ KOLVI_AVX2 static void CombineArgbT(uint32_t* p, const uint32_t* sources, const 
         const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
         const __m256i isSkip = _mm256_cmpeq_epi32(code, skip);
         const __m256i isOpaque = _mm256_cmpeq_epi32(code, opaque);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(isSkip)) == 0xFF)
+        const int skipBits = _mm256_movemask_ps(_mm256_castsi256_ps(isSkip));
+        if (skipBits == 0xFF)
             continue;
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + i));
         const __m256i opaqueValue = _mm256_or_si256(source, alphaByte);
@@ -186,17 +195,18 @@ KOLVI_AVX2 static void CombineArgbT(uint32_t* p, const uint32_t* sources, const 
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = _mm256_and_si256(code, lowByte32);
         const __m256i dA = _mm256_srli_epi32(d, 24);
-        const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
-        const __m256i divides = _mm256_andnot_si256(_mm256_or_si256(isSkip, isOpaque),
-            _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
+        const __m256i product
+            = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
+        const __m256i divides = _mm256_andnot_si256(
+            _mm256_or_si256(isSkip, isOpaque), _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
         if (_mm256_movemask_ps(_mm256_castsi256_ps(divides)) != 0) {
             CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, 8);
             continue;
         }
-        const __m256i d16[2] = {_mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero)};
-        const __m256i s16[2] = {_mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero)};
-        const __m256i a16[2] = {SpreadLow(alpha), SpreadHigh(alpha)};
-        const __m256i dA16[2] = {SpreadLow(dA), SpreadHigh(dA)};
+        const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
+        const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+        const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
+        const __m256i dA16[2] = { SpreadLow(dA), SpreadHigh(dA) };
         __m256i result[2];
         for (int half = 0; half < 2; ++half) {
             const __m256i keep = _mm256_sub_epi16(full16, a16[half]);
@@ -207,7 +217,8 @@ KOLVI_AVX2 static void CombineArgbT(uint32_t* p, const uint32_t* sources, const 
             result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
         }
         const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-        _mm256_storeu_si256(target, Select(isSkip, d, Select(isOpaque, opaqueValue, blended)));
+        const __m256i written = Select(isOpaque, opaqueValue, blended);
+        _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
     }
     CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, n - i);
 }
@@ -236,12 +247,13 @@ KOLVI_AVX2 static void CombineRgbT(uint32_t* p, const uint32_t* sources, const u
         }
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = _mm256_and_si256(code, lowByte32);
-        const __m256i d16[2] = {_mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero)};
-        const __m256i s16[2] = {_mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero)};
-        const __m256i a16[2] = {SpreadLow(alpha), SpreadHigh(alpha)};
+        const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
+        const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+        const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
         __m256i result[2];
         for (int half = 0; half < 2; ++half) {
-            const __m256i fade = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], _mm256_sub_epi16(lowByte16, a16[half])), 8);
+            const __m256i fade
+                = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], _mm256_sub_epi16(lowByte16, a16[half])), 8);
             const __m256i add
                 = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
             result[half] = _mm256_and_si256(_mm256_add_epi16(fade, add), lowByte16);
@@ -276,10 +288,10 @@ KOLVI_AVX2 static void CombineSixteenT(uint16_t* p, const uint32_t* sources, con
         const __m256i red = Channel16(source0, source1, 16);
         const __m256i green = Channel16(source0, source1, 8);
         const __m256i blue = Channel16(source0, source1, 0);
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(red, 3), RED_SHIFT),
-                _mm256_slli_epi16(_mm256_srli_epi16(green, 8 - GREEN_BITS), 5)),
-            _mm256_srli_epi16(blue, 3));
+        const __m256i packed
+            = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(red, 3), RED_SHIFT),
+                                  _mm256_slli_epi16(_mm256_srli_epi16(green, 8 - GREEN_BITS), 5)),
+                _mm256_srli_epi16(blue, 3));
         __m256i* target = reinterpret_cast<__m256i*>(p + i);
         if (_mm256_movemask_epi8(isOpaque) == -1) {
             _mm256_storeu_si256(target, packed);
@@ -288,13 +300,14 @@ KOLVI_AVX2 static void CombineSixteenT(uint16_t* p, const uint32_t* sources, con
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = Pack16(_mm256_and_si256(code0, lowByte32), _mm256_and_si256(code1, lowByte32));
         const __m256i k = _mm256_srli_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), alpha), 3);
-        const __m256i fadeRed
-            = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(d, RED_SHIFT), five), k), 5);
-        const __m256i fadeGreen
-            = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(d, 5), greenMask), k), 5);
+        const __m256i fadeRed = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(d, RED_SHIFT), five), k), 5);
+        const __m256i fadeGreen = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(d, 5), greenMask), k), 5);
         const __m256i fadeBlue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, five), k), 5);
         const __m256i fade = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi16(fadeRed, RED_SHIFT), _mm256_slli_epi16(fadeGreen, 5)), fadeBlue);
+            _mm256_or_si256(_mm256_slli_epi16(fadeRed, RED_SHIFT), _mm256_slli_epi16(fadeGreen, 5)),
+            fadeBlue);
         __m256i add;
         if constexpr (Premultiplied) {
             add = packed;
@@ -302,7 +315,8 @@ KOLVI_AVX2 static void CombineSixteenT(uint16_t* p, const uint32_t* sources, con
             const __m256i r = _mm256_srli_epi16(_mm256_mullo_epi16(red, alpha), 11);
             const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(green, alpha), 16 - GREEN_BITS);
             const __m256i b = _mm256_srli_epi16(_mm256_mullo_epi16(blue, alpha), 11);
-            add = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, RED_SHIFT), _mm256_slli_epi16(g, 5)), b);
+            add = _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi16(r, RED_SHIFT), _mm256_slli_epi16(g, 5)), b);
         }
         const __m256i blended = _mm256_add_epi16(fade, add);
         _mm256_storeu_si256(target, Select(isSkip, d, Select(isOpaque, packed, blended)));
@@ -326,10 +340,12 @@ void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int
         CombineRgbT<false>(p, sources, codes, n);
 }
 
-void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied)
+void CombineSixteen(
+    uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied)
 {
     if (is565)
-        premultiplied ? CombineSixteenT<true, true>(p, sources, codes, n) : CombineSixteenT<true, false>(p, sources, codes, n);
+        premultiplied ? CombineSixteenT<true, true>(p, sources, codes, n)
+                      : CombineSixteenT<true, false>(p, sources, codes, n);
     else
         premultiplied ? CombineSixteenT<false, true>(p, sources, codes, n)
                       : CombineSixteenT<false, false>(p, sources, codes, n);
@@ -341,12 +357,20 @@ void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t* codes,
 
 namespace Kolvi::RasterAvx2 {
 
-bool Supported() { return false; }
-void FetchPoint(const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int) {}
-void FetchFiltered(const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int) {}
-void CombineArgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) {}
-void CombineRgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) {}
-void CombineSixteen(uint16_t*, const uint32_t*, const uint32_t*, int, bool, bool) {}
+bool Supported()
+{
+    return false;
+}
+void FetchPoint(const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int)
+{
+}
+void FetchFiltered(
+    const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int)
+{
+}
+void CombineArgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
+void CombineRgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
+void CombineSixteen(uint16_t*, const uint32_t*, const uint32_t*, int, bool, bool) { }
 
 } // namespace Kolvi::RasterAvx2
 

@@ -11,8 +11,8 @@ bool Supported();
 
 // Texels of n pixels from (u, v) stepping by (du, dv), as the point fetch
 // does; texelCount must be below 2^31.
-void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u, uint32_t v, uint32_t du,
-    uint32_t dv, uint32_t* out, int n);
+void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u, uint32_t v,
+    uint32_t du, uint32_t dv, uint32_t* out, int n);
 
 // Filtered texels of n pixels from (su, sv), which carry the half-texel
 // offset; texelCount must be below 2^31.
@@ -22,7 +22,7 @@ void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, 
 // The combine pass of each destination format.
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
 void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
-void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565,
-    bool premultiplied);
+void CombineSixteen(
+    uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied);
 
 } // namespace Kolvi::RasterAvx2

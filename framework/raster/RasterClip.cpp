@@ -31,8 +31,9 @@ void LerpVertex(const TriVertex& from, const TriVertex& to, TriVertex& result, f
     result.y = Interpolate(from.y, to.y, t);
     result.u = Interpolate(from.u, to.u, t);
     result.v = Interpolate(from.v, to.v, t);
-    result.color = InterpolateChannel(from.color, to.color, 24, t) | InterpolateChannel(from.color, to.color, 16, t)
-        | InterpolateChannel(from.color, to.color, 8, t) | InterpolateChannel(from.color, to.color, 0, t);
+    result.color = InterpolateChannel(from.color, to.color, 24, t)
+        | InterpolateChannel(from.color, to.color, 16, t) | InterpolateChannel(from.color, to.color, 8, t)
+        | InterpolateChannel(from.color, to.color, 0, t);
 }
 
 // One Sutherland-Hodgman pass. Cut points are always interpolated from their
@@ -66,7 +67,10 @@ int ClipPass(const TriVertex** out, const TriVertex* const* in, IsOutside isOuts
     return written;
 }
 
-bool IsFinite(const TriVertex& vertex) { return std::isfinite(vertex.x) && std::isfinite(vertex.y); }
+bool IsFinite(const TriVertex& vertex)
+{
+    return std::isfinite(vertex.x) && std::isfinite(vertex.y);
+}
 
 } // namespace
 
@@ -110,15 +114,15 @@ int ClipPolygonBottom(const TriVertex** out, const TriVertex* const* in, float b
         [bound](const TriVertex& a, const TriVertex& b, TriVertex& r) { LerpVertexAtY(a, b, r, bound); });
 }
 
-int ClipPolygonToRect(const TriVertex* const* triangle, const TriVertex** out, float left, float right, float top,
-    float bottom)
+int ClipPolygonToRect(
+    const TriVertex* const* triangle, const TriVertex** out, float left, float right, float top, float bottom)
 {
     gClipVertexCount = 0;
     // The comparisons cannot place a vertex that is not a number, and cut
     // points computed from one are none either: such a triangle is dropped.
     if (!IsFinite(*triangle[0]) || !IsFinite(*triangle[1]) || !IsFinite(*triangle[2]))
         return 0;
-    const TriVertex* input[4] = {triangle[0], triangle[1], triangle[2], nullptr};
+    const TriVertex* input[4] = { triangle[0], triangle[1], triangle[2], nullptr };
     const TriVertex* local[RASTER_CLIP_LIST_SIZE];
     if (ClipPolygonLeft(local, input, left) < 3)
         return 0;

@@ -20,8 +20,8 @@ extern thread_local int gClipVertexCount;
 // Returns 0 when nothing of it is inside (or a corner's x or y is not a
 // finite number), else the vertex count (at least 3) with `out` (room for
 // RASTER_CLIP_LIST_SIZE pointers) null-ended.
-int ClipPolygonToRect(const TriVertex* const* triangle, const TriVertex** out, float left, float right, float top,
-    float bottom);
+int ClipPolygonToRect(const TriVertex* const* triangle, const TriVertex** out, float left, float right,
+    float top, float bottom);
 
 // One pass against one side: keeps the inside vertices, adds a cut point per
 // crossing edge, ends `out` with a null and returns the count written.

@@ -21,8 +21,7 @@ namespace Kolvi::RasterScan {
 constexpr uint32_t CODE_OPAQUE = 0x100;
 constexpr uint32_t CODE_SKIP = 0x200;
 
-template <unsigned Format, class Pixel>
-inline void WriteOpaque(Pixel* p, uint32_t source)
+template <unsigned Format, class Pixel> inline void WriteOpaque(Pixel* p, uint32_t source)
 {
     if constexpr (Format == RASTER_VARIANT_ARGB)
         *p = source | 0xFF000000u;
@@ -43,9 +42,11 @@ inline void WriteBlend(Pixel* p, uint32_t source, uint32_t alpha)
     else if constexpr (Format == RASTER_VARIANT_RGB)
         *p = Premultiplied ? BlendPremultiplied888(d, source, alpha) : Blend888(d, source, alpha);
     else if constexpr (Format == RASTER_VARIANT_565)
-        *p = static_cast<Pixel>(Premultiplied ? BlendPremultiplied565(d, source, alpha) : Blend565(d, source, alpha));
+        *p = static_cast<Pixel>(
+            Premultiplied ? BlendPremultiplied565(d, source, alpha) : Blend565(d, source, alpha));
     else
-        *p = static_cast<Pixel>(Premultiplied ? BlendPremultiplied555(d, source, alpha) : Blend555(d, source, alpha));
+        *p = static_cast<Pixel>(
+            Premultiplied ? BlendPremultiplied555(d, source, alpha) : Blend555(d, source, alpha));
 }
 
 template <unsigned Format, bool Premultiplied, class Pixel>
@@ -117,8 +118,8 @@ inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* co
         const __m128i dA = _mm_srli_epi32(d, 24);
         // L = 256 exactly when (256 - dA) * (256 - a) < 256.
         const __m128i product = _mm_madd_epi16(_mm_sub_epi32(full32, dA), _mm_sub_epi32(full32, alpha));
-        const __m128i divides = _mm_andnot_si128(_mm_or_si128(isSkip, isOpaque),
-            _mm_cmpgt_epi32(product, _mm_set1_epi32(255)));
+        const __m128i divides
+            = _mm_andnot_si128(_mm_or_si128(isSkip, isOpaque), _mm_cmpgt_epi32(product, _mm_set1_epi32(255)));
         if (_mm_movemask_ps(_mm_castsi128_ps(divides)) != 0) {
             CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, 4);
             continue;
@@ -206,7 +207,8 @@ inline void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t*
         const __m128i code0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
         const __m128i code1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4));
         const __m128i isSkip = _mm_packs_epi32(_mm_cmpeq_epi32(code0, skip), _mm_cmpeq_epi32(code1, skip));
-        const __m128i isOpaque = _mm_packs_epi32(_mm_cmpeq_epi32(code0, opaque), _mm_cmpeq_epi32(code1, opaque));
+        const __m128i isOpaque
+            = _mm_packs_epi32(_mm_cmpeq_epi32(code0, opaque), _mm_cmpeq_epi32(code1, opaque));
         if (_mm_movemask_epi8(isSkip) == 0xFFFF)
             continue;
         const __m128i source0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources + i));
@@ -223,10 +225,13 @@ inline void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t*
             continue;
         }
         const __m128i d = _mm_loadu_si128(target);
-        const __m128i alpha = _mm_packs_epi32(_mm_and_si128(code0, lowByte32), _mm_and_si128(code1, lowByte32));
+        const __m128i alpha
+            = _mm_packs_epi32(_mm_and_si128(code0, lowByte32), _mm_and_si128(code1, lowByte32));
         const __m128i k = _mm_srli_epi16(_mm_sub_epi16(_mm_set1_epi16(255), alpha), 3);
-        const __m128i fadeRed = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, RED_SHIFT), five), k), 5);
-        const __m128i fadeGreen = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), greenMask), k), 5);
+        const __m128i fadeRed
+            = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, RED_SHIFT), five), k), 5);
+        const __m128i fadeGreen
+            = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), greenMask), k), 5);
         const __m128i fadeBlue = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, five), k), 5);
         const __m128i fade = _mm_or_si128(
             _mm_or_si128(_mm_slli_epi16(fadeRed, RED_SHIFT), _mm_slli_epi16(fadeGreen, 5)), fadeBlue);

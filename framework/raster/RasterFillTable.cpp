@@ -6,7 +6,7 @@ namespace Kolvi {
 
 RasterFillFunction gRasterFillTable[RASTER_VARIANT_COUNT] = {};
 
-void RasterFillNone(const RasterFixedVertex*, void*, int, const RasterTexture*, const RasterDrawColor*) {}
+void RasterFillNone(const RasterFixedVertex*, void*, int, const RasterTexture*, const RasterDrawColor*) { }
 
 void InitRasterFillTable()
 {
@@ -16,8 +16,8 @@ void InitRasterFillTable()
     RasterScan::Init555Entries(gRasterFillTable + RASTER_VARIANT_555, &RasterFillNone);
 }
 
-RasterVariantIndex GetRasterVariantIndex(bool textured, bool blended, bool vertexColours, bool modulate,
-    int formatCode, bool filter)
+RasterVariantIndex GetRasterVariantIndex(
+    bool textured, bool blended, bool vertexColours, bool modulate, int formatCode, bool filter)
 {
     RasterVariantIndex index = 0;
     if (textured)
@@ -50,8 +50,8 @@ void DrawRasterTriangle(bool textured, bool blended, bool vertexColours, bool mo
     const RasterFixedVertex* vertices, void* bits, int pitch, const RasterTexture* texture,
     const RasterDrawColor* colour, int formatCode, bool filter)
 {
-    RasterFillFunction fill
-        = gRasterFillTable[GetRasterVariantIndex(textured, blended, vertexColours, modulate, formatCode, filter)];
+    RasterFillFunction fill = gRasterFillTable[GetRasterVariantIndex(
+        textured, blended, vertexColours, modulate, formatCode, filter)];
     if (fill)
         fill(vertices, bits, pitch, texture, colour);
 }

@@ -16,8 +16,8 @@ void RasterFillNone(const RasterFixedVertex* vertices, void* bits, int pitch, co
     const RasterDrawColor* colour);
 
 // The variant index of a triangle with these features into this format.
-RasterVariantIndex GetRasterVariantIndex(bool textured, bool blended, bool vertexColours, bool modulate,
-    int formatCode, bool filter);
+RasterVariantIndex GetRasterVariantIndex(
+    bool textured, bool blended, bool vertexColours, bool modulate, int formatCode, bool filter);
 
 // Draws one triangle of three records through the table entry of its
 // variant; nothing when the entry is empty.

@@ -8,7 +8,7 @@ namespace Kolvi {
 
 namespace {
 
-std::atomic<int> gRasterKernel {GetBestRasterKernel()};
+std::atomic<int> gRasterKernel { GetBestRasterKernel() };
 
 } // namespace
 
@@ -21,7 +21,10 @@ RasterKernel GetBestRasterKernel()
 #endif
 }
 
-RasterKernel GetRasterKernel() { return static_cast<RasterKernel>(gRasterKernel.load(std::memory_order_relaxed)); }
+RasterKernel GetRasterKernel()
+{
+    return static_cast<RasterKernel>(gRasterKernel.load(std::memory_order_relaxed));
+}
 
 void SetRasterKernel(RasterKernel kernel)
 {

@@ -44,7 +44,8 @@ inline uint32_t GouraudColor(uint32_t R, uint32_t G, uint32_t B)
 // Composites the source terms (each already scaled by 256) over d with the
 // destination alpha taking part. L = 0 (a = 0 over alpha 0) has no defined
 // composite: the pixel is left as it is.
-inline uint32_t ComposeArgb(uint32_t d, uint32_t a, uint32_t sourceRed, uint32_t sourceGreen, uint32_t sourceBlue)
+inline uint32_t ComposeArgb(
+    uint32_t d, uint32_t a, uint32_t sourceRed, uint32_t sourceGreen, uint32_t sourceBlue)
 {
     uint32_t dA = d >> 24;
     uint32_t L = 256 - (((256 - dA) * (256 - a)) >> 8);

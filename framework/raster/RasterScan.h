@@ -23,8 +23,7 @@ namespace Kolvi::RasterScan {
 
 enum Attribute { ATTR_A, ATTR_R, ATTR_G, ATTR_B, ATTR_U, ATTR_V, ATTR_COUNT };
 
-template <RasterVariantIndex Index>
-struct Variant {
+template <RasterVariantIndex Index> struct Variant {
     static constexpr unsigned FORMAT = Index & RASTER_VARIANT_FORMAT_MASK;
     static constexpr bool TEXTURED = (Index & RASTER_VARIANT_TEXTURED) != 0;
     static constexpr bool BLENDED = (Index & RASTER_VARIANT_BLENDED) != 0;
@@ -131,7 +130,8 @@ inline uint32_t FetchFiltered(const Context& c, uint32_t su, uint32_t sv)
     // Red and blue share one sum: the blue sum stays below bit 16.
     uint32_t sumRB = (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01
         + (t11 & 0xFF00FFu) * w11;
-    uint32_t sumG = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
+    uint32_t sumG
+        = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
     uint32_t alpha = (w00 + w10 + w01 + w11) & 0xFF;
     return (alpha << 24) | ((sumRB >> 24) << 16) | (sumG >> 16 & 0xFFu) << 8 | ((sumRB >> 8) & 0xFFu);
 }
@@ -167,8 +167,8 @@ inline void WriteGouraud(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t 
 // Texels of n pixels from (u, v) stepping by (du, dv); filtered ones from
 // (u, v) with the half-texel offset already applied.
 template <bool Filter>
-inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n,
-    RasterKernel kernel)
+inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out,
+    int n, RasterKernel kernel)
 {
     if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
         if constexpr (Filter)
@@ -190,8 +190,8 @@ inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, u
 // Draws count pixels from p with the attributes at the first pixel in k and
 // their per-pixel steps in dk.
 template <RasterVariantIndex Index>
-inline void DrawSpan(typename Variant<Index>::Pixel* p, int count, const int32_t* k, const int32_t* dk,
-    const Context& context)
+inline void DrawSpan(
+    typename Variant<Index>::Pixel* p, int count, const int32_t* k, const int32_t* dk, const Context& context)
 {
     const Context c = context; // kept in registers across the stores below
     using V = Variant<Index>;
@@ -239,6 +239,13 @@ inline void DrawSpan(typename Variant<Index>::Pixel* p, int count, const int32_t
                 // Always opaque.
                 for (int i = 0; i < n; ++i)
                     WriteOpaque<FORMAT>(p + i, texels[i]);
+            } else if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
+                // The texel is the source; its alpha alone decides.
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t texelAlpha = texels[i] >> 24;
+                    codes[i] = texelAlpha <= 8 ? CODE_SKIP : texelAlpha >= 240 ? CODE_OPAQUE : texelAlpha;
+                }
+                Combine<FORMAT, V::FILTER>(p, texels, codes, n, kernel);
             } else {
                 for (int i = 0; i < n; ++i) {
                     const uint32_t texel = texels[i];
@@ -310,12 +317,16 @@ void FillTriangle(const RasterFixedVertex* records, void* bits, int pitch, const
     if constexpr (!V::TEXTURED && V::MODULATE) {
         // Multiply copies, so that every triangle of a fan starts from the
         // records as they were given.
-        RasterFixedVertex copies[3] = {records[0], records[1], records[2]};
+        RasterFixedVertex copies[3] = { records[0], records[1], records[2] };
         for (RasterFixedVertex& vertex : copies) {
-            vertex.a = static_cast<int32_t>((static_cast<uint32_t>(vertex.a) * static_cast<uint32_t>(colour->a)) >> 8);
-            vertex.r = static_cast<int32_t>((static_cast<uint32_t>(vertex.r) * static_cast<uint32_t>(colour->r)) >> 8);
-            vertex.g = static_cast<int32_t>((static_cast<uint32_t>(vertex.g) * static_cast<uint32_t>(colour->g)) >> 8);
-            vertex.b = static_cast<int32_t>((static_cast<uint32_t>(vertex.b) * static_cast<uint32_t>(colour->b)) >> 8);
+            vertex.a = static_cast<int32_t>(
+                (static_cast<uint32_t>(vertex.a) * static_cast<uint32_t>(colour->a)) >> 8);
+            vertex.r = static_cast<int32_t>(
+                (static_cast<uint32_t>(vertex.r) * static_cast<uint32_t>(colour->r)) >> 8);
+            vertex.g = static_cast<int32_t>(
+                (static_cast<uint32_t>(vertex.g) * static_cast<uint32_t>(colour->g)) >> 8);
+            vertex.b = static_cast<int32_t>(
+                (static_cast<uint32_t>(vertex.b) * static_cast<uint32_t>(colour->b)) >> 8);
         }
         FillTriangle<Index & ~RASTER_VARIANT_MODULATE>(copies, bits, pitch, texture, colour);
         return;
@@ -401,8 +412,10 @@ void FillTriangle(const RasterFixedVertex* records, void* bits, int pitch, const
                 const int32_t shortX = shortGuard.Apply(xShort);
                 const int32_t xLeft = longIsLeft ? longX : shortX;
                 const int32_t xRight = longIsLeft ? shortX : longX;
-                const int32_t first = static_cast<int32_t>(static_cast<uint32_t>(Add(xLeft, 0xFFFF)) & 0xFFFF0000u);
-                const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(Add(xRight, 0xFFFF)) & 0xFFFF0000u);
+                const int32_t first
+                    = static_cast<int32_t>(static_cast<uint32_t>(Add(xLeft, 0xFFFF)) & 0xFFFF0000u);
+                const int32_t end
+                    = static_cast<int32_t>(static_cast<uint32_t>(Add(xRight, 0xFFFF)) & 0xFFFF0000u);
                 const int32_t count = Sub(end, first) >> 16;
                 if (count > 0) {
                     const int32_t offset = Sub(first, longX);
@@ -442,8 +455,7 @@ void FillTriangle(const RasterFixedVertex* records, void* bits, int pitch, const
 // The entry for index bits I of one destination format: the textured fill
 // for I, the plain or the modulated gouraud fill, or `none` where neither a
 // texture nor vertex colours are asked for.
-template <RasterVariantIndex Index>
-RasterFillFunction PickFill(RasterFillFunction none)
+template <RasterVariantIndex Index> RasterFillFunction PickFill(RasterFillFunction none)
 {
     constexpr unsigned FORMAT = Index & RASTER_VARIANT_FORMAT_MASK;
     if constexpr ((Index & RASTER_VARIANT_TEXTURED) != 0)
@@ -463,8 +475,7 @@ void InitFormatEntries(RasterFillFunction* entries, RasterFillFunction none, std
 }
 
 // Writes the 32 entries of one destination format.
-template <unsigned Format>
-void InitFormatEntries(RasterFillFunction* entries, RasterFillFunction none)
+template <unsigned Format> void InitFormatEntries(RasterFillFunction* entries, RasterFillFunction none)
 {
     InitFormatEntries<Format>(entries, none, std::make_index_sequence<32>());
 }

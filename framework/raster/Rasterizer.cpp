@@ -41,8 +41,8 @@ RasterDrawColor MakeRasterDrawColor(const Color& colour)
     return drawColor;
 }
 
-RasterFixedVertex MakeRasterFixedVertex(const TriVertex& vertex, bool textured, int textureWidth,
-    int textureHeight, bool vertexColours)
+RasterFixedVertex MakeRasterFixedVertex(
+    const TriVertex& vertex, bool textured, int textureWidth, int textureHeight, bool vertexColours)
 {
     using RasterFixed::TruncateToFixed;
     RasterFixedVertex fixed;
@@ -63,7 +63,8 @@ RasterFixedVertex MakeRasterFixedVertex(const TriVertex& vertex, bool textured, 
 }
 
 void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* texture, const Color& colour,
-    int /*drawMode*/, const Rect& clip, void* bits, int pitch, int formatCode, bool filter, bool vertexColours)
+    int /*drawMode*/, const Rect& clip, void* bits, int pitch, int formatCode, bool filter,
+    bool vertexColours)
 {
     // Inclusive bounds: the last column is x + width - 1.
     auto bound = [](int64_t value) {
@@ -90,7 +91,8 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
     RasterTexture rasterTexture;
     for (int k = 0; k + 2 < count; ++k) {
         const bool odd = (k & 1) != 0;
-        const TriVertex* triangle[3] = {&vertices[k], &vertices[odd ? k + 2 : k + 1], &vertices[odd ? k + 1 : k + 2]};
+        const TriVertex* triangle[3]
+            = { &vertices[k], &vertices[odd ? k + 2 : k + 1], &vertices[odd ? k + 1 : k + 2] };
         const int n = ClipPolygonToRect(triangle, polygon, left, right, top, bottom);
         if (n == 0)
             continue;
@@ -102,9 +104,9 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
             rasterTexture = MakeRasterTexture(texture->GetBits(), width, height);
 
         // The polygon as a fan around its first vertex, with its winding.
-        RasterFixedVertex fan[3] = {fixed[0], fixed[1], fixed[2]};
-        DrawRasterTriangle(textured, blended, vertexColours, modulate, fan, bits, pitch, &rasterTexture, &drawColor,
-            formatCode, filter);
+        RasterFixedVertex fan[3] = { fixed[0], fixed[1], fixed[2] };
+        DrawRasterTriangle(textured, blended, vertexColours, modulate, fan, bits, pitch, &rasterTexture,
+            &drawColor, formatCode, filter);
         for (int i = 3; i < n; ++i) {
             fan[1] = fixed[i - 1];
             fan[2] = fixed[i];
@@ -119,8 +121,8 @@ int RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textur
 {
     if (!clip)
         return 0;
-    RasterizeTriangles(vertices, count, texture, colour ? *colour : Color::White, drawMode, *clip, bits, pitch,
-        formatCode, filter, vertexColours);
+    RasterizeTriangles(vertices, count, texture, colour ? *colour : Color::White, drawMode, *clip, bits,
+        pitch, formatCode, filter, vertexColours);
     return 0;
 }
 

@@ -37,7 +37,7 @@ RasterTexture MakeRasterTexture(const uint32_t* bits, int width, int height);
 RasterDrawColor MakeRasterDrawColor(const Color& colour);
 
 // The fixed-point record of a clipped vertex.
-RasterFixedVertex MakeRasterFixedVertex(const TriVertex& vertex, bool textured, int textureWidth,
-    int textureHeight, bool vertexColours);
+RasterFixedVertex MakeRasterFixedVertex(
+    const TriVertex& vertex, bool textured, int textureWidth, int textureHeight, bool vertexColours);
 
 } // namespace Kolvi

@@ -22,14 +22,17 @@ TriVertex V(float x, float y, float u = 0, float v = 0, uint32_t color = 0)
     return t;
 }
 
-int Clip(const TriVertex& a, const TriVertex& b, const TriVertex& c, const TriVertex** out, float left, float right,
-    float top, float bottom)
+int Clip(const TriVertex& a, const TriVertex& b, const TriVertex& c, const TriVertex** out, float left,
+    float right, float top, float bottom)
 {
-    const TriVertex* triangle[3] = {&a, &b, &c};
+    const TriVertex* triangle[3] = { &a, &b, &c };
     return ClipPolygonToRect(triangle, out, left, right, top, bottom);
 }
 
-bool SameBits(const TriVertex& a, const TriVertex& b) { return std::memcmp(&a, &b, sizeof(TriVertex)) == 0; }
+bool SameBits(const TriVertex& a, const TriVertex& b)
+{
+    return std::memcmp(&a, &b, sizeof(TriVertex)) == 0;
+}
 
 } // namespace
 
@@ -95,7 +98,8 @@ TEST(RasterClip, SharedEdgeGetsTheSameCutPoint)
     };
     TriVertex first = cutNearY5(Clip(p, q, r, out, 0, 20, -10, 20));
     TriVertex second = cutNearY5(Clip(q, p, s, out, 0, 20, -10, 20));
-    EXPECT_TRUE(SameBits(first, second)) << first.x << "," << first.y << " vs " << second.x << "," << second.y;
+    EXPECT_TRUE(SameBits(first, second))
+        << first.x << "," << first.y << " vs " << second.x << "," << second.y;
 }
 
 TEST(RasterClip, HalfwayColourTruncates)

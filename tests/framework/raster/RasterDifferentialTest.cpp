@@ -30,7 +30,7 @@ constexpr int STRIPS = 3000;
 // The 73 distinct fills: 16 textured and 2 gouraud per format, and none.
 std::vector<unsigned> DistinctEntries()
 {
-    std::vector<unsigned> entries = {0x00};
+    std::vector<unsigned> entries = { 0x00 };
     for (unsigned format = 0; format < 0x80; format += 0x20) {
         entries.push_back(format | 0x04);
         entries.push_back(format | 0x06);
@@ -42,7 +42,10 @@ std::vector<unsigned> DistinctEntries()
 
 class Generator {
 public:
-    explicit Generator(uint32_t seed) : mRandom(seed) {}
+    explicit Generator(uint32_t seed)
+        : mRandom(seed)
+    {
+    }
 
     uint32_t Next() { return static_cast<uint32_t>(mRandom()); }
     int Range(int low, int high) { return low + int(Next() % uint32_t(high - low + 1)); }
@@ -76,7 +79,7 @@ public:
             if (style == 0)
                 t |= 0xFF000000u;
             else if (style == 1 && Chance(50))
-                t = (t & 0xFFFFFF) | uint32_t(std::vector<int> {0, 8, 9, 239, 240, 255}[Range(0, 5)]) << 24;
+                t = (t & 0xFFFFFF) | uint32_t(std::vector<int> { 0, 8, 9, 239, 240, 255 }[Range(0, 5)]) << 24;
         }
         return texels;
     }
@@ -112,8 +115,8 @@ public:
     RasterDrawColor DrawColour()
     {
         if (Chance(10))
-            return RasterDrawColor {int(Range(239, 242)), 255, 255, 255};
-        return RasterDrawColor {int(Channel()), int(Channel()), int(Channel()), int(Channel())};
+            return RasterDrawColor { int(Range(239, 242)), 255, 255, 255 };
+        return RasterDrawColor { int(Channel()), int(Channel()), int(Channel()), int(Channel()) };
     }
 
 private:
@@ -162,19 +165,20 @@ Scene MakeScene(Generator& g)
     return s;
 }
 
-template <class Pixel>
-void Compare(unsigned index, Scene& s, int trial)
+template <class Pixel> void Compare(unsigned index, Scene& s, int trial)
 {
-    Canvas<Pixel> fast(s.mWidth, s.mHeight, static_cast<Pixel>(s.mFill), 4, s.mPitchPad / int(sizeof(Pixel)) + 1);
+    Canvas<Pixel> fast(
+        s.mWidth, s.mHeight, static_cast<Pixel>(s.mFill), 4, s.mPitchPad / int(sizeof(Pixel)) + 1);
     Canvas<Pixel> reference = fast, before = fast;
-    const RasterFixedVertex saved[3] = {s.mRecords[0], s.mRecords[1], s.mRecords[2]};
+    const RasterFixedVertex saved[3] = { s.mRecords[0], s.mRecords[1], s.mRecords[2] };
     // A pitch that is not a whole number of pixels is rounded down.
     const int pitchSlack = s.mPitchPad % int(sizeof(Pixel));
     gRasterFillTable[index](s.mRecords, fast.Bits(), fast.Pitch() + pitchSlack, &s.mTexture, &s.mColour);
     RefRaster::Fill(index, saved, reference.Bits(), reference.Pitch(), &s.mTexture, &s.mColour);
-    ASSERT_EQ(fast.All(), reference.All()) << "entry 0x" << std::hex << index << std::dec << " trial " << trial
-                                           << " kernel " << GetRasterKernel();
-    ASSERT_TRUE(fast.UnchangedOutside(before, 0, 0, s.mWidth - 1, s.mHeight - 1)) << index << " trial " << trial;
+    ASSERT_EQ(fast.All(), reference.All()) << "entry 0x" << std::hex << index << std::dec << " trial "
+                                           << trial << " kernel " << GetRasterKernel();
+    ASSERT_TRUE(fast.UnchangedOutside(before, 0, 0, s.mWidth - 1, s.mHeight - 1))
+        << index << " trial " << trial;
 }
 
 } // namespace
@@ -205,8 +209,7 @@ namespace {
 
 // A random strip through the whole entry point, with a clip rectangle that
 // cuts it, drawn once through the fills and once through the reference.
-template <class Pixel>
-void CompareStrip(Generator& g, int trial)
+template <class Pixel> void CompareStrip(Generator& g, int trial)
 {
     const int width = g.Range(4, 48), height = g.Range(4, 40);
     // The clip rectangle lies inside the destination, as callers make it.
@@ -227,14 +230,16 @@ void CompareStrip(Generator& g, int trial)
         v.color = g.Colour();
     }
     const bool useTexture = g.Chance(75), filter = g.Chance(40), vertexColours = g.Chance(50);
-    const Color colour = g.Chance(30) ? Color::White : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
-    static const int formats[] = {0x8888, 0x888, 0x565, 0x555};
+    const Color colour = g.Chance(30)
+        ? Color::White
+        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
+    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
     int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
     InitRasterFillTable();
-    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip, fast.Bits(),
-        fast.Pitch(), format, filter, vertexColours);
+    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip,
+        fast.Bits(), fast.Pitch(), format, filter, vertexColours);
     {
         RasterTest::TableSwap swap;
         std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
@@ -242,7 +247,8 @@ void CompareStrip(Generator& g, int trial)
             reference.Bits(), reference.Pitch(), format, filter, vertexColours);
     }
     ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
-    ASSERT_TRUE(fast.UnchangedOutside(before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
+    ASSERT_TRUE(fast.UnchangedOutside(
+        before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
         << "strip " << trial;
 }
 

@@ -58,7 +58,8 @@ void CheckCombine(RasterKernel kernel, std::mt19937& random)
                 uint32_t a = codes[i] < 256 ? codes[i] : 255;
                 uint32_t p = sources[i];
                 auto cap = [a](uint32_t c) { return c > a ? a : c; };
-                sources[i] = (p & 0xFF000000u) | cap((p >> 16) & 0xFF) << 16 | cap((p >> 8) & 0xFF) << 8 | cap(p & 0xFF);
+                sources[i] = (p & 0xFF000000u) | cap((p >> 16) & 0xFF) << 16 | cap((p >> 8) & 0xFF) << 8
+                    | cap(p & 0xFF);
             }
         }
         std::vector<uint32_t> words = Words(random, n + 1);
@@ -106,7 +107,7 @@ TEST(RasterKernels, TexelFetchMatchesScalar)
             const uint32_t du = uint32_t(int32_t(random() % 0x30000) - 0x18000);
             const uint32_t dv = uint32_t(int32_t(random() % 0x30000) - 0x18000);
             const int n = 1 + int(random() % 64);
-            for (bool filter : {false, true}) {
+            for (bool filter : { false, true }) {
                 std::vector<uint32_t> fast(static_cast<size_t>(n)), slow(static_cast<size_t>(n));
                 if (filter) {
                     FetchTexels<true>(c, u, v, du, dv, fast.data(), n, kernel);

@@ -13,12 +13,12 @@ TEST(RasterPixels, ArgbStraightBlends)
     struct Case {
         uint32_t d, s, a, expected;
     } cases[] = {
-        {0x00000000, 0xFF0000, 128, 0x7FFE0000},
-        {0xFF0000FF, 0xFF0000, 128, 0xFF7F007F},
-        {0x00000000, 0xFFFFFF, 9, 0x08E3E3E3},
-        {0xFF000000, 0xFFFFFF, 239, 0xFFEEEEEE},
-        {0x80FFFFFF, 0x000000, 128, 0xBF545454},
-        {0xFFFFFFFF, 0x000000, 0, 0xFEFEFEFE},
+        { 0x00000000, 0xFF0000, 128, 0x7FFE0000 },
+        { 0xFF0000FF, 0xFF0000, 128, 0xFF7F007F },
+        { 0x00000000, 0xFFFFFF, 9, 0x08E3E3E3 },
+        { 0xFF000000, 0xFFFFFF, 239, 0xFFEEEEEE },
+        { 0x80FFFFFF, 0x000000, 128, 0xBF545454 },
+        { 0xFFFFFFFF, 0x000000, 0, 0xFEFEFEFE },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BlendPixelArgb(c.d, c.s, c.a), c.expected) << std::hex << c.d << " " << c.s << " " << c.a;

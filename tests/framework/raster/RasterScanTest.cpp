@@ -27,16 +27,18 @@ protected:
     void SetUp() override { InitRasterFillTable(); }
 
     // Pixels an opaque white gouraud triangle covers, as (column, row).
-    static std::set<std::pair<int, int>> Covered(RasterFixedVertex a, RasterFixedVertex b, RasterFixedVertex c)
+    static std::set<std::pair<int, int>> Covered(
+        RasterFixedVertex a, RasterFixedVertex b, RasterFixedVertex c)
     {
         Canvas<uint32_t> canvas(16, 16, 0);
-        RasterFixedVertex records[3] = {a, b, c};
-        gRasterFillTable[RASTER_VARIANT_VERTEX_COLORS](records, canvas.Bits(), canvas.Pitch(), nullptr, nullptr);
+        RasterFixedVertex records[3] = { a, b, c };
+        gRasterFillTable[RASTER_VARIANT_VERTEX_COLORS](
+            records, canvas.Bits(), canvas.Pitch(), nullptr, nullptr);
         std::set<std::pair<int, int>> covered;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 if (canvas.At(x, y) != 0)
-                    covered.insert({x, y});
+                    covered.insert({ x, y });
         return covered;
     }
 
@@ -44,7 +46,8 @@ protected:
     {
         // Flat top: on row 0 the span runs exactly from left to right.
         std::set<int> columns;
-        for (auto [x, y] : Covered(Coloured(left, 0, ~0u), Coloured(right, 0, ~0u), Coloured(left, 10 * ONE, ~0u)))
+        for (auto [x, y] :
+            Covered(Coloured(left, 0, ~0u), Coloured(right, 0, ~0u), Coloured(left, 10 * ONE, ~0u)))
             if (y == 0)
                 columns.insert(x);
         return columns;
@@ -53,7 +56,8 @@ protected:
     static std::set<int> Rows(int32_t top, int32_t bottom)
     {
         std::set<int> rows;
-        for (auto [x, y] : Covered(Coloured(0, top, ~0u), Coloured(8 * ONE, top, ~0u), Coloured(0, bottom, ~0u)))
+        for (auto [x, y] :
+            Covered(Coloured(0, top, ~0u), Coloured(8 * ONE, top, ~0u), Coloured(0, bottom, ~0u)))
             rows.insert(y);
         return rows;
     }
@@ -61,12 +65,14 @@ protected:
     // Draws a small triangle covering pixel (0, 0) whose every texel read
     // is at (u, v), and returns pixel (0, 0).
     template <class Pixel>
-    static Pixel DrawAt(RasterVariantIndex index, const std::vector<uint32_t>& texels, int width, int32_t u, int32_t v,
-        Pixel before, RasterDrawColor colour = RasterDrawColor(), uint32_t vertexColour = 0xFFFFFFFF)
+    static Pixel DrawAt(RasterVariantIndex index, const std::vector<uint32_t>& texels, int width, int32_t u,
+        int32_t v, Pixel before, RasterDrawColor colour = RasterDrawColor(),
+        uint32_t vertexColour = 0xFFFFFFFF)
     {
         Canvas<Pixel> canvas(8, 8, before);
         RasterTexture texture = TextureOf(texels, width);
-        RasterFixedVertex records[3] = {Textured(0, 0, u, v), Textured(4 * ONE, 0, u, v), Textured(0, 4 * ONE, u, v)};
+        RasterFixedVertex records[3]
+            = { Textured(0, 0, u, v), Textured(4 * ONE, 0, u, v), Textured(0, 4 * ONE, u, v) };
         for (RasterFixedVertex& r : records) {
             RasterFixedVertex c = Coloured(r.x, r.y, vertexColour);
             r.a = c.a, r.r = c.r, r.g = c.g, r.b = c.b;
@@ -79,8 +85,8 @@ protected:
     static Pixel GouraudAt(RasterVariantIndex index, int32_t A, int32_t R, int32_t G, int32_t B, Pixel before)
     {
         Canvas<Pixel> canvas(8, 8, before);
-        RasterFixedVertex records[3] = {RasterTest::Fixed(0, 0), RasterTest::Fixed(4 * ONE, 0),
-            RasterTest::Fixed(0, 4 * ONE)};
+        RasterFixedVertex records[3]
+            = { RasterTest::Fixed(0, 0), RasterTest::Fixed(4 * ONE, 0), RasterTest::Fixed(0, 4 * ONE) };
         for (RasterFixedVertex& r : records)
             r.a = A, r.r = R, r.g = G, r.b = B;
         RasterDrawColor colour;
@@ -93,35 +99,40 @@ protected:
 
 TEST_F(RasterScan, RowsCoverTopInclusiveBottomExclusive)
 {
-    EXPECT_EQ(Rows(0, 2 * ONE), (std::set<int> {0, 1}));
-    EXPECT_EQ(Rows(ONE / 2, 2 * ONE), (std::set<int> {1}));
+    EXPECT_EQ(Rows(0, 2 * ONE), (std::set<int> { 0, 1 }));
+    EXPECT_EQ(Rows(ONE / 2, 2 * ONE), (std::set<int> { 1 }));
     // 2.1, 2.5 and 3.0 all round up to row 3: no row.
-    EXPECT_TRUE(Covered(Coloured(0, 0x21999, ~0u), Coloured(8 * ONE, 0x28000, ~0u), Coloured(0, 3 * ONE, ~0u)).empty());
+    EXPECT_TRUE(Covered(Coloured(0, 0x21999, ~0u), Coloured(8 * ONE, 0x28000, ~0u), Coloured(0, 3 * ONE, ~0u))
+                    .empty());
 }
 
 TEST_F(RasterScan, SpansCoverLeftInclusiveRightExclusive)
 {
-    EXPECT_EQ(Columns(3 * ONE, 5 * ONE), (std::set<int> {3, 4}));
-    EXPECT_EQ(Columns(0x34000, 5 * ONE), (std::set<int> {4}));
-    EXPECT_EQ(Columns(3 * ONE, 0x3E666), (std::set<int> {3}));
+    EXPECT_EQ(Columns(3 * ONE, 5 * ONE), (std::set<int> { 3, 4 }));
+    EXPECT_EQ(Columns(0x34000, 5 * ONE), (std::set<int> { 4 }));
+    EXPECT_EQ(Columns(3 * ONE, 0x3E666), (std::set<int> { 3 }));
     EXPECT_TRUE(Columns(0x34000, 0x3E666).empty());
 }
 
 TEST_F(RasterScan, MidVertexOnTheLongEdgeDrawsNothing)
 {
-    EXPECT_TRUE(Covered(Coloured(0, 0, ~0u), Coloured(ONE * 4, ONE * 4, ~0u), Coloured(ONE * 8, ONE * 8, ~0u)).empty());
+    EXPECT_TRUE(Covered(Coloured(0, 0, ~0u), Coloured(ONE * 4, ONE * 4, ~0u), Coloured(ONE * 8, ONE * 8, ~0u))
+                    .empty());
     // Not collinear as drawn by hand, but xAtMid equals mid.x at 16.16.
-    EXPECT_TRUE(Covered(Coloured(0, 0, ~0u), Coloured(3 * ONE, 0x30001, ~0u), Coloured(9 * ONE, 9 * ONE + 3, ~0u)).empty());
+    EXPECT_TRUE(
+        Covered(Coloured(0, 0, ~0u), Coloured(3 * ONE, 0x30001, ~0u), Coloured(9 * ONE, 9 * ONE + 3, ~0u))
+            .empty());
 }
 
 TEST_F(RasterScan, FlatTopAndFlatBottomDrawTheirRows)
 {
-    EXPECT_EQ(Rows(0, 3 * ONE), (std::set<int> {0, 1, 2}));
-    auto flatBottom = Covered(Coloured(4 * ONE, 0, ~0u), Coloured(0, 3 * ONE, ~0u), Coloured(8 * ONE, 3 * ONE, ~0u));
+    EXPECT_EQ(Rows(0, 3 * ONE), (std::set<int> { 0, 1, 2 }));
+    auto flatBottom
+        = Covered(Coloured(4 * ONE, 0, ~0u), Coloured(0, 3 * ONE, ~0u), Coloured(8 * ONE, 3 * ONE, ~0u));
     std::set<int> rows;
     for (auto [x, y] : flatBottom)
         rows.insert(y);
-    EXPECT_EQ(rows, (std::set<int> {1, 2})); // row 0 meets only the apex
+    EXPECT_EQ(rows, (std::set<int> { 1, 2 })); // row 0 meets only the apex
 }
 
 TEST_F(RasterScan, RecordOrderDoesNotMatter)
@@ -139,10 +150,10 @@ TEST_F(RasterScan, RecordsAreLeftUnchangedByEveryFill)
 {
     std::vector<uint32_t> texels(16, 0x80FF8040u);
     RasterTexture texture = TextureOf(texels, 4);
-    RasterDrawColor colour {128, 200, 100, 50};
+    RasterDrawColor colour { 128, 200, 100, 50 };
     for (unsigned index = 0; index < RASTER_VARIANT_COUNT; ++index) {
-        RasterFixedVertex records[3] = {Coloured(0, 0, 0x80FF7F01u), Coloured(6 * ONE, ONE, 0xFF102030u),
-            Coloured(2 * ONE, 6 * ONE, 0x40FFFFFFu)};
+        RasterFixedVertex records[3] = { Coloured(0, 0, 0x80FF7F01u), Coloured(6 * ONE, ONE, 0xFF102030u),
+            Coloured(2 * ONE, 6 * ONE, 0x40FFFFFFu) };
         records[1].u = 3 * ONE, records[2].v = 3 * ONE;
         RasterFixedVertex before[3];
         std::memcpy(before, records, sizeof(records));
@@ -155,12 +166,12 @@ TEST_F(RasterScan, RecordsAreLeftUnchangedByEveryFill)
 TEST_F(RasterScan, BlendedTexelAlphaThresholds)
 {
     const uint32_t D = 0xFF204060u;
-    for (uint32_t t : {8u, 9u, 239u, 240u}) {
+    for (uint32_t t : { 8u, 9u, 239u, 240u }) {
         const uint32_t T = (t << 24) | 0x123456u;
-        uint32_t argb = DrawAt<uint32_t>(0x18, {T}, 1, 0, 0, D);
-        uint32_t rgb = DrawAt<uint32_t>(0x38, {T}, 1, 0, 0, D);
-        uint16_t p565 = DrawAt<uint16_t>(0x58, {T}, 1, 0, 0, 0x8410);
-        uint16_t p555 = DrawAt<uint16_t>(0x78, {T}, 1, 0, 0, 0x4210);
+        uint32_t argb = DrawAt<uint32_t>(0x18, { T }, 1, 0, 0, D);
+        uint32_t rgb = DrawAt<uint32_t>(0x38, { T }, 1, 0, 0, D);
+        uint16_t p565 = DrawAt<uint16_t>(0x58, { T }, 1, 0, 0, 0x8410);
+        uint16_t p555 = DrawAt<uint16_t>(0x78, { T }, 1, 0, 0, 0x4210);
         if (t == 8) {
             EXPECT_EQ(argb, D);
             EXPECT_EQ(rgb, D);
@@ -207,47 +218,47 @@ TEST_F(RasterScan, GouraudAlphaThresholds)
 TEST_F(RasterScan, ModulatedWithoutBlendThresholds)
 {
     const uint32_t D = 0xFF204060u, T = 0xFFFFFFFFu;
-    RasterDrawColor colour {241, 255, 128, 0};
-    EXPECT_EQ(DrawAt<uint32_t>(0x12, {T}, 1, 0, 0, D, colour), 0xFFFE7F00u);
+    RasterDrawColor colour { 241, 255, 128, 0 };
+    EXPECT_EQ(DrawAt<uint32_t>(0x12, { T }, 1, 0, 0, D, colour), 0xFFFE7F00u);
     colour.a = 240;
-    EXPECT_EQ(DrawAt<uint32_t>(0x12, {T}, 1, 0, 0, D, colour), BlendPixelArgb(D, 0xFE7F00u, 239));
+    EXPECT_EQ(DrawAt<uint32_t>(0x12, { T }, 1, 0, 0, D, colour), BlendPixelArgb(D, 0xFE7F00u, 239));
     colour.a = 255;
-    EXPECT_EQ(DrawAt<uint32_t>(0x32, {T}, 1, 0, 0, D, colour), 0x00FE7F00u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x32, { T }, 1, 0, 0, D, colour), 0x00FE7F00u);
     colour.a = 0;
-    EXPECT_EQ(DrawAt<uint32_t>(0x32, {T}, 1, 0, 0, 0xFFFFFFFFu, colour), 0xFFFEFEFEu);
-    EXPECT_EQ(DrawAt<uint16_t>(0x72, {T}, 1, 0, 0, 0x7FFF, colour), 0x7BDE);
+    EXPECT_EQ(DrawAt<uint32_t>(0x32, { T }, 1, 0, 0, 0xFFFFFFFFu, colour), 0xFFFEFEFEu);
+    EXPECT_EQ(DrawAt<uint16_t>(0x72, { T }, 1, 0, 0, 0x7FFF, colour), 0x7BDE);
     // a' = 0 over alpha 0: the pixel is left as it was.
-    EXPECT_EQ(DrawAt<uint32_t>(0x12, {T}, 1, 0, 0, 0x00ABCDEFu, colour), 0x00ABCDEFu);
+    EXPECT_EQ(DrawAt<uint32_t>(0x12, { T }, 1, 0, 0, 0x00ABCDEFu, colour), 0x00ABCDEFu);
 }
 
 TEST_F(RasterScan, TexelWritesByFormat)
 {
-    EXPECT_EQ(DrawAt<uint32_t>(0x10, {0x00123456u}, 1, 0, 0, 0), 0xFF123456u);
-    EXPECT_EQ(DrawAt<uint32_t>(0x10, {0x00123456u}, 1, 5 * ONE, 0, 0), 0xFF000000u); // out of range
-    EXPECT_EQ(DrawAt<uint32_t>(0x18, {0xF0123456u}, 1, 0, 0, 0), 0xFF123456u);
-    EXPECT_EQ(DrawAt<uint32_t>(0x18, {0xF0123456u}, 1, 0, 7 * ONE, 0x01020304u), 0x01020304u);
-    EXPECT_EQ(DrawAt<uint32_t>(0x30, {0x80FF8040u}, 1, 0, 0, 0), 0x80FF8040u);
-    EXPECT_EQ(DrawAt<uint32_t>(0x30, {0x80FF8040u}, 1, 0, ONE, 0xFFFFFFFFu), 0u);
-    EXPECT_EQ(DrawAt<uint32_t>(0x38, {0x80FF0000u}, 1, 0, 0, 0xFF0000FFu), 0xFF7F007Eu);
-    EXPECT_EQ(DrawAt<uint16_t>(0x50, {0x80FF8040u}, 1, 0, 0, 0), 0xFC08);
-    EXPECT_EQ(DrawAt<uint16_t>(0x50, {0xFFFFFFFFu}, 1, 0, 0, 0), 0xFFFF);
-    EXPECT_EQ(DrawAt<uint16_t>(0x50, {0xFFFFFFFFu}, 1, ONE, 0, 0x1234), 0x0000);
-    EXPECT_EQ(DrawAt<uint16_t>(0x70, {0x80FF8040u}, 1, 0, 0, 0), 0x7E08);
-    EXPECT_EQ(DrawAt<uint16_t>(0x70, {0xFFFFFFFFu}, 1, 0, 0, 0), 0x7FFF);
+    EXPECT_EQ(DrawAt<uint32_t>(0x10, { 0x00123456u }, 1, 0, 0, 0), 0xFF123456u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x10, { 0x00123456u }, 1, 5 * ONE, 0, 0), 0xFF000000u); // out of range
+    EXPECT_EQ(DrawAt<uint32_t>(0x18, { 0xF0123456u }, 1, 0, 0, 0), 0xFF123456u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x18, { 0xF0123456u }, 1, 0, 7 * ONE, 0x01020304u), 0x01020304u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x30, { 0x80FF8040u }, 1, 0, 0, 0), 0x80FF8040u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x30, { 0x80FF8040u }, 1, 0, ONE, 0xFFFFFFFFu), 0u);
+    EXPECT_EQ(DrawAt<uint32_t>(0x38, { 0x80FF0000u }, 1, 0, 0, 0xFF0000FFu), 0xFF7F007Eu);
+    EXPECT_EQ(DrawAt<uint16_t>(0x50, { 0x80FF8040u }, 1, 0, 0, 0), 0xFC08);
+    EXPECT_EQ(DrawAt<uint16_t>(0x50, { 0xFFFFFFFFu }, 1, 0, 0, 0), 0xFFFF);
+    EXPECT_EQ(DrawAt<uint16_t>(0x50, { 0xFFFFFFFFu }, 1, ONE, 0, 0x1234), 0x0000);
+    EXPECT_EQ(DrawAt<uint16_t>(0x70, { 0x80FF8040u }, 1, 0, 0, 0), 0x7E08);
+    EXPECT_EQ(DrawAt<uint16_t>(0x70, { 0xFFFFFFFFu }, 1, 0, 0, 0), 0x7FFF);
 }
 
 TEST_F(RasterScan, UCrossingTheRowEndReadsTheNextRow)
 {
-    std::vector<uint32_t> texels = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    std::vector<uint32_t> texels = { 0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u };
     EXPECT_EQ(DrawAt<uint32_t>(0x10, texels, 2, 2 * ONE, 0, 0), 0xFF000003u);
     EXPECT_EQ(DrawAt<uint32_t>(0x10, texels, 2, 2 * ONE, ONE, 0), 0xFF000000u);
 }
 
 TEST_F(RasterScan, ModulatedVertexColours)
 {
-    RasterDrawColor colour {255, 128, 128, 128};
-    EXPECT_EQ(DrawAt<uint16_t>(0x56, {0xFFFFFFFFu}, 1, 0, 0, 0, colour), 0x7BEF);
-    EXPECT_EQ(DrawAt<uint16_t>(0x76, {0xFFFFFFFFu}, 1, 0, 0, 0, colour), 0x3DEF);
+    RasterDrawColor colour { 255, 128, 128, 128 };
+    EXPECT_EQ(DrawAt<uint16_t>(0x56, { 0xFFFFFFFFu }, 1, 0, 0, 0, colour), 0x7BEF);
+    EXPECT_EQ(DrawAt<uint16_t>(0x76, { 0xFFFFFFFFu }, 1, 0, 0, 0, colour), 0x3DEF);
 }
 
 TEST_F(RasterScan, FilterExamples)
@@ -256,11 +267,11 @@ TEST_F(RasterScan, FilterExamples)
     std::vector<uint32_t> white(4, 0xFFFFFFFFu);
     EXPECT_EQ(DrawAt<uint32_t>(0x39, white, 2, ONE, ONE, 0), 0xFCFBFBFBu);
     // su on a texel boundary: column 3 gets all but 1/65536 of the weight.
-    std::vector<uint32_t> row = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFFC86432u, 0xFFFFFFFFu};
+    std::vector<uint32_t> row = { 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFFC86432u, 0xFFFFFFFFu };
     EXPECT_EQ(DrawAt<uint32_t>(0x39, row, 5, 0x38000, 0x8000, 0), 0xFEC66331u);
     // Within half a texel of the left side the left neighbour is the last
     // texel of the row above.
-    std::vector<uint32_t> grid = {0, 0, 0, 0xFF0000FFu, 0xFFFF0000u, 0, 0, 0};
+    std::vector<uint32_t> grid = { 0, 0, 0, 0xFF0000FFu, 0xFFFF0000u, 0, 0, 0 };
     EXPECT_EQ(DrawAt<uint32_t>(0x39, grid, 4, 0, 0x18000, 0), 0xFE7E007Eu);
     EXPECT_EQ(RefRaster::Filter(TextureOf(grid, 4), -0x8000, 0x10000), 0xFE7E007Eu);
     // On the first row there is none: the pull is toward transparent black.
@@ -269,7 +280,8 @@ TEST_F(RasterScan, FilterExamples)
     std::vector<uint32_t> grey(9, 0xFF808080u);
     uint32_t fa = 0xFE; // fu = fv = 1: all the weight on one texel
     uint32_t c = (0x80 * fa) >> 8;
-    EXPECT_EQ(DrawAt<uint32_t>(0x19, grey, 3, ONE + ONE / 2, ONE + ONE / 2, 0), 0xFF000000u | c << 16 | c << 8 | c);
+    EXPECT_EQ(
+        DrawAt<uint32_t>(0x19, grey, 3, ONE + ONE / 2, ONE + ONE / 2, 0), 0xFF000000u | c << 16 | c << 8 | c);
 }
 
 TEST(RasterFixedPoint, TexelFloor)
@@ -286,7 +298,7 @@ TEST_F(RasterScan, NearHorizontalEdgeStaysInsideTheTriangle)
     // boundary y = 10: the edge's step product overflows 64 bits, and its x
     // on row 10 would land well outside the triangle.
     const int32_t left = 100 * ONE, right = 500 * ONE;
-    for (int32_t height : {300, 411, 559, 633, 700, 781}) {
+    for (int32_t height : { 300, 411, 559, 633, 700, 781 }) {
         const int32_t above = 10 * ONE - height / 2, below = above + height;
         ASSERT_TRUE(RasterFixed::StepOverflows(right - left, RasterFixed::Reciprocal(below - above)));
         struct Case {
@@ -294,18 +306,22 @@ TEST_F(RasterScan, NearHorizontalEdgeStaysInsideTheTriangle)
             int lastRow;
         } cases[] = {
             // The short upper edge overflows.
-            {Coloured(left, above, ~0u), Coloured(right, below, ~0u), Coloured(300 * ONE, 40 * ONE, ~0u), 39},
-            {Coloured(right, above, ~0u), Coloured(left, below, ~0u), Coloured(300 * ONE, 40 * ONE, ~0u), 39},
+            { Coloured(left, above, ~0u), Coloured(right, below, ~0u), Coloured(300 * ONE, 40 * ONE, ~0u),
+                39 },
+            { Coloured(right, above, ~0u), Coloured(left, below, ~0u), Coloured(300 * ONE, 40 * ONE, ~0u),
+                39 },
             // The long edge overflows too.
-            {Coloured(left, above, ~0u), Coloured(right, below, ~0u), Coloured(300 * ONE, 10 * ONE + 5, ~0u), 10},
-            {Coloured(right, above, ~0u), Coloured(left, below, ~0u), Coloured(300 * ONE, 10 * ONE - 5, ~0u), 10},
+            { Coloured(left, above, ~0u), Coloured(right, below, ~0u), Coloured(300 * ONE, 10 * ONE + 5, ~0u),
+                10 },
+            { Coloured(right, above, ~0u), Coloured(left, below, ~0u), Coloured(300 * ONE, 10 * ONE - 5, ~0u),
+                10 },
         };
-        for (RasterVariantIndex index : {0x04u, 0x1Cu, 0x5Du}) {
+        for (RasterVariantIndex index : { 0x04u, 0x1Cu, 0x5Du }) {
             for (const Case& c : cases) {
                 std::vector<uint32_t> texels(64, 0x80FFFFFFu);
                 RasterTexture texture = TextureOf(texels, 8);
                 RasterDrawColor colour;
-                RasterFixedVertex records[3] = {c.a, c.b, c.c};
+                RasterFixedVertex records[3] = { c.a, c.b, c.c };
                 if (index & RASTER_VARIANT_TEXTURED) {
                     records[1].u = 8 * ONE;
                     records[2].v = 8 * ONE;
@@ -315,13 +331,15 @@ TEST_F(RasterScan, NearHorizontalEdgeStaysInsideTheTriangle)
                     Canvas<uint32_t> canvas(640, 48, 0, 256), before = canvas, reference = canvas;
                     gRasterFillTable[index](records, canvas.Bits(), canvas.Pitch(), &texture, &colour);
                     RefRaster::Fill(index, records, reference.Bits(), reference.Pitch(), &texture, &colour);
-                    EXPECT_TRUE(canvas.UnchangedOutside(before, 100, 10, 499, c.lastRow)) << index << " " << height;
+                    EXPECT_TRUE(canvas.UnchangedOutside(before, 100, 10, 499, c.lastRow))
+                        << index << " " << height;
                     EXPECT_EQ(canvas.All(), reference.All()) << index;
                 } else {
                     Canvas<uint16_t> canvas(640, 48, 0, 256), before = canvas, reference = canvas;
                     gRasterFillTable[index](records, canvas.Bits(), canvas.Pitch(), &texture, &colour);
                     RefRaster::Fill(index, records, reference.Bits(), reference.Pitch(), &texture, &colour);
-                    EXPECT_TRUE(canvas.UnchangedOutside(before, 100, 10, 499, c.lastRow)) << index << " " << height;
+                    EXPECT_TRUE(canvas.UnchangedOutside(before, 100, 10, 499, c.lastRow))
+                        << index << " " << height;
                     EXPECT_EQ(canvas.All(), reference.All()) << index;
                 }
             }
@@ -334,7 +352,8 @@ TEST_F(RasterScan, OddAndNegativePitch)
     // A pitch that is not a whole number of pixels is rounded down to one;
     // a negative pitch walks the rows upward.
     Canvas<uint32_t> canvas(8, 8, 0, 8, 1);
-    RasterFixedVertex records[3] = {Coloured(0, 0, ~0u), Coloured(4 * ONE, 0, ~0u), Coloured(0, 4 * ONE, ~0u)};
+    RasterFixedVertex records[3]
+        = { Coloured(0, 0, ~0u), Coloured(4 * ONE, 0, ~0u), Coloured(0, 4 * ONE, ~0u) };
     gRasterFillTable[0x04](records, canvas.Bits(), canvas.Pitch() + 3, nullptr, nullptr);
     EXPECT_EQ(canvas.At(0, 3), 0xFFFFFFFFu);
     EXPECT_EQ(canvas.At(3, 0), 0xFFFFFFFFu);

@@ -12,7 +12,7 @@ void Spy(const Kolvi::RasterFixedVertex* vertices, void* bits, int pitch, const 
 {
     SpyCall call;
     call.mIndex = Index;
-    call.mVertices = {vertices[0], vertices[1], vertices[2]};
+    call.mVertices = { vertices[0], vertices[1], vertices[2] };
     call.mBits = bits;
     call.mPitch = pitch;
     call.mTexture = *texture;
@@ -20,8 +20,7 @@ void Spy(const Kolvi::RasterFixedVertex* vertices, void* bits, int pitch, const 
     SpyCalls().push_back(call);
 }
 
-template <size_t... I>
-void Install(std::index_sequence<I...>)
+template <size_t... I> void Install(std::index_sequence<I...>)
 {
     ((Kolvi::gRasterFillTable[I] = &Spy<I>), ...);
 }

@@ -13,8 +13,7 @@ namespace RasterTest {
 
 // A destination of width x height pixels inside a border of canary pixels,
 // so that a write outside the drawable area shows.
-template <class Pixel>
-class Canvas {
+template <class Pixel> class Canvas {
 public:
     static constexpr Pixel CANARY = static_cast<Pixel>(0xA5C35A3Cu);
 
@@ -131,7 +130,11 @@ inline std::vector<Kolvi::RasterKernel> AvailableKernels()
 // Runs with one kernel and puts the previous one back after.
 class KernelScope {
 public:
-    explicit KernelScope(Kolvi::RasterKernel kernel) : mSaved(Kolvi::GetRasterKernel()) { Kolvi::SetRasterKernel(kernel); }
+    explicit KernelScope(Kolvi::RasterKernel kernel)
+        : mSaved(Kolvi::GetRasterKernel())
+    {
+        Kolvi::SetRasterKernel(kernel);
+    }
     ~KernelScope() { Kolvi::SetRasterKernel(mSaved); }
     KernelScope(const KernelScope&) = delete;
     KernelScope& operator=(const KernelScope&) = delete;

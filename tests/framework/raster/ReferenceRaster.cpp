@@ -15,17 +15,35 @@ namespace {
 
 using i128 = __int128;
 
-int32_t Low32(i128 value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(value))); }
-int64_t Low64(i128 value) { return static_cast<int64_t>(static_cast<uint64_t>(static_cast<unsigned __int128>(value))); }
-int32_t Plus(int32_t a, int32_t b) { return Low32(i128(a) + i128(b)); }
-int32_t Minus(int32_t a, int32_t b) { return Low32(i128(a) - i128(b)); }
+int32_t Low32(i128 value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned __int128>(value)));
+}
+int64_t Low64(i128 value)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<unsigned __int128>(value)));
+}
+int32_t Plus(int32_t a, int32_t b)
+{
+    return Low32(i128(a) + i128(b));
+}
+int32_t Minus(int32_t a, int32_t b)
+{
+    return Low32(i128(a) - i128(b));
+}
 
 // 2^48 / d, a signed 64-bit division.
-int64_t Reciprocal(int32_t d) { return (int64_t(1) << 48) / int64_t(d); }
+int64_t Reciprocal(int32_t d)
+{
+    return (int64_t(1) << 48) / int64_t(d);
+}
 
 // The 64-bit product of a and b (its low 64 bits), shifted right
 // arithmetically, low 32 bits kept.
-int32_t Product(int64_t a, int64_t b, int shift) { return Low32(Low64(i128(a) * i128(b)) >> shift); }
+int32_t Product(int64_t a, int64_t b, int shift)
+{
+    return Low32(Low64(i128(a) * i128(b)) >> shift);
+}
 
 bool ProductOverflows(int64_t a, int64_t b)
 {
@@ -33,7 +51,10 @@ bool ProductOverflows(int64_t a, int64_t b)
     return p > i128(INT64_MAX) || p < i128(INT64_MIN);
 }
 
-uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+uint32_t Channel(uint32_t c, int shift)
+{
+    return (c >> shift) & 0xFF;
+}
 
 uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue)
 {
@@ -55,26 +76,30 @@ uint32_t ComposeArgb(uint32_t d, uint32_t a, const uint32_t source[3])
     return result;
 }
 
-uint32_t Field(uint32_t pixel, int shift, uint32_t mask) { return (pixel >> shift) & mask; }
+uint32_t Field(uint32_t pixel, int shift, uint32_t mask)
+{
+    return (pixel >> shift) & mask;
+}
 
 } // namespace
 
 uint32_t BlendStraightArgb(uint32_t d, uint32_t s, uint32_t a)
 {
-    const uint32_t source[3] = {((Channel(s, 16) * a) >> 8) * 256, ((Channel(s, 8) * a) >> 8) * 256,
-        ((Channel(s, 0) * a) >> 8) * 256};
+    const uint32_t source[3] = { ((Channel(s, 16) * a) >> 8) * 256, ((Channel(s, 8) * a) >> 8) * 256,
+        ((Channel(s, 0) * a) >> 8) * 256 };
     return ComposeArgb(d, a, source);
 }
 
 uint32_t BlendPremultipliedArgb(uint32_t d, uint32_t p, uint32_t a)
 {
-    const uint32_t source[3] = {Channel(p, 16) * 256, Channel(p, 8) * 256, Channel(p, 0) * 256};
+    const uint32_t source[3] = { Channel(p, 16) * 256, Channel(p, 8) * 256, Channel(p, 0) * 256 };
     return ComposeArgb(d, a, source);
 }
 
 uint32_t BlendGouraudArgb(uint32_t d, uint32_t R, uint32_t G, uint32_t B, uint32_t a)
 {
-    const uint32_t source[3] = {((a * R) >> 24) * 256, (((G >> 8) * a) >> 16) * 256, (((B >> 16) * a) >> 8) * 256};
+    const uint32_t source[3]
+        = { ((a * R) >> 24) * 256, (((G >> 8) * a) >> 16) * 256, (((B >> 16) * a) >> 8) * 256 };
     return ComposeArgb(d, a, source);
 }
 
@@ -96,15 +121,20 @@ uint32_t BlendPremultiplied888(uint32_t d, uint32_t p, uint32_t a)
 {
     uint32_t fade = Fade888(d, a);
     return 0xFF000000u
-        | Rgb(Channel(p, 16) + Channel(fade, 16), Channel(p, 8) + Channel(fade, 8), Channel(p, 0) + Channel(fade, 0));
+        | Rgb(Channel(p, 16) + Channel(fade, 16), Channel(p, 8) + Channel(fade, 8),
+            Channel(p, 0) + Channel(fade, 0));
 }
 
-uint32_t Pack565(uint32_t c) { return (Channel(c, 16) >> 3) << 11 | (Channel(c, 8) >> 2) << 5 | (Channel(c, 0) >> 3); }
+uint32_t Pack565(uint32_t c)
+{
+    return (Channel(c, 16) >> 3) << 11 | (Channel(c, 8) >> 2) << 5 | (Channel(c, 0) >> 3);
+}
 
 uint32_t Fade565(uint32_t d, uint32_t a)
 {
     uint32_t k = (255 - a) >> 3;
-    return ((Field(d, 11, 31) * k) >> 5) << 11 | ((Field(d, 5, 63) * k) >> 5) << 5 | ((Field(d, 0, 31) * k) >> 5);
+    return ((Field(d, 11, 31) * k) >> 5) << 11 | ((Field(d, 5, 63) * k) >> 5) << 5
+        | ((Field(d, 0, 31) * k) >> 5);
 }
 
 uint32_t Blend565(uint32_t d, uint32_t s, uint32_t a)
@@ -114,14 +144,21 @@ uint32_t Blend565(uint32_t d, uint32_t s, uint32_t a)
     return (Fade565(d, a) + source) & 0xFFFF;
 }
 
-uint32_t BlendPremultiplied565(uint32_t d, uint32_t p, uint32_t a) { return (Fade565(d, a) + Pack565(p)) & 0xFFFF; }
+uint32_t BlendPremultiplied565(uint32_t d, uint32_t p, uint32_t a)
+{
+    return (Fade565(d, a) + Pack565(p)) & 0xFFFF;
+}
 
-uint32_t Pack555(uint32_t c) { return (Channel(c, 16) >> 3) << 10 | (Channel(c, 8) >> 3) << 5 | (Channel(c, 0) >> 3); }
+uint32_t Pack555(uint32_t c)
+{
+    return (Channel(c, 16) >> 3) << 10 | (Channel(c, 8) >> 3) << 5 | (Channel(c, 0) >> 3);
+}
 
 uint32_t Fade555(uint32_t d, uint32_t a)
 {
     uint32_t k = (255 - a) >> 3;
-    return ((Field(d, 10, 31) * k) >> 5) << 10 | ((Field(d, 5, 31) * k) >> 5) << 5 | ((Field(d, 0, 31) * k) >> 5);
+    return ((Field(d, 10, 31) * k) >> 5) << 10 | ((Field(d, 5, 31) * k) >> 5) << 5
+        | ((Field(d, 0, 31) * k) >> 5);
 }
 
 uint32_t Blend555(uint32_t d, uint32_t s, uint32_t a)
@@ -131,7 +168,10 @@ uint32_t Blend555(uint32_t d, uint32_t s, uint32_t a)
     return (Fade555(d, a) + source) & 0xFFFF;
 }
 
-uint32_t BlendPremultiplied555(uint32_t d, uint32_t p, uint32_t a) { return (Fade555(d, a) + Pack555(p)) & 0xFFFF; }
+uint32_t BlendPremultiplied555(uint32_t d, uint32_t p, uint32_t a)
+{
+    return (Fade555(d, a) + Pack555(p)) & 0xFFFF;
+}
 
 uint32_t Filter(const RasterTexture& texture, int32_t su, int32_t sv)
 {
@@ -142,12 +182,12 @@ uint32_t Filter(const RasterTexture& texture, int32_t su, int32_t sv)
         uint32_t unsignedIndex = static_cast<uint32_t>(index);
         return unsignedIndex < texture.texelCount ? texture.bits[unsignedIndex] : 0u;
     };
-    const uint32_t t[4] = {texel(i), texel(Plus(i, 1)), texel(Plus(i, texture.width)),
-        texel(Plus(Plus(i, texture.width), 1))};
+    const uint32_t t[4] = { texel(i), texel(Plus(i, 1)), texel(Plus(i, texture.width)),
+        texel(Plus(Plus(i, texture.width), 1)) };
     uint32_t fu = (static_cast<uint32_t>(Minus(su, uf)) & 0xFFFE) + 1;
     uint32_t fv = (static_cast<uint32_t>(Minus(sv, vf)) & 0xFFFE) + 1;
-    const uint32_t w[4] = {((0x10000 - fu) * (0x10000 - fv)) >> 16, ((0x10000 - fv) * fu) >> 16,
-        ((0x10000 - fu) * fv) >> 16, (fu * fv) >> 16};
+    const uint32_t w[4] = { ((0x10000 - fu) * (0x10000 - fv)) >> 16, ((0x10000 - fv) * fu) >> 16,
+        ((0x10000 - fu) * fv) >> 16, (fu * fv) >> 16 };
     uint32_t sumR = 0, sumG = 0, sumB = 0, alpha = 0;
     for (int k = 0; k < 4; ++k) {
         uint32_t weight = (w[k] * (t[k] >> 24)) >> 16;
@@ -238,7 +278,8 @@ bool Gouraud(unsigned format, uint32_t d, uint32_t A, uint32_t R, uint32_t G, ui
         case 0x20: {
             uint32_t fade = Fade888(d, a);
             out = Rgb(((Channel(colour, 16) * a) >> 8) + Channel(fade, 16),
-                ((Channel(colour, 8) * a) >> 8) + Channel(fade, 8), ((Channel(colour, 0) * a) >> 8) + Channel(fade, 0));
+                ((Channel(colour, 8) * a) >> 8) + Channel(fade, 8),
+                ((Channel(colour, 0) * a) >> 8) + Channel(fade, 0));
             break;
         }
         case 0x40:
@@ -258,15 +299,18 @@ uint32_t TimesColour(uint32_t c, uint32_t red, uint32_t green, uint32_t blue)
     return Rgb((Channel(c, 16) * red) >> 8, (Channel(c, 8) * green) >> 8, (Channel(c, 0) * blue) >> 8);
 }
 
-uint32_t TimesAlpha(uint32_t c, uint32_t alpha) { return TimesColour(c, alpha, alpha, alpha); }
+uint32_t TimesAlpha(uint32_t c, uint32_t alpha)
+{
+    return TimesColour(c, alpha, alpha, alpha);
+}
 
-int32_t RasterFixedVertex::*const ATTRIBUTES[6] = {&RasterFixedVertex::a, &RasterFixedVertex::r,
-    &RasterFixedVertex::g, &RasterFixedVertex::b, &RasterFixedVertex::u, &RasterFixedVertex::v};
+int32_t RasterFixedVertex::*const ATTRIBUTES[6] = { &RasterFixedVertex::a, &RasterFixedVertex::r,
+    &RasterFixedVertex::g, &RasterFixedVertex::b, &RasterFixedVertex::u, &RasterFixedVertex::v };
 
 } // namespace
 
-void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitch, const RasterTexture* texture,
-    const RasterDrawColor* colour)
+void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitch,
+    const RasterTexture* texture, const RasterDrawColor* colour)
 {
     const unsigned format = index & 0x60;
     const bool textured = index & 0x10;
@@ -274,7 +318,7 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
     if (!textured && !vertexColours)
         return;
 
-    RasterFixedVertex v[3] = {records[0], records[1], records[2]};
+    RasterFixedVertex v[3] = { records[0], records[1], records[2] };
     if (!textured && (index & 0x02)) {
         for (RasterFixedVertex& r : v) {
             r.a = static_cast<int32_t>((uint32_t(r.a) * uint32_t(colour->a)) >> 8);
@@ -283,7 +327,7 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
             r.b = static_cast<int32_t>((uint32_t(r.b) * uint32_t(colour->b)) >> 8);
         }
     }
-    bool carried[6] = {vertexColours, vertexColours, vertexColours, vertexColours, textured, textured};
+    bool carried[6] = { vertexColours, vertexColours, vertexColours, vertexColours, textured, textured };
 
     // Vertex order.
     const RasterFixedVertex* top = &v[0];
@@ -362,7 +406,7 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
             for (int j = 0; j < 6; ++j)
                 if (carried[j])
                     k[j] = Plus(kLong[j], Product(dkdx[j], Minus(first, longX), 16));
-            Pixels pixels {format, row};
+            Pixels pixels { format, row };
             int32_t su = Minus(k[4], 0x8000);
             int32_t sv = Minus(k[5], 0x8000);
             for (int32_t i = 0; i < count; ++i) {
@@ -377,7 +421,8 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
                     if (variant & 0x01) {
                         F = Filter(*texture, su, sv);
                     } else {
-                        uint32_t texelIndex = (uint32_t(k[5]) >> 16) * uint32_t(texture->width) + (uint32_t(k[4]) >> 16);
+                        uint32_t texelIndex
+                            = (uint32_t(k[5]) >> 16) * uint32_t(texture->width) + (uint32_t(k[4]) >> 16);
                         T = texelIndex < texture->texelCount ? texture->bits[texelIndex] : 0;
                     }
                     uint32_t t = T >> 24, fa = F >> 24;
@@ -429,20 +474,23 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
                         source = TimesColour(T, Rv, Gv, Bv), alpha = (Av * t) >> 8, skip = t <= 8;
                         break;
                     case 0xD:
-                        source = TimesAlpha(TimesColour(F, Rv, Gv, Bv), Av), alpha = (Av * fa) >> 8, skip = fa <= 8;
+                        source = TimesAlpha(TimesColour(F, Rv, Gv, Bv), Av), alpha = (Av * fa) >> 8,
+                        skip = fa <= 8;
                         break;
                     case 0xE:
                         source = TimesColour(T, mr, mg, mb), alpha = (ma * t) >> 8, skip = t <= 8;
                         break;
                     default:
-                        source = TimesAlpha(TimesColour(F, mr, mg, mb), ma), alpha = (ma * fa) >> 8, skip = fa <= 8;
+                        source = TimesAlpha(TimesColour(F, mr, mg, mb), ma), alpha = (ma * fa) >> 8,
+                        skip = fa <= 8;
                         break;
                     }
                     if (!skip) {
                         if (always || alpha >= 240)
                             pixels.Write(column, Opaque(format, source));
                         else
-                            pixels.Write(column, Blend(format, variant & 0x01, pixels.Read(column), source, alpha));
+                            pixels.Write(
+                                column, Blend(format, variant & 0x01, pixels.Read(column), source, alpha));
                     }
                 }
                 for (int j = 0; j < 6; ++j)
@@ -471,7 +519,8 @@ void Fill(unsigned index, const RasterFixedVertex* records, void* bits, int pitc
         int32_t dxShort = Product(Minus(bottom->x, mid->x), inv, 32);
         bool wild = ProductOverflows(Minus(bottom->x, mid->x), inv);
         int32_t pre = Minus(Low32(i128(midRow) * 65536), mid->y);
-        halfRows(bottomRow - midRow, Plus(mid->x, Product(dxShort, pre, 16)), dxShort, wild, mid->x, bottom->x);
+        halfRows(
+            bottomRow - midRow, Plus(mid->x, Product(dxShort, pre, 16)), dxShort, wild, mid->x, bottom->x);
     }
 }
 
@@ -487,7 +536,7 @@ void Entry(const RasterFixedVertex* records, void* bits, int pitch, const Raster
 template <size_t... I>
 constexpr std::array<Kolvi::RasterFillFunction, sizeof...(I)> MakeTable(std::index_sequence<I...>)
 {
-    return {&Entry<I>...};
+    return { &Entry<I>... };
 }
 
 } // namespace
