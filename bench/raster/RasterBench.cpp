@@ -4,6 +4,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/RasterFillTable.h"
+#include "framework/raster/RasterKernel.h"
 #include "framework/raster/Rasterizer.h"
 
 #include <benchmark/benchmark.h>
@@ -196,13 +197,15 @@ std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip)
             cy = clip.mY + 10 + unit(random) * (clip.mHeight - 20);
         }
         float c = std::cos(angle), s = std::sin(angle);
+        // About one texel per pixel, somewhere in the texture.
+        const float u0 = unit(random) * 0.9f, v0 = unit(random) * 0.9f;
         const float corners[3][2] = { { 0, 0 }, { leg, 0 }, { 0, leg } };
         for (const auto& corner : corners) {
             TriVertex t;
             t.x = cx + c * (corner[0] - leg / 3) - s * (corner[1] - leg / 3);
             t.y = cy + s * (corner[0] - leg / 3) + c * (corner[1] - leg / 3);
-            t.u = corner[0] / 16;
-            t.v = corner[1] / 16;
+            t.u = u0 + corner[0] / TEXTURE_SIZE;
+            t.v = v0 + corner[1] / TEXTURE_SIZE;
             t.color = 0xFFFFFFFFu;
             vertices.push_back(t);
         }
@@ -214,6 +217,12 @@ void BM_RasterTriangles(benchmark::State& state)
 {
     InitRasterFillTable();
     const bool crossClip = state.range(0) != 0;
+    const RasterKernel kernel = RasterKernel(state.range(1));
+    if (kernel > GetBestRasterKernel()) {
+        state.SkipWithError("kernel not available");
+        return;
+    }
+    SetRasterKernel(kernel);
     const Rect clip(100, 100, 600, 400);
     const std::vector<TriVertex> vertices = SmallTriangles(crossClip, clip);
     Destination destination(0);
@@ -226,11 +235,14 @@ void BM_RasterTriangles(benchmark::State& state)
                 destination.mBytes.data(), destination.mPitch, RASTER_FORMAT_ARGB8888, true, false);
         benchmark::ClobberMemory();
     }
+    SetRasterKernel(GetBestRasterKernel());
     state.SetItemsProcessed(int64_t(count) * state.iterations());
     state.counters["triangles/s"]
         = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RasterTriangles)->Arg(0)->Arg(1)->ArgName("crossClip");
+BENCHMARK(BM_RasterTriangles)
+    ->ArgsProduct({ { 0, 1 }, { RASTER_KERNEL_SCALAR, RASTER_KERNEL_SSE2, RASTER_KERNEL_AVX2 } })
+    ->ArgNames({ "crossClip", "kernel" });
 
 // The memory limit: every destination byte written, or read and written.
 void BM_DestinationMemset(benchmark::State& state)

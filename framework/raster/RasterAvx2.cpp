@@ -72,6 +72,12 @@ KOLVI_AVX2 inline __m256i Channel16(__m256i first, __m256i second, int shift)
         _mm256_and_si256(_mm256_srl_epi32(second, _mm_cvtsi32_si128(shift)), mask));
 }
 
+// Lanes 0 .. count - 1 set.
+KOLVI_AVX2 inline __m256i FirstLanes(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 } // namespace
 
 KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u,
@@ -89,12 +95,63 @@ KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texe
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
-    u += du * uint32_t(i);
-    v += dv * uint32_t(i);
-    for (; i < n; ++i, u += du, v += dv) {
-        uint32_t index = (v >> 16) * width + (u >> 16);
-        out[i] = index < texelCount ? texels[index] : 0u;
+    if (i < n) {
+        // The last few: a whole group, of which n - i are stored.
+        const __m256i index
+            = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
+        _mm256_maskstore_epi32(
+            reinterpret_cast<int*>(out + i), FirstLanes(n - i), Gather(texels, index, limit));
     }
+}
+
+// The filter for the eight pixels at (uu, vv).
+KOLVI_AVX2 static inline __m256i FilterGroup(
+    const uint32_t* texels, __m256i w, __m256i limit, __m256i uu, __m256i vv)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i unit = _mm256_set1_epi32(0x10000);
+    const __m256i fraction = _mm256_set1_epi32(0xFFFE);
+    const __m256i redBlue = _mm256_set1_epi32(0xFF00FF);
+    const __m256i greenMask = _mm256_set1_epi32(0xFF00);
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i i00
+        = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), w), _mm256_srai_epi32(uu, 16));
+    const __m256i i10 = _mm256_add_epi32(i00, one);
+    const __m256i i01 = _mm256_add_epi32(i00, w);
+    const __m256i i11 = _mm256_add_epi32(i01, one);
+    const __m256i t00 = Gather(texels, i00, limit);
+    const __m256i t10 = Gather(texels, i10, limit);
+    const __m256i t01 = Gather(texels, i01, limit);
+    const __m256i t11 = Gather(texels, i11, limit);
+    const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uu, fraction), one);
+    const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, fraction), one);
+    const __m256i restU = _mm256_sub_epi32(unit, fu), restV = _mm256_sub_epi32(unit, fv);
+    __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16);
+    __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(restV, fu), 16);
+    __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16);
+    __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16);
+    w00 = _mm256_srli_epi32(_mm256_mullo_epi32(w00, _mm256_srli_epi32(t00, 24)), 16);
+    w10 = _mm256_srli_epi32(_mm256_mullo_epi32(w10, _mm256_srli_epi32(t10, 24)), 16);
+    w01 = _mm256_srli_epi32(_mm256_mullo_epi32(w01, _mm256_srli_epi32(t01, 24)), 16);
+    w11 = _mm256_srli_epi32(_mm256_mullo_epi32(w11, _mm256_srli_epi32(t11, 24)), 16);
+    const __m256i sumRB
+        = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, redBlue), w00),
+                               _mm256_mullo_epi32(_mm256_and_si256(t10, redBlue), w10)),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, redBlue), w01),
+                _mm256_mullo_epi32(_mm256_and_si256(t11, redBlue), w11)));
+    const __m256i sumG
+        = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, greenMask), w00),
+                               _mm256_mullo_epi32(_mm256_and_si256(t10, greenMask), w10)),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, greenMask), w01),
+                _mm256_mullo_epi32(_mm256_and_si256(t11, greenMask), w11)));
+    const __m256i alpha
+        = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11)), low);
+    __m256i filtered
+        = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_srli_epi32(sumRB, 24), 16));
+    filtered
+        = _mm256_or_si256(filtered, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sumG, 16), low), 8));
+    filtered = _mm256_or_si256(filtered, _mm256_and_si256(_mm256_srli_epi32(sumRB, 8), low));
+    return filtered;
 }
 
 KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t su,
@@ -102,72 +159,21 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
 {
     const __m256i limit = _mm256_set1_epi32(int(texelCount ^ 0x80000000u));
     const __m256i w = _mm256_set1_epi32(int(width));
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i unit = _mm256_set1_epi32(0x10000);
-    const __m256i fraction = _mm256_set1_epi32(0xFFFE);
-    const __m256i redBlue = _mm256_set1_epi32(0xFF00FF);
-    const __m256i greenMask = _mm256_set1_epi32(0xFF00);
-    const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256i du8 = _mm256_set1_epi32(int(du * 8)), dv8 = _mm256_set1_epi32(int(dv * 8));
     __m256i uu = Steps(su, du), vv = Steps(sv, dv);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i i00
-            = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(vv, 16), w), _mm256_srai_epi32(uu, 16));
-        const __m256i i10 = _mm256_add_epi32(i00, one);
-        const __m256i i01 = _mm256_add_epi32(i00, w);
-        const __m256i i11 = _mm256_add_epi32(i01, one);
-        const __m256i t00 = Gather(texels, i00, limit);
-        const __m256i t10 = Gather(texels, i10, limit);
-        const __m256i t01 = Gather(texels, i01, limit);
-        const __m256i t11 = Gather(texels, i11, limit);
-        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(uu, fraction), one);
-        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vv, fraction), one);
-        const __m256i restU = _mm256_sub_epi32(unit, fu), restV = _mm256_sub_epi32(unit, fv);
-        __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16);
-        __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(restV, fu), 16);
-        __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16);
-        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16);
-        w00 = _mm256_srli_epi32(_mm256_mullo_epi32(w00, _mm256_srli_epi32(t00, 24)), 16);
-        w10 = _mm256_srli_epi32(_mm256_mullo_epi32(w10, _mm256_srli_epi32(t10, 24)), 16);
-        w01 = _mm256_srli_epi32(_mm256_mullo_epi32(w01, _mm256_srli_epi32(t01, 24)), 16);
-        w11 = _mm256_srli_epi32(_mm256_mullo_epi32(w11, _mm256_srli_epi32(t11, 24)), 16);
-        const __m256i sumRB
-            = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, redBlue), w00),
-                                   _mm256_mullo_epi32(_mm256_and_si256(t10, redBlue), w10)),
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, redBlue), w01),
-                    _mm256_mullo_epi32(_mm256_and_si256(t11, redBlue), w11)));
-        const __m256i sumG
-            = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t00, greenMask), w00),
-                                   _mm256_mullo_epi32(_mm256_and_si256(t10, greenMask), w10)),
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(t01, greenMask), w01),
-                    _mm256_mullo_epi32(_mm256_and_si256(t11, greenMask), w11)));
-        const __m256i alpha
-            = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11)), low);
-        __m256i filtered = _mm256_or_si256(
-            _mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_srli_epi32(sumRB, 24), 16));
-        filtered = _mm256_or_si256(
-            filtered, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sumG, 16), low), 8));
-        filtered = _mm256_or_si256(filtered, _mm256_and_si256(_mm256_srli_epi32(sumRB, 8), low));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), filtered);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), FilterGroup(texels, w, limit, uu, vv));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
     }
-    if (i < n) {
-        RasterScan::Context c;
-        c.mTexels = texels;
-        c.mWidth = width;
-        c.mTexelCount = texelCount;
-        c.mFilterLimit = uint64_t(texelCount) > uint64_t(width) + 1 ? texelCount - width - 1 : 0;
-        su += du * uint32_t(i);
-        sv += dv * uint32_t(i);
-        for (; i < n; ++i, su += du, sv += dv)
-            out[i] = RasterScan::FetchFiltered(c, su, sv);
-    }
+    if (i < n)
+        _mm256_maskstore_epi32(
+            reinterpret_cast<int*>(out + i), FirstLanes(n - i), FilterGroup(texels, w, limit, uu, vv));
 }
 
 template <bool Premultiplied>
-KOLVI_AVX2 static void CombineArgbT(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
+KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
@@ -220,11 +226,11 @@ KOLVI_AVX2 static void CombineArgbT(uint32_t* p, const uint32_t* sources, const 
         const __m256i written = Select(isOpaque, opaqueValue, blended);
         _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
     }
-    CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, n - i);
+    return i;
 }
 
 template <bool Premultiplied>
-KOLVI_AVX2 static void CombineRgbT(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
+KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
@@ -261,13 +267,12 @@ KOLVI_AVX2 static void CombineRgbT(uint32_t* p, const uint32_t* sources, const u
         const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
         _mm256_storeu_si256(target, Select(isSkip, d, Select(isOpaque, source, blended)));
     }
-    CombineScalar<RASTER_VARIANT_RGB, Premultiplied>(p + i, sources + i, codes + i, n - i);
+    return i;
 }
 
 template <bool Is565, bool Premultiplied>
-KOLVI_AVX2 static void CombineSixteenT(uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n)
+KOLVI_AVX2 static int CombineSixteenGroups(uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
-    constexpr unsigned FORMAT = Is565 ? RASTER_VARIANT_565 : RASTER_VARIANT_555;
     constexpr int RED_SHIFT = Is565 ? 11 : 10;
     constexpr int GREEN_BITS = Is565 ? 6 : 5;
     const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
@@ -321,34 +326,84 @@ KOLVI_AVX2 static void CombineSixteenT(uint16_t* p, const uint32_t* sources, con
         const __m256i blended = _mm256_add_epi16(fade, add);
         _mm256_storeu_si256(target, Select(isSkip, d, Select(isOpaque, packed, blended)));
     }
-    CombineScalar<FORMAT, Premultiplied>(p + i, sources + i, codes + i, n - i);
+    return i;
+}
+
+// Eight words from `from` of which only the first `count` are read; the
+// others are `fill`.
+KOLVI_AVX2 static inline __m256i LoadFirst(const uint32_t* from, int count, __m256i fill)
+{
+    const __m256i mask = FirstLanes(count);
+    return Select(mask, _mm256_maskload_epi32(reinterpret_cast<const int*>(from), mask), fill);
+}
+
+// Whole groups go through `groups`; the last few pixels are copied into a
+// padded group (the padding skipped), so that no pixel past the span is
+// touched.
+template <int Group, class Pixel, class Groups>
+KOLVI_AVX2 static void CombineWithTail(
+    Pixel* p, const uint32_t* sources, const uint32_t* codes, int n, Groups groups)
+{
+    const int done = groups(p, sources, codes, n);
+    const int rest = n - done;
+    if (rest <= 0)
+        return;
+    alignas(32) Pixel pixels[Group];
+    alignas(32) uint32_t paddedSources[Group];
+    alignas(32) uint32_t paddedCodes[Group];
+    const __m256i zero = _mm256_setzero_si256(), skip = _mm256_set1_epi32(CODE_SKIP);
+    for (int k = 0; k < Group; k += 8) {
+        const int count = rest - k;
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(paddedSources + k), LoadFirst(sources + done + k, count, zero));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(paddedCodes + k), LoadFirst(codes + done + k, count, skip));
+    }
+    if constexpr (sizeof(Pixel) == 4) {
+        const __m256i mask = FirstLanes(rest);
+        int* target = reinterpret_cast<int*>(p + done);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), _mm256_maskload_epi32(target, mask));
+        groups(pixels, paddedSources, paddedCodes, Group);
+        _mm256_maskstore_epi32(target, mask, _mm256_load_si256(reinterpret_cast<const __m256i*>(pixels)));
+    } else {
+        for (int i = 0; i < Group; ++i)
+            pixels[i] = i < rest ? p[done + i] : Pixel(0);
+        groups(pixels, paddedSources, paddedCodes, Group);
+        for (int i = 0; i < rest; ++i)
+            p[done + i] = pixels[i];
+    }
 }
 
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied)
 {
     if (premultiplied)
-        CombineArgbT<true>(p, sources, codes, n);
+        CombineWithTail<8>(p, sources, codes, n, CombineArgbGroups<true>);
     else
-        CombineArgbT<false>(p, sources, codes, n);
+        CombineWithTail<8>(p, sources, codes, n, CombineArgbGroups<false>);
 }
 
 void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied)
 {
     if (premultiplied)
-        CombineRgbT<true>(p, sources, codes, n);
+        CombineWithTail<8>(p, sources, codes, n, CombineRgbGroups<true>);
     else
-        CombineRgbT<false>(p, sources, codes, n);
+        CombineWithTail<8>(p, sources, codes, n, CombineRgbGroups<false>);
 }
 
 void CombineSixteen(
     uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied)
 {
-    if (is565)
-        premultiplied ? CombineSixteenT<true, true>(p, sources, codes, n)
-                      : CombineSixteenT<true, false>(p, sources, codes, n);
-    else
-        premultiplied ? CombineSixteenT<false, true>(p, sources, codes, n)
-                      : CombineSixteenT<false, false>(p, sources, codes, n);
+    if (is565) {
+        if (premultiplied)
+            CombineWithTail<16>(p, sources, codes, n, CombineSixteenGroups<true, true>);
+        else
+            CombineWithTail<16>(p, sources, codes, n, CombineSixteenGroups<true, false>);
+    } else {
+        if (premultiplied)
+            CombineWithTail<16>(p, sources, codes, n, CombineSixteenGroups<false, true>);
+        else
+            CombineWithTail<16>(p, sources, codes, n, CombineSixteenGroups<false, false>);
+    }
 }
 
 } // namespace Kolvi::RasterAvx2

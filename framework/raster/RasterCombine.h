@@ -257,7 +257,7 @@ inline void CombineSixteen(uint16_t* p, const uint32_t* sources, const uint32_t*
 template <unsigned Format, bool Premultiplied, class Pixel>
 inline void Combine(Pixel* p, const uint32_t* sources, const uint32_t* codes, int count, RasterKernel kernel)
 {
-    if (kernel == RASTER_KERNEL_AVX2) {
+    if (kernel == RASTER_KERNEL_AVX2 && count >= 16) {
         if constexpr (Format == RASTER_VARIANT_ARGB)
             RasterAvx2::CombineArgb(p, sources, codes, count, Premultiplied);
         else if constexpr (Format == RASTER_VARIANT_RGB)
@@ -267,7 +267,7 @@ inline void Combine(Pixel* p, const uint32_t* sources, const uint32_t* codes, in
         return;
     }
 #if defined(__SSE2__)
-    if (kernel == RASTER_KERNEL_SSE2) {
+    if (kernel != RASTER_KERNEL_SCALAR) {
         if constexpr (Format == RASTER_VARIANT_ARGB)
             Sse2::CombineArgb<Premultiplied>(p, sources, codes, count);
         else if constexpr (Format == RASTER_VARIANT_RGB)

@@ -170,7 +170,8 @@ template <bool Filter>
 inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out,
     int n, RasterKernel kernel)
 {
-    if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
+    // Gathers pay off from a few groups on; short spans read texel by texel.
+    if (kernel == RASTER_KERNEL_AVX2 && n >= 16 && c.mTexelCount < 0x80000000u) {
         if constexpr (Filter)
             RasterAvx2::FetchFiltered(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
         else
