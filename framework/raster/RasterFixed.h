@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 // Fixed-point helpers of the rasteriser. All 32-bit sums wrap and all products

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace Kolvi::RasterScan {
@@ -248,52 +249,47 @@ inline void DrawSpan(
                 }
                 Combine<FORMAT, V::FILTER>(p, texels, codes, n, kernel);
             } else {
+                // Texel times the vertex colour, the draw colour or both.
                 for (int i = 0; i < n; ++i) {
                     const uint32_t texel = texels[i];
                     const uint32_t texelAlpha = texel >> 24;
-                    uint32_t source, alpha;
-                    if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
-                        source = texel;
-                        alpha = texelAlpha;
+                    uint32_t mr, mg, mb, ma;
+                    if constexpr (V::VERTEX_COLORS && V::MODULATE) {
+                        mr = (c.mDrawR * R) >> 24;
+                        mg = (c.mDrawG * G) >> 24;
+                        mb = (c.mDrawB * B) >> 24;
+                        ma = (c.mDrawA * A) >> 24;
+                    } else if constexpr (V::VERTEX_COLORS) {
+                        mr = R >> 16;
+                        mg = G >> 16;
+                        mb = B >> 16;
+                        ma = A >> 16;
                     } else {
-                        uint32_t mr, mg, mb, ma;
-                        if constexpr (V::VERTEX_COLORS && V::MODULATE) {
-                            mr = (c.mDrawR * R) >> 24;
-                            mg = (c.mDrawG * G) >> 24;
-                            mb = (c.mDrawB * B) >> 24;
-                            ma = (c.mDrawA * A) >> 24;
-                        } else if constexpr (V::VERTEX_COLORS) {
-                            mr = R >> 16;
-                            mg = G >> 16;
-                            mb = B >> 16;
-                            ma = A >> 16;
-                        } else {
-                            mr = c.mDrawR;
-                            mg = c.mDrawG;
-                            mb = c.mDrawB;
-                            ma = c.mDrawA;
-                        }
-                        if constexpr (V::VERTEX_COLORS) {
-                            A += dA;
-                            R += dR;
-                            G += dG;
-                            B += dB;
-                        }
-                        uint32_t red = ((((texel >> 16) & 0xFFu) * mr) >> 8) & 0xFFu;
-                        uint32_t green = ((((texel >> 8) & 0xFFu) * mg) >> 8) & 0xFFu;
-                        uint32_t blue = (((texel & 0xFFu) * mb) >> 8) & 0xFFu;
-                        if constexpr (V::FILTER) {
-                            red = ((red * ma) >> 8) & 0xFFu;
-                            green = ((green * ma) >> 8) & 0xFFu;
-                            blue = ((blue * ma) >> 8) & 0xFFu;
-                        }
-                        source = (red << 16) | (green << 8) | blue;
-                        alpha = (ma * (V::BLENDED ? texelAlpha : 255u)) >> 8;
+                        mr = c.mDrawR;
+                        mg = c.mDrawG;
+                        mb = c.mDrawB;
+                        ma = c.mDrawA;
                     }
+                    if constexpr (V::VERTEX_COLORS) {
+                        A += dA;
+                        R += dR;
+                        G += dG;
+                        B += dB;
+                    }
+                    uint32_t red = ((((texel >> 16) & 0xFFu) * mr) >> 8) & 0xFFu;
+                    uint32_t green = ((((texel >> 8) & 0xFFu) * mg) >> 8) & 0xFFu;
+                    uint32_t blue = (((texel & 0xFFu) * mb) >> 8) & 0xFFu;
+                    if constexpr (V::FILTER) {
+                        // Filtered colours are carried premultiplied.
+                        red = ((red * ma) >> 8) & 0xFFu;
+                        green = ((green * ma) >> 8) & 0xFFu;
+                        blue = ((blue * ma) >> 8) & 0xFFu;
+                    }
+                    const uint32_t alpha = (ma * (V::BLENDED ? texelAlpha : 255u)) >> 8;
                     uint32_t code = alpha >= 240 ? CODE_OPAQUE : alpha;
                     if constexpr (V::BLENDED)
                         code = texelAlpha <= 8 ? CODE_SKIP : code;
-                    sources[i] = source;
+                    sources[i] = (red << 16) | (green << 8) | blue;
                     codes[i] = code;
                 }
                 Combine<FORMAT, V::FILTER>(p, sources, codes, n, kernel);
