@@ -1,0 +1,403 @@
+// Fill rate of the software rasteriser on a large rotated textured quad, its
+// per-triangle cost, and pixman on the same geometry as the peer, with the
+// destination's memset/memcpy as the memory limit.
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/raster/RasterFillTable.h"
+#include "framework/raster/RasterKernel.h"
+#include "framework/raster/Rasterizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#if KOLVI_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+
+using namespace Kolvi;
+
+constexpr int DEST_WIDTH = 800;
+constexpr int DEST_HEIGHT = 600;
+constexpr int TEXTURE_SIZE = 512;
+constexpr double ANGLE = 10.0 * 3.14159265358979323846 / 180.0;
+constexpr double QUAD_PIXELS = double(TEXTURE_SIZE) * TEXTURE_SIZE;
+
+const int FORMAT_CODES[4]
+    = { RASTER_FORMAT_ARGB8888, RASTER_FORMAT_RGB888, RASTER_FORMAT_RGB565, RASTER_FORMAT_RGB555 };
+const char* const FORMAT_NAMES[4] = { "argb8888", "rgb888", "rgb565", "rgb555" };
+
+enum TextureKind { TEXTURE_OPAQUE = 0, TEXTURE_TRANSLUCENT = 1 };
+
+// Straight-alpha texture: a colour pattern, opaque or with an alpha ramp
+// that has transparent, translucent and opaque areas.
+std::vector<uint32_t> MakeTexels(TextureKind kind)
+{
+    std::vector<uint32_t> texels(size_t(TEXTURE_SIZE) * TEXTURE_SIZE);
+    for (int y = 0; y < TEXTURE_SIZE; ++y) {
+        for (int x = 0; x < TEXTURE_SIZE; ++x) {
+            uint32_t r = uint32_t(x / 2), g = uint32_t(y / 2), b = uint32_t((x ^ y) & 0xFF);
+            uint32_t a = 255;
+            if (kind == TEXTURE_TRANSLUCENT) {
+                int dx = x - TEXTURE_SIZE / 2, dy = y - TEXTURE_SIZE / 2;
+                int d = int(std::sqrt(double(dx * dx + dy * dy)));
+                a = uint32_t(std::clamp(300 - d, 0, 255));
+            }
+            texels[size_t(y) * TEXTURE_SIZE + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    return texels;
+}
+
+MemoryImage& Texture(TextureKind kind)
+{
+    static std::unique_ptr<MemoryImage> images[2];
+    if (!images[kind]) {
+        images[kind] = std::make_unique<MemoryImage>();
+        std::vector<uint32_t> texels = MakeTexels(kind);
+        images[kind]->SetBits(texels.data(), TEXTURE_SIZE, TEXTURE_SIZE);
+    }
+    return *images[kind];
+}
+
+// The texture drawn rotated about the destination's centre, as a strip
+// TL, TR, BL, BR.
+std::vector<TriVertex> RotatedQuad()
+{
+    const double c = std::cos(ANGLE), s = std::sin(ANGLE);
+    std::vector<TriVertex> strip;
+    for (int corner = 0; corner < 4; ++corner) {
+        double u = corner & 1, v = corner >> 1;
+        double x = (u - 0.5) * TEXTURE_SIZE, y = (v - 0.5) * TEXTURE_SIZE;
+        TriVertex t;
+        t.x = float(DEST_WIDTH / 2 + c * x - s * y);
+        t.y = float(DEST_HEIGHT / 2 + s * x + c * y);
+        t.u = float(u);
+        t.v = float(v);
+        const uint32_t colours[4] = { 0xFFFFFFFFu, 0xF0FF8040u, 0xC040FFFFu, 0xFFFFFF80u };
+        t.color = colours[corner];
+        strip.push_back(t);
+    }
+    return strip;
+}
+
+struct Destination {
+    std::vector<uint8_t> mBytes;
+    int mPitch;
+
+    explicit Destination(int format)
+    {
+        const int bytesPerPixel = format <= 1 ? 4 : 2;
+        mPitch = DEST_WIDTH * bytesPerPixel;
+        mBytes.assign(size_t(mPitch) * DEST_HEIGHT, 0);
+        for (size_t i = 0; i < mBytes.size(); ++i)
+            mBytes[i] = uint8_t(i * 7 + (i >> 11));
+        if (format == 0)
+            for (size_t i = 3; i < mBytes.size(); i += 4)
+                mBytes[i] = 0xFF; // an opaque ARGB background
+    }
+};
+
+// Measured rates by name, for the ratios printed at the end.
+std::map<std::string, double>& Rates()
+{
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
+std::string Key(const char* who, int variant, int format, int kind)
+{
+    return std::string(who) + "/" + std::to_string(variant) + "/" + std::to_string(format) + "/"
+        + std::to_string(kind);
+}
+
+void RecordRate(benchmark::State& state, const std::string& key, double pixels,
+    std::chrono::steady_clock::time_point start)
+{
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > 0 && state.iterations() > 0)
+        Rates()[key] = pixels * double(state.iterations()) / seconds / 1e6;
+    state.SetItemsProcessed(int64_t(pixels * double(state.iterations())));
+    state.counters["Mpix/s"]
+        = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// Args: variant (low five index bits), destination format 0..3, texture kind.
+void BM_RasterFill(benchmark::State& state)
+{
+    InitRasterFillTable();
+    const int variant = int(state.range(0)), format = int(state.range(1));
+    const TextureKind kind = TextureKind(state.range(2));
+    const bool textured = variant & RASTER_VARIANT_TEXTURED;
+    const bool filter = variant & RASTER_VARIANT_FILTER;
+    const bool vertexColours = variant & RASTER_VARIANT_VERTEX_COLORS;
+    const Color colour = (variant & RASTER_VARIANT_MODULATE) ? Color(255, 200, 150, 230) : Color::White;
+    MemoryImage* texture = textured ? &Texture(kind) : nullptr;
+    Destination destination(format);
+    const std::vector<TriVertex> quad = RotatedQuad();
+    const Rect clip(0, 0, DEST_WIDTH, DEST_HEIGHT);
+    state.SetLabel(std::string(FORMAT_NAMES[format]) + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        RasterizeTriangles(quad.data(), 4, texture, colour, 0, clip, destination.mBytes.data(),
+            destination.mPitch, FORMAT_CODES[format], filter, vertexColours);
+        benchmark::ClobberMemory();
+    }
+    RecordRate(state, Key("ours", variant, format, kind), QUAD_PIXELS, start);
+}
+
+void FillArguments(benchmark::internal::Benchmark* b)
+{
+    // Every variant RasterizeTriangles can choose: the filter comes with
+    // blending. Blended variants get the translucent texture, the others the
+    // opaque one; the blended filtered fill also runs on the opaque texture
+    // (a rotated opaque image).
+    const int variants[]
+        = { 0x04, 0x06, 0x10, 0x12, 0x14, 0x16, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F };
+    for (int format = 0; format < 4; ++format) {
+        for (int variant : variants) {
+            b->Args({ variant, format,
+                (variant & RASTER_VARIANT_BLENDED) ? TEXTURE_TRANSLUCENT : TEXTURE_OPAQUE });
+            if (variant == 0x19)
+                b->Args({ variant, format, TEXTURE_OPAQUE });
+        }
+    }
+}
+BENCHMARK(BM_RasterFill)->Apply(FillArguments)->ArgNames({ "variant", "format", "texture" });
+
+// Triangles of 16 to 64 square pixels at random places and angles.
+std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<TriVertex> vertices;
+    for (int i = 0; i < 4096; ++i) {
+        float area = 16 + 48 * unit(random);
+        float leg = std::sqrt(2 * area);
+        float angle = 6.2831853f * unit(random);
+        float cx, cy;
+        if (crossClip) {
+            // On one of the clip rectangle's sides.
+            int side = i & 3;
+            cx = side < 2 ? float(clip.mX + (side ? clip.mWidth : 0)) : clip.mX + unit(random) * clip.mWidth;
+            cy = side >= 2 ? float(clip.mY + (side == 3 ? clip.mHeight : 0))
+                           : clip.mY + unit(random) * clip.mHeight;
+        } else {
+            cx = clip.mX + 10 + unit(random) * (clip.mWidth - 20);
+            cy = clip.mY + 10 + unit(random) * (clip.mHeight - 20);
+        }
+        float c = std::cos(angle), s = std::sin(angle);
+        // About one texel per pixel, somewhere in the texture.
+        const float u0 = unit(random) * 0.9f, v0 = unit(random) * 0.9f;
+        const float corners[3][2] = { { 0, 0 }, { leg, 0 }, { 0, leg } };
+        for (const auto& corner : corners) {
+            TriVertex t;
+            t.x = cx + c * (corner[0] - leg / 3) - s * (corner[1] - leg / 3);
+            t.y = cy + s * (corner[0] - leg / 3) + c * (corner[1] - leg / 3);
+            t.u = u0 + corner[0] / TEXTURE_SIZE;
+            t.v = v0 + corner[1] / TEXTURE_SIZE;
+            t.color = 0xFFFFFFFFu;
+            vertices.push_back(t);
+        }
+    }
+    return vertices;
+}
+
+void BM_RasterTriangles(benchmark::State& state)
+{
+    InitRasterFillTable();
+    const bool crossClip = state.range(0) != 0;
+    const RasterKernel kernel = RasterKernel(state.range(1));
+    if (kernel > GetBestRasterKernel()) {
+        state.SkipWithError("kernel not available");
+        return;
+    }
+    SetRasterKernel(kernel);
+    const Rect clip(100, 100, 600, 400);
+    const std::vector<TriVertex> vertices = SmallTriangles(crossClip, clip);
+    Destination destination(0);
+    MemoryImage& texture = Texture(TEXTURE_TRANSLUCENT);
+    const size_t count = vertices.size() / 3;
+    state.SetLabel(crossClip ? "16-64 px2, crossing the clip" : "16-64 px2, inside");
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i)
+            RasterizeTriangles(&vertices[i * 3], 3, &texture, Color::White, 0, clip,
+                destination.mBytes.data(), destination.mPitch, RASTER_FORMAT_ARGB8888, true, false);
+        benchmark::ClobberMemory();
+    }
+    SetRasterKernel(GetBestRasterKernel());
+    state.SetItemsProcessed(int64_t(count) * state.iterations());
+    state.counters["triangles/s"]
+        = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RasterTriangles)
+    ->ArgsProduct({ { 0, 1 }, { RASTER_KERNEL_SCALAR, RASTER_KERNEL_SSE2, RASTER_KERNEL_AVX2 } })
+    ->ArgNames({ "crossClip", "kernel" });
+
+// The memory limit: every destination byte written, or read and written.
+void BM_DestinationMemset(benchmark::State& state)
+{
+    Destination destination(0);
+    for (auto _ : state) {
+        std::memset(destination.mBytes.data(), int(state.iterations() & 0xFF), destination.mBytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(DEST_WIDTH) * DEST_HEIGHT * state.iterations());
+    state.counters["Mpix/s"] = benchmark::Counter(
+        double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DestinationMemset);
+
+void BM_DestinationMemcpy(benchmark::State& state)
+{
+    Destination from(0), to(0);
+    for (auto _ : state) {
+        std::memcpy(to.mBytes.data(), from.mBytes.data(), to.mBytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(DEST_WIDTH) * DEST_HEIGHT * state.iterations());
+    state.counters["Mpix/s"] = benchmark::Counter(
+        double(DEST_WIDTH) * DEST_HEIGHT * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DestinationMemcpy);
+
+#if KOLVI_HAVE_PIXMAN
+
+// pixman draws the same rotated quad: its transform maps destination
+// coordinates to texture coordinates, and the destination is clipped to the
+// quad's pixels.
+void BM_PixmanRotated(benchmark::State& state)
+{
+    const bool bilinear = state.range(0) != 0;
+    const int format = int(state.range(1));
+    const TextureKind kind = TextureKind(state.range(2));
+    // pixman works on premultiplied colours.
+    std::vector<uint32_t> texels = MakeTexels(kind);
+    for (uint32_t& t : texels) {
+        uint32_t a = t >> 24;
+        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
+            | ((t & 0xFF) * a / 255);
+    }
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
+    const pixman_format_code_t formats[4]
+        = { PIXMAN_a8r8g8b8, PIXMAN_x8r8g8b8, PIXMAN_r5g6b5, PIXMAN_x1r5g5b5 };
+    Destination destination(format);
+    pixman_image_t* target = pixman_image_create_bits(formats[format], DEST_WIDTH, DEST_HEIGHT,
+        reinterpret_cast<uint32_t*>(destination.mBytes.data()), destination.mPitch);
+
+    const double c = std::cos(ANGLE), s = std::sin(ANGLE);
+    const double cx = DEST_WIDTH / 2.0, cy = DEST_HEIGHT / 2.0, half = TEXTURE_SIZE / 2.0;
+    // texture = R(-angle) (dest - centre) + half
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][0] = pixman_double_to_fixed(c);
+    transform.matrix[0][1] = pixman_double_to_fixed(s);
+    transform.matrix[0][2] = pixman_double_to_fixed(-c * cx - s * cy + half);
+    transform.matrix[1][0] = pixman_double_to_fixed(-s);
+    transform.matrix[1][1] = pixman_double_to_fixed(c);
+    transform.matrix[1][2] = pixman_double_to_fixed(s * cx - c * cy + half);
+    pixman_image_set_transform(source, &transform);
+    pixman_image_set_filter(source, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+
+    const int extent = int(std::ceil(TEXTURE_SIZE * (c + s)));
+    const int x0 = int(cx) - extent / 2, y0 = int(cy) - extent / 2;
+    // Clipped to the quad itself, one box per row, so that pixman does not
+    // spend time on the corners of the bounding box.
+    std::vector<pixman_box32_t> boxes;
+    for (int y = y0; y < y0 + extent; ++y) {
+        double left = x0, right = x0 + extent;
+        for (int edge = 0; edge < 4; ++edge) {
+            // Inside when |R(-angle)(p - centre)| stays within half on both axes.
+            const double py = y + 0.5 - cy;
+            const double a = edge < 2 ? c : -s, b = edge < 2 ? s : c; // texture axis = a * px + b * py
+            const double limit = (edge & 1) ? half : -half;
+            // a * px + b * py compared with limit: solve for px.
+            const double px = (limit - b * py) / a + cx;
+            const bool upper = (edge & 1) ? a > 0 : a < 0;
+            if (upper)
+                right = std::min(right, px);
+            else
+                left = std::max(left, px);
+        }
+        int from = int(std::ceil(left - 0.5)), to = int(std::ceil(right - 0.5));
+        if (to > from)
+            boxes.push_back(pixman_box32_t { from, y, to, y + 1 });
+    }
+    double clipped = 0;
+    for (const pixman_box32_t& box : boxes)
+        clipped += box.x2 - box.x1;
+    state.counters["clip_pixels"] = clipped;
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
+    pixman_image_set_clip_region32(target, &region);
+    state.SetLabel(std::string(FORMAT_NAMES[format]) + (bilinear ? " bilinear" : " nearest")
+        + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pixman_image_composite32(
+            PIXMAN_OP_OVER, source, nullptr, target, x0, y0, 0, 0, x0, y0, extent, extent);
+        benchmark::ClobberMemory();
+    }
+    RecordRate(state, Key("pixman", bilinear ? 0x19 : 0x18, format, kind), QUAD_PIXELS, start);
+    pixman_region32_fini(&region);
+    pixman_image_unref(target);
+    pixman_image_unref(source);
+}
+
+void PixmanArguments(benchmark::internal::Benchmark* b)
+{
+    for (int format = 0; format < 4; ++format)
+        for (int bilinear = 0; bilinear < 2; ++bilinear)
+            for (int kind = 0; kind < 2; ++kind)
+                b->Args({ bilinear, format, kind });
+}
+BENCHMARK(BM_PixmanRotated)->Apply(PixmanArguments)->ArgNames({ "bilinear", "format", "texture" });
+
+// Ours over pixman for the comparable pairs measured above (run last).
+void BM_RatioOursOverPixman(benchmark::State& state)
+{
+    const int variant = int(state.range(0)), format = int(state.range(1)), kind = int(state.range(2));
+    const int pixmanVariant = (variant & RASTER_VARIANT_FILTER) ? 0x19 : 0x18;
+    auto& rates = Rates();
+    auto ours = rates.find(Key("ours", variant, format, kind));
+    auto theirs = rates.find(Key("pixman", pixmanVariant, format, kind));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rates.size());
+    if (ours == rates.end() || theirs == rates.end()) {
+        state.SetLabel("not measured in this run");
+        return;
+    }
+    state.counters["ours_Mpix/s"] = ours->second;
+    state.counters["pixman_Mpix/s"] = theirs->second;
+    state.counters["ratio"] = ours->second / theirs->second;
+    state.SetLabel(std::string(FORMAT_NAMES[format]) + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
+}
+
+void RatioArguments(benchmark::internal::Benchmark* b)
+{
+    for (int format = 0; format < 4; ++format) {
+        b->Args({ 0x10, format, TEXTURE_OPAQUE }); // vs nearest
+        b->Args({ 0x18, format, TEXTURE_TRANSLUCENT }); // vs nearest
+        b->Args({ 0x19, format, TEXTURE_TRANSLUCENT }); // vs bilinear
+        b->Args({ 0x19, format, TEXTURE_OPAQUE }); // vs bilinear
+    }
+}
+BENCHMARK(BM_RatioOursOverPixman)
+    ->Apply(RatioArguments)
+    ->ArgNames({ "variant", "format", "texture" })
+    ->Iterations(1);
+
+#endif
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// AVX2 kernels, used only when the processor has AVX2 (RASTER_KERNEL_AVX2).
+// Each gives exactly the bits of the scalar code beside it.
+
+#include <cstdint>
+
+namespace Kolvi::RasterAvx2 {
+
+bool Supported();
+
+// Texels of n pixels from (u, v) stepping by (du, dv), as the point fetch
+// does; texelCount must be below 2^31.
+void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t u, uint32_t v,
+    uint32_t du, uint32_t dv, uint32_t* out, int n);
+
+// Filtered texels of n pixels from (su, sv), which carry the half-texel
+// offset; texelCount must be below 2^31.
+void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t su, uint32_t sv,
+    uint32_t du, uint32_t dv, uint32_t* out, int n);
+
+// The combine pass of each destination format.
+void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
+void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
+void CombineSixteen(
+    uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied);
+
+} // namespace Kolvi::RasterAvx2

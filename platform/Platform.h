@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Process.h"
+#include "platform/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/Threads.h"
+#include "platform/UrlOpener.h"
+#include "platform/Window.h"
+
+#include <memory>
+
+namespace Kolvi {
+
+// Everything the framework asks of the operating system, one object per axis.
+// The program installs the system back end once at start; tests install the
+// fake one.
+class Platform {
+public:
+    virtual ~Platform();
+
+    Clock& GetClock() { return *mClock; }
+    WindowSystem& GetWindows() { return *mWindows; }
+    SettingsStore& GetSettings() { return *mSettings; }
+    Clipboard& GetClipboard() { return *mClipboard; }
+    MessageBoxes& GetMessageBoxes() { return *mMessageBoxes; }
+    UrlOpener& GetUrlOpener() { return *mUrlOpener; }
+    SingleInstance& GetSingleInstance() { return *mSingleInstance; }
+    Process& GetProcess() { return *mProcess; }
+    ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
+
+protected:
+    std::unique_ptr<Clock> mClock;
+    std::unique_ptr<WindowSystem> mWindows;
+    std::unique_ptr<SettingsStore> mSettings;
+    std::unique_ptr<Clipboard> mClipboard;
+    std::unique_ptr<MessageBoxes> mMessageBoxes;
+    std::unique_ptr<UrlOpener> mUrlOpener;
+    std::unique_ptr<SingleInstance> mSingleInstance;
+    std::unique_ptr<Process> mProcess;
+    ThreadPriorities mThreadPriorities;
+};
+
+// The SDL2 and POSIX back end.
+std::unique_ptr<Platform> CreateSystemPlatform();
+
+// Makes platform the one GetPlatform returns (null uninstalls); the caller
+// keeps ownership. Install before any other thread starts.
+void InstallPlatform(Platform* platform);
+// The installed platform; installs the system back end on first use when none
+// was installed.
+Platform& GetPlatform();
+bool IsPlatformInstalled();
+// The installed platform or null, never installing one.
+Platform* GetInstalledPlatform();
+
+} // namespace Kolvi

@@ -1,0 +1,65 @@
+#include "platform/Process.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace Kolvi {
+
+namespace {
+constexpr int kMaxFatalHooks = 8;
+std::atomic<FatalExitHook> gFatalHooks[kMaxFatalHooks];
+std::atomic<int> gFatalHookCount { 0 };
+std::atomic<bool> gFatalExitStarted { false };
+} // namespace
+
+std::string NativePath(const std::string& path)
+{
+    std::string out = path;
+    for (char& c : out) {
+        if (c == '\\')
+            c = '/';
+    }
+    return out;
+}
+
+FILE* OpenFile(const std::string& path, const char* mode)
+{
+    return fopen(NativePath(path).c_str(), mode);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool AddFatalExitHook(FatalExitHook hook)
+{
+    const int slot = gFatalHookCount.fetch_add(1);
+    if (slot >= kMaxFatalHooks) {
+        gFatalHookCount.fetch_sub(1);
+        return false;
+    }
+    gFatalHooks[slot].store(hook);
+    return true;
+}
+
+void FatalExit(int code)
+{
+    // Only the first caller runs the hooks; a second thread arriving here
+    // meanwhile waits for the process to end with the first caller's code.
+    if (gFatalExitStarted.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    const int count = gFatalHookCount.load() < kMaxFatalHooks ? gFatalHookCount.load() : kMaxFatalHooks;
+    for (int i = 0; i < count; ++i) {
+        FatalExitHook hook = gFatalHooks[i].load();
+        if (hook != nullptr)
+            hook();
+    }
+    fflush(nullptr);
+    _exit(code);
+}
+
+} // namespace Kolvi

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace Kolvi {
+
+// Facts about and actions on the running process.
+class Process {
+public:
+    virtual ~Process() = default;
+
+    // Full path of the program file.
+    virtual std::string ProgramPath() = 0;
+    virtual bool ChangeWorkingFolder(const std::string& folder) = 0;
+    // Ends the process through the normal exit (static objects are destroyed).
+    [[noreturn]] virtual void Exit(int code) = 0;
+    // The debugger-output sink: stderr when VORNS_DEBUG is set, else dropped.
+    virtual void DebugOutput(const std::string& text) = 0;
+    // Plays a system sound file; nothing on this system.
+    virtual void PlaySoundFile(const std::string& path) = 0;
+    // The product version stored in a program file; always "" here.
+    virtual std::string ReadFileVersion(const std::string& path) = 0;
+    // Whether the sound library could be loaded. Sound devices are a separate
+    // matter: a machine without one still runs with sound off.
+    virtual bool HasSoundLibrary() = 0;
+};
+
+// "\" and "/" are both separators in the game's paths; the system wants "/".
+std::string NativePath(const std::string& path);
+// fopen on the native form of the path.
+FILE* OpenFile(const std::string& path, const char* mode);
+// The folder part of a path: cut at the later of its last "/" and last "\".
+std::string FolderOf(const std::string& path);
+
+// Called, in order of registration, by FatalExit before the process ends
+// (for example to give the desktop its display mode back). At most 8.
+using FatalExitHook = void (*)();
+bool AddFatalExitHook(FatalExitHook hook);
+
+// Ends the process at once, safely even while other threads run: runs the
+// fatal-exit hooks once, flushes stdio and leaves through _exit, so no static
+// destructor runs under a thread that still uses it.
+[[noreturn]] void FatalExit(int code);
+
+} // namespace Kolvi

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Kolvi {
+
+// A lock the owning thread may take again (a Windows critical section).
+using RecursiveLock = std::recursive_mutex;
+
+// The system's id of the calling thread (shown as "%X" in crash reports).
+uint32_t CurrentThreadId();
+
+// A worker thread; joined by Join or by the destructor.
+class Thread {
+public:
+    Thread() = default;
+    ~Thread() { Join(); }
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts body on a new thread with a short name for debuggers.
+    void Start(const std::string& name, std::function<void()> body);
+    void Join();
+    bool IsStarted() const { return mThread.joinable(); }
+
+private:
+    std::thread mThread;
+};
+
+// Thread priorities are recorded rather than applied: a normal user cannot
+// raise a thread's priority on this system and the program does not depend on
+// it. Tests read the record.
+class ThreadPriorities {
+public:
+    // THREAD_PRIORITY_NORMAL or THREAD_PRIORITY_ABOVE_NORMAL for the caller.
+    void SetCurrentThreadPriority(int priority);
+    // THREAD_PRIORITY_NORMAL for threads never set.
+    int GetThreadPriority(uint32_t threadId);
+
+    struct Change {
+        uint32_t mThreadId;
+        int mPriority;
+    };
+    std::vector<Change> GetChanges();
+
+private:
+    std::mutex mMutex;
+    std::map<uint32_t, int> mPriorities;
+    std::vector<Change> mChanges;
+};
+
+} // namespace Kolvi

@@ -1,0 +1,38 @@
+#include "platform/fake/FakePlatform.h"
+
+namespace Kolvi {
+
+namespace {
+template <typename T> T* Keep(std::unique_ptr<T> object, auto& slot)
+{
+    T* raw = object.get();
+    slot = std::move(object);
+    return raw;
+}
+} // namespace
+
+FakePlatform::FakePlatform(uint32_t clockStart)
+{
+    mFakeClock = Keep(std::make_unique<FakeClock>(clockStart), mClock);
+    mFakeWindows = Keep(std::make_unique<FakeWindowSystem>(), mWindows);
+    mFakeSettings = Keep(std::make_unique<FakeSettingsStore>(), mSettings);
+    mFakeClipboard = Keep(std::make_unique<FakeClipboard>(), mClipboard);
+    mFakeMessageBoxes = Keep(std::make_unique<FakeMessageBoxes>(), mMessageBoxes);
+    mFakeUrlOpener = Keep(std::make_unique<FakeUrlOpener>(), mUrlOpener);
+    mFakeSingleInstance = Keep(std::make_unique<FakeSingleInstance>(), mSingleInstance);
+    mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
+}
+
+ScopedFakePlatform::ScopedFakePlatform(uint32_t clockStart)
+    : mPlatform(clockStart)
+    , mPrevious(GetInstalledPlatform())
+{
+    InstallPlatform(&mPlatform);
+}
+
+ScopedFakePlatform::~ScopedFakePlatform()
+{
+    InstallPlatform(mPrevious);
+}
+
+} // namespace Kolvi

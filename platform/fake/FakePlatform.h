@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeServices.h"
+#include "platform/fake/FakeWindowSystem.h"
+
+namespace Kolvi {
+
+// Every axis faked: a manual clock, scripted messages, in-memory settings
+// and clipboard, recorded message boxes, URL launches and process calls.
+class FakePlatform : public Platform {
+public:
+    explicit FakePlatform(uint32_t clockStart = 1000);
+
+    FakeClock& GetFakeClock() { return *mFakeClock; }
+    FakeWindowSystem& GetFakeWindows() { return *mFakeWindows; }
+    FakeSettingsStore& GetFakeSettings() { return *mFakeSettings; }
+    FakeClipboard& GetFakeClipboard() { return *mFakeClipboard; }
+    FakeMessageBoxes& GetFakeMessageBoxes() { return *mFakeMessageBoxes; }
+    FakeUrlOpener& GetFakeUrlOpener() { return *mFakeUrlOpener; }
+    FakeSingleInstance& GetFakeSingleInstance() { return *mFakeSingleInstance; }
+    FakeProcess& GetFakeProcess() { return *mFakeProcess; }
+
+private:
+    FakeClock* mFakeClock;
+    FakeWindowSystem* mFakeWindows;
+    FakeSettingsStore* mFakeSettings;
+    FakeClipboard* mFakeClipboard;
+    FakeMessageBoxes* mFakeMessageBoxes;
+    FakeUrlOpener* mFakeUrlOpener;
+    FakeSingleInstance* mFakeSingleInstance;
+    FakeProcess* mFakeProcess;
+};
+
+// Installs a fresh FakePlatform for its lifetime and puts back whatever was
+// installed before.
+class ScopedFakePlatform {
+public:
+    explicit ScopedFakePlatform(uint32_t clockStart = 1000);
+    ~ScopedFakePlatform();
+    ScopedFakePlatform(const ScopedFakePlatform&) = delete;
+    ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;
+
+    FakePlatform& Get() { return mPlatform; }
+    FakePlatform* operator->() { return &mPlatform; }
+
+private:
+    FakePlatform mPlatform;
+    Platform* mPrevious;
+};
+
+} // namespace Kolvi

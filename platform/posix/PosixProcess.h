@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Process.h"
+
+namespace Kolvi {
+
+class PosixProcess : public Process {
+public:
+    std::string ProgramPath() override;
+    bool ChangeWorkingFolder(const std::string& folder) override;
+    [[noreturn]] void Exit(int code) override;
+    void DebugOutput(const std::string& text) override;
+    void PlaySoundFile(const std::string&) override { }
+    std::string ReadFileVersion(const std::string&) override { return {}; }
+    bool HasSoundLibrary() override { return true; }
+};
+
+} // namespace Kolvi

@@ -1,0 +1,45 @@
+#include "platform/Platform.h"
+#include "platform/posix/FileSettingsStore.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixProcess.h"
+#include "platform/posix/PosixSingleInstance.h"
+#include "platform/posix/SpawnUrlOpener.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlMessageBoxes.h"
+#include "platform/sdl/SdlWindowSystem.h"
+
+namespace Kolvi {
+
+namespace {
+
+class SystemPlatform : public Platform {
+public:
+    SystemPlatform()
+    {
+        mClock = std::make_unique<PosixClock>();
+        mWindows = std::make_unique<SdlWindowSystem>(*mClock);
+        mSettings = std::make_unique<FileSettingsStore>();
+        mClipboard = std::make_unique<SdlClipboard>();
+        mMessageBoxes = std::make_unique<SdlMessageBoxes>();
+        mUrlOpener = std::make_unique<SpawnUrlOpener>();
+        mSingleInstance = std::make_unique<PosixSingleInstance>();
+        mProcess = std::make_unique<PosixProcess>();
+    }
+
+    ~SystemPlatform() override
+    {
+        // The window system shuts SDL down; it goes last of the SDL users.
+        mClipboard.reset();
+        mMessageBoxes.reset();
+        mWindows.reset();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Platform> CreateSystemPlatform()
+{
+    return std::make_unique<SystemPlatform>();
+}
+
+} // namespace Kolvi

@@ -1,0 +1,95 @@
+#include "platform/sdl/SdlMessageBoxes.h"
+
+#include "platform/TextEncoding.h"
+#include "platform/Win32Codes.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace Kolvi {
+
+namespace {
+
+bool IsHeadlessDriver(const char* name)
+{
+    return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
+}
+
+int Log(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    const int answer = DefaultMessageBoxAnswer(flags);
+    fprintf(stderr, "[message box] %s: %s\n", Cp1252ToUtf8(caption).c_str(), Cp1252ToUtf8(text).c_str());
+    fflush(stderr);
+    return answer;
+}
+
+} // namespace
+
+bool SdlMessageBoxes::IsHeadless()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    if (IsHeadlessDriver(getenv("SDL_VIDEODRIVER")))
+        return true;
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0);
+}
+
+int SdlMessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)
+{
+    if (mAnswerer)
+        return mAnswerer(text, caption, flags);
+    if (IsHeadless())
+        return Log(text, caption, flags);
+
+    const std::string utf8Text = Cp1252ToUtf8(text);
+    const std::string utf8Caption = Cp1252ToUtf8(caption);
+    const bool second = (flags & MB_DEFBUTTON2) != 0;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    auto addButton = [&](int id, const char* label, bool isDefault, bool isEscape) {
+        uint32_t buttonFlags = 0;
+        if (isDefault)
+            buttonFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (isEscape)
+            buttonFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({ buttonFlags, id, label });
+    };
+    switch (flags & MB_TYPEMASK) {
+    case MB_YESNO:
+        addButton(IDYES, "Yes", !second, false);
+        addButton(IDNO, "No", second, true);
+        break;
+    case MB_OKCANCEL:
+        addButton(IDOK, "OK", !second, false);
+        addButton(IDCANCEL, "Cancel", second, true);
+        break;
+    default:
+        addButton(IDOK, "OK", true, true);
+        break;
+    }
+    uint32_t boxFlags = SDL_MESSAGEBOX_INFORMATION;
+    const uint32_t icon = flags & MB_ICONMASK;
+    if (icon == MB_ICONERROR)
+        boxFlags = SDL_MESSAGEBOX_ERROR;
+    else if (icon == MB_ICONWARNING)
+        boxFlags = SDL_MESSAGEBOX_WARNING;
+
+    SDL_MessageBoxData data {};
+    data.flags = boxFlags;
+    data.window = owner != nullptr ? static_cast<SDL_Window*>(owner->NativeHandle()) : nullptr;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+        return Log(text, caption, flags);
+    return pressed;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+namespace Kolvi {
+
+// Message boxes through SDL. Without a display (SDL's dummy or offscreen
+// driver, or no display server at all) a box never blocks: its text goes to
+// stderr and its default answer comes back.
+class SdlMessageBoxes : public MessageBoxes {
+public:
+    int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner) override;
+
+    // True when no box could be clicked.
+    static bool IsHeadless();
+};
+
+} // namespace Kolvi

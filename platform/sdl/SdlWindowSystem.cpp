@@ -1,0 +1,650 @@
+#include "platform/sdl/SdlWindowSystem.h"
+
+#include "platform/TextEncoding.h"
+#include "platform/Win32Codes.h"
+
+#include <algorithm>
+
+namespace Kolvi {
+
+struct SdlWindowSystem::TimerInfo {
+    SdlWindowSystem* mSystem = nullptr;
+    WindowId mWindow = 0;
+    uint32_t mId = 0;
+    SDL_TimerID mTimer = 0;
+    // A timer message is waiting in the queue: no second one is pushed, as
+    // Windows never piles up timer messages either.
+    std::atomic<bool> mPending { false };
+};
+
+namespace {
+
+SDL_Surface* SurfaceFromPixels(const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+        return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+}
+
+class SdlCursor : public Cursor {
+public:
+    SdlCursor(SdlWindowSystem& system, SDL_Cursor* cursor)
+        : mSystem(system)
+        , mCursor(cursor)
+    {
+    }
+    ~SdlCursor() override
+    {
+        mSystem.ForgetCursor(this);
+        if (SDL_GetCursor() == mCursor)
+            SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(mCursor);
+    }
+    SDL_Cursor* Handle() const { return mCursor; }
+
+private:
+    SdlWindowSystem& mSystem;
+    SDL_Cursor* mCursor;
+};
+
+class MessageOnlyWindow : public Window {
+public:
+    MessageOnlyWindow(SdlWindowSystem& system, WindowId id)
+        : mSystem(system)
+        , mId(id)
+    {
+    }
+    ~MessageOnlyWindow() override { mSystem.ForgetWindow(mId); }
+
+    WindowId Id() const override { return mId; }
+    WindowKind Kind() const override { return WINDOW_KIND_MESSAGE_ONLY; }
+    void Show(ShowCommand) override { }
+    void SetOuterPosition(int, int) override { }
+    PlatformPoint GetNormalOuterPosition() override { return {}; }
+    PlatformPoint GetClientSize() override { return {}; }
+    bool IsMinimized() override { return false; }
+    bool IsVisible() override { return false; }
+    void Raise() override { }
+    void SetTitle(const std::string&) override { }
+    void SetIcon(const uint32_t*, int, int) override { }
+    void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
+    void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
+
+private:
+    SdlWindowSystem& mSystem;
+    WindowId mId;
+};
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(SdlWindowSystem& system, SDL_Window* window, WindowKind kind)
+        : mSystem(system)
+        , mWindow(window)
+        , mKind(kind)
+        , mId(SDL_GetWindowID(window))
+    {
+        Remember();
+    }
+    ~SdlWindow() override
+    {
+        mSystem.ForgetWindow(mId);
+        SDL_DestroyWindow(mWindow);
+    }
+
+    WindowId Id() const override { return mId; }
+    WindowKind Kind() const override { return mKind; }
+
+    void Show(ShowCommand command) override
+    {
+        switch (command) {
+        case SHOW_NORMAL:
+            SDL_ShowWindow(mWindow);
+            SDL_RaiseWindow(mWindow);
+            break;
+        case SHOW_NO_ACTIVATE:
+            SDL_ShowWindow(mWindow);
+            break;
+        case SHOW_HIDE:
+            SDL_HideWindow(mWindow);
+            break;
+        case SHOW_RESTORE:
+            SDL_RestoreWindow(mWindow);
+            break;
+        case SHOW_MINIMIZE:
+            Remember();
+            SDL_MinimizeWindow(mWindow);
+            break;
+        }
+    }
+
+    void SetOuterPosition(int x, int y) override
+    {
+        const FrameSize frame = mSystem.FrameOf(mWindow);
+        SDL_SetWindowPosition(mWindow, x + frame.mLeft, y + frame.mTop);
+        Remember();
+    }
+
+    PlatformPoint GetNormalOuterPosition() override
+    {
+        Remember();
+        return mNormal;
+    }
+
+    PlatformPoint GetClientSize() override
+    {
+        PlatformPoint size;
+        SDL_GetWindowSize(mWindow, &size.mX, &size.mY);
+        return size;
+    }
+
+    bool IsMinimized() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0; }
+    bool IsVisible() override { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0; }
+    void Raise() override { SDL_RaiseWindow(mWindow); }
+    void SetTitle(const std::string& title) override
+    {
+        SDL_SetWindowTitle(mWindow, Cp1252ToUtf8(title).c_str());
+    }
+
+    void SetIcon(const uint32_t* pixels, int width, int height) override
+    {
+        SDL_Surface* surface = SurfaceFromPixels(pixels, width, height);
+        if (surface == nullptr)
+            return;
+        SDL_SetWindowIcon(mWindow, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
+    void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
+    void* NativeHandle() const override { return mWindow; }
+
+private:
+    void Remember()
+    {
+        if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0)
+            return;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(mWindow, &x, &y);
+        const FrameSize frame = mSystem.FrameOf(mWindow);
+        mNormal = { x - frame.mLeft, y - frame.mTop };
+    }
+
+    SdlWindowSystem& mSystem;
+    SDL_Window* mWindow;
+    WindowKind mKind;
+    WindowId mId;
+    PlatformPoint mNormal;
+};
+
+SDL_SystemCursor ToSdl(SystemCursor shape)
+{
+    switch (shape) {
+    case SYSTEM_CURSOR_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case SYSTEM_CURSOR_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    case SYSTEM_CURSOR_SIZEALL:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case SYSTEM_CURSOR_SIZENESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case SYSTEM_CURSOR_SIZENS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case SYSTEM_CURSOR_SIZENWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case SYSTEM_CURSOR_SIZEWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case SYSTEM_CURSOR_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case SYSTEM_CURSOR_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case SYSTEM_CURSOR_ARROW:
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+int64_t PackPoint(int x, int y)
+{
+    return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
+}
+
+} // namespace
+
+SdlWindowSystem::SdlWindowSystem(Clock& clock)
+    : mClock(clock)
+{
+    // Closing the last window is a WM_CLOSE of its own; no extra quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that activates the window also counts, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    mEventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    if (mEventsStarted) {
+        const uint32_t first = SDL_RegisterEvents(2);
+        if (first != static_cast<uint32_t>(-1)) {
+            mTimerEventType = first;
+            mWakeEventType = first + 1;
+        }
+    }
+    mState.mTimerEventType = mTimerEventType;
+}
+
+SdlWindowSystem::~SdlWindowSystem()
+{
+    for (auto& entry : mTimers) {
+        if (entry.second->mTimer != 0)
+            SDL_RemoveTimer(entry.second->mTimer);
+    }
+    if (mVideoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (mEventsStarted)
+        SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER); // waits for the timer thread
+    mTimers.clear();
+}
+
+bool SdlWindowSystem::StartVideo()
+{
+    if (!mVideoTried) {
+        mVideoTried = true;
+        mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    return mVideoStarted;
+}
+
+std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
+{
+    std::unique_ptr<Window> window;
+    if (desc.mKind == WINDOW_KIND_MESSAGE_ONLY) {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        const WindowId id = mNextMessageOnlyId++;
+        mTopLevel.insert(id);
+        window = std::make_unique<MessageOnlyWindow>(*this, id);
+    } else {
+        if (!StartVideo() || desc.mWidth <= 0 || desc.mHeight <= 0)
+            return nullptr;
+        uint32_t flags = desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        int x = desc.mX;
+        int y = desc.mY;
+        if (desc.mKind == WINDOW_KIND_FULLSCREEN) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+            x = 0;
+            y = 0;
+        } else {
+            const FrameSize frame = GetFrameSize(WINDOW_KIND_FRAMED);
+            x += frame.mLeft;
+            y += frame.mTop;
+        }
+        SDL_Window* sdlWindow
+            = SDL_CreateWindow(Cp1252ToUtf8(desc.mTitle).c_str(), x, y, desc.mWidth, desc.mHeight, flags);
+        if (sdlWindow == nullptr)
+            return nullptr;
+        auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
+        {
+            std::lock_guard<std::mutex> lock(mPostMutex);
+            mTopLevel.insert(created->Id());
+            mSdlWindows.insert(created->Id());
+        }
+        window = std::move(created);
+    }
+    ChooseMainWindow();
+    return window;
+}
+
+void SdlWindowSystem::ChooseMainWindow()
+{
+    std::lock_guard<std::mutex> lock(mPostMutex);
+    // The newest on-screen window takes SDL's quit request; without one a
+    // message-only window does.
+    if (!mSdlWindows.empty())
+        mState.mMainWindow = *mSdlWindows.rbegin();
+    else if (!mTopLevel.empty())
+        mState.mMainWindow = *mTopLevel.begin();
+    else
+        mState.mMainWindow = 0;
+}
+
+void SdlWindowSystem::ForgetWindow(WindowId window)
+{
+    std::vector<uint32_t> ids;
+    for (auto& entry : mTimers) {
+        if (entry.first.first == window)
+            ids.push_back(entry.first.second);
+    }
+    for (uint32_t id : ids)
+        KillTimer(window, id);
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        mTopLevel.erase(window);
+        mSdlWindows.erase(window);
+    }
+    WindowId expected = window;
+    mMouseWindow.compare_exchange_strong(expected, 0);
+    if (mState.mMouseWindow == window)
+        mState.mMouseWindow = 0;
+    ChooseMainWindow();
+}
+
+void SdlWindowSystem::ForgetCursor(Cursor* cursor)
+{
+    if (mCurrentCursor == cursor)
+        mCurrentCursor = nullptr;
+}
+
+FrameSize SdlWindowSystem::FrameOf(void* sdlWindow)
+{
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+        return {};
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0
+        && (top | left | bottom | right) != 0) {
+        mKnownFrame = { left, top, right, bottom };
+        mFrameKnown = true;
+    }
+    return mKnownFrame;
+}
+
+PlatformRect SdlWindowSystem::GetWorkArea()
+{
+    if (!StartVideo())
+        return {};
+    SDL_Rect rect {};
+    if (SDL_GetDisplayUsableBounds(0, &rect) != 0 && SDL_GetDisplayBounds(0, &rect) != 0)
+        return {};
+    return { rect.x, rect.y, rect.w, rect.h };
+}
+
+FrameSize SdlWindowSystem::GetFrameSize(WindowKind kind)
+{
+    // The frame is known once a framed window has been mapped; before that
+    // the window manager's decoration is taken as none.
+    return kind == WINDOW_KIND_FRAMED ? mKnownFrame : FrameSize {};
+}
+
+PlatformPoint SdlWindowSystem::GetFullScreenClientSize()
+{
+    const PlatformRect work = GetWorkArea();
+    return { work.mWidth, std::max(0, work.mHeight - mKnownFrame.mTop) };
+}
+
+void SdlWindowSystem::Translate(const SDL_Event& event)
+{
+    if (mWakeEventType != 0 && event.type == mWakeEventType)
+        return;
+    if (mTimerEventType != 0 && event.type == mTimerEventType) {
+        auto it = mTimers.find({ event.user.windowID, static_cast<uint32_t>(event.user.code) });
+        if (it == mTimers.end() || it->second->mTimer == 0)
+            return; // killed since it fired
+        it->second->mPending.store(false);
+    }
+    mScratch.clear();
+    if (TranslateSdlEvent(event, mState, mScratch)) {
+        mLastInputTick.store(mClock.TickCount());
+        mHaveInput.store(true);
+    }
+    mLastMouse.store(PackPoint(mState.mMouseX, mState.mMouseY));
+    mMouseWindow.store(mState.mMouseWindow);
+    for (const Message& message : mScratch)
+        mPending.push_back(message);
+}
+
+bool SdlWindowSystem::PeekMessage(Message& out)
+{
+    for (;;) {
+        if (!mPending.empty()) {
+            out = mPending.front();
+            mPending.pop_front();
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mPostMutex);
+            if (!mPosted.empty()) {
+                out = mPosted.front();
+                mPosted.pop_front();
+                return true;
+            }
+        }
+        if (!mEventsStarted)
+            return false;
+        SDL_Event event;
+        if (SDL_PollEvent(&event) == 0)
+            return false;
+        Translate(event);
+    }
+}
+
+void SdlWindowSystem::WaitMessage(uint32_t timeoutMs)
+{
+    if (!mPending.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        if (!mPosted.empty())
+            return;
+    }
+    if (!mEventsStarted) {
+        mClock.Sleep(timeoutMs);
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF))) != 0)
+        Translate(event);
+}
+
+void SdlWindowSystem::PostMessage(const Message& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        if (mPosted.size() >= 100000)
+            return; // nobody pumps: drop rather than grow without bound
+        mPosted.push_back(message);
+    }
+    if (mWakeEventType != 0) {
+        SDL_Event wake {};
+        wake.type = mWakeEventType;
+        SDL_PushEvent(&wake);
+    }
+}
+
+void SdlWindowSystem::PostToAllWindows(uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    std::vector<WindowId> windows;
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        windows.assign(mTopLevel.begin(), mTopLevel.end());
+    }
+    for (WindowId window : windows)
+        PostMessage({ window, message, wParam, lParam });
+}
+
+uint32_t SdlWindowSystem::RegisterMessage(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mRegisterMutex);
+    auto it = mRegistered.find(name);
+    if (it != mRegistered.end())
+        return it->second;
+    const uint32_t number = WM_REGISTERED_FIRST + static_cast<uint32_t>(mRegistered.size());
+    if (number > WM_REGISTERED_LAST)
+        return 0;
+    mRegistered[name] = number;
+    return number;
+}
+
+int64_t SdlWindowSystem::DefaultProc(const Message& message)
+{
+    if (message.mMessage == WM_SYSKEYDOWN && message.mWParam == VK_F4
+        && (message.mLParam & KEY_LPARAM_ALT_HELD) != 0)
+        PostMessage({ message.mWindow, WM_CLOSE, 0, 0 });
+    return 0;
+}
+
+void SdlWindowSystem::CaptureMouse(bool capture)
+{
+    if (mVideoStarted)
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+PlatformPoint SdlWindowSystem::GetLastMousePosition()
+{
+    const int64_t packed = mLastMouse.load();
+    return { static_cast<int>(packed >> 32), static_cast<int>(static_cast<int32_t>(packed & 0xFFFFFFFF)) };
+}
+
+bool SdlWindowSystem::IsMouseOverClient(const Window& window)
+{
+    if (mMouseWindow.load() != window.Id())
+        return false;
+    const PlatformPoint pos = GetLastMousePosition();
+    const PlatformPoint size = const_cast<Window&>(window).GetClientSize();
+    return pos.mX >= 0 && pos.mY >= 0 && pos.mX < size.mX && pos.mY < size.mY;
+}
+
+std::unique_ptr<Cursor> SdlWindowSystem::CreateSystemCursor(SystemCursor shape)
+{
+    if (!mVideoStarted)
+        return nullptr;
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(ToSdl(shape));
+    if (cursor == nullptr)
+        return nullptr;
+    auto result = std::make_unique<SdlCursor>(*this, cursor);
+    result->mOrigin = CURSOR_ORIGIN_SYSTEM;
+    result->mSystemCursor = shape;
+    return result;
+}
+
+std::unique_ptr<Cursor> SdlWindowSystem::CreateMonochromeCursor(
+    const uint8_t* andMask, const uint8_t* xorMask, int width, int height, int hotX, int hotY)
+{
+    if (!mVideoStarted || andMask == nullptr || xorMask == nullptr || width <= 0 || height <= 0
+        || width % 8 != 0 || width > 256 || height > 256)
+        return nullptr;
+    // Windows: AND 1 XOR 0 transparent, 0/0 black, 0/1 white, 1/1 inverted.
+    // SDL: mask 0 data 0 transparent, 1/1 black, 1/0 white, 0/1 inverted.
+    const size_t bytes = static_cast<size_t>(width / 8) * static_cast<size_t>(height);
+    std::vector<uint8_t> data(bytes);
+    std::vector<uint8_t> mask(bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+        mask[i] = static_cast<uint8_t>(~andMask[i]);
+        data[i] = static_cast<uint8_t>(~(andMask[i] ^ xorMask[i]));
+    }
+    SDL_Cursor* cursor = SDL_CreateCursor(data.data(), mask.data(), width, height,
+        std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    if (cursor == nullptr)
+        return nullptr;
+    auto result = std::make_unique<SdlCursor>(*this, cursor);
+    result->mOrigin = CURSOR_ORIGIN_MONOCHROME;
+    result->mWidth = width;
+    result->mHeight = height;
+    result->mHotX = hotX;
+    result->mHotY = hotY;
+    return result;
+}
+
+std::unique_ptr<Cursor> SdlWindowSystem::CreateColorCursor(
+    const uint32_t* pixels, int width, int height, int hotX, int hotY)
+{
+    if (!mVideoStarted)
+        return nullptr;
+    SDL_Surface* surface = SurfaceFromPixels(pixels, width, height);
+    if (surface == nullptr)
+        return nullptr;
+    SDL_Cursor* cursor
+        = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1));
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr)
+        return nullptr;
+    auto result = std::make_unique<SdlCursor>(*this, cursor);
+    result->mOrigin = CURSOR_ORIGIN_COLOR;
+    result->mWidth = width;
+    result->mHeight = height;
+    result->mHotX = hotX;
+    result->mHotY = hotY;
+    return result;
+}
+
+void SdlWindowSystem::SetCursor(Cursor* cursor)
+{
+    mCurrentCursor = cursor;
+    if (!mVideoStarted)
+        return;
+    if (cursor == nullptr) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SetCursor(static_cast<SdlCursor*>(cursor)->Handle());
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlWindowSystem::SetScreenSaverAllowed(bool allowed)
+{
+    if (!mVideoStarted)
+        return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+ScreenSaverState SdlWindowSystem::GetScreenSaverState()
+{
+    // The desktop's screen saver cannot be asked here: it counts as off, so
+    // the program never blanks itself.
+    return {};
+}
+
+bool SdlWindowSystem::GetLastInputTime(uint32_t& tick)
+{
+    if (!mHaveInput.load())
+        return false;
+    tick = mLastInputTick.load();
+    return true;
+}
+
+uint32_t SdlWindowSystem::TimerCallback(uint32_t interval, void* param)
+{
+    auto* info = static_cast<TimerInfo*>(param);
+    if (!info->mPending.exchange(true)) {
+        SDL_Event event {};
+        event.type = info->mSystem->mTimerEventType;
+        event.user.windowID = info->mWindow;
+        event.user.code = static_cast<Sint32>(info->mId);
+        if (SDL_PushEvent(&event) != 1)
+            info->mPending.store(false);
+    }
+    return interval;
+}
+
+void SdlWindowSystem::SetTimer(WindowId window, uint32_t id, uint32_t milliseconds)
+{
+    if (!mEventsStarted || mTimerEventType == 0)
+        return;
+    auto& slot = mTimers[{ window, id }];
+    if (!slot) {
+        // Kept until the system goes: SDL may still be inside the callback
+        // of a timer that was just removed.
+        slot = std::make_unique<TimerInfo>();
+        slot->mSystem = this;
+        slot->mWindow = window;
+        slot->mId = id;
+    }
+    if (slot->mTimer != 0)
+        SDL_RemoveTimer(slot->mTimer);
+    slot->mPending.store(false);
+    slot->mTimer
+        = SDL_AddTimer(std::max<uint32_t>(milliseconds, 1), &SdlWindowSystem::TimerCallback, slot.get());
+}
+
+void SdlWindowSystem::KillTimer(WindowId window, uint32_t id)
+{
+    auto it = mTimers.find({ window, id });
+    if (it == mTimers.end() || it->second->mTimer == 0)
+        return;
+    SDL_RemoveTimer(it->second->mTimer);
+    it->second->mTimer = 0;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,271 @@
+// The fills against the reference rasteriser on random triangles, textures,
+// colours and destinations: every pixel must match, and nothing outside the
+// drawable area may change.
+
+#include "RasterTestSupport.h"
+#include "ReferenceRaster.h"
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/raster/RasterFillTable.h"
+#include "framework/raster/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace Kolvi;
+using RasterTest::Canvas;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int TRIANGLES_PER_FILL = 1000;
+constexpr int STRIPS = 1500;
+#else
+constexpr int TRIANGLES_PER_FILL = 2500;
+constexpr int STRIPS = 3000;
+#endif
+
+// The 73 distinct fills: 16 textured and 2 gouraud per format, and none.
+std::vector<unsigned> DistinctEntries()
+{
+    std::vector<unsigned> entries = { 0x00 };
+    for (unsigned format = 0; format < 0x80; format += 0x20) {
+        entries.push_back(format | 0x04);
+        entries.push_back(format | 0x06);
+        for (unsigned i = 0x10; i < 0x20; ++i)
+            entries.push_back(format | i);
+    }
+    return entries;
+}
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed)
+        : mRandom(seed)
+    {
+    }
+
+    uint32_t Next() { return static_cast<uint32_t>(mRandom()); }
+    int Range(int low, int high) { return low + int(Next() % uint32_t(high - low + 1)); }
+    bool Chance(int percent) { return Range(1, 100) <= percent; }
+
+    uint32_t Channel()
+    {
+        switch (Range(0, 5)) {
+        case 0:
+            return 0;
+        case 1:
+            return 255;
+        case 2:
+            return uint32_t(Range(0, 12));
+        case 3:
+            return uint32_t(Range(230, 255));
+        default:
+            return Next() & 0xFF;
+        }
+    }
+
+    uint32_t Colour() { return Channel() << 24 | Channel() << 16 | Channel() << 8 | Channel(); }
+
+    // A texture whose alphas include the thresholds.
+    std::vector<uint32_t> Texels(int count)
+    {
+        std::vector<uint32_t> texels(static_cast<size_t>(count));
+        const int style = Range(0, 3);
+        for (uint32_t& t : texels) {
+            t = Colour();
+            if (style == 0)
+                t |= 0xFF000000u;
+            else if (style == 1 && Chance(50))
+                t = (t & 0xFFFFFF) | uint32_t(std::vector<int> { 0, 8, 9, 239, 240, 255 }[Range(0, 5)]) << 24;
+        }
+        return texels;
+    }
+
+    // A 16.16 position from 0 to limit pixels, often on or near whole pixels.
+    int32_t Position(int limit)
+    {
+        int32_t whole = Range(0, limit) << 16;
+        switch (Range(0, 4)) {
+        case 0:
+            return whole;
+        case 1:
+            return std::clamp(whole + Range(-3, 3) * 0x4000, 0, limit << 16);
+        case 2:
+            return std::clamp(whole + Range(-2, 2), 0, limit << 16);
+        default:
+            return std::clamp(int32_t(Next() % uint32_t((limit << 16) + 1)), 0, limit << 16);
+        }
+    }
+
+    int32_t TexturePosition(int size)
+    {
+        switch (Range(0, 3)) {
+        case 0:
+            return Range(0, size) << 16;
+        case 1:
+            return Range(-2 * 65536, (size + 2) * 65536);
+        default:
+            return int32_t(Next() % uint32_t(size * 65536 + 1));
+        }
+    }
+
+    RasterDrawColor DrawColour()
+    {
+        if (Chance(10))
+            return RasterDrawColor { int(Range(239, 242)), 255, 255, 255 };
+        return RasterDrawColor { int(Channel()), int(Channel()), int(Channel()), int(Channel()) };
+    }
+
+private:
+    std::mt19937 mRandom;
+};
+
+struct Scene {
+    int mWidth, mHeight;
+    std::vector<uint32_t> mTexels;
+    int mTextureWidth;
+    RasterTexture mTexture;
+    RasterDrawColor mColour;
+    RasterFixedVertex mRecords[3];
+    uint32_t mFill;
+    int mPitchPad;
+};
+
+Scene MakeScene(Generator& g)
+{
+    Scene s;
+    s.mWidth = g.Range(1, 40);
+    s.mHeight = g.Range(1, 32);
+    s.mTextureWidth = g.Range(1, 12);
+    int textureHeight = g.Range(1, 12);
+    s.mTexels = g.Texels(s.mTextureWidth * textureHeight);
+    s.mTexture = RasterTest::TextureOf(s.mTexels, s.mTextureWidth);
+    s.mColour = g.DrawColour();
+    const bool thin = g.Chance(15);
+    for (RasterFixedVertex& r : s.mRecords) {
+        r.x = g.Position(s.mWidth - 1);
+        r.y = g.Position(s.mHeight - 1);
+        uint32_t c = g.Colour();
+        r.a = int32_t((c >> 24) << 16), r.r = int32_t(c & 0xFF0000), r.g = int32_t((c & 0xFF00) << 8);
+        r.b = int32_t((c & 0xFF) << 16);
+        r.u = g.TexturePosition(s.mTextureWidth);
+        r.v = g.TexturePosition(textureHeight);
+    }
+    if (thin) {
+        // Slivers: two corners a hair apart, or all three on nearly one line.
+        s.mRecords[1].y = std::clamp(s.mRecords[0].y + g.Range(-300, 300), 0, (s.mHeight - 1) << 16);
+        if (g.Chance(50))
+            s.mRecords[2].x = std::clamp(s.mRecords[0].x + g.Range(-3, 3), 0, (s.mWidth - 1) << 16);
+    }
+    s.mFill = g.Colour();
+    s.mPitchPad = g.Range(0, 3);
+    return s;
+}
+
+template <class Pixel> void Compare(unsigned index, Scene& s, int trial)
+{
+    Canvas<Pixel> fast(
+        s.mWidth, s.mHeight, static_cast<Pixel>(s.mFill), 4, s.mPitchPad / int(sizeof(Pixel)) + 1);
+    Canvas<Pixel> reference = fast, before = fast;
+    const RasterFixedVertex saved[3] = { s.mRecords[0], s.mRecords[1], s.mRecords[2] };
+    // A pitch that is not a whole number of pixels is rounded down.
+    const int pitchSlack = s.mPitchPad % int(sizeof(Pixel));
+    gRasterFillTable[index](s.mRecords, fast.Bits(), fast.Pitch() + pitchSlack, &s.mTexture, &s.mColour);
+    RefRaster::Fill(index, saved, reference.Bits(), reference.Pitch(), &s.mTexture, &s.mColour);
+    ASSERT_EQ(fast.All(), reference.All()) << "entry 0x" << std::hex << index << std::dec << " trial "
+                                           << trial << " kernel " << GetRasterKernel();
+    ASSERT_TRUE(fast.UnchangedOutside(before, 0, 0, s.mWidth - 1, s.mHeight - 1))
+        << index << " trial " << trial;
+}
+
+} // namespace
+
+TEST(RasterDifferential, EveryFillMatchesTheReference)
+{
+    InitRasterFillTable();
+    const std::vector<unsigned> entries = DistinctEntries();
+    ASSERT_EQ(entries.size(), 73u);
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        for (unsigned index : entries) {
+            Generator g(0x5EED0000u + index);
+            for (int trial = 0; trial < TRIANGLES_PER_FILL; ++trial) {
+                Scene s = MakeScene(g);
+                if (index < 0x40)
+                    Compare<uint32_t>(index, s, trial);
+                else
+                    Compare<uint16_t>(index, s, trial);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A random strip through the whole entry point, with a clip rectangle that
+// cuts it, drawn once through the fills and once through the reference.
+template <class Pixel> void CompareStrip(Generator& g, int trial)
+{
+    const int width = g.Range(4, 48), height = g.Range(4, 40);
+    // The clip rectangle lies inside the destination, as callers make it.
+    const int clipX = g.Range(0, width - 1), clipY = g.Range(0, height - 1);
+    const Rect clip(clipX, clipY, g.Range(0, width - clipX), g.Range(0, height - clipY));
+
+    MemoryImage texture;
+    const int tw = g.Range(1, 16), th = g.Range(1, 16);
+    std::vector<uint32_t> texels = g.Texels(tw * th);
+    texture.SetBits(texels.data(), tw, th);
+
+    std::vector<TriVertex> strip(size_t(g.Range(3, 7)));
+    for (TriVertex& v : strip) {
+        v.x = float(g.Range(-width, 2 * width)) + float(g.Range(0, 15)) / 16.0f;
+        v.y = float(g.Range(-height, 2 * height)) + float(g.Range(0, 15)) / 16.0f;
+        v.u = float(g.Range(-16, 80)) / 64.0f;
+        v.v = float(g.Range(-16, 80)) / 64.0f;
+        v.color = g.Colour();
+    }
+    const bool useTexture = g.Chance(75), filter = g.Chance(40), vertexColours = g.Chance(50);
+    const Color colour = g.Chance(30)
+        ? Color::White
+        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
+    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
+    int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+
+    Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
+    InitRasterFillTable();
+    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip,
+        fast.Bits(), fast.Pitch(), format, filter, vertexColours);
+    {
+        RasterTest::TableSwap swap;
+        std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
+        RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip,
+            reference.Bits(), reference.Pitch(), format, filter, vertexColours);
+    }
+    ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
+    ASSERT_TRUE(fast.UnchangedOutside(
+        before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
+        << "strip " << trial;
+}
+
+} // namespace
+
+TEST(RasterDifferential, StripsThroughTheEntryPointMatchTheReference)
+{
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        Generator g(0xC11Bu);
+        for (int trial = 0; trial < STRIPS; ++trial) {
+            if (g.Chance(50))
+                CompareStrip<uint32_t>(g, trial);
+            else
+                CompareStrip<uint16_t>(g, trial);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include "EnvironmentOverride.h"
+
+#include "platform/Process.h"
+#include "platform/posix/PosixProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace Kolvi;
+using KolviTest::EnvironmentOverride;
+using KolviTest::ReadFileBytes;
+using KolviTest::TempDir;
+
+TEST(Paths, BackslashesBecomeSlashes)
+{
+    EXPECT_EQ(NativePath("save\\ab1000.sav"), "save/ab1000.sav");
+    EXPECT_EQ(NativePath("cached\\data/sound\\x.wav"), "cached/data/sound/x.wav");
+    EXPECT_EQ(FolderOf("C:\\games/vorns\\vorns.exe"), "C:\\games/vorns");
+    EXPECT_EQ(FolderOf("/opt/vorns/bin\\x"), "/opt/vorns/bin");
+    EXPECT_EQ(FolderOf("vorns"), "");
+}
+
+TEST(Paths, OpenFileTakesGamePaths)
+{
+    TempDir temp;
+    temp.Write("save/slot.sav", "VORN");
+    FILE* file = OpenFile(temp.Path() + "\\save\\slot.sav", "rb");
+    ASSERT_NE(file, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(fread(bytes, 1, 4, file), 4u);
+    fclose(file);
+    EXPECT_EQ(std::string(bytes, 4), "VORN");
+}
+
+TEST(PosixProcess, ProgramPathAndWorkingFolder)
+{
+    PosixProcess process;
+    const std::string path = process.ProgramPath();
+    EXPECT_EQ(path.substr(path.size() - 13), "test_platform");
+    EXPECT_EQ(path[0], '/');
+
+    TempDir temp;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_TRUE(process.ChangeWorkingFolder(temp.Path()));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(temp.Path()));
+    ASSERT_TRUE(process.ChangeWorkingFolder(before));
+    EXPECT_FALSE(process.ChangeWorkingFolder(temp.File("missing")));
+    EXPECT_FALSE(process.ChangeWorkingFolder(""));
+}
+
+TEST(PosixProcess, DebugOutputOnlyWhenAskedFor)
+{
+    PosixProcess process;
+    {
+        EnvironmentOverride debug("VORNS_DEBUG", "1");
+        ::testing::internal::CaptureStderr();
+        process.DebugOutput("Resource Loading Time: 12\r\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Resource Loading Time: 12\r\n");
+    }
+    unsetenv("VORNS_DEBUG");
+    ::testing::internal::CaptureStderr();
+    process.DebugOutput("dropped\r\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+namespace {
+std::string gHookFile;
+void WriteHookMark()
+{
+    FILE* f = fopen(gHookFile.c_str(), "a");
+    if (f != nullptr) {
+        fputs("hook\n", f);
+        fclose(f);
+    }
+}
+} // namespace
+
+TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
+{
+    // Forked without exec, so the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir temp;
+    const std::string out = temp.File("out.txt");
+    gHookFile = temp.File("hook.txt");
+    EXPECT_EXIT(
+        {
+            AddFatalExitHook(&WriteHookMark);
+            std::atomic<bool> started { false };
+            std::thread busy([&]() {
+                started = true;
+                for (;;)
+                    std::this_thread::yield();
+            });
+            while (!started)
+                std::this_thread::yield();
+            FILE* f = fopen(out.c_str(), "w");
+            setvbuf(f, nullptr, _IOFBF, 1 << 16);
+            fputs("buffered line\n", f); // still in the stdio buffer
+            FatalExit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
+    EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
+}

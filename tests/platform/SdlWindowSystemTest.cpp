@@ -1,0 +1,253 @@
+#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/Win32Codes.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using namespace Kolvi;
+
+namespace {
+
+// The tests' main selects SDL's dummy video driver: everything runs headless.
+class SdlWindows : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mWindows.StartVideo()); }
+
+    std::unique_ptr<Window> MakeWindow()
+    {
+        WindowDesc desc;
+        desc.mKind = WINDOW_KIND_FRAMED;
+        desc.mTitle = "Vorns";
+        desc.mX = 64;
+        desc.mY = 64;
+        desc.mWidth = 800;
+        desc.mHeight = 600;
+        return mWindows.CreateWindow(desc);
+    }
+
+    // Pumps until a message of the kind arrives; waits at most about 10 s.
+    bool PumpUntil(uint32_t wanted, Message& got)
+    {
+        for (int round = 0; round < 100; ++round) {
+            while (mWindows.PeekMessage(got)) {
+                if (got.mMessage == wanted)
+                    return true;
+            }
+            mWindows.WaitMessage(100);
+        }
+        return false;
+    }
+
+    PosixClock mClock;
+    SdlWindowSystem mWindows { mClock };
+};
+
+} // namespace
+
+TEST_F(SdlWindows, WindowIsCreatedAndEventsArePumped)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->Id(), 0u);
+    EXPECT_NE(window->NativeHandle(), nullptr);
+    EXPECT_EQ(window->GetClientSize(), (PlatformPoint { 800, 600 }));
+    window->Show(SHOW_NORMAL);
+
+    SDL_Event key {};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = window->Id();
+    key.key.keysym.sym = SDLK_a;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    Message message;
+    ASSERT_TRUE(PumpUntil(WM_KEYDOWN, message));
+    EXPECT_EQ(message.mWindow, window->Id());
+    EXPECT_EQ(message.mWParam, 65u);
+    uint32_t tick = 0;
+    EXPECT_TRUE(mWindows.GetLastInputTime(tick));
+
+    SDL_Event motion {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window->Id();
+    motion.motion.x = 30;
+    motion.motion.y = 40;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(PumpUntil(WM_MOUSEMOVE, message));
+    EXPECT_EQ(mWindows.GetLastMousePosition(), (PlatformPoint { 30, 40 }));
+    EXPECT_TRUE(mWindows.IsMouseOverClient(*window));
+}
+
+TEST_F(SdlWindows, QuitClosesTheMainWindow)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    Message message;
+    ASSERT_TRUE(PumpUntil(WM_CLOSE, message));
+    EXPECT_EQ(message.mWindow, window->Id());
+}
+
+TEST_F(SdlWindows, PostFromAnotherThreadWakesThePump)
+{
+    std::unique_ptr<Window> hidden
+        = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->NativeHandle(), nullptr);
+    const uint32_t notify = mWindows.RegisterMessage("NotifyVorns");
+    std::thread poster([&]() { mWindows.PostMessage({ hidden->Id(), notify, 1, 2 }); });
+    Message message;
+    ASSERT_TRUE(PumpUntil(notify, message));
+    poster.join();
+    EXPECT_EQ(message, (Message { hidden->Id(), notify, 1, 2 }));
+}
+
+TEST_F(SdlWindows, BroadcastReachesEveryWindow)
+{
+    std::unique_ptr<Window> main = MakeWindow();
+    std::unique_ptr<Window> hidden
+        = mWindows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "", 0, 0, 0, 0, false });
+    ASSERT_NE(main, nullptr);
+    mWindows.PostToAllWindows(WM_CLOSE, 0, 0);
+    std::vector<WindowId> reached;
+    Message message;
+    while (mWindows.PeekMessage(message)) {
+        if (message.mMessage == WM_CLOSE)
+            reached.push_back(message.mWindow);
+    }
+    std::sort(reached.begin(), reached.end());
+    std::vector<WindowId> expected = { main->Id(), hidden->Id() };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reached, expected);
+}
+
+TEST_F(SdlWindows, RegisteredMessagesHaveStableNumbersInTheirRange)
+{
+    const uint32_t a = mWindows.RegisterMessage("NotifyVorns");
+    const uint32_t b = mWindows.RegisterMessage("NotifyOther");
+    EXPECT_GE(a, WM_REGISTERED_FIRST);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(mWindows.RegisterMessage("NotifyVorns"), a);
+}
+
+TEST_F(SdlWindows, TimerDeliversItsId)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    window->SetTimer(100, 10);
+    Message message;
+    ASSERT_TRUE(PumpUntil(WM_TIMER, message));
+    EXPECT_EQ(message.mWindow, window->Id());
+    EXPECT_EQ(message.mWParam, 100u);
+    window->KillTimer(100);
+}
+
+TEST_F(SdlWindows, AltF4DefaultsToClose)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(mWindows.DefaultProc({ window->Id(), WM_SYSKEYDOWN, VK_F4, 1 | KEY_LPARAM_ALT_HELD }), 0);
+    Message message;
+    ASSERT_TRUE(mWindows.PeekMessage(message));
+    EXPECT_EQ(message, (Message { window->Id(), WM_CLOSE, 0, 0 }));
+    // Other keys have no default effect.
+    mWindows.DefaultProc({ window->Id(), WM_SYSKEYDOWN, VK_RETURN, 1 | KEY_LPARAM_ALT_HELD });
+    mWindows.DefaultProc({ window->Id(), WM_KEYDOWN, VK_F4, 1 });
+    while (mWindows.PeekMessage(message))
+        EXPECT_NE(message.mMessage, WM_CLOSE);
+}
+
+TEST_F(SdlWindows, DesktopFactsAreAvailableHeadless)
+{
+    const PlatformRect work = mWindows.GetWorkArea();
+    EXPECT_GT(work.mWidth, 0);
+    EXPECT_GT(work.mHeight, 0);
+    const PlatformPoint full = mWindows.GetFullScreenClientSize();
+    EXPECT_EQ(full.mX, work.mWidth);
+    EXPECT_LE(full.mY, work.mHeight);
+    EXPECT_EQ(mWindows.GetFrameSize(WINDOW_KIND_FULLSCREEN), FrameSize {});
+    EXPECT_FALSE(mWindows.GetScreenSaverState().mActive);
+}
+
+TEST_F(SdlWindows, HeadlessCursorsAreNullWhichIsNoError)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    std::unique_ptr<Cursor> arrow = mWindows.CreateSystemCursor(SYSTEM_CURSOR_ARROW);
+    if (arrow != nullptr) {
+        EXPECT_EQ(arrow->mSystemCursor, SYSTEM_CURSOR_ARROW);
+    }
+    mWindows.SetCursor(arrow.get());
+    EXPECT_EQ(mWindows.GetCursor(), arrow.get());
+    mWindows.SetCursor(nullptr);
+    EXPECT_EQ(mWindows.GetCursor(), nullptr);
+    std::vector<uint8_t> andMask(32 * 4, 0xFF);
+    std::vector<uint8_t> xorMask(32 * 4, 0x00);
+    std::unique_ptr<Cursor> hand
+        = mWindows.CreateMonochromeCursor(andMask.data(), xorMask.data(), 32, 32, 11, 4);
+    if (hand != nullptr) {
+        EXPECT_EQ(hand->mHotX, 11);
+        mWindows.SetCursor(hand.get());
+        hand.reset();
+        EXPECT_EQ(mWindows.GetCursor(), nullptr);
+    }
+    EXPECT_EQ(mWindows.CreateMonochromeCursor(andMask.data(), xorMask.data(), 30, 32, 0, 0), nullptr);
+    mWindows.CaptureMouse(true);
+    mWindows.CaptureMouse(false);
+}
+
+TEST_F(SdlWindows, PositionsAreOuterPositions)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    window->SetOuterPosition(100, 120);
+    EXPECT_EQ(window->GetNormalOuterPosition(), (PlatformPoint { 100, 120 }));
+}
+
+TEST(SdlMessageBox, HeadlessBoxReturnsItsDefaultWithoutBlocking)
+{
+    SdlMessageBoxes boxes;
+    EXPECT_TRUE(SdlMessageBoxes::IsHeadless());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(boxes.Show("This application requires DirectX to run.", "You need DirectX",
+                  MB_OK | MB_ICONERROR, nullptr),
+        IDOK);
+    EXPECT_EQ(boxes.Show("Keep it?", "Confirm", MB_YESNO | MB_ICONQUESTION, nullptr), IDYES);
+    EXPECT_EQ(boxes.Show("Keep it?", "Confirm", MB_YESNO | MB_DEFBUTTON2, nullptr), IDNO);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("You need DirectX: This application requires DirectX to run."), std::string::npos);
+}
+
+TEST(SdlMessageBox, AnswererReplacesTheBox)
+{
+    SdlMessageBoxes boxes;
+    std::string seen;
+    boxes.SetAnswerer([&](const std::string& text, const std::string&, uint32_t) {
+        seen = text;
+        return IDNO;
+    });
+    EXPECT_EQ(boxes.Show("Question", "Caption", MB_YESNO, nullptr), IDNO);
+    EXPECT_EQ(seen, "Question");
+}
+
+TEST(SdlClipboardTest, TextRoundTripsInWindows1252)
+{
+    SdlClipboard clipboard;
+    std::string text;
+    // Before SDL video starts the clipboard is our own.
+    ASSERT_TRUE(clipboard.SetText("caf\xE9"));
+    ASSERT_TRUE(clipboard.GetText(text));
+    EXPECT_EQ(text, "caf\xE9");
+
+    PosixClock clock;
+    SdlWindowSystem windows(clock);
+    ASSERT_TRUE(windows.StartVideo());
+    ASSERT_TRUE(clipboard.SetText("\x80 5 \xE9t\xE9"));
+    ASSERT_TRUE(clipboard.GetText(text));
+    EXPECT_EQ(text, "\x80 5 \xE9t\xE9");
+}

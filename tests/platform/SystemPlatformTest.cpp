@@ -1,0 +1,44 @@
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+#include <gtest/gtest.h>
+
+using namespace Kolvi;
+
+TEST(SystemPlatform, RunsHeadlessUnderTheDummyDriver)
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    WindowSystem& windows = platform->GetWindows();
+    // Video starting is the "display can be used" fact; sound is always there.
+    ASSERT_TRUE(windows.StartVideo());
+    EXPECT_TRUE(platform->GetProcess().HasSoundLibrary());
+    EXPECT_EQ(platform->GetProcess().ReadFileVersion(platform->GetProcess().ProgramPath()), "");
+
+    std::unique_ptr<Window> hidden
+        = windows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });
+    std::unique_ptr<Window> main
+        = windows.CreateWindow({ WINDOW_KIND_FRAMED, "Vorns", 64, 64, 800, 600, false });
+    ASSERT_NE(main, nullptr);
+    main->SetUserData(platform.get());
+    EXPECT_EQ(main->GetUserData(), platform.get());
+    main->Show(SHOW_NORMAL);
+    Message message;
+    int pumped = 0;
+    while (windows.PeekMessage(message) && pumped < 1000)
+        ++pumped;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform->GetMessageBoxes().Show("text", "caption", MB_OK, main.get()), IDOK);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform->GetClipboard().SetText("x"));
+}
+
+TEST(SystemPlatform, GetPlatformInstallsTheSystemBackEndWhenNoneWasInstalled)
+{
+    if (GetInstalledPlatform() == nullptr) {
+        Platform& platform = GetPlatform();
+        EXPECT_EQ(GetInstalledPlatform(), &platform);
+    }
+    EXPECT_TRUE(IsPlatformInstalled());
+    InstallPlatform(nullptr);
+}
