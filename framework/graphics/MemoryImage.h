@@ -70,6 +70,16 @@ public:
         const Color& color, int drawMode, double angle, float centerX, float centerY) override;
     void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
         const Color& color, int drawMode, bool fastStretch) override;
+    // Both go through the software triangle rasteriser.
+    void BlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+        const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter) override;
+    void BlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+        const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter) override;
+
+    // The rasteriser's pixel format for this image: 0x888 (opaque) when its
+    // alpha flags were forced to "no transparent or translucent pixels",
+    // else 0x8888.
+    int GetRasterFormat() const;
 
     // The point-sampled and the filtered stretch of srcPart (source pixels)
     // onto destClip, as ClipStretchRects gives them.
