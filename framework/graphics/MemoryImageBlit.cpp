@@ -11,35 +11,6 @@ namespace Kolvi {
 
 using namespace PixelBlend;
 
-namespace {
-
-// One row of a blit: count pixels from source column x of source row y onto dst.
-struct BlitRow {
-    uint32_t* mDst;
-    const uint32_t* mSrc;
-    int mCount;
-    int mSourceX;
-    int mSourceY;
-};
-
-// Walks the row in runs of one alpha class: opaque runs are copied, clear runs
-// skipped, translucent runs blended onto the (opaque) destination.
-void RunLengthRow(const BlitRow& row, const uint8_t* runs, const BlitRowKernels& kernels)
-{
-    int i = 0;
-    while (i < row.mCount) {
-        int run = std::clamp<int>(runs[i], 1, row.mCount - i);
-        uint32_t alpha = AlphaOf(row.mSrc[i]);
-        if (alpha == 255)
-            std::copy_n(row.mSrc + i, run, row.mDst + i);
-        else if (alpha != 0)
-            kernels.mOpaqueDest(row.mDst + i, row.mSrc + i, run);
-        i += run;
-    }
-}
-
-} // namespace
-
 void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode)
 {
     if (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE)
@@ -59,14 +30,17 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
         src = selfCopy.get();
     }
 
-    const uint8_t* runs = nullptr;
     Color c = Clamped(color);
     bool white = c == Color::White;
-    bool runLength = drawMode == DRAWMODE_NORMAL && white && !mHasAlpha && !mHasTrans;
-    if (runLength)
-        runs = src->GetRLAlphaData();
+    // An opaque destination (as last analysed) takes opaque source pixels as
+    // they are, skips clear ones and blends translucent ones with the
+    // opaque-destination rule. The row loop sorts eight pixels at a time
+    // into those classes, which is what the source's run lengths would say.
+    bool opaqueDest = drawMode == DRAWMODE_NORMAL && white && !mHasAlpha && !mHasTrans;
+    if (opaqueDest)
+        src->AnalyzeAlpha();
     SourcePixels pixels = SourcePixels::Of(*src);
-    if (pixels.IsEmpty() || (runLength && !runs))
+    if (pixels.IsEmpty())
         return;
 
     // Only the part that lands inside this image is drawn.
@@ -86,20 +60,19 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
 
     for (int64_t destY = top; destY < bottom && count > 0; ++destY) {
         int rowY = sourceY + static_cast<int>(destY - top);
-        BlitRow row { bits + destY * mWidth + left, pixels.Row(sourceX, rowY, count, scratch.data()), count,
-            sourceX, rowY };
+        uint32_t* dst = bits + destY * mWidth + left;
+        const uint32_t* row = pixels.Row(sourceX, rowY, count, scratch.data());
         if (drawMode == DRAWMODE_NORMAL) {
-            if (runLength)
-                RunLengthRow(row, runs + static_cast<size_t>(rowY) * src->mWidth + sourceX, kernels);
+            if (opaqueDest)
+                kernels.mOpaqueDest(dst, row, count);
             else if (white)
-                kernels.mDestAlpha(row.mDst, row.mSrc, count);
+                kernels.mDestAlpha(dst, row, count);
             else
-                kernels.mModulated(row.mDst, row.mSrc, count, c);
+                kernels.mModulated(dst, row, count, c);
         } else if (white) {
-            (translucent ? kernels.mAddTranslucent : kernels.mAddPlain)(row.mDst, row.mSrc, count, sat);
+            (translucent ? kernels.mAddTranslucent : kernels.mAddPlain)(dst, row, count, sat);
         } else {
-            (translucent ? kernels.mAddColoredTranslucent : kernels.mAddColored)(
-                row.mDst, row.mSrc, count, k, sat);
+            (translucent ? kernels.mAddColoredTranslucent : kernels.mAddColored)(dst, row, count, k, sat);
         }
     }
     BitsChanged();

@@ -30,11 +30,8 @@ SourcePixels SourcePixels::BitsOf(MemoryImage& image)
     return pixels;
 }
 
-const uint32_t* SourcePixels::Row(int x, int y, int count, uint32_t* scratch) const
+const uint32_t* SourcePixels::LookUpRow(size_t start, int count, uint32_t* scratch) const
 {
-    size_t start = static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x);
-    if (mBits)
-        return mBits + start;
     const uint8_t* indices = mIndices + start;
     for (int i = 0; i < count; ++i)
         scratch[i] = mPalette[indices[i]];

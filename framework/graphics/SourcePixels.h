@@ -36,7 +36,14 @@ public:
 
     // count pixels of row y from column x: straight from the 32-bit pixels, or
     // looked up into scratch (count words) for a palettized image.
-    const uint32_t* Row(int x, int y, int count, uint32_t* scratch) const;
+    const uint32_t* Row(int x, int y, int count, uint32_t* scratch) const
+    {
+        size_t start = static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x);
+        return mBits ? mBits + start : LookUpRow(start, count, scratch);
+    }
+
+private:
+    const uint32_t* LookUpRow(size_t start, int count, uint32_t* scratch) const;
 };
 
 // Whether the rectangle has a non-negative size and lies inside a width x

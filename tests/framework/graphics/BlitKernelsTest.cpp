@@ -78,13 +78,16 @@ TEST(BlitKernels, EveryLevelMatchesThePlainRules)
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         const Kolvi::BlitRowKernels& kernels = Kolvi::GetBlitRowKernels(level);
         for (int which = 0; which < CASE_COUNT; ++which) {
-            for (int round = 0; round < 60; ++round) {
+            for (int round = 0; round < 80; ++round) {
                 int count = round % 40;
                 Color c = material.Colour();
                 std::vector<uint32_t> src(count + 1), dst(count + 1), want(count + 1);
+                // Every other round onto opaque pixels only, which some loops
+                // treat on their own.
+                bool opaqueDest = round % 2 == 1;
                 for (int i = 0; i < count; ++i) {
                     src[i] = material.Pixel();
-                    dst[i] = material.Pixel();
+                    dst[i] = material.Pixel() | (opaqueDest ? 0xFF000000u : 0u);
                     want[i] = Expected(static_cast<KernelCase>(which), src[i], dst[i], c);
                 }
                 dst[count] = want[count] = 0x5A5A5A5A; // nothing past the row is written
