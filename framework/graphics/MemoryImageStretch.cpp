@@ -107,8 +107,10 @@ void MemoryImage::StretchBlitFast(Image* source, const Rect& destClip, const Rec
                     continue;
                 int row = SampleIndex(sy, pixels.mHeight - 1);
                 if (row != lineRow) {
+                    const uint32_t* sourceRow = pixels.Row(0, row, pixels.mWidth, nullptr);
+                    const int* column = columns.data() + firstJ;
                     for (int j = 0; j < count; ++j)
-                        line[j] = pixels.At(columns[firstJ + j], row);
+                        line[j] = sourceRow[column[j]];
                     lineRow = row;
                 }
                 uint32_t* dst = bits + destY * mWidth + destClip.mX + firstJ;

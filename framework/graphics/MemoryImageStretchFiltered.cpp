@@ -4,7 +4,9 @@
 #include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Kolvi {
@@ -40,12 +42,15 @@ void AddWeighted(Cell& to, const Cell& from, int weight)
         to.mSum[c] += from.mSum[c] * weight;
 }
 
+// Adds the pixel's blue, green, red and alpha times weight (|weight| < 32768)
+// to the cell's sums: one multiply-add of 16-bit lanes.
 void AddPixel(Cell& to, uint32_t pixel, int weight)
 {
-    to.mSum[0] += static_cast<int>(BlueOf(pixel)) * weight;
-    to.mSum[1] += static_cast<int>(GreenOf(pixel)) * weight;
-    to.mSum[2] += static_cast<int>(RedOf(pixel)) * weight;
-    to.mSum[3] += static_cast<int>(AlphaOf(pixel)) * weight;
+    __m128i zero = _mm_setzero_si128();
+    __m128i channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
+    __m128i product = _mm_madd_epi16(channels, _mm_set1_epi32(weight & 0xFFFF));
+    __m128i* sums = reinterpret_cast<__m128i*>(to.mSum);
+    _mm_storeu_si128(sums, _mm_add_epi32(_mm_loadu_si128(sums), product));
 }
 
 // A filtered value >> 16, held to 0..255.
@@ -125,56 +130,69 @@ void MemoryImage::StretchBlitFiltered(
     const int destW = destClip.mWidth;
     const int destH = destClip.mHeight;
     const int cells = destW + 4;
-    std::vector<Cell> hGrid(static_cast<size_t>(ny) * cells, Cell {});
-    std::vector<Cell> vGrid(static_cast<size_t>(destH + 4) * cells, Cell {});
+    // A pass that sums into its grid needs it cleared; one that assigns every
+    // cell later read does not.
+    bool shrinkX = destW <= srcPart.mWidth;
+    bool shrinkY = destH <= srcPart.mHeight;
+    size_t hCount = static_cast<size_t>(ny) * cells;
+    size_t vCount = static_cast<size_t>(destH + 4) * cells;
+    std::unique_ptr<Cell[]> hGrid(shrinkX ? new Cell[hCount]() : new Cell[hCount]);
+    std::unique_ptr<Cell[]> vGrid(shrinkY ? new Cell[vCount]() : new Cell[vCount]);
     std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
 
     // Horizontal pass: each window row into a row of H.
-    if (destW <= srcPart.mWidth) {
+    if (shrinkX) {
         double m = destW / srcPart.mWidth;
         std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mX, gx, nx, 257, true);
         for (int r = 0; r < ny; ++r) {
             const uint32_t* row = pixels.Row(gx, gy + r, nx, scratch.data());
-            Cell* line = hGrid.data() + static_cast<size_t>(r) * cells;
+            Cell* line = hGrid.get() + static_cast<size_t>(r) * cells;
             for (int t = 0; t < nx; ++t)
                 AddSpread(line, cells, spreads[t], row[t]);
         }
     } else {
         double ratio = destW == 1 ? 0.0 : (srcPart.mWidth - 1) / (destW - 1);
         int lastColumn = pixels.mWidth - 1;
+        // The two taps and weights of each cell are the same in every row.
+        struct Taps {
+            int mLeft, mRight, mLeftWeight, mRightWeight;
+        };
+        std::vector<Taps> taps(static_cast<size_t>(cells));
+        for (int t = 1; t <= destW + 2; ++t) {
+            double p = ratio * (t - 1) + srcPart.mX;
+            int q = ClampToInt(p);
+            int left = ClampToInt((1 - (p - q)) * 257);
+            // Both taps stay in the row: past its end the last column repeats.
+            taps[t] = { std::clamp(q, 0, lastColumn), std::clamp(q + 1, 0, lastColumn), left, 257 - left };
+        }
         for (int r = 0; r < ny; ++r) {
             const uint32_t* row = pixels.Row(0, gy + r, pixels.mWidth, scratch.data());
-            Cell* line = hGrid.data() + static_cast<size_t>(r) * cells;
+            Cell* line = hGrid.get() + static_cast<size_t>(r) * cells;
             for (int t = 1; t <= destW + 2; ++t) {
-                double p = ratio * (t - 1) + srcPart.mX;
-                int q = ClampToInt(p);
-                int left = ClampToInt((1 - (p - q)) * 257);
-                int right = 257 - left;
-                // Both taps stay in the row: past its end the last column repeats.
-                int q0 = std::clamp(q, 0, lastColumn);
-                int q1 = std::clamp(q + 1, 0, lastColumn);
+                const Taps& tap = taps[t];
                 Cell& cell = line[t];
                 cell = Cell {};
-                AddPixel(cell, row[q0], left);
-                AddPixel(cell, row[q1], right);
+                AddPixel(cell, row[tap.mLeft], tap.mLeftWeight);
+                AddPixel(cell, row[tap.mRight], tap.mRightWeight);
             }
         }
     }
 
     // Vertical pass: rows of H into rows of V.
-    if (destH <= srcPart.mHeight) {
+    if (shrinkY) {
         double m = destH / srcPart.mHeight;
         std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mY, gy, ny, 256, false);
         for (int r = 0; r < ny; ++r) {
             const Spread& s = spreads[r];
-            const Cell* from = hGrid.data() + static_cast<size_t>(r) * cells;
+            const Cell* from = hGrid.get() + static_cast<size_t>(r) * cells;
             for (int k = 0; k < 2; ++k) {
                 int to = s.mFirst + k;
                 int weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
                 if ((k == 1 && weight == 0) || to < 0 || to >= destH + 4)
                     continue;
-                Cell* line = vGrid.data() + static_cast<size_t>(to) * cells;
-                for (int c = 0; c < cells; ++c)
+                // Only the cells of destination pixels are ever read back.
+                Cell* line = vGrid.get() + static_cast<size_t>(to) * cells;
+                for (int c = 1; c <= destW; ++c)
                     AddWeighted(line[c], from[c], weight);
             }
         }
@@ -187,10 +205,10 @@ void MemoryImage::StretchBlitFiltered(
             int upper = ClampToInt((1 - (p - q)) * 256);
             int q1 = std::clamp(q + 1 == ny ? q : q + 1, 0, ny - 1);
             q = std::clamp(q, 0, ny - 1);
-            const Cell* top = hGrid.data() + static_cast<size_t>(q) * cells;
-            const Cell* bottom = hGrid.data() + static_cast<size_t>(q1) * cells;
-            Cell* line = vGrid.data() + static_cast<size_t>(t) * cells;
-            for (int c = 1; c <= destW + 2; ++c) {
+            const Cell* top = hGrid.get() + static_cast<size_t>(q) * cells;
+            const Cell* bottom = hGrid.get() + static_cast<size_t>(q1) * cells;
+            Cell* line = vGrid.get() + static_cast<size_t>(t) * cells;
+            for (int c = 1; c <= destW; ++c) {
                 line[c] = Cell {};
                 AddWeighted(line[c], top[c], upper);
                 AddWeighted(line[c], bottom[c], 256 - upper);
@@ -207,7 +225,7 @@ void MemoryImage::StretchBlitFiltered(
         int64_t destY = static_cast<int64_t>(destClip.mY) + i;
         if (destY < 0 || destY >= mHeight)
             continue;
-        const Cell* line = vGrid.data() + static_cast<size_t>(i + 1) * cells;
+        const Cell* line = vGrid.get() + static_cast<size_t>(i + 1) * cells;
         for (int j = 0; j < destW; ++j) {
             int64_t destX = static_cast<int64_t>(destClip.mX) + j;
             if (destX < 0 || destX >= mWidth)
@@ -227,8 +245,9 @@ void MemoryImage::StretchBlitFiltered(
                 d = BlendModulated(Pack(sa, sR, sG, sB), d, c);
             } else {
                 uint32_t da = AlphaOf(d);
-                uint32_t outA = da + (255 - da) * sa / 255;
-                uint32_t w = sa * 255 / outA;
+                // Onto an opaque pixel outA is 255 and w is sa.
+                uint32_t outA = da == 255 ? 255 : da + (255 - da) * sa / 255;
+                uint32_t w = da == 255 ? sa : sa * 255 / outA;
                 d = Pack(outA, RedOf(d) * (256 - w) / 256 + sR * w / 256,
                     GreenOf(d) * (256 - w) / 256 + sG * w / 256, BlueOf(d) * (256 - w) / 256 + sB * w / 256);
             }
