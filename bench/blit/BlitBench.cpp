@@ -50,7 +50,9 @@ std::vector<uint32_t> SpritePixels(int size, uint32_t seed)
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0);
-            uint32_t alpha = d <= radius - rim ? 255 : (d >= radius ? 0 : static_cast<uint32_t>(255 * (radius - d) / rim));
+            uint32_t alpha = d <= radius - rim
+                ? 255
+                : (d >= radius ? 0 : static_cast<uint32_t>(255 * (radius - d) / rim));
             uint32_t rgb = static_cast<uint32_t>(random.Next()) & 0xFFFFFF;
             pixels[static_cast<size_t>(y) * size + x] = alpha == 0 ? 0 : (alpha << 24) | rgb;
         }
@@ -121,9 +123,18 @@ void OursSprites(benchmark::State& state, SpriteMode mode)
     Kolvi::SetPixelKernelLevel(Kolvi::BestPixelKernelLevel());
 }
 
-void BM_Sprite_Normal_Ours(benchmark::State& state) { OursSprites(state, SPRITE_NORMAL); }
-void BM_Sprite_Colourised_Ours(benchmark::State& state) { OursSprites(state, SPRITE_COLOURISED); }
-void BM_Sprite_Additive_Ours(benchmark::State& state) { OursSprites(state, SPRITE_ADDITIVE); }
+void BM_Sprite_Normal_Ours(benchmark::State& state)
+{
+    OursSprites(state, SPRITE_NORMAL);
+}
+void BM_Sprite_Colourised_Ours(benchmark::State& state)
+{
+    OursSprites(state, SPRITE_COLOURISED);
+}
+void BM_Sprite_Additive_Ours(benchmark::State& state)
+{
+    OursSprites(state, SPRITE_ADDITIVE);
+}
 // Argument: kernel level (0 scalar, 1 SSE2, 2 AVX2).
 BENCHMARK(BM_Sprite_Normal_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
 BENCHMARK(BM_Sprite_Colourised_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
@@ -176,7 +187,8 @@ void BM_Stretch_Ours(benchmark::State& state)
     dest.SetBits(screen.data(), SCREEN_W, SCREEN_H, true);
     source.SetBits(picture.data(), 400, 300, true);
     for (auto _ : state) {
-        dest.BlitStretched(&source, c.mDest, c.mSource, Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, fast);
+        dest.BlitStretched(
+            &source, c.mDest, c.mSource, Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, fast);
         benchmark::DoNotOptimize(dest.mBits.get());
     }
     SetPixelRate(state, int64_t(c.mDest.mWidth) * c.mDest.mHeight);
@@ -196,8 +208,8 @@ void BM_Rotated_Ours(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < SPRITES_PER_FRAME; ++i) {
             dest.BlitRotated(&source, positions[i].first + size * 0.5f, positions[i].second + size * 0.5f,
-                Rect(0, 0, size, size), Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, angles[i], size * 0.5f,
-                size * 0.5f);
+                Rect(0, 0, size, size), Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, angles[i],
+                size * 0.5f, size * 0.5f);
         }
         benchmark::DoNotOptimize(dest.mBits.get());
     }
@@ -225,8 +237,8 @@ void BM_Matrix_Ours(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int i = 0; i < SPRITES_PER_FRAME; ++i) {
-            dest.BlitMatrix(&source, positions[i].first + size * 1.5f, positions[i].second + size * 1.5f, matrices[i],
-                Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, Rect(0, 0, size, size), true);
+            dest.BlitMatrix(&source, positions[i].first + size * 1.5f, positions[i].second + size * 1.5f,
+                matrices[i], Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, Rect(0, 0, size, size), true);
         }
         benchmark::DoNotOptimize(dest.mBits.get());
     }
@@ -255,7 +267,10 @@ struct PixmanImage {
         : mImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels.data(), width * 4))
     {
     }
-    explicit PixmanImage(pixman_image_t* image) : mImage(image) { }
+    explicit PixmanImage(pixman_image_t* image)
+        : mImage(image)
+    {
+    }
     ~PixmanImage() { pixman_image_unref(mImage); }
     PixmanImage(const PixmanImage&) = delete;
     PixmanImage& operator=(const PixmanImage&) = delete;
@@ -272,15 +287,25 @@ void PixmanSprites(benchmark::State& state, SpriteMode mode)
     pixman_image_t* maskImage = mode == SPRITE_COLOURISED ? mask.mImage : nullptr;
     for (auto _ : state) {
         for (auto [x, y] : positions)
-            pixman_image_composite32(op, source.mImage, maskImage, dest.mImage, 0, 0, 0, 0, x, y, SPRITE, SPRITE);
+            pixman_image_composite32(
+                op, source.mImage, maskImage, dest.mImage, 0, 0, 0, 0, x, y, SPRITE, SPRITE);
         benchmark::DoNotOptimize(screen.data());
     }
     SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * SPRITE * SPRITE);
 }
 
-void BM_Sprite_Normal_Pixman(benchmark::State& state) { PixmanSprites(state, SPRITE_NORMAL); }
-void BM_Sprite_Colourised_Pixman(benchmark::State& state) { PixmanSprites(state, SPRITE_COLOURISED); }
-void BM_Sprite_Additive_Pixman(benchmark::State& state) { PixmanSprites(state, SPRITE_ADDITIVE); }
+void BM_Sprite_Normal_Pixman(benchmark::State& state)
+{
+    PixmanSprites(state, SPRITE_NORMAL);
+}
+void BM_Sprite_Colourised_Pixman(benchmark::State& state)
+{
+    PixmanSprites(state, SPRITE_COLOURISED);
+}
+void BM_Sprite_Additive_Pixman(benchmark::State& state)
+{
+    PixmanSprites(state, SPRITE_ADDITIVE);
+}
 BENCHMARK(BM_Sprite_Normal_Pixman);
 BENCHMARK(BM_Sprite_Colourised_Pixman);
 BENCHMARK(BM_Sprite_Additive_Pixman);
@@ -354,10 +379,16 @@ void PixmanTurned(benchmark::State& state, int size, double scale, uint32_t seed
     SetPixelRate(state, static_cast<int64_t>(SPRITES_PER_FRAME * size * size * scale * scale));
 }
 
-void BM_Rotated_Pixman(benchmark::State& state) { PixmanTurned(state, static_cast<int>(state.range(0)), 1.0, 5); }
+void BM_Rotated_Pixman(benchmark::State& state)
+{
+    PixmanTurned(state, static_cast<int>(state.range(0)), 1.0, 5);
+}
 BENCHMARK(BM_Rotated_Pixman)->Arg(36)->Arg(128);
 
-void BM_Matrix_Pixman(benchmark::State& state) { PixmanTurned(state, 36, MATRIX_SCALE, 6); }
+void BM_Matrix_Pixman(benchmark::State& state)
+{
+    PixmanTurned(state, 36, MATRIX_SCALE, 6);
+}
 BENCHMARK(BM_Matrix_Pixman);
 
 #endif
@@ -382,7 +413,8 @@ void SdlSprites(benchmark::State& state, SpriteMode mode)
 {
     std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(SPRITE, 1);
     SdlSurface dest(screen, SCREEN_W, SCREEN_H), source(sprite, SPRITE, SPRITE);
-    SDL_SetSurfaceBlendMode(source.mSurface, mode == SPRITE_ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceBlendMode(
+        source.mSurface, mode == SPRITE_ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     if (mode == SPRITE_COLOURISED)
         SDL_SetSurfaceAlphaMod(source.mSurface, 128);
     auto positions = Positions(SPRITES_PER_FRAME, SPRITE);
@@ -396,9 +428,18 @@ void SdlSprites(benchmark::State& state, SpriteMode mode)
     SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * SPRITE * SPRITE);
 }
 
-void BM_Sprite_Normal_SDL(benchmark::State& state) { SdlSprites(state, SPRITE_NORMAL); }
-void BM_Sprite_Colourised_SDL(benchmark::State& state) { SdlSprites(state, SPRITE_COLOURISED); }
-void BM_Sprite_Additive_SDL(benchmark::State& state) { SdlSprites(state, SPRITE_ADDITIVE); }
+void BM_Sprite_Normal_SDL(benchmark::State& state)
+{
+    SdlSprites(state, SPRITE_NORMAL);
+}
+void BM_Sprite_Colourised_SDL(benchmark::State& state)
+{
+    SdlSprites(state, SPRITE_COLOURISED);
+}
+void BM_Sprite_Additive_SDL(benchmark::State& state)
+{
+    SdlSprites(state, SPRITE_ADDITIVE);
+}
 BENCHMARK(BM_Sprite_Normal_SDL);
 BENCHMARK(BM_Sprite_Colourised_SDL);
 BENCHMARK(BM_Sprite_Additive_SDL);

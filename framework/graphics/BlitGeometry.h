@@ -23,7 +23,7 @@ bool ClipStretchRectsMirrored(
 // of a rotated draw whose bilinear taps stay inside a width x height source
 // rectangle; uRow and vRow are the row's 16.16 start position, cos16 and sin16
 // the steps per column. False when the row draws nothing.
-bool ClipRotatedRow(int uRow, int vRow, int cos16, int sin16, int width, int height, int lastColumn,
-    int& first, int& last);
+bool ClipRotatedRow(
+    int uRow, int vRow, int cos16, int sin16, int width, int height, int lastColumn, int& first, int& last);
 
 } // namespace Kolvi

@@ -91,8 +91,11 @@ std::atomic<int>& CurrentLevel()
 } // namespace
 
 namespace Detail {
-    const BlitRowKernels& ScalarBlitRowKernels() { return gScalarKernels; }
+const BlitRowKernels& ScalarBlitRowKernels()
+{
+    return gScalarKernels;
 }
+} // namespace Detail
 
 PixelKernelLevel BestPixelKernelLevel()
 {

@@ -52,9 +52,9 @@ const BlitRowKernels& GetBlitRowKernels(const uint8_t* saturationTable);
 bool IsStandardSaturationTable(const uint8_t* table);
 
 namespace Detail {
-    const BlitRowKernels& ScalarBlitRowKernels();
-    const BlitRowKernels& Sse2BlitRowKernels();
-    const BlitRowKernels& Avx2BlitRowKernels();
-}
+const BlitRowKernels& ScalarBlitRowKernels();
+const BlitRowKernels& Sse2BlitRowKernels();
+const BlitRowKernels& Avx2BlitRowKernels();
+} // namespace Detail
 
 } // namespace Kolvi

@@ -18,8 +18,14 @@ namespace {
 
 using namespace PixelBlend;
 
-inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i Load(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void Store(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 // The first count (1..7) lanes.
 inline __m256i TailMask(int count)
@@ -37,17 +43,32 @@ inline void StoreSome(uint32_t* p, __m256i mask, __m256i v)
     _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v);
 }
 
-inline __m256i Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+inline __m256i Set32(uint32_t v)
+{
+    return _mm256_set1_epi32(static_cast<int>(v));
+}
 
-inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+inline __m256i Select(__m256i mask, __m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(b, a, mask);
+}
 
 // Blue (even 16-bit lanes) and red (odd lanes) of each pixel.
-inline __m256i BlueRed(__m256i p) { return _mm256_and_si256(p, Set32(0x00FF00FF)); }
+inline __m256i BlueRed(__m256i p)
+{
+    return _mm256_and_si256(p, Set32(0x00FF00FF));
+}
 // Green (even lanes) and alpha (odd lanes).
-inline __m256i GreenAlpha(__m256i p) { return _mm256_srli_epi16(p, 8); }
+inline __m256i GreenAlpha(__m256i p)
+{
+    return _mm256_srli_epi16(p, 8);
+}
 
 // Blue lanes from b, red lanes from r.
-inline __m256i BlueFrom(__m256i b, __m256i r) { return _mm256_blend_epi16(r, b, 0x55); }
+inline __m256i BlueFrom(__m256i b, __m256i r)
+{
+    return _mm256_blend_epi16(r, b, 0x55);
+}
 
 // Packs blue/red and green results (each lane 0..255) with the alpha given
 // in the top byte of alpha.
@@ -58,16 +79,23 @@ inline __m256i Combine(__m256i br, __m256i ga, __m256i alpha)
 }
 
 // A per-pixel value below 65536 in both 16-bit halves of its pixel.
-inline __m256i Pair(__m256i v) { return _mm256_or_si256(v, _mm256_slli_epi32(v, 16)); }
+inline __m256i Pair(__m256i v)
+{
+    return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
 
 // floor(x / 255) for 0 <= x <= 65280 in 32-bit lanes.
 inline __m256i Div255(__m256i x)
 {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
 }
 
 // Lane-wise product of 32-bit lanes whose values and product stay below 65536.
-inline __m256i MulSmall(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
+inline __m256i MulSmall(__m256i a, __m256i b)
+{
+    return _mm256_mullo_epi16(a, b);
+}
 
 // floor(num / den) for 0 <= num <= 65280 and 1 <= den <= 255 (den 0 is read as 1).
 inline __m256i DivSmall(__m256i num, __m256i den)
@@ -76,7 +104,10 @@ inline __m256i DivSmall(__m256i num, __m256i den)
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
 }
 
-inline bool AllSet(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+inline bool AllSet(__m256i mask)
+{
+    return _mm256_movemask_epi8(mask) == -1;
+}
 
 // ---- opaque destination ----
 
@@ -98,8 +129,8 @@ inline __m256i OpaqueDestBlock(__m256i s, __m256i d)
 
     __m256i sBR = BlueRed(s), dBR = BlueRed(d);
     __m256i red = OpaqueDestRedGreen(sBR, dBR, a7);
-    __m256i blue = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(sBR, 8), a),
-        _mm256_mulhi_epu16(_mm256_slli_epi16(dBR, 8), inv));
+    __m256i blue = _mm256_add_epi16(
+        _mm256_mulhi_epu16(_mm256_slli_epi16(sBR, 8), a), _mm256_mulhi_epu16(_mm256_slli_epi16(dBR, 8), inv));
     __m256i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a7);
     __m256i blended = Combine(BlueFrom(blue, red), green, Set32(0xFF000000u));
 
@@ -166,7 +197,8 @@ template <bool OpaqueDest> inline __m256i DestAlphaBlock(__m256i s, __m256i d)
 
 inline __m256i DestAlphaAny(__m256i s, __m256i d)
 {
-    return _mm256_testc_si256(d, Set32(0xFF000000u)) ? DestAlphaBlock<true>(s, d) : DestAlphaBlock<false>(s, d);
+    return _mm256_testc_si256(d, Set32(0xFF000000u)) ? DestAlphaBlock<true>(s, d)
+                                                     : DestAlphaBlock<false>(s, d);
 }
 
 void DestAlphaRow(uint32_t* dst, const uint32_t* src, int count)
@@ -222,7 +254,8 @@ template <bool OpaqueDest> inline __m256i ModulatedBlock(__m256i s, __m256i d, c
 
 inline __m256i ModulatedAny(__m256i s, __m256i d, const ModulateFactors& f)
 {
-    return _mm256_testc_si256(d, Set32(0xFF000000u)) ? ModulatedBlock<true>(s, d, f) : ModulatedBlock<false>(s, d, f);
+    return _mm256_testc_si256(d, Set32(0xFF000000u)) ? ModulatedBlock<true>(s, d, f)
+                                                     : ModulatedBlock<false>(s, d, f);
 }
 
 void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
@@ -311,7 +344,8 @@ void AddTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const uint
     AddScaledRow(dst, src, count, MakeAddFactors(256, 256, 256));
 }
 
-void AddColoredTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const ColorFactors& k, const uint8_t*)
+void AddColoredTranslucentRow(
+    uint32_t* dst, const uint32_t* src, int count, const ColorFactors& k, const uint8_t*)
 {
     AddScaledRow(dst, src, count, MakeAddFactors(k.mRed, k.mGreen, k.mBlue));
 }
@@ -348,8 +382,11 @@ const BlitRowKernels gAvx2Kernels = {
 } // namespace
 
 namespace Detail {
-    const BlitRowKernels& Avx2BlitRowKernels() { return gAvx2Kernels; }
+const BlitRowKernels& Avx2BlitRowKernels()
+{
+    return gAvx2Kernels;
 }
+} // namespace Detail
 
 } // namespace Kolvi
 

@@ -14,8 +14,14 @@ namespace {
 
 using namespace PixelBlend;
 
-inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // The last count (1..3) pixels of a row through a four-pixel block.
 template <typename Block> inline void Tail(uint32_t* dst, const uint32_t* src, int count, Block block)
@@ -30,7 +36,10 @@ template <typename Block> inline void Tail(uint32_t* dst, const uint32_t* src, i
         dst[i] = d[i];
 }
 
-inline __m128i Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+inline __m128i Set32(uint32_t v)
+{
+    return _mm_set1_epi32(static_cast<int>(v));
+}
 
 inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {
@@ -49,12 +58,21 @@ inline bool NoBitsSet(__m128i v, __m128i bits)
 }
 
 // Blue (even 16-bit lanes) and red (odd lanes) of each pixel.
-inline __m128i BlueRed(__m128i p) { return _mm_and_si128(p, Set32(0x00FF00FF)); }
+inline __m128i BlueRed(__m128i p)
+{
+    return _mm_and_si128(p, Set32(0x00FF00FF));
+}
 // Green (even lanes) and alpha (odd lanes).
-inline __m128i GreenAlpha(__m128i p) { return _mm_srli_epi16(p, 8); }
+inline __m128i GreenAlpha(__m128i p)
+{
+    return _mm_srli_epi16(p, 8);
+}
 
 // Blue lanes from b, red lanes from r.
-inline __m128i BlueFrom(__m128i b, __m128i r) { return Select(_mm_set1_epi32(0xFFFF), b, r); }
+inline __m128i BlueFrom(__m128i b, __m128i r)
+{
+    return Select(_mm_set1_epi32(0xFFFF), b, r);
+}
 
 // Packs blue/red and green results (each lane 0..255) with the alpha given
 // in the top byte of alpha.
@@ -65,7 +83,10 @@ inline __m128i Combine(__m128i br, __m128i ga, __m128i alpha)
 }
 
 // A per-pixel value below 65536 in both 16-bit halves of its pixel.
-inline __m128i Pair(__m128i v) { return _mm_or_si128(v, _mm_slli_epi32(v, 16)); }
+inline __m128i Pair(__m128i v)
+{
+    return _mm_or_si128(v, _mm_slli_epi32(v, 16));
+}
 
 // floor(x / 255) for 0 <= x <= 65280 in 32-bit lanes.
 inline __m128i Div255(__m128i x)
@@ -74,7 +95,10 @@ inline __m128i Div255(__m128i x)
 }
 
 // Lane-wise product of 32-bit lanes whose values and product stay below 65536.
-inline __m128i MulSmall(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
+inline __m128i MulSmall(__m128i a, __m128i b)
+{
+    return _mm_mullo_epi16(a, b);
+}
 
 // floor(num / den) for 0 <= num <= 65280 and 1 <= den <= 255 (den 0 is read as 1).
 inline __m128i DivSmall(__m128i num, __m128i den)
@@ -82,7 +106,6 @@ inline __m128i DivSmall(__m128i num, __m128i den)
     den = _mm_add_epi32(den, _mm_and_si128(_mm_cmpeq_epi32(den, _mm_setzero_si128()), _mm_set1_epi32(1)));
     return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
 }
-
 
 // ---- opaque destination ----
 
@@ -104,8 +127,8 @@ inline __m128i OpaqueDestBlock(__m128i s, __m128i d)
 
     __m128i sBR = BlueRed(s), dBR = BlueRed(d);
     __m128i red = OpaqueDestRedGreen(sBR, dBR, a7);
-    __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(sBR, 8), a),
-        _mm_mulhi_epu16(_mm_slli_epi16(dBR, 8), inv));
+    __m128i blue = _mm_add_epi16(
+        _mm_mulhi_epu16(_mm_slli_epi16(sBR, 8), a), _mm_mulhi_epu16(_mm_slli_epi16(dBR, 8), inv));
     __m128i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a7);
     __m128i blended = Combine(BlueFrom(blue, red), green, Set32(0xFF000000u));
 
@@ -216,8 +239,8 @@ template <bool OpaqueDest> inline __m128i ModulatedBlock(__m128i s, __m128i d, c
     __m128i red = _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(sc, w8), dw), 8);
     __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(sc, w), _mm_srli_epi16(dw, 8));
     __m128i gc = _mm_mullo_epi16(GreenAlpha(s), f.mGreen);
-    __m128i green = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mulhi_epu16(gc, w8), _mm_mullo_epi16(GreenAlpha(d), inv)), 8);
+    __m128i green
+        = _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(gc, w8), _mm_mullo_epi16(GreenAlpha(d), inv)), 8);
     __m128i result = Combine(BlueFrom(blue, red), green, _mm_slli_epi32(outA, 24));
     return Select(_mm_cmpeq_epi32(t, _mm_setzero_si128()), d, result);
 }
@@ -307,7 +330,8 @@ void AddTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const uint
     AddScaledRow(dst, src, count, MakeAddFactors(256, 256, 256));
 }
 
-void AddColoredTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const ColorFactors& k, const uint8_t*)
+void AddColoredTranslucentRow(
+    uint32_t* dst, const uint32_t* src, int count, const ColorFactors& k, const uint8_t*)
 {
     AddScaledRow(dst, src, count, MakeAddFactors(k.mRed, k.mGreen, k.mBlue));
 }
@@ -342,8 +366,10 @@ const BlitRowKernels gSse2Kernels = {
 } // namespace
 
 namespace Detail {
-    const BlitRowKernels& Sse2BlitRowKernels() { return gSse2Kernels; }
+const BlitRowKernels& Sse2BlitRowKernels()
+{
+    return gSse2Kernels;
 }
+} // namespace Detail
 
 } // namespace Kolvi
-

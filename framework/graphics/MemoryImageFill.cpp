@@ -54,7 +54,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    bool usable = UsableCoordinate(x1) && UsableCoordinate(y1) && UsableCoordinate(x2) && UsableCoordinate(y2);
+    bool usable
+        = UsableCoordinate(x1) && UsableCoordinate(y1) && UsableCoordinate(x2) && UsableCoordinate(y2);
     if (usable && y1 == y2) {
         int left = static_cast<int>(std::min(x1, x2));
         int right = static_cast<int>(std::max(x1, x2));
@@ -107,8 +108,8 @@ void MemoryImage::DrawLinePixels(double x1, double y1, double x2, double y2, con
 
     // The pixel rule, with everything that does not depend on d worked out once.
     uint32_t cA = static_cast<uint32_t>(c.mAlpha);
-    uint32_t channels[3] = { static_cast<uint32_t>(c.mRed), static_cast<uint32_t>(c.mGreen),
-        static_cast<uint32_t>(c.mBlue) };
+    uint32_t channels[3]
+        = { static_cast<uint32_t>(c.mRed), static_cast<uint32_t>(c.mGreen), static_cast<uint32_t>(c.mBlue) };
     uint32_t add[3];
     for (int i = 0; i < 3; ++i) {
         if (additive)

@@ -36,7 +36,8 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3& mat
     if (!bits)
         return;
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    if (src && RectInsideImage(sourceRect, src->mWidth, src->mHeight) && src->mWidth > 0 && src->mHeight > 0) {
+    if (src && RectInsideImage(sourceRect, src->mWidth, src->mHeight) && src->mWidth > 0
+        && src->mHeight > 0) {
         std::unique_ptr<MemoryImage> selfCopy;
         if (src == this) {
             selfCopy = std::make_unique<MemoryImage>(*this);
@@ -58,8 +59,8 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3& mat
             corner.y = moved.y + y - 0.5f;
         }
         EnsureRasterTable();
-        RasterizeTriangles(corners, 4, src, color, drawMode, clip.Intersection(Rect(0, 0, mWidth, mHeight)), bits,
-            mWidth * 4, GetRasterFormat(), linearFilter, false);
+        RasterizeTriangles(corners, 4, src, color, drawMode, clip.Intersection(Rect(0, 0, mWidth, mHeight)),
+            bits, mWidth * 4, GetRasterFormat(), linearFilter, false);
     }
     BitsChanged();
 }

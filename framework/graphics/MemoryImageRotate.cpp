@@ -118,8 +118,7 @@ template <bool Palette, bool Colored> Sample TakeSample(const RotatedDraw& draw,
         a01 = (a01 * cA) >> 8;
         a11 = (a11 * cA) >> 8;
     }
-    return { a00 + a10 + a01 + a11,
-        a00 * RedOf(p00) + a10 * RedOf(p10) + a01 * RedOf(p01) + a11 * RedOf(p11),
+    return { a00 + a10 + a01 + a11, a00 * RedOf(p00) + a10 * RedOf(p10) + a01 * RedOf(p01) + a11 * RedOf(p11),
         a00 * GreenOf(p00) + a10 * GreenOf(p10) + a01 * GreenOf(p01) + a11 * GreenOf(p11),
         a00 * BlueOf(p00) + a10 * BlueOf(p10) + a01 * BlueOf(p01) + a11 * BlueOf(p11) };
 }
@@ -156,8 +155,8 @@ template <RotatedRule Rule> uint32_t ApplyRotated(const RotatedDraw& draw, const
     } else {
         const ColorFactors& k = draw.mFactors;
         return (d & 0xFF000000u)
-            | Pack(0, sat[RedOf(d) + s.mRed / 256 * k.mRed / 256], sat[GreenOf(d) + s.mGreen * k.mGreen / 65536],
-                sat[BlueOf(d) + s.mBlue * k.mBlue / 65536]);
+            | Pack(0, sat[RedOf(d) + s.mRed / 256 * k.mRed / 256],
+                sat[GreenOf(d) + s.mGreen * k.mGreen / 65536], sat[BlueOf(d) + s.mBlue * k.mBlue / 65536]);
     }
 }
 
@@ -222,12 +221,13 @@ bool ComputeRotatedBounds(float x, float y, const Rect& sourceRect, const Rect& 
     return bounds.mWidth > 0 && bounds.mHeight > 0;
 }
 
-bool ClipRotatedRow(int uRow, int vRow, int cos16, int sin16, int width, int height, int lastColumn,
-    int& first, int& last)
+bool ClipRotatedRow(
+    int uRow, int vRow, int cos16, int sin16, int width, int height, int lastColumn, int& first, int& last)
 {
     first = 0;
     last = lastColumn;
-    if (!ClipAxis(uRow, cos16, width, first, last, false) || !ClipAxis(vRow, sin16, height, first, last, true))
+    if (!ClipAxis(uRow, cos16, width, first, last, false)
+        || !ClipAxis(vRow, sin16, height, first, last, true))
         return false;
     // The rules above keep every tap inside; the position is linear in the
     // column, so checking the two ends makes sure of it.
@@ -238,8 +238,8 @@ bool ClipRotatedRow(int uRow, int vRow, int cos16, int sin16, int width, int hei
     return first <= last;
 }
 
-void MemoryImage::BlitSubpixel(
-    Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color, int drawMode)
+void MemoryImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+    const Color& color, int drawMode)
 {
     BlitRotated(source, x, y, sourceRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
@@ -296,8 +296,8 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
         int uRow = static_cast<int>(uStart);
         int vRow = static_cast<int>(vStart);
         int first, last;
-        if (!ClipRotatedRow(uRow, vRow, cos16, sin16, sourceRect.mWidth, sourceRect.mHeight, lastColumn, first,
-                last))
+        if (!ClipRotatedRow(
+                uRow, vRow, cos16, sin16, sourceRect.mWidth, sourceRect.mHeight, lastColumn, first, last))
             continue;
         uint32_t* row = bits + static_cast<size_t>(destY) * mWidth + startCol;
         int u = static_cast<int>(uRow + static_cast<int64_t>(first) * cos16);

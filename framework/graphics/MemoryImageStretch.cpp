@@ -22,8 +22,8 @@ int SampleIndex(double v, int maxIndex)
     return static_cast<int>(v);
 }
 
-bool ClipStretch(const Rect& sourceRect, const Rect& clip, const Rect& destRect, RectD& srcPart, Rect& destClip,
-    bool mirrored)
+bool ClipStretch(const Rect& sourceRect, const Rect& clip, const Rect& destRect, RectD& srcPart,
+    Rect& destClip, bool mirrored)
 {
     destClip = destRect.Intersection(clip);
     double sx = static_cast<double>(sourceRect.mWidth) / destRect.mWidth;
@@ -69,7 +69,8 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
         StretchBlitFiltered(source, destClip, srcPart, color, drawMode);
 }
 
-void MemoryImage::StretchBlitFast(Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int)
+void MemoryImage::StretchBlitFast(
+    Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int)
 {
     // The draw mode plays no part: the fast stretch always blends normally.
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);

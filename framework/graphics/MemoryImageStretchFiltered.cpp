@@ -4,8 +4,8 @@
 #include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>
-#include <emmintrin.h>
 #include <cmath>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -47,7 +47,8 @@ void AddWeighted(Cell& to, const Cell& from, int weight)
 void AddPixel(Cell& to, uint32_t pixel, int weight)
 {
     __m128i zero = _mm_setzero_si128();
-    __m128i channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
+    __m128i channels
+        = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
     __m128i product = _mm_madd_epi16(channels, _mm_set1_epi32(weight & 0xFFFF));
     __m128i* sums = reinterpret_cast<__m128i*>(to.mSum);
     _mm_storeu_si128(sums, _mm_add_epi32(_mm_loadu_si128(sums), product));

@@ -10,10 +10,22 @@
 // 256 - w. Red and green round the sum once, blue rounds each half.
 namespace Kolvi::PixelBlend {
 
-inline uint32_t AlphaOf(uint32_t p) { return p >> 24; }
-inline uint32_t RedOf(uint32_t p) { return (p >> 16) & 0xFF; }
-inline uint32_t GreenOf(uint32_t p) { return (p >> 8) & 0xFF; }
-inline uint32_t BlueOf(uint32_t p) { return p & 0xFF; }
+inline uint32_t AlphaOf(uint32_t p)
+{
+    return p >> 24;
+}
+inline uint32_t RedOf(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+inline uint32_t GreenOf(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+inline uint32_t BlueOf(uint32_t p)
+{
+    return p & 0xFF;
+}
 
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {

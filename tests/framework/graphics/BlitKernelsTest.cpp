@@ -45,8 +45,8 @@ uint32_t Expected(KernelCase which, uint32_t s, uint32_t d, const Color& c)
     }
 }
 
-void RunKernel(const Kolvi::BlitRowKernels& k, KernelCase which, uint32_t* dst, const uint32_t* src, int count,
-    const Color& c)
+void RunKernel(const Kolvi::BlitRowKernels& k, KernelCase which, uint32_t* dst, const uint32_t* src,
+    int count, const Color& c)
 {
     const uint8_t* sat = Kolvi::DefaultSaturationTable();
     Kolvi::PixelBlend::ColorFactors f = Kolvi::PixelBlend::FactorsOf(c);

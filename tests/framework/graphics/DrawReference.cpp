@@ -19,8 +19,8 @@ Argb Split(uint32_t p)
 
 uint32_t Join(int a, int r, int g, int b)
 {
-    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8)
-        | static_cast<uint32_t>(b);
+    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16)
+        | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
 }
 
 int Sat(int v)
@@ -69,7 +69,8 @@ uint32_t AdditiveBlend(uint32_t sp, uint32_t dp, const Color& c, bool translucen
     Argb s = Split(sp), d = Split(dp);
     if (c == Color::White) {
         if (translucent)
-            return Join(d.a, Sat(d.r + s.r * s.a / 256), Sat(d.g + s.g * s.a / 256), Sat(d.b + s.b * s.a / 256));
+            return Join(
+                d.a, Sat(d.r + s.r * s.a / 256), Sat(d.g + s.g * s.a / 256), Sat(d.b + s.b * s.a / 256));
         return Join(d.a, Sat(d.r + s.r), Sat(d.g + s.g), Sat(d.b + s.b));
     }
     int kR = c.mAlpha * c.mRed / 255, kG = c.mAlpha * c.mGreen / 255, kB = c.mAlpha * c.mBlue / 255;
@@ -117,31 +118,31 @@ void Blit(Pixels& dest, bool destOpaque, const Pixels& source, bool translucentS
 
 namespace {
 
-    // The per-row column range of a rotated draw, restated per pixel.
-    bool ColumnVisited(long long uRow, long long vRow, int cos16, int sin16, int w, int h, int lastColumn, int k)
-    {
-        long long first = 0, last = lastColumn;
-        auto axis = [&](long long start, int step, int size, bool negateLast) {
-            long long full = static_cast<long long>(size) * 65536;
-            if (step < 0) {
-                if (start < 0)
-                    return false;
-                first = std::max(first, (full - start - 0x27FFF) / step);
-                last = std::min(last, negateLast ? -(start / step) : (0x7FFF - start) / step);
-            } else if (step > 0) {
-                if (start >= (static_cast<long long>(size) - 1) * 65536)
-                    return false;
-                first = std::max(first, (0x10000 - start) / step);
-                last = std::min(last, (full - start - 0x17FFF) / step);
-            } else if (start < 0 || start >= full - 0x10000) {
+// The per-row column range of a rotated draw, restated per pixel.
+bool ColumnVisited(long long uRow, long long vRow, int cos16, int sin16, int w, int h, int lastColumn, int k)
+{
+    long long first = 0, last = lastColumn;
+    auto axis = [&](long long start, int step, int size, bool negateLast) {
+        long long full = static_cast<long long>(size) * 65536;
+        if (step < 0) {
+            if (start < 0)
                 return false;
-            }
-            return true;
-        };
-        if (!axis(uRow, cos16, w, false) || !axis(vRow, sin16, h, true))
+            first = std::max(first, (full - start - 0x27FFF) / step);
+            last = std::min(last, negateLast ? -(start / step) : (0x7FFF - start) / step);
+        } else if (step > 0) {
+            if (start >= (static_cast<long long>(size) - 1) * 65536)
+                return false;
+            first = std::max(first, (0x10000 - start) / step);
+            last = std::min(last, (full - start - 0x17FFF) / step);
+        } else if (start < 0 || start >= full - 0x10000) {
             return false;
-        return k >= first && k <= last;
-    }
+        }
+        return true;
+    };
+    if (!axis(uRow, cos16, w, false) || !axis(vRow, sin16, h, true))
+        return false;
+    return k >= first && k <= last;
+}
 
 } // namespace
 
@@ -220,14 +221,16 @@ bool Rotated(Pixels& dest, const Pixels& source, float x, float y, const Rect& s
                 long long kR = c.mAlpha * c.mRed / 255, kG = c.mAlpha * c.mGreen / 255,
                           kB = c.mAlpha * c.mBlue / 255;
                 dp = Join(d.a, Sat(static_cast<int>(d.r + (sr / 256) * kR / 256)),
-                    Sat(static_cast<int>(d.g + sg * kG / 65536)), Sat(static_cast<int>(d.b + sb * kB / 65536)));
+                    Sat(static_cast<int>(d.g + sg * kG / 65536)),
+                    Sat(static_cast<int>(d.b + sb * kB / 65536)));
             }
         }
     }
     return inside;
 }
 
-void StretchFast(Pixels& dest, const Pixels& source, const Rect& destClip, const RectD& srcPart, const Color& c)
+void StretchFast(
+    Pixels& dest, const Pixels& source, const Rect& destClip, const RectD& srcPart, const Color& c)
 {
     double stepX = srcPart.mWidth / destClip.mWidth;
     double stepY = srcPart.mHeight / destClip.mHeight;
@@ -251,18 +254,18 @@ void StretchFast(Pixels& dest, const Pixels& source, const Rect& destClip, const
 
 namespace {
 
-    struct Sums {
-        long long c[4] = { 0, 0, 0, 0 }; // blue, green, red, alpha
-    };
+struct Sums {
+    long long c[4] = { 0, 0, 0, 0 }; // blue, green, red, alpha
+};
 
-    void AddScaled(Sums& to, uint32_t pixel, long long weight)
-    {
-        Argb p = Split(pixel);
-        to.c[0] += p.b * weight;
-        to.c[1] += p.g * weight;
-        to.c[2] += p.r * weight;
-        to.c[3] += p.a * weight;
-    }
+void AddScaled(Sums& to, uint32_t pixel, long long weight)
+{
+    Argb p = Split(pixel);
+    to.c[0] += p.b * weight;
+    to.c[1] += p.g * weight;
+    to.c[2] += p.r * weight;
+    to.c[3] += p.a * weight;
+}
 
 } // namespace
 
@@ -398,7 +401,8 @@ Pixels Material::Picture(int width, int height)
         // Runs of one class with varying colours, as real sprites have.
         for (int k = 0; k < run && i < p.mWords.size(); ++k, ++i) {
             uint32_t alpha = pixel >> 24;
-            uint32_t varied = Next(2) ? pixel : (pixel & 0xFF000000u) | (static_cast<uint32_t>(Next(1 << 24)));
+            uint32_t varied
+                = Next(2) ? pixel : (pixel & 0xFF000000u) | (static_cast<uint32_t>(Next(1 << 24)));
             p.mWords[i] = alpha == 0 && (pixel & 0xFFFFFF) == 0 ? 0 : varied;
         }
     }

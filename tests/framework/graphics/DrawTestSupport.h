@@ -51,7 +51,8 @@ inline const char* LevelName(Kolvi::PixelKernelLevel level)
 // Draws at one kernel level for its lifetime.
 class KernelLevelScope {
 public:
-    explicit KernelLevelScope(Kolvi::PixelKernelLevel level) : mSaved(Kolvi::GetPixelKernelLevel())
+    explicit KernelLevelScope(Kolvi::PixelKernelLevel level)
+        : mSaved(Kolvi::GetPixelKernelLevel())
     {
         Kolvi::SetPixelKernelLevel(level);
     }
@@ -71,8 +72,9 @@ inline std::string FirstDifference(const DrawReference::Pixels& got, const DrawR
     for (size_t i = 0; i < got.mWords.size(); ++i) {
         if (got.mWords[i] != want.mWords[i]) {
             char text[96];
-            snprintf(text, sizeof(text), "pixel (%d, %d): got %08X, want %08X", static_cast<int>(i % got.mWidth),
-                static_cast<int>(i / got.mWidth), got.mWords[i], want.mWords[i]);
+            snprintf(text, sizeof(text), "pixel (%d, %d): got %08X, want %08X",
+                static_cast<int>(i % got.mWidth), static_cast<int>(i / got.mWidth), got.mWords[i],
+                want.mWords[i]);
             return text;
         }
     }

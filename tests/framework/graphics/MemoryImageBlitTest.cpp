@@ -142,13 +142,15 @@ TEST(MemoryImageBlit, AnImageWithoutPixelsDrawsNothing)
     broken.DrawLine(0, 0, 3, 2, Color::White, 0);
     broken.Blit(&other, 0, 0, Rect(0, 0, 4, 4), Color::White, 0);
     broken.BlitRotated(&other, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, 0.3, 1, 1);
-    broken.BlitStretched(&other, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, false);
+    broken.BlitStretched(
+        &other, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, false);
     EXPECT_EQ(broken.mChangeCount, before);
     // As a source it draws nothing either.
     int otherBefore = other.mChangeCount;
     other.Blit(&broken, 0, 0, Rect(0, 0, 4, 4), Color::White, 0);
     other.BlitRotated(&broken, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, 0.3, 1, 1);
-    other.BlitStretched(&broken, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, false);
+    other.BlitStretched(
+        &broken, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, false);
     EXPECT_EQ(other.mChangeCount, otherBefore);
     EXPECT_EQ(Read(other).mWords, Uniform(4, 4, 0xFFFFFFFF).mWords);
 }
@@ -172,8 +174,9 @@ TEST(MemoryImageBlit, MatchesThePlainRulesAtEveryLevel)
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         KernelLevelScope scope(level);
         for (int round = 0; round < 120; ++round) {
-            Pixels sprite = round % 5 == 0 ? material.FewColours(material.Between(1, 40), material.Between(1, 9), 30)
-                                           : material.Picture(material.Between(1, 40), material.Between(1, 9));
+            Pixels sprite = round % 5 == 0
+                ? material.FewColours(material.Between(1, 40), material.Between(1, 9), 30)
+                : material.Picture(material.Between(1, 40), material.Between(1, 9));
             Pixels start = material.Picture(material.Between(1, 48), material.Between(1, 12));
             bool opaqueDest = round % 3 == 0;
             if (opaqueDest) {

@@ -38,7 +38,8 @@ TEST(MemoryImageMatrix, IdentityCentresTheSourceHalfAPixelUpLeft)
     Load(source, sprite);
     Load(dest, start);
     int before = dest.mChangeCount;
-    dest.BlitMatrix(&source, 10, 10, Kolvi::Matrix3(), Rect(0, 0, 20, 20), Color::White, 0, Rect(0, 0, 6, 4), true);
+    dest.BlitMatrix(
+        &source, 10, 10, Kolvi::Matrix3(), Rect(0, 0, 20, 20), Color::White, 0, Rect(0, 0, 6, 4), true);
     EXPECT_EQ(dest.mChangeCount, before + 1);
     // (x - 0.5 +- 3, y - 0.5 +- 2), texture corners 0 and 1.
     std::vector<TriVertex> quad = { { 6.5f, 7.5f, 0, 0, 0xFFFFFFFF }, { 12.5f, 7.5f, 1, 0, 0xFFFFFFFF },
@@ -93,7 +94,8 @@ TEST(MemoryImageMatrix, OpaqueFormatOnlyForForcedOpaqueImages)
         if (forced == 2)
             dest.ForceAlphaFlags(true, false);
         EXPECT_EQ(dest.GetRasterFormat(), forced == 1 ? 0x888 : 0x8888);
-        dest.BlitMatrix(&source, 6, 6, Kolvi::Matrix3(), Rect(0, 0, 12, 12), Color::White, 0, Rect(0, 0, 4, 4), false);
+        dest.BlitMatrix(
+            &source, 6, 6, Kolvi::Matrix3(), Rect(0, 0, 12, 12), Color::White, 0, Rect(0, 0, 4, 4), false);
         EXPECT_EQ(Read(dest).mWords, forced == 1 ? rgb.mWords : argb.mWords) << "forced " << forced;
     }
 }
@@ -104,7 +106,8 @@ TEST(MemoryImageMatrix, NonMemorySourceStillCountsAChange)
     Load(dest, Uniform(4, 4, 0));
     Kolvi::Image notMemory;
     int before = dest.mChangeCount;
-    dest.BlitMatrix(&notMemory, 2, 2, Kolvi::Matrix3(), Rect(0, 0, 4, 4), Color::White, 0, Rect(0, 0, 2, 2), false);
+    dest.BlitMatrix(
+        &notMemory, 2, 2, Kolvi::Matrix3(), Rect(0, 0, 4, 4), Color::White, 0, Rect(0, 0, 2, 2), false);
     EXPECT_EQ(dest.mChangeCount, before + 1);
     EXPECT_EQ(Read(dest).mWords, Uniform(4, 4, 0).mWords);
 }
@@ -148,5 +151,6 @@ TEST(MemoryImageTriangles, EachTriangleMovedByTheOffset)
     Load(dest, start);
     dest.BlitTriangles(&notMemory, triangles, 1, Rect(0, 0, 30, 30), c, 0, 0, 0, false);
     std::vector<TriVertex> first(triangles[0], triangles[0] + 3);
-    EXPECT_EQ(Read(dest).mWords, Rasterize(start, first, nullptr, c, Rect(0, 0, 30, 30), 0x8888, false, false).mWords);
+    EXPECT_EQ(Read(dest).mWords,
+        Rasterize(start, first, nullptr, c, Rect(0, 0, 30, 30), 0x8888, false, false).mWords);
 }

@@ -23,8 +23,8 @@ Pixels Rotate(const Pixels& source, const Pixels& start, float x, float y, doubl
     MemoryImage src, dest;
     Load(src, source);
     Load(dest, start);
-    dest.BlitRotated(&src, x, y, Rect(0, 0, source.mWidth, source.mHeight), Rect(0, 0, start.mWidth, start.mHeight),
-        c, drawMode, angle, 0, 0);
+    dest.BlitRotated(&src, x, y, Rect(0, 0, source.mWidth, source.mHeight),
+        Rect(0, 0, start.mWidth, start.mHeight), c, drawMode, angle, 0, 0);
     return Read(dest);
 }
 
@@ -35,8 +35,7 @@ TEST(RotatedBounds, BoxOfTheTurnedCornersCutByTheClip)
     RectD bounds;
     ASSERT_TRUE(Kolvi::ComputeRotatedBounds(3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 100, 100), 0, bounds, 0, 0));
     EXPECT_EQ(bounds, RectD(3, 2, 5, 4));
-    ASSERT_TRUE(
-        Kolvi::ComputeRotatedBounds(3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 6, 100), 0, bounds, 0, 0));
+    ASSERT_TRUE(Kolvi::ComputeRotatedBounds(3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 6, 100), 0, bounds, 0, 0));
     EXPECT_EQ(bounds, RectD(3, 2, 3, 4));
     EXPECT_FALSE(Kolvi::ComputeRotatedBounds(30, 2, Rect(0, 0, 5, 4), Rect(0, 0, 6, 6), 0, bounds, 0, 0));
     // A quarter turn about the corner stands the rectangle up above it.
@@ -138,8 +137,8 @@ TEST(MemoryImageRotate, SubpixelIsAnUnturnedRotation)
 TEST(MemoryImageRotate, MatchesThePlainRules)
 {
     Material material(99);
-    const double special[] = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2, 1e-7,
-        std::numbers::pi / 4 };
+    const double special[]
+        = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2, 1e-7, std::numbers::pi / 4 };
     for (int round = 0; round < 250; ++round) {
         bool palette = round % 4 == 0;
         Pixels source = palette ? material.FewColours(material.Between(1, 24), material.Between(1, 24), 40)
@@ -167,7 +166,8 @@ TEST(MemoryImageRotate, MatchesThePlainRules)
         Load(dest, start);
         dest.BlitRotated(&src, x, y, sourceRect, clip, c, mode, angle, cx, cy);
         Pixels want = start;
-        ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, cx, cy)) << "round " << round;
+        ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, cx, cy))
+            << "round " << round;
         ASSERT_EQ(FirstDifference(Read(dest), want), "") << "round " << round;
         if (palette) {
             ASSERT_EQ(src.mBits, nullptr);

@@ -42,20 +42,23 @@ TEST(ClipStretchRects, ClippedExample)
 {
     RectD srcPart;
     Rect destClip;
-    ASSERT_TRUE(Kolvi::ClipStretchRects(Rect(0, 0, 10, 10), Rect(5, 0, 15, 20), Rect(0, 0, 20, 20), srcPart, destClip));
+    ASSERT_TRUE(Kolvi::ClipStretchRects(
+        Rect(0, 0, 10, 10), Rect(5, 0, 15, 20), Rect(0, 0, 20, 20), srcPart, destClip));
     EXPECT_EQ(destClip, Rect(5, 0, 15, 20));
     EXPECT_EQ(srcPart, RectD(2.5, 0, 7.5, 10));
     ASSERT_TRUE(Kolvi::ClipStretchRectsMirrored(
         Rect(0, 0, 10, 10), Rect(5, 0, 15, 20), Rect(0, 0, 20, 20), srcPart, destClip));
     EXPECT_EQ(destClip, Rect(5, 0, 15, 20));
     EXPECT_EQ(srcPart, RectD(0, 0, 7.5, 10));
-    EXPECT_FALSE(Kolvi::ClipStretchRects(Rect(0, 0, 10, 10), Rect(30, 0, 5, 5), Rect(0, 0, 20, 20), srcPart, destClip));
+    EXPECT_FALSE(Kolvi::ClipStretchRects(
+        Rect(0, 0, 10, 10), Rect(30, 0, 5, 5), Rect(0, 0, 20, 20), srcPart, destClip));
 }
 
 TEST(MemoryImageStretch, FastDoublingRepeatsColumnsAndRows)
 {
     Pixels source = Grey(2, 2, { 10, 20, 30, 40 });
-    Pixels got = Stretch(source, Uniform(4, 4, 0), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), true);
+    Pixels got
+        = Stretch(source, Uniform(4, 4, 0), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), true);
     Pixels want = Uniform(4, 4, 0);
     const int rows[] = { 0, 0, 1, 1 }, cols[] = { 0, 0, 1, 1 };
     for (int i = 0; i < 4; ++i)
@@ -87,8 +90,8 @@ TEST(MemoryImageStretch, EnlargingPalettizedSourceStaysInsideItsRows)
 {
     // The margin cells sample past the last column; both taps are held to it.
     Pixels source = Grey(2, 2, { 10, 20, 30, 40 });
-    Pixels got = Stretch(source, Uniform(9, 9, 0), Rect(0, 0, 9, 9), Rect(0, 0, 2, 2), Rect(0, 0, 9, 9), false,
-        Color::White, 0, true);
+    Pixels got = Stretch(source, Uniform(9, 9, 0), Rect(0, 0, 9, 9), Rect(0, 0, 2, 2), Rect(0, 0, 9, 9),
+        false, Color::White, 0, true);
     Pixels want = Uniform(9, 9, 0);
     StretchFiltered(want, source, Rect(0, 0, 9, 9), RectD(0, 0, 2, 2), Color::White, 0);
     EXPECT_EQ(FirstDifference(got, want), "");
@@ -105,10 +108,12 @@ TEST(MemoryImageStretch, ChangeCounts)
     // a filtered stretch of an image that is not in memory: no change.
     dest.BlitStretched(&src, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(9, 9, 2, 2), Color::White, 0, true);
     dest.BlitStretched(&src, Rect(0, 0, 8, 8), Rect(2, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, true);
-    dest.BlitStretched(&notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, false);
+    dest.BlitStretched(
+        &notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, false);
     EXPECT_EQ(dest.mChangeCount, before);
     // The fast stretch counts a change even when it draws nothing.
-    dest.BlitStretched(&notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, true);
+    dest.BlitStretched(
+        &notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, true);
     EXPECT_EQ(dest.mChangeCount, before + 1);
     EXPECT_EQ(Read(dest).mWords, Uniform(8, 8, 0).mWords);
 }
@@ -117,9 +122,11 @@ TEST(MemoryImageStretch, FastStretchIgnoresTheDrawMode)
 {
     Material material(4);
     Pixels source = material.Picture(5, 4), start = material.Picture(11, 7);
-    EXPECT_EQ(Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 1)
-                  .mWords,
-        Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 0).mWords);
+    EXPECT_EQ(
+        Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 1)
+            .mWords,
+        Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 0)
+            .mWords);
 }
 
 // Random sources, rectangles, clips and colours; the fast stretch at every
@@ -158,7 +165,7 @@ TEST(MemoryImageStretch, MatchesThePlainRules)
             KernelLevelScope scope(level);
             Pixels got = Stretch(source, start, destRect, sourceRect, clip, fast, c, mode, palette);
             ASSERT_EQ(FirstDifference(got, want), "")
-                << LevelName(level) << " round " << round << (fast ? " fast" : " filtered") << " src " << sourceRect.mX << "," << sourceRect.mY << "," << sourceRect.mWidth << "," << sourceRect.mHeight << " dest " << destRect.mX << "," << destRect.mY << "," << destRect.mWidth << "," << destRect.mHeight << " clip " << destClip.mX << "," << destClip.mY << "," << destClip.mWidth << "," << destClip.mHeight << " part " << srcPart.mX << "," << srcPart.mY << "," << srcPart.mWidth << "," << srcPart.mHeight << " img " << source.mWidth << "x" << source.mHeight << " pal " << palette;
+                << LevelName(level) << " round " << round << (fast ? " fast" : " filtered");
         }
     }
 }
