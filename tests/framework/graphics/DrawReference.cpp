@@ -420,6 +420,19 @@ Pixels Material::FewColours(int width, int height, int colours)
     return p;
 }
 
+Rect Material::Part(int width, int height)
+{
+    int kind = Next(10);
+    if (kind == 0)
+        return Rect(Next(width + 1), Next(height + 1), 0, Between(0, 1));
+    if (kind < 4)
+        return Rect(0, 0, width, height);
+    Rect r(Next(width / 2 + 1), Next(height / 2 + 1), 0, 0);
+    r.mWidth = Between(std::min(1, width - r.mX), width - r.mX);
+    r.mHeight = Between(std::min(1, height - r.mY), height - r.mY);
+    return r;
+}
+
 Color Material::Colour()
 {
     static const int edges[] = { 0, 1, 128, 254, 255 };

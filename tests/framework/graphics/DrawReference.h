@@ -62,6 +62,9 @@ public:
     // A picture of at most `colours` distinct pixels.
     Pixels FewColours(int width, int height, int colours);
     Kolvi::Color Colour();
+    // A rectangle inside a width x height image: mostly a good part of it,
+    // now and then a sliver or an empty one.
+    Kolvi::Rect Part(int width, int height);
 
 private:
     Kolvi::MersenneTwister mRandom;

@@ -171,21 +171,22 @@ TEST(MemoryImageBlit, OntoItselfReadsThePixelsAsTheyWere)
 TEST(MemoryImageBlit, MatchesThePlainRulesAtEveryLevel)
 {
     Material material(2024);
+    int drawn = 0;
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         KernelLevelScope scope(level);
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 300; ++round) {
             Pixels sprite = round % 5 == 0
                 ? material.FewColours(material.Between(1, 40), material.Between(1, 9), 30)
                 : material.Picture(material.Between(1, 40), material.Between(1, 9));
             Pixels start = material.Picture(material.Between(1, 48), material.Between(1, 12));
-            bool opaqueDest = round % 3 == 0;
-            if (opaqueDest) {
+            if (round % 3 == 0) {
                 for (uint32_t& p : start.mWords)
                     p |= 0xFF000000u;
             }
-            Rect r(material.Next(sprite.mWidth), material.Next(sprite.mHeight), 0, 0);
-            r.mWidth = material.Between(0, std::min(sprite.mWidth - r.mX, start.mWidth));
-            r.mHeight = material.Between(0, std::min(sprite.mHeight - r.mY, start.mHeight));
+            Rect r = material.Part(
+                std::min(sprite.mWidth, start.mWidth), std::min(sprite.mHeight, start.mHeight));
+            r.mX += material.Next(sprite.mWidth - r.mX - r.mWidth + 1);
+            r.mY += material.Next(sprite.mHeight - r.mY - r.mHeight + 1);
             int x = material.Between(0, start.mWidth - r.mWidth);
             int y = material.Between(0, start.mHeight - r.mHeight);
             Color c = material.Next(2) ? Color::White : material.Colour();
@@ -199,8 +200,12 @@ TEST(MemoryImageBlit, MatchesThePlainRulesAtEveryLevel)
             Load(dest, start);
             dest.Blit(&source, x, y, r, c, mode);
             Pixels want = start;
+            // A small picture can come out opaque by chance: the flags decide.
+            bool opaqueDest = !dest.mHasAlpha && !dest.mHasTrans;
             Blit(want, opaqueDest, sprite, source.mHasAlpha, x, y, r, c, mode);
             ASSERT_EQ(FirstDifference(Read(dest), want), "") << LevelName(level) << " round " << round;
+            drawn += want.mWords != start.mWords;
         }
     }
+    EXPECT_GT(drawn, 150 * static_cast<int>(KernelLevels().size()));
 }

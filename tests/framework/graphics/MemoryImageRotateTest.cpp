@@ -139,22 +139,29 @@ TEST(MemoryImageRotate, MatchesThePlainRules)
     Material material(99);
     const double special[]
         = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2, 1e-7, std::numbers::pi / 4 };
-    for (int round = 0; round < 250; ++round) {
+    int drawn = 0;
+    for (int round = 0; round < 1000; ++round) {
         bool palette = round % 4 == 0;
         Pixels source = palette ? material.FewColours(material.Between(1, 24), material.Between(1, 24), 40)
                                 : material.Picture(material.Between(1, 24), material.Between(1, 24));
-        Pixels start = material.Picture(material.Between(1, 40), material.Between(1, 40));
-        Rect sourceRect(material.Next(source.mWidth), material.Next(source.mHeight), 0, 0);
-        sourceRect.mWidth = material.Between(0, source.mWidth - sourceRect.mX);
-        sourceRect.mHeight = material.Between(0, source.mHeight - sourceRect.mY);
-        Rect clip(material.Next(start.mWidth), material.Next(start.mHeight), 0, 0);
-        clip.mWidth = material.Between(0, start.mWidth - clip.mX);
-        clip.mHeight = material.Between(0, start.mHeight - clip.mY);
+        Pixels start = material.Picture(material.Between(4, 40), material.Between(4, 40));
+        Rect sourceRect = material.Part(source.mWidth, source.mHeight);
+        Rect clip = material.Next(10) < 6 ? Rect(0, 0, start.mWidth, start.mHeight)
+                                          : material.Part(start.mWidth, start.mHeight);
         double angle = material.Next(3) == 0 ? special[material.Next(6)] : (material.Unit() - 0.5) * 14;
-        float x = static_cast<float>(material.Between(-10, 40) + (material.Next(2) ? material.Unit() : 0));
-        float y = static_cast<float>(material.Between(-10, 40) + (material.Next(2) ? material.Unit() : 0));
         float cx = static_cast<float>(material.Unit() * sourceRect.mWidth);
         float cy = static_cast<float>(material.Unit() * sourceRect.mHeight);
+        // The centre of the turn lands somewhere in the clip, so that the
+        // turned part mostly overlaps it; half the time on whole pixels.
+        bool whole = material.Next(2) == 0;
+        float x = static_cast<float>(
+            clip.mX + material.Next(clip.mWidth + 1) - cx + (whole ? 0 : material.Unit()));
+        float y = static_cast<float>(
+            clip.mY + material.Next(clip.mHeight + 1) - cy + (whole ? 0 : material.Unit()));
+        if (whole) {
+            x = std::floor(x);
+            y = std::floor(y);
+        }
         Color c = material.Next(2) ? Color::White : material.Colour();
         int mode = material.Next(2);
 
@@ -169,10 +176,13 @@ TEST(MemoryImageRotate, MatchesThePlainRules)
         ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, cx, cy))
             << "round " << round;
         ASSERT_EQ(FirstDifference(Read(dest), want), "") << "round " << round;
+        drawn += want.mWords != start.mWords;
         if (palette) {
             ASSERT_EQ(src.mBits, nullptr);
         }
     }
+    // Many rounds draw something (thin or clear parts draw nothing).
+    EXPECT_GT(drawn, 350);
 }
 
 // Larger sources turned through many angles: the clipped spans never leave

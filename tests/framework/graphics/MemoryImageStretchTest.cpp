@@ -135,20 +135,19 @@ TEST(MemoryImageStretch, FastStretchIgnoresTheDrawMode)
 TEST(MemoryImageStretch, MatchesThePlainRules)
 {
     Material material(31337);
-    for (int round = 0; round < 240; ++round) {
+    int drawn = 0;
+    for (int round = 0; round < 500; ++round) {
         bool fast = round % 2 == 0;
         bool palette = round % 5 == 1;
         Pixels source = palette ? material.FewColours(material.Between(1, 14), material.Between(1, 14), 50)
                                 : material.Picture(material.Between(1, 14), material.Between(1, 14));
         Pixels start = material.Picture(material.Between(1, 30), material.Between(1, 30));
-        Rect sourceRect(material.Next(source.mWidth), material.Next(source.mHeight), 0, 0);
-        sourceRect.mWidth = material.Between(1, source.mWidth - sourceRect.mX);
-        sourceRect.mHeight = material.Between(1, source.mHeight - sourceRect.mY);
-        Rect destRect(material.Between(-5, start.mWidth), material.Between(-5, start.mHeight),
+        Rect sourceRect = material.Part(source.mWidth, source.mHeight);
+        if (sourceRect.mWidth == 0 || sourceRect.mHeight == 0)
+            sourceRect = Rect(0, 0, source.mWidth, source.mHeight);
+        Rect destRect(material.Between(-5, start.mWidth - 4), material.Between(-5, start.mHeight - 4),
             material.Between(1, 40), material.Between(1, 40));
-        Rect clip(material.Next(start.mWidth), material.Next(start.mHeight), 0, 0);
-        clip.mWidth = material.Between(0, start.mWidth - clip.mX);
-        clip.mHeight = material.Between(0, start.mHeight - clip.mY);
+        Rect clip = material.Part(start.mWidth, start.mHeight);
         Color c = material.Next(2) ? Color::White : material.Colour();
         int mode = material.Next(2);
 
@@ -161,6 +160,7 @@ TEST(MemoryImageStretch, MatchesThePlainRules)
             else
                 StretchFiltered(want, source, destClip, srcPart, c, mode);
         }
+        drawn += want.mWords != start.mWords;
         for (Kolvi::PixelKernelLevel level : KernelLevels()) {
             KernelLevelScope scope(level);
             Pixels got = Stretch(source, start, destRect, sourceRect, clip, fast, c, mode, palette);
@@ -168,4 +168,5 @@ TEST(MemoryImageStretch, MatchesThePlainRules)
                 << LevelName(level) << " round " << round << (fast ? " fast" : " filtered");
         }
     }
+    EXPECT_GT(drawn, 250);
 }
