@@ -2,6 +2,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
+#include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
     if (!bits)
         return;
     uint32_t packed = Clamped(color).ToInt();
-    Rect area = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    Rect area = ClipToImage(rect, mWidth, mHeight);
     if (area.mWidth > 0 && area.mHeight > 0) {
         if (AlphaOf(packed) == 255) {
             for (int y = area.mY; y < area.mY + area.mHeight; ++y)

@@ -59,7 +59,7 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3& mat
             corner.y = moved.y + y - 0.5f;
         }
         EnsureRasterTable();
-        RasterizeTriangles(corners, 4, src, color, drawMode, clip.Intersection(Rect(0, 0, mWidth, mHeight)),
+        RasterizeTriangles(corners, 4, src, color, drawMode, ClipToImage(clip, mWidth, mHeight),
             bits, mWidth * 4, GetRasterFormat(), linearFilter, false);
     }
     BitsChanged();
@@ -78,7 +78,7 @@ void MemoryImage::BlitTriangles(Image* texture, const TriVertex (*triangles)[3],
         selfCopy = std::make_unique<MemoryImage>(*this);
         tex = selfCopy.get();
     }
-    Rect inside = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    Rect inside = ClipToImage(clip, mWidth, mHeight);
     if (triangles && count > 0)
         EnsureRasterTable();
     for (int i = 0; triangles && i < count; ++i) {

@@ -250,7 +250,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     if (!std::isfinite(angle))
         return;
     RectD bounds;
-    Rect inside = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    Rect inside = ClipToImage(clip, mWidth, mHeight);
     if (!ComputeRotatedBounds(x, y, sourceRect, inside, angle, bounds, centerX, centerY))
         return;
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);

@@ -57,7 +57,7 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
 {
     RectD srcPart;
     Rect destClip;
-    Rect inside = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    Rect inside = ClipToImage(clip, mWidth, mHeight);
     if (!ClipStretchRects(sourceRect, inside, destRect, srcPart, destClip))
         return;
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);

@@ -101,7 +101,7 @@ void MemoryImage::StretchBlitFiltered(
     if (!std::isfinite(srcPart.mX) || !std::isfinite(srcPart.mY) || !std::isfinite(srcPart.mWidth)
         || !std::isfinite(srcPart.mHeight) || srcPart.mWidth <= 0 || srcPart.mHeight <= 0)
         return;
-    Rect visible = destClip.Intersection(Rect(0, 0, mWidth, mHeight));
+    Rect visible = ClipToImage(destClip, mWidth, mHeight);
     if (visible.mWidth <= 0 || visible.mHeight <= 0)
         return;
     uint32_t* bits = GetBits();

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Kolvi {
@@ -44,6 +45,18 @@ bool RectInsideImage(const Rect& rect, int width, int height)
         return false;
     return static_cast<int64_t>(rect.mX) + rect.mWidth <= width
         && static_cast<int64_t>(rect.mY) + rect.mHeight <= height;
+}
+
+Rect ClipToImage(const Rect& rect, int width, int height)
+{
+    int64_t left = std::max<int64_t>(rect.mX, 0);
+    int64_t top = std::max<int64_t>(rect.mY, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(rect.mX) + rect.mWidth, width);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(rect.mY) + rect.mHeight, height);
+    if (right <= left || bottom <= top)
+        return Rect();
+    return Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+        static_cast<int>(bottom - top));
 }
 
 } // namespace Kolvi

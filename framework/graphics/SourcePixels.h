@@ -50,4 +50,8 @@ private:
 // height image.
 bool RectInsideImage(const Rect& rect, int width, int height);
 
+// The part of the rectangle inside a width x height image (empty when none),
+// worked out without overflow for rectangles reaching past the int range.
+Rect ClipToImage(const Rect& rect, int width, int height);
+
 } // namespace Kolvi

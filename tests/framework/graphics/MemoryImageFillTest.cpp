@@ -70,6 +70,10 @@ TEST(MemoryImageFill, CountsAChangeAndStaysInside)
     Fill(want, Rect(0, 1, 4, 2), Color(1, 2, 3));
     EXPECT_EQ(Read(image).mWords, want.mWords);
     EXPECT_EQ(image.GetBits()[12], MemoryImage::BITS_GUARD_WORD);
+    // Rectangles reaching past the int range are cut, not wrapped.
+    image.FillRect(Rect(2147483647 - 1, 0, 10, 3), Color(9, 9, 9), 0);
+    image.FillRect(Rect(-2147483647, -5, 2147483647, 10), Color(9, 9, 9), 0);
+    EXPECT_EQ(Read(image).mWords, want.mWords);
 }
 
 TEST(MemoryImageFill, MatchesThePlainRuleAtEveryLevel)
