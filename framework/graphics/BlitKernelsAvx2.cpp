@@ -112,31 +112,31 @@ inline bool AllSet(__m256i mask)
 // ---- opaque destination ----
 
 // floor((s * a + d * (256 - a)) / 256) for red and green, each half floored
-// for blue; alpha 255. a is the pixel's alpha paired; a7 = a << 7.
-inline __m256i OpaqueDestRedGreen(__m256i s, __m256i d, __m256i a7)
+// for blue; alpha 255. a is the pixel's alpha paired, with 255 read as 256
+// (which gives s itself); a6 = a << 6.
+inline __m256i OpaqueDestRedGreen(__m256i s, __m256i d, __m256i a6)
 {
-    // d + floor((s - d) * a / 256), as floor(2 (s - d) * 128 a / 65536).
-    __m256i diff = _mm256_sub_epi16(s, d);
-    return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_add_epi16(diff, diff), a7));
+    // d + floor((s - d) * a / 256), as floor(4 (s - d) * 64 a / 65536).
+    __m256i diff = _mm256_slli_epi16(_mm256_sub_epi16(s, d), 2);
+    return _mm256_add_epi16(d, _mm256_mulhi_epi16(diff, a6));
 }
 
 inline __m256i OpaqueDestBlock(__m256i s, __m256i d)
 {
     __m256i alpha = _mm256_srli_epi32(s, 24);
-    __m256i a = Pair(alpha);
-    __m256i a7 = _mm256_slli_epi16(a, 7);
+    // An opaque pixel weighs 256: the blend then gives the source pixel.
+    __m256i a = Pair(_mm256_sub_epi32(alpha, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))));
+    __m256i a6 = _mm256_slli_epi16(a, 6);
     __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
 
     __m256i sBR = BlueRed(s), dBR = BlueRed(d);
-    __m256i red = OpaqueDestRedGreen(sBR, dBR, a7);
+    __m256i red = OpaqueDestRedGreen(sBR, dBR, a6);
     __m256i blue = _mm256_add_epi16(
         _mm256_mulhi_epu16(_mm256_slli_epi16(sBR, 8), a), _mm256_mulhi_epu16(_mm256_slli_epi16(dBR, 8), inv));
-    __m256i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a7);
+    __m256i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a6);
     __m256i blended = Combine(BlueFrom(blue, red), green, Set32(0xFF000000u));
-
-    __m256i opaque = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
-    __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
-    return Select(opaque, s, Select(clear, d, blended));
+    // A clear pixel keeps the destination, alpha included.
+    return Select(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), d, blended);
 }
 
 void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)

@@ -110,31 +110,31 @@ inline __m128i DivSmall(__m128i num, __m128i den)
 // ---- opaque destination ----
 
 // floor((s * a + d * (256 - a)) / 256) for red and green, each half floored
-// for blue; alpha 255. a is the pixel's alpha paired; a7 = a << 7.
-inline __m128i OpaqueDestRedGreen(__m128i s, __m128i d, __m128i a7)
+// for blue; alpha 255. a is the pixel's alpha paired, with 255 read as 256
+// (which gives s itself); a6 = a << 6.
+inline __m128i OpaqueDestRedGreen(__m128i s, __m128i d, __m128i a6)
 {
-    // d + floor((s - d) * a / 256), as floor(2 (s - d) * 128 a / 65536).
-    __m128i diff = _mm_sub_epi16(s, d);
-    return _mm_add_epi16(d, _mm_mulhi_epi16(_mm_add_epi16(diff, diff), a7));
+    // d + floor((s - d) * a / 256), as floor(4 (s - d) * 64 a / 65536).
+    __m128i diff = _mm_slli_epi16(_mm_sub_epi16(s, d), 2);
+    return _mm_add_epi16(d, _mm_mulhi_epi16(diff, a6));
 }
 
 inline __m128i OpaqueDestBlock(__m128i s, __m128i d)
 {
     __m128i alpha = _mm_srli_epi32(s, 24);
-    __m128i a = Pair(alpha);
-    __m128i a7 = _mm_slli_epi16(a, 7);
+    // An opaque pixel weighs 256: the blend then gives the source pixel.
+    __m128i a = Pair(_mm_sub_epi32(alpha, _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))));
+    __m128i a6 = _mm_slli_epi16(a, 6);
     __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), a);
 
     __m128i sBR = BlueRed(s), dBR = BlueRed(d);
-    __m128i red = OpaqueDestRedGreen(sBR, dBR, a7);
+    __m128i red = OpaqueDestRedGreen(sBR, dBR, a6);
     __m128i blue = _mm_add_epi16(
         _mm_mulhi_epu16(_mm_slli_epi16(sBR, 8), a), _mm_mulhi_epu16(_mm_slli_epi16(dBR, 8), inv));
-    __m128i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a7);
+    __m128i green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a6);
     __m128i blended = Combine(BlueFrom(blue, red), green, Set32(0xFF000000u));
-
-    __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-    __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
-    return Select(opaque, s, Select(clear, d, blended));
+    // A clear pixel keeps the destination, alpha included.
+    return Select(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), d, blended);
 }
 
 void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)
