@@ -224,10 +224,13 @@ std::string DescParser::Unquote(const std::string& token)
 {
     if (token.empty() || (token[0] != '\'' && token[0] != '"'))
         return token;
+    // The opening quote goes; inside, a doubled quote stands for one and a
+    // single one (the closing quote) is dropped.
     const char quote = token[0];
     std::string out;
     bool afterDroppedQuote = false;
-    for (char c : token) {
+    for (size_t i = 1; i < token.size(); ++i) {
+        const char c = token[i];
         if (c != quote) {
             out += c;
             afterDroppedQuote = false;
