@@ -76,7 +76,8 @@ struct TextSetup {
     {
         mScreen.Create(800, 600);
         mScreen.GetBits();
-        const auto path = std::filesystem::temp_directory_path() / ("kolvi_bench_font" + std::to_string(layers) + ".txt");
+        const auto path
+            = std::filesystem::temp_directory_path() / ("kolvi_bench_font" + std::to_string(layers) + ".txt");
         std::ofstream(path) << Descriptor(layers);
         mFont = std::make_unique<Kolvi::ImageFont>(&mHost, path.string());
         std::filesystem::remove(path);

@@ -142,7 +142,8 @@ bool DescParser::ParseToList(const std::string& text, ListDataElement& out, bool
     return ParseList(text, out, inList, position, inList ? 1 : 0);
 }
 
-bool DescParser::ParseList(const std::string& text, ListDataElement& out, bool inList, int* position, int depth)
+bool DescParser::ParseList(
+    const std::string& text, ListDataElement& out, bool inList, int* position, int depth)
 {
     const int size = static_cast<int>(text.size());
     int i = position != nullptr ? *position : 0;

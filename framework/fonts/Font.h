@@ -33,7 +33,8 @@ public:
     virtual int StringWidth(const std::string&) { return 0; }
     virtual int CharWidth(char c) { return StringWidth(std::string(1, c)); }
     virtual int CharWidthKern(char c, char /*previous*/) { return CharWidth(c); }
-    virtual void DrawString(Graphics*, int /*x*/, int /*y*/, const std::string&, const Color&, const Rect&) { }
+    virtual void DrawString(Graphics*, int /*x*/, int /*y*/, const std::string&, const Color&, const Rect&) {
+    }
     // A new heap copy of the same kind, owned by the caller.
     virtual Font* Duplicate() = 0;
 };

@@ -449,7 +449,8 @@ bool FontData::CmdLayerSetKerningPairs(const Args& args)
             bad = true;
             continue;
         }
-        layer->mGlyphs[CharCode(pairs[i], 0)].mKerning[CharCode(pairs[i], 1)] = static_cast<int8_t>(values[i]);
+        layer->mGlyphs[CharCode(pairs[i], 0)].mKerning[CharCode(pairs[i], 1)]
+            = static_cast<int8_t>(values[i]);
     }
     return bad ? Error(INVALID_TYPE) : true;
 }

@@ -148,7 +148,8 @@ bool ImageFont::TakesPart(const FontLayer& layer) const
     return true;
 }
 
-MemoryImage* ImageFont::BuildScaledImage(const FontLayer& layer, const ActiveFontLayer& active, int width, int height)
+MemoryImage* ImageFont::BuildScaledImage(
+    const FontLayer& layer, const ActiveFontLayer& active, int width, int height)
 {
     auto* scaled = new MemoryImage(mFontData->Host().GetImageHost());
     scaled->Create(width, height);
@@ -206,10 +207,13 @@ void ImageFont::PrepareLayers()
                 maxHeight = std::max(maxHeight, height);
             }
             // A scale that would need an absurd image leaves the layer without one.
-            const bool buildable = totalWidth <= ImageLib::MAX_IMAGE_SIDE && maxHeight <= ImageLib::MAX_IMAGE_SIDE
-                && static_cast<size_t>(totalWidth) * static_cast<size_t>(maxHeight) <= ImageLib::MAX_IMAGE_PIXELS;
+            const bool buildable = totalWidth <= ImageLib::MAX_IMAGE_SIDE
+                && maxHeight <= ImageLib::MAX_IMAGE_SIDE
+                && static_cast<size_t>(totalWidth) * static_cast<size_t>(maxHeight)
+                    <= ImageLib::MAX_IMAGE_PIXELS;
             if (buildable) {
-                active.mScaledImage = BuildScaledImage(layer, active, static_cast<int>(totalWidth), maxHeight);
+                active.mScaledImage
+                    = BuildScaledImage(layer, active, static_cast<int>(totalWidth), maxHeight);
                 active.mOwnsImage = true;
             }
         } else {
@@ -275,7 +279,8 @@ int ImageFont::StringWidth(const std::string& text)
     return Saturate(width);
 }
 
-void ImageFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
+void ImageFont::DrawString(
+    Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
 {
     DrawStringEx(g, x, y, text, color, clip, nullptr, nullptr);
 }
@@ -322,14 +327,16 @@ void ImageFont::DrawStringEx(Graphics* g, int x, int y, const std::string& text,
                     kern = glyph.mKerning[n] + layer.mSpacing;
             } else {
                 destX = pen + Truncate(f * (glyph.mOffsetX + layer.mOffsetX));
-                destY = y - static_cast<long long>(Truncate(f * (layer.mAscent - glyph.mOffsetY - layer.mOffsetY)));
+                destY = y
+                    - static_cast<long long>(Truncate(f * (layer.mAscent - glyph.mOffsetY - layer.mOffsetY)));
                 advance = Truncate(f * glyph.mWidth);
                 if (n != 0)
                     kern = Truncate(f * (glyph.mKerning[n] + layer.mSpacing));
             }
 
             const long long order = static_cast<long long>(glyph.mOrder) + layer.mBaseOrder;
-            const int bucket = static_cast<int>(std::clamp<long long>(order + 128, 0, FONT_ORDER_BUCKETS - 1));
+            const int bucket
+                = static_cast<int>(std::clamp<long long>(order + 128, 0, FONT_ORDER_BUCKETS - 1));
             FontDrawEntry& entry = gFontDrawEntries[used++];
             entry.mImage = active.mScaledImage;
             entry.mX = Saturate(destX);

@@ -105,7 +105,8 @@ public:
 
 private:
     explicit ImageFont(FontData* data);
-    MemoryImage* BuildScaledImage(const FontLayer& layer, const ActiveFontLayer& active, int width, int height);
+    MemoryImage* BuildScaledImage(
+        const FontLayer& layer, const ActiveFontLayer& active, int width, int height);
     bool TakesPart(const FontLayer& layer) const;
 };
 

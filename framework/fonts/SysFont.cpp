@@ -8,7 +8,8 @@ namespace Kolvi {
 
 namespace {
 
-TextFontDesc MakeDesc(const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)
+TextFontDesc MakeDesc(
+    const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)
 {
     TextFontDesc desc;
     desc.mFace = face;
@@ -22,8 +23,8 @@ TextFontDesc MakeDesc(const std::string& face, int pointSize, int charSet, bool 
 
 } // namespace
 
-SysFont::SysFont(
-    FontHost* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic, bool underline)
+SysFont::SysFont(FontHost* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
+    bool underline)
     : mFontHandle(TextFont::Create(MakeDesc(face, pointSize, charSet, bold, italic, underline)))
     , mApp(app)
 {
@@ -57,7 +58,8 @@ int SysFont::StringWidth(const std::string& text)
     return mFontHandle->MeasureString(text);
 }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
+void SysFont::DrawString(
+    Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
 {
     auto* target = dynamic_cast<DisplayTarget*>(g->mDestImage);
     if (target == nullptr)

@@ -100,19 +100,21 @@ public:
     void DrawImageTransformed(
         Image* image, const Transform2D& transform, const Rect& sourceRect, float x, float y, bool subpixel);
     void DrawImageTransformed(Image* image, const Transform2D& transform, float x, float y);
-    void DrawImageTransformedCel(Image* image, float x, float y, int column, int row, const Transform2D& transform);
+    void DrawImageTransformedCel(
+        Image* image, float x, float y, int column, int row, const Transform2D& transform);
     // Corners as they are, edges and centre repeated (never stretched).
     void DrawNinePatch(const Rect& sourceRect, const Rect& destRect, Image* image);
     void DrawNinePatch(const Rect& destRect, Image* image);
 
     // Text layout over the current font. Justification 0 centres, 1 aligns
     // right, anything else aligns left. A negative length means the rest.
-    int DrawJustifiedString(const std::string& text, int x, int y, int width, int justification, bool draw = true,
-        int offset = 0, int length = -1);
+    int DrawJustifiedString(const std::string& text, int x, int y, int width, int justification,
+        bool draw = true, int offset = 0, int length = -1);
     // Returns the height used; lineSpacing -1 takes the font's.
-    int DrawWrappedText(
-        const Rect& rect, const std::string& text, int lineSpacing = -1, int justification = -1, int* maxWidth = nullptr);
-    int GetWrappedTextHeight(int width, const std::string& text, int lineSpacing = -1, int* maxWidth = nullptr);
+    int DrawWrappedText(const Rect& rect, const std::string& text, int lineSpacing = -1,
+        int justification = -1, int* maxWidth = nullptr);
+    int GetWrappedTextHeight(
+        int width, const std::string& text, int lineSpacing = -1, int* maxWidth = nullptr);
 
 private:
     int ConvertX(int x) const { return static_cast<int>(mTransX + static_cast<float>(x)); }

@@ -39,7 +39,8 @@ bool SourceFits(const Image* image, const Rect& sourceRect)
 {
     return sourceRect.mX >= 0 && sourceRect.mY >= 0
         && static_cast<long long>(image->mWidth) >= static_cast<long long>(sourceRect.mX) + sourceRect.mWidth
-        && static_cast<long long>(image->mHeight) >= static_cast<long long>(sourceRect.mY) + sourceRect.mHeight;
+        && static_cast<long long>(image->mHeight)
+        >= static_cast<long long>(sourceRect.mY) + sourceRect.mHeight;
 }
 
 } // namespace

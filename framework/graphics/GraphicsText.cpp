@@ -57,7 +57,8 @@ int Graphics::DrawJustifiedString(
                 break; // a cut-off escape: it and the rest are dropped
             if (draw) {
                 DrawString(segment, x + passed, y);
-                mColor = Color(HexByte(text, i + 1), HexByte(text, i + 3), HexByte(text, i + 5), mColor.mAlpha);
+                mColor
+                    = Color(HexByte(text, i + 1), HexByte(text, i + 3), HexByte(text, i + 5), mColor.mAlpha);
             }
             passed += mFont->StringWidth(segment);
             segment.clear();

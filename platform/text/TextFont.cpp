@@ -235,10 +235,10 @@ void TextFont::DrawString(const TextPixels& pixels, const TextClip& clip, int x,
         return;
     const long long clipLeft = std::max(0, clip.mX);
     const long long clipTop = std::max(0, clip.mY);
-    const long long clipRight = std::min(static_cast<long long>(pixels.mWidth),
-        static_cast<long long>(clip.mX) + std::max(0, clip.mWidth));
-    const long long clipBottom = std::min(static_cast<long long>(pixels.mHeight),
-        static_cast<long long>(clip.mY) + std::max(0, clip.mHeight));
+    const long long clipRight = std::min(
+        static_cast<long long>(pixels.mWidth), static_cast<long long>(clip.mX) + std::max(0, clip.mWidth));
+    const long long clipBottom = std::min(
+        static_cast<long long>(pixels.mHeight), static_cast<long long>(clip.mY) + std::max(0, clip.mHeight));
     if (clipLeft >= clipRight || clipTop >= clipBottom)
         return;
 
@@ -266,8 +266,8 @@ void TextFont::DrawString(const TextPixels& pixels, const TextClip& clip, int x,
 
     if (mDesc.mUnderline && pen > x) {
         const long long rowStart = baseline + mUnderlineOffset;
-        for (long long y = std::max(rowStart, clipTop); y < std::min(rowStart + mUnderlineThickness, clipBottom);
-             ++y) {
+        for (long long y = std::max(rowStart, clipTop);
+             y < std::min(rowStart + mUnderlineThickness, clipBottom); ++y) {
             for (long long px = std::max<long long>(x, clipLeft); px < std::min(pen, clipRight); ++px)
                 writer.Put(static_cast<int>(px), static_cast<int>(y), 255);
         }

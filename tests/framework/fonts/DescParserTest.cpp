@@ -1,6 +1,6 @@
 #include "framework/fonts/DescParser.h"
-#include "framework/fonts/FontData.h"
 #include "FakeFontHost.h"
+#include "framework/fonts/FontData.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +203,8 @@ TEST(DescParser, DefinesCannotGrowWithoutBound)
 {
     std::string text = "Define L0 (1 2);\n";
     for (int i = 1; i <= 40; ++i)
-        text += "Define L" + std::to_string(i) + " (L" + std::to_string(i - 1) + " L" + std::to_string(i - 1) + ");\n";
+        text += "Define L" + std::to_string(i) + " (L" + std::to_string(i - 1) + " L" + std::to_string(i - 1)
+            + ");\n";
     Descriptor d;
     EXPECT_FALSE(d.Load(text));
     ASSERT_EQ(d.mHost.mErrors.size(), 1u);

@@ -1,6 +1,6 @@
+#include "FakeFontHost.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/ImageFont.h"
-#include "FakeFontHost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +89,16 @@ TEST(FontCommands, IntegerArguments)
     EXPECT_EQ(layer.mLineSpacingOffset, 5);
 
     const char* invalid[] = {
-        "LayerSetSpacing Main +5", "LayerSetDrawMode Main 2", "LayerSetDrawMode Main -1",
-        "LayerSetSpacing Main X", "LayerSetSpacing Main (1)", "LayerSetSpacing Main 99999999",
-        "LayerSetPointSize Main -1", "LayerSetOffset Main (1 2 3)", "Define 1abc 5", "Define 'x' 5",
+        "LayerSetSpacing Main +5",
+        "LayerSetDrawMode Main 2",
+        "LayerSetDrawMode Main -1",
+        "LayerSetSpacing Main X",
+        "LayerSetSpacing Main (1)",
+        "LayerSetSpacing Main 99999999",
+        "LayerSetPointSize Main -1",
+        "LayerSetOffset Main (1 2 3)",
+        "Define 1abc 5",
+        "Define 'x' 5",
     };
     for (const char* command : invalid) {
         Descriptor bad;
@@ -108,7 +115,8 @@ TEST(FontCommands, CountsAndUnknownNames)
         { "MakeLayer A", { "Unknown Command" } },
         { "LayerSetSpacing Nope 1", { "Undefined Layer", "Invalid Paramater Type" } },
         { "LayerSetCharWidths Main ('a' 'b') (1)", { "List Size Mismatch" } },
-        { "LayerSetCharWidths Main Undefined (1)", { "Unable to Dereference \"Undefined\"", "Invalid Paramater Type" } },
+        { "LayerSetCharWidths Main Undefined (1)",
+            { "Unable to Dereference \"Undefined\"", "Invalid Paramater Type" } },
     };
     for (const auto& [command, expected] : cases) {
         Descriptor d;
@@ -217,8 +225,8 @@ TEST(FontCommands, AnOutOfBoundsImageMapFailsAtOnce)
     for (const char* map : maps) {
         Descriptor d;
         d.mHost.AddImage(d.mDir.Path() + "/g.png", 20, 20);
-        EXPECT_FALSE(d.Load(std::string("CreateLayer Main; LayerSetImage Main g.png; LayerSetImageMap Main ") + map
-            + "; CreateLayer Next;"))
+        EXPECT_FALSE(d.Load(std::string("CreateLayer Main; LayerSetImage Main g.png; LayerSetImageMap Main ")
+            + map + "; CreateLayer Next;"))
             << map;
         EXPECT_EQ(d.Messages(), Messages { "Image rectangle out of bounds" }) << map;
         EXPECT_EQ(d.Layer("MAIN").mGlyphs['A'].mImageRect, Rect(0, 0, 10, 10)) << map;
@@ -231,9 +239,11 @@ TEST(FontCommands, AFailedDescriptorLeavesTheFontUnloaded)
 {
     KolviTest::TempDir dir;
     FakeFontHost host;
-    Kolvi::ImageFont font(&host, dir.Write("f.txt", "CreateLayer Main; LayerSetCharWidths Main ('a') (5); Oops;"));
+    Kolvi::ImageFont font(
+        &host, dir.Write("f.txt", "CreateLayer Main; LayerSetCharWidths Main ('a') (5); Oops;"));
     EXPECT_FALSE(font.IsLoaded());
     ASSERT_EQ(host.mErrors.size(), 1u);
-    EXPECT_EQ(host.mErrors[0], "Font Descriptor Error in " + dir.Path() + "/f.txt\r\nUnknown Command on Line 1:\r\n\r\nOops");
+    EXPECT_EQ(host.mErrors[0],
+        "Font Descriptor Error in " + dir.Path() + "/f.txt\r\nUnknown Command on Line 1:\r\n\r\nOops");
     EXPECT_EQ(font.StringWidth("aaa"), 0);
 }

@@ -1,8 +1,8 @@
-#include "framework/fonts/FontData.h"
 #include "framework/fonts/ImageFont.h"
+#include "FakeFontHost.h"
+#include "framework/fonts/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/RecordingImage.h"
-#include "FakeFontHost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,8 @@ TEST_F(ImageFontTest, LayerPointSizeScalesImageMetricsWidthsAndPositions)
     font->SetPointSize(20);
     EXPECT_EQ(font->CharWidth('A'), 40);
     EXPECT_FALSE(font->mActiveLayers.front().mOwnsImage);
-    EXPECT_EQ(font->mActiveLayers.front().mScaledImage, font->mActiveLayers.front().mLayer->mImage.GetImage());
+    EXPECT_EQ(
+        font->mActiveLayers.front().mScaledImage, font->mActiveLayers.front().mLayer->mImage.GetImage());
 }
 
 TEST_F(ImageFontTest, ScaleFactorAppliesWithoutAPointSize)
@@ -128,7 +129,8 @@ TEST_F(ImageFontTest, TagsAreUpperCasedAndPickLayers)
 {
     Image("g.png", 100, 20);
     auto font = Load(std::string(kSimpleFont)
-        + "CreateLayerFrom Shadow Main; LayerRequireTags Shadow ('shadow'); LayerSetCharWidths Shadow ('A') (30);"
+        + "CreateLayerFrom Shadow Main; LayerRequireTags Shadow ('shadow'); LayerSetCharWidths Shadow ('A') "
+          "(30);"
           "CreateLayerFrom Wide Main; LayerExcludeTags Wide ('narrow'); LayerSetCharWidths Wide ('A') (20);"
           "LayerPointRange Wide 10 12;");
     EXPECT_EQ(font->mActiveLayers.size(), 1u); // point size 0 is below the wide layer's range
@@ -154,8 +156,8 @@ TEST_F(ImageFontTest, TagsAreUpperCasedAndPickLayers)
 TEST_F(ImageFontTest, KerningAndSpacingCountOncePerPair)
 {
     Image("g.png", 100, 20);
-    auto font = Load(std::string(kSimpleFont)
-        + "LayerSetKerningPairs Main ('AV') (-2); LayerSetSpacing Main 1;");
+    auto font
+        = Load(std::string(kSimpleFont) + "LayerSetKerningPairs Main ('AV') (-2); LayerSetSpacing Main 1;");
     EXPECT_EQ(font->StringWidth("AV"), 10 + 12 - 1);
     EXPECT_EQ(font->CharWidthKern('V', 'A'), 11);
     EXPECT_EQ(font->CharWidth('V'), 12);
@@ -172,9 +174,10 @@ TEST_F(ImageFontTest, LowerBaseOrderIsDrawnFirstAcrossTheString)
 {
     auto* fill = Image("fill.png", 100, 20);
     auto* shadow = Image("shadow.png", 100, 20);
-    auto font = Load("CreateLayer Fill; LayerSetImage Fill fill.png;"
-                     "LayerSetImageMap Fill ('A' 'V') ((0 0 10 20) (10 0 12 20));"
-                     "CreateLayerFrom Shadow Fill; LayerSetImage Shadow shadow.png; LayerSetBaseOrder Shadow -1;");
+    auto font
+        = Load("CreateLayer Fill; LayerSetImage Fill fill.png;"
+               "LayerSetImageMap Fill ('A' 'V') ((0 0 10 20) (10 0 12 20));"
+               "CreateLayerFrom Shadow Fill; LayerSetImage Shadow shadow.png; LayerSetBaseOrder Shadow -1;");
     font->DrawString(&mG, 0, 30, "AVA", Color::White, mG.mClipRect);
     const auto blits = Blits();
     ASSERT_EQ(blits.size(), 6u);
@@ -190,11 +193,12 @@ TEST_F(ImageFontTest, OrdersBeyondTheBucketsAreClamped)
     auto* high = Image("high.png", 100, 20);
     auto* low = Image("low.png", 100, 20);
     auto* lowest = Image("lowest.png", 100, 20);
-    auto font = Load("CreateLayer High; LayerSetImage High high.png; LayerSetBaseOrder High 400;"
-                     "LayerSetImageMap High ('A' 'V') ((0 0 10 20) (10 0 12 20));"
-                     "CreateLayerFrom Lowest High; LayerSetImage Lowest lowest.png; LayerSetBaseOrder Lowest -500;"
-                     "CreateLayerFrom Low High; LayerSetImage Low low.png; LayerSetBaseOrder Low -128;"
-                     "CreateLayerFrom Top High; LayerSetBaseOrder Top 127;");
+    auto font
+        = Load("CreateLayer High; LayerSetImage High high.png; LayerSetBaseOrder High 400;"
+               "LayerSetImageMap High ('A' 'V') ((0 0 10 20) (10 0 12 20));"
+               "CreateLayerFrom Lowest High; LayerSetImage Lowest lowest.png; LayerSetBaseOrder Lowest -500;"
+               "CreateLayerFrom Low High; LayerSetImage Low low.png; LayerSetBaseOrder Low -128;"
+               "CreateLayerFrom Top High; LayerSetBaseOrder Top 127;");
     font->DrawString(&mG, 0, 30, "AV", Color::White, mG.mClipRect);
     const auto blits = Blits();
     ASSERT_EQ(blits.size(), 8u);
@@ -289,7 +293,8 @@ TEST_F(ImageFontTest, DefinesReadBackAsText)
 
 TEST_F(ImageFontTest, AFailedFontMeasuresZeroAndDrawsNothing)
 {
-    auto font = std::make_unique<ImageFont>(&mHost, mDir.Write("bad.txt", "CreateLayer Main; LayerSetImage Main nope.png;"));
+    auto font = std::make_unique<ImageFont>(
+        &mHost, mDir.Write("bad.txt", "CreateLayer Main; LayerSetImage Main nope.png;"));
     EXPECT_FALSE(font->IsLoaded());
     EXPECT_EQ(font->StringWidth("AV"), 0);
     int width = 7;

@@ -1,6 +1,6 @@
+#include "RecordingImage.h"
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "RecordingImage.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ public:
             width += Width(c);
         return width;
     }
-    void DrawString(Graphics*, int x, int y, const std::string& text, const Color& color, const Rect&) override
+    void DrawString(
+        Graphics*, int x, int y, const std::string& text, const Color& color, const Rect&) override
     {
         mDraws.push_back({ text, x, y, color });
     }

@@ -49,7 +49,8 @@ public:
         DrawCall& call = Add("DrawRect", nullptr, color, drawMode);
         call.mRect = rect;
     }
-    void DrawLine(double x1, double y1, double x2, double y2, const Kolvi::Color& color, int drawMode) override
+    void DrawLine(
+        double x1, double y1, double x2, double y2, const Kolvi::Color& color, int drawMode) override
     {
         DrawCall& call = Add("DrawLine", nullptr, color, drawMode);
         call.mLine[0] = x1;
@@ -65,8 +66,8 @@ public:
         call.mY = y;
         call.mSourceRect = sourceRect;
     }
-    void BlitMirrored(Kolvi::Image* source, int x, int y, const Kolvi::Rect& sourceRect, const Kolvi::Color& color,
-        int drawMode) override
+    void BlitMirrored(Kolvi::Image* source, int x, int y, const Kolvi::Rect& sourceRect,
+        const Kolvi::Color& color, int drawMode) override
     {
         DrawCall& call = Add("BlitMirrored", source, color, drawMode);
         call.mX = x;
@@ -104,8 +105,9 @@ public:
         call.mClip = clip;
         call.mFlag = fastStretch;
     }
-    void BlitMatrix(Kolvi::Image* source, float x, float y, const Kolvi::Matrix3& matrix, const Kolvi::Rect& clip,
-        const Kolvi::Color& color, int drawMode, const Kolvi::Rect& sourceRect, bool linearFilter) override
+    void BlitMatrix(Kolvi::Image* source, float x, float y, const Kolvi::Matrix3& matrix,
+        const Kolvi::Rect& clip, const Kolvi::Color& color, int drawMode, const Kolvi::Rect& sourceRect,
+        bool linearFilter) override
     {
         DrawCall& call = Add("BlitMatrix", source, color, drawMode);
         call.mFX = x;

@@ -161,8 +161,8 @@ TEST(TextFont, UnderlineRowsAreFullyCoveredInEachFormat)
     for (const Format& f : formats) {
         for (bool white : { true, false }) {
             Buffer buffer(80, 40, f.mBits, f.mRed, f.mGreen, f.mBlue, f.mFill);
-            font->DrawString(buffer.mPixels, TextClip { 0, 0, 80, 40 }, 10, 5, "    ", 255,
-                white ? 255 : 0, white ? 255 : 0);
+            font->DrawString(buffer.mPixels, TextClip { 0, 0, 80, 40 }, 10, 5, "    ", 255, white ? 255 : 0,
+                white ? 255 : 0);
             const uint32_t expected = white ? f.mWhite : f.mRedOnly;
             int fullRows = 0;
             for (int y = 0; y < 40; ++y) {
