@@ -1,0 +1,7 @@
+#include "framework/widgets/GameCursorHook.h"
+
+namespace Kolvi {
+
+GameCursorDrawFunc gDrawGameCursor = nullptr;
+
+} // namespace Kolvi
