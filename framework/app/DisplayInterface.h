@@ -42,6 +42,8 @@ public:
     // Full screen: shows the system's own surface so that a message box can
     // be seen.
     virtual void FlipToGDISurface() = 0;
+    // Makes the screen image again, in video memory or not.
+    virtual void SetScreenInVideoMemory(bool on) = 0;
     // Drops an image's 3D texture data.
     virtual void Remove3DData(MemoryImage* image) = 0;
     // The display lock: live images, shared images, surfaces, redraw and

@@ -212,6 +212,17 @@ public:
     int mDemoLastEventUpdate = 0;
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
+    // Time of the last screensaver idle check (draw step) and of the last
+    // draw during a demo fast-forward.
+    uint32_t mLastIdleCheckTime = 0;
+    uint32_t mFastForwardDrawTime = 0;
+    bool mFastForwardDrawTimeSet = false;
+    // Tick of the last monitor power-down request (screensaver filter).
+    uint32_t mMonitorPowerTick = 0;
+    // The main window's id for other threads (the single-instance signal).
+    std::atomic<uint32_t> mMainWindowId { 0 };
+    // Tick of the last attempt to recover a lost display.
+    uint32_t mLastRecoveryTick = 0;
 
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
@@ -370,7 +381,11 @@ public:
     // and no static destructor runs under a running thread); otherwise
     // through the standard exit.
     [[noreturn]] void ExitWithCode(int code);
+    // Full screen: gives the desktop its display mode back.
+    void RestoreDisplayForExit();
     void CheckScreensaverIdle(uint32_t now);
+    // Screensaver mode sees every message first; true when it handled it.
+    bool ScreensaverFilter(const Message& message, int64_t& result);
 
     // Demo recorder.
     void DemoWriteDelta();
@@ -382,10 +397,22 @@ public:
     void DemoRecordMousePosition(int x, int y);
     void DemoProcessEvents();
     bool DemoReadHeader(bool required);
+    // Playback: the display mode recorded at the first window creation
+    // replaces mIsWindowed and mSyncRefreshRate.
+    void DemoReadDisplayMode();
     void DemoSyncString(std::string& text);
     void DemoSyncBool(bool& value);
     bool ReadDemoFile(std::string& error);
     void WriteDemoFile();
+    // Playback of the registry events: a write's result, a read's outcome.
+    bool DemoReadRegistryWrite();
+    bool DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);
+    // Playback of a DemoSyncData event into the scratch buffer; false when
+    // none could be read.
+    bool DemoReadSyncData(Buffer& data);
+    // The playback dialogs behind the "J" and "L" keys.
+    void ShowDemoJumpDialog();
+    void ShowDemoMarkerList();
 
 protected:
     // The default handling a window message gets when the application leaves
@@ -398,11 +425,15 @@ protected:
     // The window a message is addressed to, or null.
     Window* FindWindow(uint32_t windowId);
     int64_t QueueMessage(const Message& message);
+    void RecordDemoMessage(const Message& message, bool isMain, bool isHidden);
+    void DispatchQueuedMessage(const Message& message, bool isMain);
     void HandleDemoPlaybackChar(char c);
     void HandleMouseMessage(const Message& message);
     void CheckMouseInWindow();
-    void RestoreDisplayForExit();
     void PostNotifyMessage();
+    // Has the platform's fatal exit give the desktop its display mode back
+    // (once per process).
+    static void AddDisplayExitHook();
 };
 
 // The one application object; set first thing in its constructor and cleared
@@ -423,5 +454,8 @@ extern bool gGetLastInputInfo;
 extern bool gDisplayLost;
 // Idle blanking is in force: no updates, no drawing.
 extern bool gScreenSaverBlanked;
+// Direct3D could not set its render target during this run (the exit
+// questions ask about it).
+extern bool gD3DSetRenderTargetFailed;
 
 } // namespace Kolvi
