@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/app/DisplayInterface.h"
+#include "framework/app/GameCursor.h"
 #include "framework/app/KolviAppBase.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
