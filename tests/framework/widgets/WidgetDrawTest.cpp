@@ -1,7 +1,7 @@
 #include "RecordingWidget.h"
 
+#include "framework/app/GameCursor.h"
 #include "framework/graphics/Image.h"
-#include "framework/widgets/GameCursorHook.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,6 @@ private:
     EventLog* mLog;
 };
 
-EventLog* gCursorLog = nullptr;
-
-void LogCursor(Graphics*)
-{
-    gCursorLog->push_back("cursor");
-}
-
 struct DrawFixture : ::testing::Test {
     EventLog log;
     FillLogImage screen { &log, 200, 200 };
@@ -46,8 +39,9 @@ struct DrawFixture : ::testing::Test {
 
     void SetUp() override
     {
-        gCursorLog = &log;
-        gDrawGameCursor = &LogCursor;
+        GameCursorHooks hooks;
+        hooks.mDraw = [this](Graphics*) { log.push_back("cursor"); };
+        InstallGameCursorHooks(std::move(hooks));
         manager.SetSize(200, 200);
         manager.mImage = &screen;
         manager.AddWidget(&a);
@@ -55,8 +49,7 @@ struct DrawFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        gDrawGameCursor = nullptr;
-        gCursorLog = nullptr;
+        RemoveGameCursorHooks();
         manager.RemoveAllWidgets(false, true);
     }
 };
