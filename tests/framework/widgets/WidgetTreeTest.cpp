@@ -49,6 +49,19 @@ TEST_F(TreeFixture, AddingAttachesMarksAndAddingTwiceChangesNothing)
     EXPECT_FALSE(manager.mDirty);
 }
 
+TEST_F(TreeFixture, AddingAWidgetOfAnotherContainerMovesIt)
+{
+    RecordingWidget first(&log, "first"), second(&log, "second"), w(&log, "w");
+    manager.AddWidget(&first);
+    manager.AddWidget(&second);
+    first.AddWidget(&w);
+    second.AddWidget(&w);
+    EXPECT_TRUE(first.mWidgets.empty());
+    EXPECT_EQ(second.mWidgets, (WidgetContainer::WidgetList { &w }));
+    EXPECT_EQ(w.mParent, &second);
+    EXPECT_EQ(w.mWidgetManager, &manager);
+}
+
 TEST_F(TreeFixture, AttachingASubtreeGivesEveryWidgetTheManager)
 {
     RecordingWidget parent(&log, "p", 0, 0, 50, 50);
