@@ -164,6 +164,10 @@ void WidgetContainer::AddWidget(Widget* widget)
 {
     if (widget == nullptr || HasWidget(widget))
         return;
+    // A widget lives in one list only; a second list would keep a pointer
+    // that nothing clears.
+    if (widget->mParent != nullptr)
+        widget->mParent->RemoveWidget(widget);
     mWidgets.push_back(widget);
     widget->mWidgetManager = mWidgetManager;
     widget->mParent = this;

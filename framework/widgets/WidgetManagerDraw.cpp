@@ -1,6 +1,6 @@
+#include "framework/app/GameCursor.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/AppLink.h"
-#include "framework/widgets/GameCursorHook.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -39,10 +39,8 @@ bool WidgetManager::DrawScreen()
             drewSomething = true;
             child->mDirty = false;
         }
-        if (gDrawGameCursor != nullptr) {
-            Graphics cursor(screen);
-            gDrawGameCursor(&cursor);
-        }
+        Graphics cursor(screen);
+        DrawGameCursor(&cursor);
     }
 
     DrawQueuedOverlays(NO_OVERLAY_PRIORITY);

@@ -1,7 +1,0 @@
-#include "framework/widgets/GameCursorHook.h"
-
-namespace Kolvi {
-
-GameCursorDrawFunc gDrawGameCursor = nullptr;
-
-} // namespace Kolvi
