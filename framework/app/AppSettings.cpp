@@ -26,7 +26,8 @@ std::string SettingsKey(const std::string& registryKey)
 
 } // namespace
 
-bool KolviAppBase::WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
+bool KolviAppBase::WriteRegistryValue(
+    const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
 {
     if (mRegistryKey.empty())
         return false;
@@ -47,8 +48,8 @@ bool KolviAppBase::WriteRegistryValue(const std::string& name, uint32_t type, co
 
 bool KolviAppBase::WriteRegistryString(const std::string& name, const std::string& text)
 {
-    return WriteRegistryValue(name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()),
-        static_cast<uint32_t>(text.size()));
+    return WriteRegistryValue(
+        name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
 bool KolviAppBase::WriteRegistryInt(const std::string& name, int value)

@@ -86,7 +86,8 @@ KolviAppBase::KolviAppBase()
     SetTableString("UP_TO_DATE_BODY", "There are no updates available for this product at this time.");
     SetTableString("NEW_VERSION_TITLE", "New Version");
     SetTableString("NEW_VERSION_BODY",
-        "There is an update available for this product.  Would you like to visit the web site to download it?");
+        "There is an update available for this product.  Would you like to visit the web site to download "
+        "it?");
 
     mDemoPrefix = "kolviapp";
     mDemoFileName = mDemoPrefix + ".dmo";
@@ -114,7 +115,8 @@ KolviAppBase::~KolviAppBase()
         const bool recommended = Is3DRecommended();
         bool write = hasValue || recommended;
         if (!hasValue && !recommended && IsHardware3DOn()) {
-            const bool yes = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr)
+            const bool yes
+                = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr)
                 == IDYES;
             if (mDDInterface != nullptr)
                 mDDInterface->Set3D(yes);
@@ -302,7 +304,8 @@ void KolviAppBase::Start()
     process.DebugOutput(Format("Draw Time     = %d\r\n", mDrawTime));
     process.DebugOutput(Format("Screen Blt    = %d\r\n", mScreenBltTime));
     if (mDrawTime + mScreenBltTime > 0)
-        process.DebugOutput(Format("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTime + mScreenBltTime)));
+        process.DebugOutput(
+            Format("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTime + mScreenBltTime)));
 
     PostRun();
     WriteSettings();

@@ -25,7 +25,8 @@ void KolviAppBase::LaunchCursorThread() { }
 void KolviAppBase::CursorThreadProc() { }
 
 // Dialogs (filled by the dialog work).
-Dialog* KolviAppBase::ConstructDialog(int, bool, const std::string&, const std::string&, const std::string&, int)
+Dialog* KolviAppBase::ConstructDialog(
+    int, bool, const std::string&, const std::string&, const std::string&, int)
 {
     return nullptr;
 }

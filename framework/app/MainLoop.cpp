@@ -91,7 +91,8 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     Clock& clock = GetPlatform().GetClock();
 
     // Demo fast-forward.
-    auto fastForwardDue = [this]() { return mPlayingDemo && (mUpdateCount < mDemoJumpTarget || mDemoRunAhead); };
+    auto fastForwardDue
+        = [this]() { return mPlayingDemo && (mUpdateCount < mDemoJumpTarget || mDemoRunAhead); };
     if (fastForwardDue()) {
         if (!mDemoMute && !mDemoSingleStep) {
             mDemoMute = true;

@@ -244,9 +244,7 @@ int64_t KolviAppBase::QueueMessage(const Message& message)
 
 void KolviAppBase::HandleDemoPlaybackChar(char c)
 {
-    auto jumpBeforeEnd = [this](int seconds) {
-        mDemoJumpTarget = mDemoLength - seconds * 1000 / mFrameTime;
-    };
+    auto jumpBeforeEnd = [this](int seconds) { mDemoJumpTarget = mDemoLength - seconds * 1000 / mFrameTime; };
     switch (c) {
     case '+':
         mUpdateMultiplier *= 1.5;

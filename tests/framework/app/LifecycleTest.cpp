@@ -57,7 +57,8 @@ TEST(AppObject, ConstructionSetsTheDefaults)
     EXPECT_EQ(app.mStringTable.size(), 8u);
     EXPECT_EQ(app.GetTableString("DIALOG_BUTTON_CANCEL", ""), "CANCEL");
     EXPECT_EQ(app.GetTableString("NEW_VERSION_BODY", ""),
-        "There is an update available for this product.  Would you like to visit the web site to download it?");
+        "There is an update available for this product.  Would you like to visit the web site to download "
+        "it?");
     EXPECT_EQ(app.GetTableString("RegistryKey", "fallback"), "fallback");
     EXPECT_EQ(app.mSaturationTable[0], 0);
     EXPECT_EQ(app.mSaturationTable[255], 255);
@@ -126,7 +127,8 @@ TEST(AppObject, WithoutTheSoundLibraryInitShowsTheDirectXBoxAndExits)
     const auto& shown = platform->GetFakeMessageBoxes().mShown;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].mCaption, "You need DirectX");
-    EXPECT_EQ(shown[0].mText.rfind("This application requires DirectX to run.  You can get DirectX at ", 0), 0u);
+    EXPECT_EQ(
+        shown[0].mText.rfind("This application requires DirectX to run.  You can get DirectX at ", 0), 0u);
     EXPECT_EQ(shown[0].mFlags, MB_OK | MB_ICONERROR);
     EXPECT_FALSE(app.mHWnd);
 }
@@ -276,8 +278,8 @@ TEST(AppObject, AccelerationQuestionsTable)
     };
     const std::vector<Case> cases = {
         { "yes keeps 3D and skips the second", false, false, true, true, { IDYES }, { kFirstQuestion }, 1 },
-        { "stored value is rewritten, second follows", true, false, true, true, { IDNO },
-            { kSecondQuestion }, 0 },
+        { "stored value is rewritten, second follows", true, false, true, true, { IDNO }, { kSecondQuestion },
+            0 },
         { "recommended: written without asking", false, true, true, false, {}, {}, 1 },
         { "3D off, nothing stored: second only", false, false, false, true, { IDYES }, { kSecondQuestion },
             -1 },
@@ -380,7 +382,8 @@ TEST(AppObject, LoadingThreadRaisesTheMainThreadUntilLoadingIsTakenUp)
     const auto& lines = f.mPlatform->GetFakeProcess().mDebugLines;
     EXPECT_TRUE(HasLine(lines, "Resource Loading Time: 0\r\n"));
     f.RunUntil([&]() { return f.mApp->mLoaded; });
-    EXPECT_EQ(f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(
+        f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
 }
 
 TEST(AppObject, ExitOnTheMainThreadWithoutWorkersUsesTheStandardExit)

@@ -131,8 +131,8 @@ TEST(MessageQueue, ReleasingLeftWhileRightIsHeldKeepsTheCapture)
     f.mApp->ProcessQueuedMessages(false);
     EXPECT_FALSE(windows.mCaptured);
     EXPECT_EQ(f.mWidget->mInput,
-        (std::vector<std::string> { "MouseDown 10 10 1", "MouseDown 10 10 -1", "MouseUp 200 10 1",
-            "MouseUp 200 10 -1" }));
+        (std::vector<std::string> {
+            "MouseDown 10 10 1", "MouseDown 10 10 -1", "MouseUp 200 10 1", "MouseUp 200 10 -1" }));
 }
 
 TEST(MessageQueue, MouseMessagesReachTheManagerAndTheGameCursor)
@@ -229,7 +229,8 @@ TEST(MessageQueue, KeyHookCanSwallowAKeyAndSeesTheModifiers)
     EXPECT_TRUE(app.mSeen[2].mAlt);
     EXPECT_FALSE(app.mSeen[3].mCtrl);
     EXPECT_TRUE(app.mSeen[3].mAlt);
-    EXPECT_EQ(QueuedIds(app), (std::vector<uint32_t> { WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_CLOSE }));
+    EXPECT_EQ(QueuedIds(app),
+        (std::vector<uint32_t> { WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_CLOSE }));
     EXPECT_EQ(app.mCloseHooks, 1);
 }
 

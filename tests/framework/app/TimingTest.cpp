@@ -37,8 +37,8 @@ TEST(MainLoop, OneUpdatePerPeriodEachFollowedByADraw)
     AppFixture f(5000);
     f.mApp->mLoaded = true;
     f.RunUntil([&]() { return f.mTrace.mEvents.size() >= 13; });
-    const std::vector<std::string> expected = { "P@5000", "S10", "U@5010", "P@5010", "S10", "U@5020", "P@5020",
-        "S10", "U@5030", "P@5030", "S10", "U@5040", "P@5040" };
+    const std::vector<std::string> expected = { "P@5000", "S10", "U@5010", "P@5010", "S10", "U@5020",
+        "P@5020", "S10", "U@5030", "P@5030", "S10", "U@5040", "P@5040" };
     EXPECT_EQ(Head(f.mTrace, 13), expected);
     EXPECT_EQ(f.mApp->mSleepCount, 4);
     EXPECT_EQ(f.mApp->mUpdateCount, 4);
@@ -262,7 +262,8 @@ TEST(MainLoop, LoadingCompletionIsTakenUpOnceByTheNextUpdate)
     f.RunUntil([&]() { return f.mApp->mLoaded; });
     EXPECT_TRUE(f.mApp->mLoaded);
     EXPECT_FALSE(f.mApp->mYieldMainThread);
-    EXPECT_EQ(f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(
+        f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
     // The recorded stream ends with event 9.
     Buffer& demo = f.mApp->mDemoBuffer;
     ASSERT_GE(demo.mWriteBit, 10);
