@@ -1,14 +1,26 @@
 #include "framework/widgets/AppLink.h"
 
+#include "framework/app/KolviAppBase.h"
+
 namespace Kolvi::AppLink {
 
-void SetCursorNumber(int) { }
-
-bool IsHardware3DOn(KolviAppBase*)
+void SetCursorNumber(int cursorNumber)
 {
-    return false;
+    if (gAppBase != nullptr)
+        gAppBase->SetCursorNumber(cursorNumber);
 }
 
-void ClearModifierKeys(KolviAppBase*) { }
+bool IsHardware3DOn(KolviAppBase* app)
+{
+    return app != nullptr && app->IsHardware3DOn();
+}
+
+void ClearModifierKeys(KolviAppBase* app)
+{
+    if (app == nullptr)
+        return;
+    app->mCtrlDown = false;
+    app->mAltDown = false;
+}
 
 } // namespace Kolvi::AppLink
