@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/graphics/ImageHandle.h"
+#include "framework/sound/SoundManager.h"
 
 #include <condition_variable>
 #include <map>
@@ -15,7 +16,6 @@ namespace Kolvi {
 class FontHost;
 class ImageHost;
 class MemoryImage;
-class SoundManager;
 
 // What the resource manager needs of the application: shared images, plain
 // image loading, the 3D state, the display-surface state of an image, the
@@ -54,8 +54,9 @@ public:
     virtual ImageHost* GetImageHost() { return nullptr; }
 };
 
-// A program without a display or sound: its own table of shared images, safe
-// to use from several threads, files read through the image library.
+// A program without a display or sound device: its own table of shared
+// images, safe to use from several threads, files read through the image
+// library, and the plain sound manager (loading succeeds, nothing plays).
 class PlainResourceHost : public ResourceHost {
 public:
     PlainResourceHost() = default;
@@ -64,6 +65,7 @@ public:
     ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
     void WaitForSharedImage(const ImageHandle& handle) override;
     MemoryImage* LoadImageFile(const std::string& path, bool commitBits) override;
+    SoundManager* GetSoundManager() override { return &mSoundManager; }
 
     // How many callers are blocked in WaitForSharedImage right now.
     int WaitingCount();
@@ -75,6 +77,7 @@ private:
     // Entries whose maker is still loading the image.
     std::set<const SharedImage*> mLoading;
     int mWaiting = 0;
+    SoundManager mSoundManager;
 };
 
 } // namespace Kolvi
