@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -75,5 +75,19 @@ int main(int argc, char** argv)
         (root / "jpeg" / "grey.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(64, 9, 256));
     KolviFixtures::WriteCMYKJPEG(
         (root / "jpeg" / "cmyk.jpg").string(), 8, 8, KolviFixtures::NoiseBytes(256, 11, 256));
+    WriteBytes(root / "fontdesc" / "layers.txt",
+        "# two layers\n"
+        "SetDefaultPointSize 12; Define Chars ('A' 'b' '\\'' \"'\");\n"
+        "CreateLayer Main; LayerSetImage Main 'sheet.png'; LayerSetAscent Main 20;\n"
+        "LayerSetImageMap Main Chars ((0 0 10 20) (10 0 8 20) (18 0 4 10) (22 0 4 10));\n"
+        "LayerSetCharWidths Main Chars (10 8 4 4); LayerSetCharOffsets Main ('A') ((1 -2));\n"
+        "LayerSetKerningPairs Main ('Ab') (-2); LayerSetSpacing Main 1; LayerSetPointSize Main 16;\n"
+        "CreateLayerFrom Shadow Main; LayerSetBaseOrder Shadow -1; LayerSetOffset Shadow (2, 2);\n"
+        "LayerSetColorMult Shadow (0 0 0 0.5); LayerRequireTags Shadow ('shadow'); LayerPointRange Shadow 8 "
+        "-1;\n"
+        "CreateHorzSpanRectList Spans (0 20 0 12) (5 6 7); SetCharMap ('a') ('A'); LayerSetDrawMode Main "
+        "1;\n");
+    WriteBytes(
+        root / "fontdesc" / "error.txt", "CreateLayer Main;\nLayerSetImageMap Main ('A') ((60 0 10 10));");
     return 0;
 }

@@ -1,0 +1,366 @@
+#include "framework/app/KolviAppBase.h"
+
+#include "framework/app/DisplayInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+#include <algorithm>
+
+// The main window, the display's (re)initialisation and recovery, and the
+// images the application hosts.
+
+namespace Kolvi {
+
+namespace {
+
+void RestoreDisplayOnFatalExit()
+{
+    if (gAppBase != nullptr)
+        gAppBase->RestoreDisplayForExit();
+}
+
+} // namespace
+
+DisplayInterface* KolviAppBase::MakeDisplay()
+{
+    return nullptr;
+}
+
+void KolviAppBase::CreateMainWindow()
+{
+    WindowSystem& windows = GetPlatform().GetWindows();
+    if (mHWnd) {
+        mHWnd->SetUserData(nullptr);
+        mMainWindowId = 0;
+        mHWnd.reset();
+    }
+    mWidgetManager->mImage = nullptr;
+
+    WindowDesc desc;
+    desc.mTitle = mTitle;
+    desc.mWidth = mWidth;
+    desc.mHeight = mHeight;
+    bool centre = false;
+    if (mPlayingDemo || mIsWindowed) {
+        desc.mKind = WINDOW_KIND_FRAMED;
+        const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
+        const PlatformRect work = windows.GetWorkArea();
+        const int outerWidth = mWidth + frame.mLeft + frame.mRight;
+        const int outerHeight = mHeight + frame.mTop + frame.mBottom;
+        if (mPreferredX == -1) {
+            desc.mX = 64;
+            desc.mY = 64;
+            centre = true;
+        } else {
+            int x = std::max(mPreferredX, work.mX + 4);
+            int y = std::max(mPreferredY, work.mY + 4);
+            if (x + outerWidth > work.mX + work.mWidth - 4)
+                x = work.mX + work.mWidth - 4 - outerWidth;
+            if (y + outerHeight > work.mY + work.mHeight - 4)
+                y = work.mY + work.mHeight - 4 - outerHeight;
+            desc.mX = x;
+            desc.mY = y;
+        }
+        mIsPhysWindowed = true;
+    } else {
+        desc.mKind = WINDOW_KIND_FULLSCREEN;
+        desc.mVisible = true;
+        mIsPhysWindowed = false;
+    }
+    mHWnd = windows.CreateWindow(desc);
+    if (mHWnd) {
+        if (centre) {
+            const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
+            const PlatformRect work = windows.GetWorkArea();
+            const int outerWidth = mWidth + frame.mLeft + frame.mRight;
+            const int outerHeight = mHeight + frame.mTop + frame.mBottom;
+            mHWnd->SetOuterPosition(work.mX + (work.mWidth - outerWidth) / 2,
+                work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382));
+        }
+        mHWnd->SetUserData(this);
+        mMainWindowId = mHWnd->Id();
+    }
+
+    if (mDDInterface == nullptr) {
+        mDDInterface = MakeDisplay();
+        bool is3D = false;
+        if (mDDInterface != nullptr && ReadRegistryBool("Is3D", is3D)) {
+            if (mAutoEnable3D) {
+                mAutoEnable3D = false;
+                mTest3D = true;
+            }
+            if (is3D)
+                mTest3D = true;
+            mDDInterface->Set3D(is3D);
+        }
+    }
+
+    PreDisplayReset();
+    DropAllImageCaches();
+    const int result = mDDInterface != nullptr ? mDDInterface->Init(mHWnd.get(), mIsPhysWindowed) : 0;
+    RecordDisplayMode();
+
+    if (result != 0) {
+        if (mIsWindowed && result == 6) {
+            if (mForceWindowed) {
+                ShowFatalError("Please set your desktop color depth to 16 bit.");
+                ExitWithCode(1);
+            }
+            mForceFullscreen = true;
+            SetWindowedMode(false);
+            return;
+        }
+        if (!mIsWindowed && (result == 4 || result == 5)) {
+            mForceWindowed = true;
+            SetWindowedMode(true);
+        } else if (result == 7 || IsHardware3DOn()) {
+            Set3DAcceleration(false, true);
+            return;
+        } else {
+            ShowFatalError("Failed to initialize DirectDraw: " + mDDInterface->GetResultName(result) + " "
+                + mDDInterface->GetErrorText());
+            ExitWithCode(1);
+        }
+    }
+
+    if (mMinimized) {
+        mMinimized = false;
+        if (mMuteOnLostFocus)
+            Unmute(true);
+        RefreshFocus();
+    }
+    RefreshAllImages();
+    mWidgetManager->mImage = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
+    mWidgetManager->MarkSubtreeDirty();
+    if (mHWnd)
+        mHWnd->SetTimer(100, static_cast<uint32_t>(mFrameTime));
+}
+
+void KolviAppBase::ChangeScreenMode(bool windowed, bool is3D, bool force)
+{
+    if (mForceFullscreen)
+        windowed = false;
+    if (windowed == mIsWindowed && !force) {
+        Set3DAcceleration(is3D, true);
+        return;
+    }
+    Set3DAcceleration(is3D, false);
+    mIsWindowed = windowed;
+    CreateMainWindow();
+    if (mHWnd) {
+        if (mIsOpeningURL) {
+            mHWnd->Show(SHOW_NO_ACTIVATE);
+        } else {
+            mHWnd->Show(SHOW_NORMAL);
+            mHWnd->Raise();
+        }
+    }
+    if (mSoundManager != nullptr)
+        mSoundManager->SetCooperativeWindow(mHWnd.get(), mIsPhysWindowed);
+}
+
+void KolviAppBase::SetWindowedMode(bool windowed)
+{
+    ChangeScreenMode(windowed, IsHardware3DOn(), false);
+}
+
+void KolviAppBase::ReapplyScreenMode()
+{
+    ChangeScreenMode(mIsWindowed, IsHardware3DOn(), true);
+}
+
+void KolviAppBase::SetScreenInVideoMemory(bool on)
+{
+    if (on == mScreenInVideoMemory)
+        return;
+    mScreenInVideoMemory = on;
+    if (mDDInterface == nullptr)
+        return;
+    mDDInterface->SetScreenInVideoMemory(on);
+    mWidgetManager->mImage = mDDInterface->GetScreenImage();
+    mWidgetManager->MarkSubtreeDirty();
+}
+
+void KolviAppBase::Set3DAcceleration(bool on, bool reinit)
+{
+    if (mDDInterface == nullptr || mDDInterface->Is3D() == on)
+        return;
+    mUserChanged3DSetting = true;
+    mDDInterface->Set3D(on);
+    if (!reinit)
+        return;
+    PreDisplayReset();
+    ResetAllImages();
+    const int result = mDDInterface->Init(mHWnd.get(), mIsPhysWindowed);
+    RecordDisplayMode();
+    if (result != 0) {
+        if (on) {
+            Set3DAcceleration(false, reinit);
+            return;
+        }
+        ShowFatalError("Failed to initialize DirectDraw: " + mDDInterface->GetResultName(result) + " "
+            + mDDInterface->GetErrorText());
+        ExitWithCode(1);
+    }
+    RefreshAllImages();
+    mWidgetManager->mImage = mDDInterface->GetScreenImage();
+    mWidgetManager->MarkSubtreeDirty();
+}
+
+void KolviAppBase::RecordDisplayMode()
+{
+    if (mDDInterface != nullptr)
+        mSyncRefreshRate = mDDInterface->GetRefreshRate();
+    if (mRecordingDemo) {
+        DemoWriteCommand(DemoDisplayMode);
+        mDemoBuffer.WriteBoolean(mIsWindowed);
+        mDemoBuffer.WriteBits(mSyncRefreshRate, 8);
+    }
+}
+
+void KolviAppBase::PresentFrame(const Rect* area)
+{
+    if (mIsDrawing || mShutdown || gScreenSaverBlanked || mDDInterface == nullptr)
+        return;
+    if (mDDInterface->Redraw(area)) {
+        if (gDisplayLost) {
+            gDisplayLost = false;
+            mLastRecoveryTick = 0;
+        }
+        return;
+    }
+
+    gD3DSetRenderTargetFailed = false;
+    gDisplayLost = true;
+    const uint32_t now = GetPlatform().GetClock().TickCount();
+    const bool attempt
+        = !mMinimized && (mActive || (TimeDiff(now, mLastRecoveryTick) > 1000 && mIsPhysWindowed));
+    if (!attempt)
+        return;
+
+    mWidgetManager->mImage = nullptr;
+    mLastRecoveryTick = now;
+    PreDisplayReset();
+    DropAllImageCaches();
+    const int result = mDDInterface->Init(mHWnd.get(), mIsPhysWindowed);
+    RecordDisplayMode();
+    if (mIsWindowed && result == 6) {
+        if (mActive) {
+            SetWindowedMode(false);
+            mForceFullscreen = true;
+        }
+        return;
+    }
+    if (result == 7) {
+        Set3DAcceleration(false, true);
+        return;
+    }
+    if (result != 0)
+        return; // the next draw step tries again
+    RefreshAllImages();
+    mWidgetManager->mImage = mDDInterface->GetScreenImage();
+    mWidgetManager->MarkSubtreeDirty();
+}
+
+void KolviAppBase::AddDisplayExitHook()
+{
+    static const bool added = AddFatalExitHook(&RestoreDisplayOnFatalExit);
+    (void)added;
+}
+
+void KolviAppBase::RestoreDisplayForExit()
+{
+    if (mDDInterface != nullptr && !mIsPhysWindowed)
+        mDDInterface->RestoreDisplayMode();
+}
+
+void KolviAppBase::ExitWithCode(int code)
+{
+    // One path out for every fatal end: when another thread may still be
+    // running (or this is not the main thread), the process ends without
+    // running static destructors under it; the fatal-exit hook gives the
+    // desktop its display mode back.
+    const bool workerRuns = mCursorThreadRunning || (mLoadingThreadStarted && !mLoadingThreadCompleted);
+    const bool offMainThread = mPrimaryThreadId != 0 && CurrentThreadId() != mPrimaryThreadId;
+    if (workerRuns || offMainThread)
+        FatalExit(code);
+    RestoreDisplayForExit();
+    GetPlatform().GetProcess().Exit(code);
+    FatalExit(code); // not reached: Exit does not return
+}
+
+// Images hosted by the application.
+
+void KolviAppBase::RegisterImage(MemoryImage* image)
+{
+    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
+    mImageSet.insert(image);
+}
+
+void KolviAppBase::UnregisterImage(MemoryImage* image)
+{
+    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
+    mImageSet.erase(image);
+    DropImageTexture(image);
+}
+
+void KolviAppBase::DropImageTexture(MemoryImage* image)
+{
+    if (mDDInterface != nullptr)
+        mDDInterface->Remove3DData(image);
+}
+
+bool KolviAppBase::IsHardware3DOn() const
+{
+    return mDDInterface != nullptr && mDDInterface->Is3D();
+}
+
+bool KolviAppBase::Is3DSupported()
+{
+    return mDDInterface != nullptr && mDDInterface->Is3DSupported();
+}
+
+bool KolviAppBase::Is3DRecommended()
+{
+    return mDDInterface != nullptr && mDDInterface->Is3DRecommended();
+}
+
+void KolviAppBase::ReleaseUnusedSharedImages()
+{
+    if (!mCleanupSharedImages)
+        return;
+    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
+    for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
+        if (it->second.mUseCount == 0) {
+            delete it->second.mImage;
+            it = mSharedImageMap.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    mCleanupSharedImages = false;
+}
+
+void KolviAppBase::RefreshAllImages()
+{
+    for (MemoryImage* image : mImageSet)
+        image->ReInit();
+}
+
+void KolviAppBase::DropAllImageCaches()
+{
+    for (MemoryImage* image : mImageSet)
+        image->DeleteNativeData();
+}
+
+void KolviAppBase::ResetAllImages()
+{
+    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
+    for (MemoryImage* image : mImageSet)
+        image->DeleteExtraBuffers();
+}
+
+} // namespace Kolvi

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "framework/graphics/Rect.h"
+#include "framework/util/CriticalSection.h"
+
+#include <string>
+
+namespace Kolvi {
+
+class Image;
+class MemoryImage;
+class Window;
+
+// What the application asks of its display. The DirectDraw display
+// implements it; tests use a fake. Result codes of Init follow the display's
+// InitResult numbering: 0 ok, 1 fail, 2 create failed, 3 surface failed,
+// 4 exclusive mode refused, 5 display change refused, 6 unusable colour
+// depth, 7 a failure of the 3D part.
+class DisplayInterface {
+public:
+    virtual ~DisplayInterface() = default;
+
+    // (Re)initialises the display on the window.
+    virtual int Init(Window* window, bool windowed) = 0;
+    // Presents the frame (the whole screen for null); false when it failed.
+    virtual bool Redraw(const Rect* area) = 0;
+    // The image widgets draw into.
+    virtual Image* GetScreenImage() = 0;
+    // The rate found at the latest initialisation, in Hz.
+    virtual int GetRefreshRate() = 0;
+    // 1000 / the refresh rate, the rate kept within 60 to 100 Hz.
+    virtual int GetMillisecondsPerFrame() = 0;
+    // The hardware 3D flag.
+    virtual bool Is3D() = 0;
+    virtual void Set3D(bool on) = 0;
+    // Whether a 3D hardware test ran and gave no failure reason (supported),
+    // and neither a failure reason nor a warning (recommended).
+    virtual bool Is3DSupported() = 0;
+    virtual bool Is3DRecommended() = 0;
+    // Full screen: gives the desktop its display mode back.
+    virtual void RestoreDisplayMode() = 0;
+    // Full screen: shows the system's own surface so that a message box can
+    // be seen.
+    virtual void FlipToGDISurface() = 0;
+    // Makes the screen image again, in video memory or not.
+    virtual void SetScreenInVideoMemory(bool on) = 0;
+    // Drops an image's 3D texture data.
+    virtual void Remove3DData(MemoryImage* image) = 0;
+    // The display lock: live images, shared images, surfaces, redraw and
+    // cursor moves.
+    virtual CriticalSection& GetCritSect() = 0;
+    // The latest error text.
+    virtual std::string GetErrorText() = 0;
+    // The name of an InitResult code.
+    virtual std::string GetResultName(int result) = 0;
+};
+
+} // namespace Kolvi

@@ -1,0 +1,435 @@
+#include "framework/app/KolviAppBase.h"
+
+#include "framework/app/BuiltinCursors.h"
+#include "framework/app/DeveloperOverlays.h"
+#include "framework/app/DisplayInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/Random.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Kolvi {
+
+KolviAppBase* gAppBase = nullptr;
+KolviAppBase* gCrashApp = nullptr;
+bool gDDrawModule = false;
+bool gDSoundModule = false;
+bool gVersionModule = false;
+bool gGetLastInputInfo = false;
+bool gDisplayLost = false;
+bool gScreenSaverBlanked = false;
+bool gD3DSetRenderTargetFailed = false;
+
+namespace {
+
+const char* const kDirectXPage = "http://www.microsoft.com/directx";
+const char* const kAccelerationCaption = " Hardware Acceleration Confirmation";
+const char* const kKeepAccelerationQuestion
+    = "Hardware Acceleration was switched on during this session.\r\n"
+      "If this resulted in slower performance, it should be switched off.\r\n"
+      "Would you like to keep Hardware Acceleration switched on?";
+const char* const kRenderTargetQuestion
+    = "Hardware Acceleration may not have been working correctly during this session.\r\n"
+      "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
+      "Would you like to keep Hardware Acceleration switched on?";
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+std::string Format(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+} // namespace
+
+KolviAppBase::KolviAppBase()
+{
+    gAppBase = this;
+
+    Platform& platform = GetPlatform();
+    // The libraries the program needs: our display is built in but needs a
+    // video system; sound needs the sound library.
+    gVersionModule = true;
+    gDDrawModule = platform.GetWindows().StartVideo();
+    gDSoundModule = platform.GetProcess().HasSoundLibrary();
+    gGetLastInputInfo = true;
+
+    mProductVersion = ReadProductVersion(platform.GetProcess().ProgramPath());
+
+    mTimeLoaded = platform.GetClock().TickCount();
+    mProductName = "Product";
+    mTitle = "KolviApp";
+    for (int i = 0; i < 512; ++i)
+        mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+    const uint32_t now = platform.GetClock().MultimediaTime();
+    mLastDrawTick = now;
+    mNextDrawTick = now;
+
+    SetTableString("DIALOG_BUTTON_OK", "OK");
+    SetTableString("DIALOG_BUTTON_CANCEL", "CANCEL");
+    SetTableString("UPDATE_CHECK_TITLE", "Update Check");
+    SetTableString("UPDATE_CHECK_BODY", "Checking if there are any updates available for this product ...");
+    SetTableString("UP_TO_DATE_TITLE", "Up to Date");
+    SetTableString("UP_TO_DATE_BODY", "There are no updates available for this product at this time.");
+    SetTableString("NEW_VERSION_TITLE", "New Version");
+    SetTableString("NEW_VERSION_BODY",
+        "There is an update available for this product.  Would you like to visit the web site to download "
+        "it?");
+
+    mDemoPrefix = "kolviapp";
+    mDemoFileName = mDemoPrefix + ".dmo";
+
+    mWidgetManager = new WidgetManager(this);
+    // The resource manager is created here once it exists.
+
+    AddDisplayExitHook();
+
+    mPrimaryThreadId = 0;
+    gCrashApp = this;
+}
+
+KolviAppBase::~KolviAppBase()
+{
+    Shutdown();
+
+    // Hardware-acceleration questions.
+    MessageBoxes& boxes = GetPlatform().GetMessageBoxes();
+    const std::string caption = mCaptionPrefix + kAccelerationCaption;
+    bool askSecond = true;
+    if (mUserChanged3DSetting) {
+        int stored = 0;
+        const bool hasValue = ReadRegistryInt("Is3D", stored);
+        const bool recommended = Is3DRecommended();
+        bool write = hasValue || recommended;
+        if (!hasValue && !recommended && IsHardware3DOn()) {
+            const bool yes
+                = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr)
+                == IDYES;
+            if (mDDInterface != nullptr)
+                mDDInterface->Set3D(yes);
+            askSecond = false;
+            write = yes;
+        }
+        if (write)
+            WriteRegistryBool("Is3D", IsHardware3DOn());
+    }
+    if (askSecond && gD3DSetRenderTargetFailed && !mIsScreenSaver) {
+        if (boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO)
+            WriteRegistryBool("Is3D", false);
+    }
+
+    // Open dialogs are removed and deleted here once dialogs exist.
+    mDialogMap.clear();
+    mDialogList.clear();
+
+    if (mInvisHWnd) {
+        mInvisHWnd->SetUserData(nullptr);
+        mInvisHWnd.reset();
+    }
+
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
+    delete gDebugOverlayImage;
+    gDebugOverlayImage = nullptr;
+
+    for (auto& entry : mSharedImageMap) {
+        delete entry.second.mImage;
+        entry.second.mImage = nullptr;
+    }
+    mSharedImageMap.clear();
+
+    delete mDDInterface;
+    mDDInterface = nullptr;
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
+
+    if (mHWnd) {
+        mHWnd->SetUserData(nullptr);
+        mHWnd.reset();
+    }
+
+    AwaitLoadingThread();
+    mLoadingThread.reset();
+    mHandCursor.reset();
+    mDraggingCursor.reset();
+    gAppBase = nullptr;
+    if (gCrashApp == this)
+        gCrashApp = nullptr;
+
+    WriteDemoFile();
+
+    mMutex.reset();
+}
+
+void KolviAppBase::Init()
+{
+    Platform& platform = GetPlatform();
+    mPrimaryThreadId = CurrentThreadId();
+    if (mShutdown)
+        return;
+
+    if (!gDDrawModule || !gDSoundModule) {
+        platform.GetMessageBoxes().Show(
+            std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXPage,
+            "You need DirectX", MB_OK | MB_ICONERROR, nullptr);
+        ExitWithCode(0);
+    }
+
+    if (!mCmdLineParsed)
+        ReadCommandLine();
+
+    if (mIsScreenSaver)
+        mOnlyAllowOneCopyToRun = false;
+    if (mOnlyAllowOneCopyToRun) {
+        WindowSystem& windows = platform.GetWindows();
+        mNotifyMessage = windows.RegisterMessage("Notify" + mProductName);
+        const std::string name = mProductName + "Mutex";
+        // A later copy's signal arrives on a background thread: it only posts
+        // the notify message to the main window.
+        InstanceClaim claim = platform.GetSingleInstance().Claim(name, [this]() { PostNotifyMessage(); });
+        if (claim.mOutcome == CLAIM_TAKEN) {
+            if (mNotifyMessage != 0)
+                platform.GetSingleInstance().NotifyRunning(name);
+            ExitWithCode(0);
+        }
+        mMutex = std::move(claim.mGuard);
+    }
+
+    const std::string folder = FolderOf(platform.GetProcess().ProgramPath());
+    if (!SkipChangeDirectory(folder))
+        platform.GetProcess().ChangeWorkingFolder(folder);
+
+    mRandSeed = static_cast<int>(platform.GetClock().TickCount());
+    SeedRandom(static_cast<uint32_t>(mRandSeed));
+
+    if (mPlayingDemo) {
+        std::string error;
+        if (!ReadDemoFile(error)) {
+            mPlayingDemo = false;
+            ShowFatalError(error);
+            ExitWithCode(0);
+        }
+    }
+
+    PreReadSettings();
+    std::srand(platform.GetClock().TickCount());
+    ReadSettings();
+
+    WindowSystem& windows = platform.GetWindows();
+    WindowDesc hidden;
+    hidden.mKind = WINDOW_KIND_MESSAGE_ONLY;
+    hidden.mTitle = mTitle;
+    mInvisHWnd = windows.CreateWindow(hidden);
+    if (mInvisHWnd)
+        mInvisHWnd->SetUserData(this);
+
+    mHandCursor = CreateHandCursor(windows);
+    mDraggingCursor = CreateDraggingCursor(windows);
+
+    PreCreateWindow();
+    mWidgetManager->SetSize(mWidth, mHeight);
+
+    if (mIsWindowed) {
+        const PlatformPoint full = windows.GetFullScreenClientSize();
+        if (mWidth >= full.mX || mHeight >= full.mY)
+            mIsWindowed = false;
+    }
+    CreateMainWindow();
+
+    if (mPlayingDemo)
+        DemoReadDisplayMode();
+
+    if (mSoundManager == nullptr)
+        mSoundManager = CreateSoundManager(mNoSound ? nullptr : mHWnd.get(), mWantFMod);
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = MakeMusicInterface(mInvisHWnd.get());
+    SetMusicVolume(mMusicVolume);
+
+    if (mIsScreenSaver)
+        mCursorNum = 11;
+
+    PostInit();
+    mInitialized = true;
+}
+
+void KolviAppBase::Start()
+{
+    if (mShutdown)
+        return;
+    Platform& platform = GetPlatform();
+
+    LaunchCursorThread();
+    if (mAutoStartLoadingThread)
+        LaunchLoadingThread();
+
+    if (mHWnd) {
+        mHWnd->Show(SHOW_NORMAL);
+        mHWnd->Raise();
+    }
+    // The system clock already has millisecond resolution: there is no timer
+    // resolution to raise here or to restore below.
+
+    const uint32_t t0 = platform.GetClock().MultimediaTime();
+    mRunning = true;
+    mLastUserInputTick = t0;
+    mLastTimerTime = t0;
+
+    MainLoop();
+
+    ProcessDeferredDeletes();
+    mRunning = false;
+    AwaitLoadingThread();
+
+    Process& process = platform.GetProcess();
+    const double seconds = TimeDiff(platform.GetClock().MultimediaTime(), t0) / 1000.0;
+    process.DebugOutput(Format("Seconds       = %g\r\n", seconds));
+    process.DebugOutput(Format("Sleep Count   = %d\r\n", mSleepCount));
+    process.DebugOutput(Format("Update Count  = %d\r\n", mUpdateCount));
+    process.DebugOutput(Format("Draw Count    = %d\r\n", mDrawCount.load()));
+    process.DebugOutput(Format("Draw Time     = %d\r\n", mDrawTime));
+    process.DebugOutput(Format("Screen Blt    = %d\r\n", mScreenBltTime));
+    if (mDrawTime + mScreenBltTime > 0)
+        process.DebugOutput(
+            Format("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTime + mScreenBltTime)));
+
+    PostRun();
+    WriteSettings();
+}
+
+void KolviAppBase::Shutdown()
+{
+    if (mPrimaryThreadId != 0 && mPrimaryThreadId != CurrentThreadId()) {
+        mShutdownRequested = true;
+        return;
+    }
+    if (mShutdown)
+        return;
+    mExitToTop = true;
+    mShutdown = true;
+    PreShutdown();
+
+    if (mPlayingDemo) {
+        SetMusicVolume(mDemoMusicVolume);
+        SetSfxVolume(mDemoSfxVolume);
+    }
+
+    Clock& clock = GetPlatform().GetClock();
+    while (mCursorThreadRunning)
+        clock.Sleep(10);
+
+    if (mMusicInterface != nullptr)
+        mMusicInterface->StopAllMusic();
+
+    if (!mIsPhysWindowed && mDDInterface != nullptr)
+        mDDInterface->RestoreDisplayMode();
+
+    if (mHWnd)
+        mHWnd->Show(SHOW_HIDE);
+
+    if (mReadFromRegistry)
+        WriteSettings();
+}
+
+void KolviAppBase::DialogButtonPressed(int dialogId, int buttonId)
+{
+    if (buttonId == 1000)
+        ButtonPressed(dialogId + 2000);
+    else if (buttonId == 1001)
+        ButtonPressed(dialogId + 3000);
+}
+
+void KolviAppBase::DialogButtonReleased(int dialogId, int buttonId)
+{
+    if (buttonId == 1000)
+        ButtonReleased(dialogId + 2000);
+    else if (buttonId == 1001)
+        ButtonReleased(dialogId + 3000);
+}
+
+double KolviAppBase::GetLoadingProgress()
+{
+    if (mLoaded)
+        return 1.0;
+    const int total = mNumLoadingThreadTasks;
+    if (!mLoadingThreadStarted || total == 0)
+        return 0.0;
+    const double progress = static_cast<double>(mCompletedLoadingThreadTasks) / total;
+    return progress > 1.0 ? 1.0 : progress;
+}
+
+std::string KolviAppBase::GetTableString(const std::string& id, const std::string& defaultText)
+{
+    auto it = mStringTable.find(id);
+    return it == mStringTable.end() ? defaultText : it->second;
+}
+
+void KolviAppBase::SetTableString(const std::string& id, const std::string& text)
+{
+    mStringTable[id] = text;
+}
+
+// Hooks with empty or fixed default answers.
+void KolviAppBase::UpdateFraction(float) { }
+void KolviAppBase::LoadingFinished() { }
+void KolviAppBase::PostInit() { }
+void KolviAppBase::PreShutdown() { }
+void KolviAppBase::PostRun() { }
+void KolviAppBase::LoadingThreadProc() { }
+void KolviAppBase::PreCreateWindow() { }
+void KolviAppBase::GetCrashReportFields(std::map<std::string, std::string>&) { }
+void KolviAppBase::PreDisplayReset() { }
+void KolviAppBase::ModalShown() { }
+void KolviAppBase::ModalHidden() { }
+void KolviAppBase::GotFocus() { }
+void KolviAppBase::LostFocus() { }
+void KolviAppBase::CloseHook() { }
+void KolviAppBase::Hardware3DTested() { }
+void KolviAppBase::PreReadSettings() { }
+
+bool KolviAppBase::SkipChangeDirectory(const std::string&)
+{
+    return false;
+}
+
+bool KolviAppBase::SystemCharHook(char c)
+{
+    // Swallows Alt+R, which would otherwise beep.
+    return c == 'r' || c == 'R';
+}
+
+bool KolviAppBase::KeyHook(int, bool, bool)
+{
+    return false;
+}
+
+std::string KolviAppBase::GetCrashUploadFileName()
+{
+    return {};
+}
+
+void KolviAppBase::PrepareForCrash()
+{
+    if (mMusicInterface != nullptr)
+        mMusicInterface->SetVolume(0);
+    if (mHWnd)
+        mHWnd->Show(SHOW_HIDE);
+    mCrashed = true;
+    ApplyCursor();
+}
+
+} // namespace Kolvi

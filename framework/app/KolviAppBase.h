@@ -1,0 +1,461 @@
+#pragma once
+
+#include "framework/graphics/ImageHandle.h"
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/Rect.h"
+#include "framework/util/Buffer.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
+#include "platform/Message.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace Kolvi {
+
+class Cursor;
+class DDImage;
+class Dialog;
+class DisplayInterface;
+class Image;
+class InstanceGuard;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Thread;
+class Widget;
+class WidgetManager;
+class Window;
+
+// Commands of the demo stream. Every event starts with a 4-bit update delta
+// and one prefix bit; prefix 0 is followed by one of these in 5 bits.
+enum DemoCommand {
+    DemoMouseAbs = 0,
+    DemoActivate = 1,
+    DemoMinimize = 2,
+    DemoKeyDown = 3,
+    DemoKeyUp = 4,
+    DemoChar = 5,
+    DemoClose = 6,
+    DemoMouseEnter = 7,
+    DemoMouseLeave = 8,
+    DemoLoadingDone = 9,
+    DemoRegistryRead = 11,
+    DemoRegistryWrite = 12,
+    DemoSyncData = 18,
+    DemoMouseWheel = 21,
+    DemoDisplayMode = 23,
+    DemoFiller = 31,
+};
+
+// Prefix 1 is followed by one of these in 1 bit.
+enum DemoShortCommand {
+    DemoMouseMove = 0,
+    DemoMouseButton = 1,
+};
+
+// One entry of the application's own message queue.
+using QueuedMessage = Message;
+
+struct DeferredDelete {
+    int mDepth = 0;
+    Widget* mWidget = nullptr;
+};
+
+// The application base: the windows, the message queue, the fixed-step main
+// loop, the sound and music facade and the services every part of the program
+// reaches through gAppBase. Exactly one exists, as the base of the game's
+// application object. Its virtual operations are the hooks the game overrides.
+class KolviAppBase : public ButtonListener, public DialogListener, public ImageHost {
+public:
+    int mRandSeed = 0;
+    std::string mCaptionPrefix;
+    std::string mProductName;
+    std::string mTitle;
+    std::string mRegistryKey;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    int mWidth = 640;
+    int mHeight = 480;
+    int mFullScreenBits = 16;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    double mDemoMusicVolume = 0;
+    double mDemoSfxVolume = 0;
+    bool mNoSound = false;
+    bool mWantFMod = false;
+    bool mCmdLineParsed = false;
+    std::unique_ptr<InstanceGuard> mMutex;
+    bool mOnlyAllowOneCopyToRun = true;
+    uint32_t mNotifyMessage = 0;
+    uint8_t mSaturationTable[512] = {};
+    WidgetManager* mWidgetManager = nullptr;
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+    uint32_t mPrimaryThreadId = 0;
+    bool mCrashed = false;
+    std::atomic<bool> mShutdown { false };
+    bool mExitToTop = false;
+    bool mIsWindowed = true;
+    bool mIsPhysWindowed = true;
+    bool mForceFullscreen = false;
+    bool mForceWindowed = false;
+    bool mInitialized = false;
+    uint32_t mTimeLoaded = 0;
+    std::unique_ptr<Window> mHWnd;
+    std::unique_ptr<Window> mInvisHWnd;
+    bool mIsScreenSaver = false;
+    bool mAllowMonitorPowersave = true;
+    std::list<QueuedMessage> mMessageQueue;
+    bool mMessageBoxUp = false;
+    bool mFullScreenPageFlip = true;
+    DisplayInterface* mDDInterface = nullptr;
+    bool mScreenInVideoMemory = false;
+    MusicInterface* mMusicInterface = nullptr;
+    bool mReadFromRegistry = false;
+    std::string mProductVersion;
+    std::array<Image*, 13> mCursorImages {};
+    Cursor* mOverrideCursor = nullptr; // not owned
+    bool mIsOpeningURL = false;
+    bool mShutdownOnURLOpen = false;
+    std::string mOpeningURL;
+    uint32_t mOpeningURLTime = 0;
+    uint32_t mLastTimerTime = 0;
+    uint32_t mLastBigDelayTime = 0;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mDemoMute = false;
+    bool mMuteOnLostFocus = true;
+    std::set<MemoryImage*> mImageSet;
+    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
+    std::atomic<bool> mCleanupSharedImages { false };
+    int mNonDrawCount = 0;
+    int mFrameTime = 10;
+    bool mIsDrawing = false;
+    bool mHasPendingDraw = true;
+    double mUpdateFTimeAcc = 0;
+    uint32_t mLastTimeCheck = 0;
+    uint32_t mLastUserInputTick = 0;
+    int mSleepCount = 0;
+    std::atomic<int> mDrawCount { 0 };
+    int mUpdateCount = 0;
+    int mUpdateAppState = 0;
+    int mUpdateAppDepth = 0;
+    double mUpdateMultiplier = 1.0;
+    bool mPaused = false;
+    int mDemoJumpTarget = 0;
+    bool mDemoRunAhead = false;
+    bool mDemoSingleStep = false;
+    uint32_t mLastDrawTick = 0;
+    std::atomic<uint32_t> mNextDrawTick { 0 };
+    int mStepMode = 0;
+    int mCursorNum = 0;
+    SoundManager* mSoundManager = nullptr;
+    std::unique_ptr<Cursor> mHandCursor;
+    std::unique_ptr<Cursor> mDraggingCursor;
+    std::list<DeferredDelete> mDeferredDeletes;
+    bool mMouseIn = false;
+    bool mRunning = false;
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mHasFocus = true;
+    int mDrawTime = 0;
+    int mScreenBltTime = 0;
+    bool mShowFPS = false;
+    int mShowFPSMode = 0;
+    bool mAutoStartLoadingThread = true;
+    bool mLoadingThreadStarted = false;
+    std::atomic<bool> mLoadingThreadCompleted { false };
+    bool mLoaded = false;
+    bool mYieldMainThread = false;
+    std::atomic<bool> mShutdownRequested { false };
+    std::atomic<bool> mCursorThreadRunning { false };
+    bool mCustomCursorsEnabled = false;
+    bool mCustomCursorDirty = false;
+    std::atomic<int> mNumLoadingThreadTasks { 0 };
+    std::atomic<int> mCompletedLoadingThreadTasks { 0 };
+    bool mRecordingDemo = false;
+    bool mPlayingDemo = false;
+    bool mDemoCloseSeen = false;
+    std::string mDemoPrefix;
+    std::string mDemoFileName;
+    Buffer mDemoBuffer;
+    int mDemoLength = 0;
+    std::atomic<int> mDemoMouseX { 0 };
+    std::atomic<int> mDemoMouseY { 0 };
+    int mDemoEventUpdate = 0;
+    bool mDemoNeedHeader = true;
+    bool mDemoLoadingComplete = false;
+    bool mDebugKeysOn = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    int mSyncRefreshRate = 100;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncWait = true;
+    bool mUserChanged3DSetting = false;
+    bool mAutoEnable3D = false;
+    bool mTest3D = false;
+    int mMinVidMemory3D = 6;
+    int mRecommendedVidMemory3D = 14;
+    std::map<std::string, std::string> mStringTable;
+    ResourceManager* mResourceManager = nullptr;
+
+    // The update count stamped on the latest demo event written.
+    int mDemoLastEventUpdate = 0;
+    // The loading thread, once started.
+    std::unique_ptr<Thread> mLoadingThread;
+    // Time of the last screensaver idle check (draw step) and of the last
+    // draw during a demo fast-forward.
+    uint32_t mLastIdleCheckTime = 0;
+    uint32_t mFastForwardDrawTime = 0;
+    bool mFastForwardDrawTimeSet = false;
+    // Tick of the last monitor power-down request (screensaver filter).
+    uint32_t mMonitorPowerTick = 0;
+    // The main window's id for other threads (the single-instance signal).
+    std::atomic<uint32_t> mMainWindowId { 0 };
+    // Tick of the last attempt to recover a lost display.
+    uint32_t mLastRecoveryTick = 0;
+
+    KolviAppBase();
+    KolviAppBase(const KolviAppBase&) = delete;
+    KolviAppBase& operator=(const KolviAppBase&) = delete;
+
+    // Main loop and timing.
+    virtual bool TimingStep(bool allowSleep);
+    virtual void UpdateTick();
+    virtual bool Update();
+    virtual void UpdateFraction(float fraction);
+    // Windows and display.
+    virtual void CreateMainWindow();
+    virtual void ApplyCursor();
+    virtual void RefreshAllImages();
+    virtual void DropAllImageCaches();
+    virtual void ResetAllImages();
+    virtual void LoadingFinished();
+    ~KolviAppBase() override;
+    virtual MusicInterface* MakeMusicInterface(Window* window);
+    virtual void PostInit();
+    virtual void PreShutdown();
+    virtual void PostRun();
+    virtual void LoadingThreadProc();
+    virtual void WriteSettings();
+    virtual void ReadSettings();
+    virtual Dialog* ConstructDialog(int id, bool modal, const std::string& header, const std::string& lines,
+        const std::string& footer, int buttonMode);
+    virtual void PreCreateWindow();
+    virtual void PreMessageBox();
+    virtual void PostMessageBox();
+    virtual int ShowMessageBox(const std::string& text, const std::string& title, uint32_t flags);
+    virtual void ShowFatalError(const std::string& text);
+    virtual void AppendScreensaverLog(const std::string& text);
+    virtual void DeferDeleteWidget(Widget* widget);
+    virtual void OpenURLFailed(const std::string& url);
+    virtual void OpenURLDone(const std::string& url);
+    virtual bool OpenURL(const std::string& url, bool shutdownAfter);
+    virtual std::string ReadProductVersion(const std::string& path);
+    virtual void PrepareForCrash();
+    virtual std::string GetCrashInfoText();
+    virtual void GetCrashReportFields(std::map<std::string, std::string>& fields);
+    virtual void Shutdown();
+    virtual void ReadCommandLine();
+    virtual void ParseCommandLine(const std::string& text);
+    virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
+    virtual void Start();
+    virtual void Init();
+    virtual void PreDisplayReset();
+    virtual bool SkipChangeDirectory(const std::string& folder);
+    // Sound and music facade.
+    virtual void PlaySoundPanned(int id, int pan);
+    virtual void PlaySoundEffect(int id, bool onlyIfNotPlaying = false);
+    virtual bool IsSoundPlaying(int id);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool automatic = false);
+    virtual void Unmute(bool automatic = false);
+    virtual double GetLoadingProgress();
+    // Images.
+    virtual DDImage* LoadImageFile(const std::string& path, bool commitBits);
+    virtual ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    // Screen modes.
+    virtual void ChangeScreenMode(bool windowed, bool is3D, bool force);
+    virtual void SetWindowedMode(bool windowed);
+    virtual void ReapplyScreenMode();
+    virtual void SetScreenInVideoMemory(bool on);
+    // Dialogs.
+    virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+        const std::string& footer, int buttonMode);
+    virtual Dialog* GetDialog(int id);
+    virtual void AddDialog(int id, Dialog* dialog);
+    virtual void AddDialog(Dialog* dialog);
+    virtual bool CloseDialog(int id);
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual int CountDialogs();
+    virtual void ModalShown();
+    virtual void ModalHidden();
+    // Focus, keys and the window procedure's hooks.
+    virtual void GotFocus();
+    virtual void LostFocus();
+    virtual bool SystemCharHook(char c);
+    virtual bool DebugKeyDown(int key);
+    virtual bool KeyHook(int key, bool ctrl, bool alt);
+    virtual void CloseHook();
+    virtual void Hardware3DTested();
+    virtual std::string GetCrashUploadFileName();
+    virtual bool Draw();
+    virtual void PresentFrame(const Rect* area);
+    virtual void PreReadSettings();
+    virtual void MainLoop();
+    virtual bool PumpStep(bool& updated);
+    virtual bool RunUntilUpdated();
+
+    // Listener forwarding: dialog button 1000 (yes) of dialog d becomes
+    // button d + 2000, button 1001 (no) d + 3000.
+    void DialogButtonPressed(int dialogId, int buttonId) override;
+    void DialogButtonReleased(int dialogId, int buttonId) override;
+
+    // Images registered with their host.
+    void RegisterImage(MemoryImage* image) override;
+    void UnregisterImage(MemoryImage* image) override;
+    void DropImageTexture(MemoryImage* image) override;
+    bool IsHardware3DOn() const override;
+    const uint8_t* GetSaturationTable() const override { return mSaturationTable; }
+    void SetCleanupSharedImages() override { mCleanupSharedImages = true; }
+    void ReleaseUnusedSharedImages();
+    bool Is3DSupported();
+    bool Is3DRecommended();
+
+    // Timing.
+    void ResetUpdateClock();
+    void AccumulateTime();
+
+    // The window procedure of both windows and the queued messages.
+    int64_t MainWindowProc(const Message& message);
+    bool ProcessQueuedMessages(bool oneOnly);
+    void RefreshFocus();
+    void ClearKeyState();
+
+    // Threads and cursors.
+    void LaunchLoadingThread();
+    static void LoadingThreadEntry(KolviAppBase* app);
+    void AwaitLoadingThread();
+    void LaunchCursorThread();
+    void CursorThreadProc();
+    void SetCursorNumber(int cursorNumber);
+    void SetCustomCursorsEnabled(bool on);
+
+    // Deferred deletion, by loop depth.
+    void ProcessDeferredDeletes();
+
+    // The string table.
+    std::string GetTableString(const std::string& id, const std::string& defaultText);
+    void SetTableString(const std::string& id, const std::string& text);
+
+    // Settings values under the settings key.
+    bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    bool WriteRegistryString(const std::string& name, const std::string& text);
+    bool WriteRegistryInt(const std::string& name, int value);
+    bool WriteRegistryBool(const std::string& name, bool value);
+    bool ReadRegistryValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length);
+    bool ReadRegistryInt(const std::string& name, int& value);
+    bool ReadRegistryBool(const std::string& name, bool& value);
+    void DeleteRegistryValue(const std::string& name);
+
+    // Display.
+    void Set3DAcceleration(bool on, bool reinit);
+    void RecordDisplayMode();
+    // Ends the process. Off the main thread, or while a worker thread runs,
+    // it goes through the platform's fatal exit (the display is given back
+    // and no static destructor runs under a running thread); otherwise
+    // through the standard exit.
+    [[noreturn]] void ExitWithCode(int code);
+    // Full screen: gives the desktop its display mode back.
+    void RestoreDisplayForExit();
+    void CheckScreensaverIdle(uint32_t now);
+    // Screensaver mode sees every message first; true when it handled it.
+    bool ScreensaverFilter(const Message& message, int64_t& result);
+
+    // Demo recorder.
+    void DemoWriteDelta();
+    // Starts an event: the delta, prefix 0 and the 5-bit command.
+    void DemoWriteCommand(int command);
+    // Starts an event: the delta, prefix 1 and the 1-bit command.
+    void DemoWriteShortCommand(int command);
+    // The mouse position of a mouse message, as a relative or absolute move.
+    void DemoRecordMousePosition(int x, int y);
+    void DemoProcessEvents();
+    bool DemoReadHeader(bool required);
+    // Playback: the display mode recorded at the first window creation
+    // replaces mIsWindowed and mSyncRefreshRate.
+    void DemoReadDisplayMode();
+    void DemoSyncString(std::string& text);
+    void DemoSyncBool(bool& value);
+    bool ReadDemoFile(std::string& error);
+    void WriteDemoFile();
+    // Playback of the registry events: a write's result, a read's outcome.
+    bool DemoReadRegistryWrite();
+    bool DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);
+    // Playback of a DemoSyncData event into the scratch buffer; false when
+    // none could be read.
+    bool DemoReadSyncData(Buffer& data);
+    // The playback dialogs behind the "J" and "L" keys.
+    void ShowDemoJumpDialog();
+    void ShowDemoMarkerList();
+
+protected:
+    // The default handling a window message gets when the application leaves
+    // it to the system.
+    virtual int64_t DefaultWindowProc(const Message& message);
+    // Makes the display when the main window is first created; none until the
+    // display work supplies one.
+    virtual DisplayInterface* MakeDisplay();
+
+    // The window a message is addressed to, or null.
+    Window* FindWindow(uint32_t windowId);
+    int64_t QueueMessage(const Message& message);
+    void RecordDemoMessage(const Message& message, bool isMain, bool isHidden);
+    void DispatchQueuedMessage(const Message& message, bool isMain);
+    void HandleDemoPlaybackChar(char c);
+    void HandleMouseMessage(const Message& message);
+    void CheckMouseInWindow();
+    void PostNotifyMessage();
+    // Has the platform's fatal exit give the desktop its display mode back
+    // (once per process).
+    static void AddDisplayExitHook();
+};
+
+// The one application object; set first thing in its constructor and cleared
+// in its destructor.
+extern KolviAppBase* gAppBase;
+// The same object for the crash handler; set last thing in the constructor.
+extern KolviAppBase* gCrashApp;
+
+// What was found of the libraries the program needs: the display, the sound
+// library and the product-version reader; and whether the system reports the
+// time of the last input.
+extern bool gDDrawModule;
+extern bool gDSoundModule;
+extern bool gVersionModule;
+extern bool gGetLastInputInfo;
+
+// The latest presentation failed and the display has not been restored.
+extern bool gDisplayLost;
+// Idle blanking is in force: no updates, no drawing.
+extern bool gScreenSaverBlanked;
+// Direct3D could not set its render target during this run (the exit
+// questions ask about it).
+extern bool gD3DSetRenderTargetFailed;
+
+} // namespace Kolvi

@@ -1,0 +1,354 @@
+#include "framework/app/KolviAppBase.h"
+
+#include "framework/app/DeveloperOverlays.h"
+#include "framework/app/DisplayInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The fixed-step main loop. All times are 32-bit millisecond counts of the
+// platform clock; every difference goes through TimeDiff so that the loop
+// keeps its cadence when the clock wraps.
+
+namespace Kolvi {
+
+namespace {
+constexpr double kMaxBacklogMs = 200.0;
+constexpr int kMaxYieldMs = 250;
+} // namespace
+
+void KolviAppBase::MainLoop()
+{
+    while (!mShutdown) {
+        if (mExitToTop)
+            mExitToTop = false;
+        RunUntilUpdated();
+    }
+}
+
+bool KolviAppBase::RunUntilUpdated()
+{
+    for (;;) {
+        bool updated = false;
+        if (!PumpStep(updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool KolviAppBase::PumpStep(bool& updated)
+{
+    updated = false;
+    if (mExitToTop)
+        return false;
+    if (mUpdateAppState == 3)
+        mUpdateAppState = 0;
+
+    ++mUpdateAppDepth;
+    if (mUpdateAppState == 0) {
+        WindowSystem& windows = GetPlatform().GetWindows();
+        Message message;
+        while (windows.PeekMessage(message)) {
+            if (mShutdown)
+                break; // the message just taken is dropped
+            MainWindowProc(message);
+        }
+        if (mPlayingDemo)
+            DemoProcessEvents();
+        ProcessQueuedMessages(true);
+        if (mMessageQueue.empty())
+            mUpdateAppState = 1;
+    } else if (mStepMode == 2) {
+        GetPlatform().GetClock().Sleep(static_cast<uint32_t>(mFrameTime));
+        mUpdateAppState = 3;
+    } else if (mStepMode == 1) {
+        // One update and one draw; the next step sleeps and ends the cycle.
+        mStepMode = 2;
+        Update();
+        UpdateFraction(1.0f);
+        Draw();
+    } else {
+        const int before = mUpdateCount;
+        TimingStep(true);
+        updated = mUpdateCount != before;
+    }
+    --mUpdateAppDepth;
+    return true;
+}
+
+bool KolviAppBase::TimingStep(bool allowSleep)
+{
+    if (mShutdownRequested)
+        Shutdown();
+
+    Clock& clock = GetPlatform().GetClock();
+
+    // Demo fast-forward.
+    auto fastForwardDue
+        = [this]() { return mPlayingDemo && (mUpdateCount < mDemoJumpTarget || mDemoRunAhead); };
+    if (fastForwardDue()) {
+        if (!mDemoMute && !mDemoSingleStep) {
+            mDemoMute = true;
+            Mute(true);
+        }
+        if (!mFastForwardDrawTimeSet) {
+            mFastForwardDrawTimeSet = true;
+            mFastForwardDrawTime = clock.TickCount();
+        }
+        while (fastForwardDue()) {
+            ResetUpdateClock();
+            DemoProcessEvents();
+            const bool ran = Update();
+            ProcessDeferredDeletes();
+            UpdateFraction(1.0f);
+            ProcessDeferredDeletes();
+            if (!ran)
+                return true;
+            const uint32_t tick = clock.TickCount();
+            if (TimeDiff(tick, mFastForwardDrawTime) >= 1000 || mDemoSingleStep) {
+                mDemoSingleStep = false;
+                mFastForwardDrawTime = tick;
+                Draw();
+                return true;
+            }
+        }
+    }
+    if (mPlayingDemo && mDemoMute) {
+        mDemoMute = false;
+        if (mSoundManager != nullptr)
+            mSoundManager->StopAllSounds();
+        Unmute(true);
+    }
+
+    if (mPaused || !(mUpdateMultiplier > 0)) {
+        mUpdateAppState = 3;
+        ProcessDeferredDeletes();
+        return true;
+    }
+
+    // The update period at the current speed.
+    const double period = mFrameTime / mUpdateMultiplier;
+    const uint32_t now = clock.MultimediaTime();
+    int slept = 0;
+    AccumulateTime();
+
+    bool noUpdate = false;
+    if (mUpdateAppState == 1) {
+        ++mNonDrawCount;
+        const int drawEvery = static_cast<int>(std::ceil(mUpdateMultiplier * 10));
+        if (mNonDrawCount >= drawEvery && mLoaded) {
+            noUpdate = true; // a draw is forced
+        } else if (mUpdateFTimeAcc >= period) {
+            if (Update())
+                mUpdateAppState = 2;
+            mHasPendingDraw = true;
+        } else {
+            noUpdate = true;
+        }
+    } else if (mUpdateAppState == 2) {
+        mUpdateAppState = 3;
+        ProcessDeferredDeletes();
+        UpdateFraction(1.0f);
+        ProcessDeferredDeletes();
+        mUpdateFTimeAcc -= period;
+    } else {
+        noUpdate = true;
+    }
+
+    if (noUpdate) {
+        mUpdateAppState = 3;
+        mNonDrawCount = 0;
+        if (mHasPendingDraw) {
+            Draw();
+        } else {
+            const int ms = static_cast<int>(period - mUpdateFTimeAcc);
+            if (ms > 0) {
+                if (!allowSleep)
+                    return false;
+                ++mSleepCount;
+                clock.Sleep(static_cast<uint32_t>(ms));
+                slept = ms;
+            }
+        }
+    }
+
+    // Give the loading thread about twice the time this step worked.
+    if (mYieldMainThread) {
+        const int worked = TimeDiff(clock.MultimediaTime(), now) - slept;
+        int yield = 2 * worked - slept;
+        if (yield > kMaxYieldMs)
+            yield = kMaxYieldMs;
+        if (yield >= 0) {
+            if (!allowSleep)
+                return false;
+            clock.Sleep(static_cast<uint32_t>(yield));
+        }
+    }
+
+    ProcessDeferredDeletes();
+    return true;
+}
+
+void KolviAppBase::AccumulateTime()
+{
+    const uint32_t now = GetPlatform().GetClock().MultimediaTime();
+    if (mLastTimeCheck == 0) {
+        mLastTimeCheck = now;
+        return;
+    }
+    mUpdateFTimeAcc = std::min(mUpdateFTimeAcc + TimeDiff(now, mLastTimeCheck), kMaxBacklogMs);
+    mLastTimeCheck = now;
+}
+
+void KolviAppBase::ResetUpdateClock()
+{
+    mUpdateFTimeAcc = 0;
+    mLastTimeCheck = GetPlatform().GetClock().MultimediaTime();
+}
+
+bool KolviAppBase::Update()
+{
+    if (gScreenSaverBlanked)
+        return false;
+
+    auto takeUpLoading = [this]() {
+        GetPlatform().GetThreadPriorities().SetCurrentThreadPriority(THREAD_PRIORITY_NORMAL);
+        mLoaded = true;
+        mYieldMainThread = false;
+        LoadingFinished();
+    };
+
+    if (!mPlayingDemo) {
+        if (mLoadingThreadCompleted && !mLoaded) {
+            takeUpLoading();
+            if (mRecordingDemo)
+                DemoWriteCommand(DemoLoadingDone);
+        }
+        UpdateTick();
+        return true;
+    }
+
+    if (mLoadingThreadCompleted && mDemoLoadingComplete && !mLoaded)
+        takeUpLoading();
+    if (mLoaded != mDemoLoadingComplete || mUpdateCount == mDemoEventUpdate)
+        return false;
+    UpdateTick();
+    return true;
+}
+
+void KolviAppBase::UpdateTick()
+{
+    ++mUpdateCount;
+    if (!mMinimized)
+        mWidgetManager->UpdateFrame();
+    if (mMusicInterface != nullptr)
+        mMusicInterface->Update();
+    ReleaseUnusedSharedImages();
+}
+
+bool KolviAppBase::Draw()
+{
+    auto fail = [this]() {
+        mHasPendingDraw = false;
+        return false;
+    };
+    Clock& clock = GetPlatform().GetClock();
+
+    if (gDisplayLost) {
+        PresentFrame(nullptr);
+        return fail();
+    }
+
+    if (mShowFPS) {
+        if (mShowFPSMode == 0)
+            UpdateFpsOverlay();
+        else if (mShowFPSMode == 1)
+            UpdateMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+        if (mPlayingDemo)
+            UpdateDemoTimeOverlay();
+    }
+
+    const uint32_t now = clock.MultimediaTime();
+    if (TimeDiff(now, mLastIdleCheckTime) > 1000) {
+        mLastIdleCheckTime = now;
+        CheckScreensaverIdle(now);
+    }
+    if (gScreenSaverBlanked)
+        return fail();
+
+    mIsDrawing = true;
+    const bool drew = mWidgetManager->DrawScreen();
+    mIsDrawing = false;
+
+    if (!drew && TimeDiff(now, mLastDrawTick) < 1000 && !mCustomCursorDirty)
+        return fail();
+    if (TimeDiff(now, mNextDrawTick) < 0)
+        return fail();
+
+    ++mDrawCount;
+    mDrawTime += TimeDiff(clock.MultimediaTime(), now);
+
+    if (mShowFPS && gDebugOverlayImage != nullptr) {
+        Graphics g(mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr);
+        g.DrawImage(gDebugOverlayImage, mWidth - gDebugOverlayImage->mWidth - 10,
+            mHeight - gDebugOverlayImage->mHeight - 10);
+        if (mPlayingDemo && gDemoTimeImage != nullptr)
+            g.DrawImage(gDemoTimeImage, mWidth - gDemoTimeImage->mWidth - 10,
+                mHeight - gDebugOverlayImage->mHeight - gDemoTimeImage->mHeight - 15);
+    }
+
+    if (mWaitForVSync && mIsPhysWindowed && mSoftVSyncWait && mDDInterface != nullptr) {
+        const int period = mDDInterface->GetMillisecondsPerFrame();
+        const int since = TimeDiff(clock.MultimediaTime(), mLastDrawTick);
+        if (since < period)
+            clock.Sleep(static_cast<uint32_t>(period - since));
+    }
+
+    const uint32_t presentStart = clock.MultimediaTime();
+    mLastDrawTick = presentStart;
+    PresentFrame(nullptr);
+    AccumulateTime();
+    const uint32_t presented = clock.MultimediaTime();
+    mScreenBltTime = TimeDiff(presented, presentStart);
+
+    if (mLoadingThreadStarted && !mLoadingThreadCompleted) {
+        // Pace presentations while loading: at least 50 ms apart, counted on
+        // from the previous schedule; a schedule left behind restarts now.
+        const int duration = TimeDiff(presented, now);
+        const uint32_t next = mNextDrawTick + static_cast<uint32_t>(std::max(duration, 15) + 35);
+        mNextDrawTick = TimeDiff(next, presented) <= 0 ? presented : next;
+    } else {
+        mNextDrawTick = presented;
+    }
+
+    mHasPendingDraw = false;
+    mCustomCursorDirty = false;
+    return true;
+}
+
+void KolviAppBase::DeferDeleteWidget(Widget* widget)
+{
+    mDeferredDeletes.push_back({ mUpdateAppDepth, widget });
+}
+
+void KolviAppBase::ProcessDeferredDeletes()
+{
+    for (auto it = mDeferredDeletes.begin(); it != mDeferredDeletes.end();) {
+        if (it->mDepth >= mUpdateAppDepth) {
+            Widget* widget = it->mWidget;
+            it = mDeferredDeletes.erase(it);
+            delete widget;
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Kolvi

@@ -1,0 +1,66 @@
+#include "framework/fonts/FontHost.h"
+#include "framework/fonts/ImageFont.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Every image name gives the same 64 x 32 sheet; errors are dropped.
+class SheetHost : public Kolvi::FontHost {
+public:
+    Kolvi::SharedImage mSheet;
+
+    SheetHost()
+    {
+        auto* image = new Kolvi::MemoryImage();
+        image->Create(64, 32);
+        image->GetBits();
+        mSheet.mImage = image;
+    }
+    ~SheetHost() override { delete mSheet.mImage; }
+    Kolvi::ImageHandle AcquireSharedImage(const std::string& name, const std::string&, bool* isNew) override
+    {
+        if (isNew != nullptr)
+            *isNew = false;
+        if (name.find("missing") != std::string::npos)
+            return Kolvi::ImageHandle();
+        return Kolvi::ImageHandle(&mSheet);
+    }
+    void ShowFatalError(const std::string&) override { }
+};
+
+std::string ScratchPath()
+{
+    return "/tmp/kolvi_fuzz_fontdesc_" + std::to_string(getpid()) + ".txt";
+}
+
+} // namespace
+
+// A descriptor file from the fuzzer: read it, then measure and draw with the
+// font at its own size and scaled.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static SheetHost host;
+    static const std::string path = ScratchPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    Kolvi::ImageFont font(&host, path);
+    const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
+    Kolvi::MemoryImage screen;
+    screen.Create(64, 32);
+    Kolvi::Graphics g(&screen);
+    g.SetFont(&font);
+    g.DrawString(text, 3, 20);
+    font.SetPointSize(font.GetPointSize() + 7);
+    font.SetScale(0.5);
+    g.DrawWrappedText(Kolvi::Rect(0, 0, 40, 0), text);
+    return font.StringWidth(text) == -1 ? 0 : 0;
+}

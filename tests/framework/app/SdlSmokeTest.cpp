@@ -1,0 +1,77 @@
+#include "framework/app/KolviAppBase.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace Kolvi;
+
+namespace {
+
+// The real application on the system platform (SDL's dummy video driver in
+// tests): a widget asks for the window to close after a few hundred updates.
+class SmokeApp : public KolviAppBase {
+public:
+    std::atomic<int> mLoadingRuns { 0 };
+
+    bool SkipChangeDirectory(const std::string&) override { return true; }
+    void LoadingThreadProc() override
+    {
+        mNumLoadingThreadTasks = 3;
+        for (int i = 0; i < 3; ++i)
+            ++mCompletedLoadingThreadTasks;
+        ++mLoadingRuns;
+    }
+};
+
+class Closer : public Widget {
+public:
+    int mCloseAt = 300;
+    bool mPosted = false;
+
+    void Update() override
+    {
+        Widget::Update();
+        MarkDirty();
+        if (!mPosted && mUpdateCount >= mCloseAt && gAppBase->mLoaded) {
+            mPosted = true;
+            GetPlatform().GetWindows().PostMessage({ gAppBase->mHWnd->Id(), WM_CLOSE, 0, 0 });
+        }
+    }
+};
+
+} // namespace
+
+TEST(SdlSmoke, TheApplicationRunsAndShutsDownCleanly)
+{
+    ASSERT_EQ(dynamic_cast<FakePlatform*>(GetInstalledPlatform()), nullptr);
+    auto* app = new SmokeApp();
+    app->mOnlyAllowOneCopyToRun = false;
+    app->mUpdateMultiplier = 4.0; // 2.5 ms updates keep the run short
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    ASSERT_TRUE(app->mHWnd);
+
+    auto* closer = new Closer();
+    closer->Resize(0, 0, 50, 50);
+    app->mWidgetManager->AddWidget(closer);
+    app->Start();
+
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_TRUE(app->mDemoCloseSeen);
+    EXPECT_GE(closer->mUpdateCount, 300);
+    EXPECT_EQ(app->mLoadingRuns, 1);
+    EXPECT_TRUE(app->mLoaded);
+    EXPECT_EQ(app->GetLoadingProgress(), 1.0);
+    EXPECT_GT(app->mDrawCount, 0);
+
+    app->mWidgetManager->RemoveWidget(closer);
+    delete closer;
+    delete app;
+    EXPECT_EQ(gAppBase, nullptr);
+}
