@@ -32,7 +32,8 @@ void ApplyCursorOnMainThread(KolviAppBase& app)
     }
     const uint32_t window = app.mMainWindowId.load();
     if (window != 0)
-        GetPlatform().GetWindows().PostMessage({ window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
+        GetPlatform().GetWindows().PostMessage(
+            { window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
 }
 
 } // namespace
@@ -147,7 +148,8 @@ void KolviAppBase::CursorThreadProc()
         CursorThreadStep(lastX, lastY);
         // The rest is real time whatever clock the program runs on.
         std::unique_lock<std::mutex> lock(mCursorWaitLock);
-        mCursorWait.wait_for(lock, std::chrono::milliseconds(kCursorPeriodMs), [this]() { return mShutdown.load(); });
+        mCursorWait.wait_for(
+            lock, std::chrono::milliseconds(kCursorPeriodMs), [this]() { return mShutdown.load(); });
     }
     mCursorThreadRunning = false;
 }

@@ -8,7 +8,8 @@
 
 namespace Kolvi {
 
-ImageHandle AppResourceHost::AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+ImageHandle AppResourceHost::AcquireSharedImage(
+    const std::string& name, const std::string& variant, bool* isNew)
 {
     return mApp.AcquireSharedImage(name, variant, isNew);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace Kolvi {
 

@@ -176,12 +176,10 @@ TEST(CommandLine, PlaynumCountsBackFromTheNewest)
     ScopedFakePlatform platform;
     DemoFolder folder;
     folder.AddDemos(1, 8);
-    for (const auto& [item, file] : std::vector<std::pair<std::string, std::string>> {
-             { "-playnum=2", "kolviapp7.dmo" },
-             { "-playnum=1", "kolviapp8.dmo" },
-             { "-playnum", "kolviapp8.dmo" },
-             { "-playnum=-4", "kolviapp8.dmo" },
-             { "-playnum=5", "kolviapp4.dmo" } }) {
+    for (const auto& [item, file] :
+        std::vector<std::pair<std::string, std::string>> { { "-playnum=2", "kolviapp7.dmo" },
+            { "-playnum=1", "kolviapp8.dmo" }, { "-playnum", "kolviapp8.dmo" },
+            { "-playnum=-4", "kolviapp8.dmo" }, { "-playnum=5", "kolviapp4.dmo" } }) {
         TestApp app;
         app.mRecordingDemo = true;
         app.ParseCommandLine(item);

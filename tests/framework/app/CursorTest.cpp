@@ -133,10 +133,8 @@ TEST(CursorSelection, CustomImages)
     };
     const Case cases[] = {
         { 12, true, false, false, true, "none" }, // shown even with custom cursors off
-        { 12, false, false, false, false, "none" },
-        { 12, false, true, false, false, "none" },
-        { 0, true, false, false, false, System(SYSTEM_CURSOR_ARROW) },
-        { 0, true, true, false, true, "none" },
+        { 12, false, false, false, false, "none" }, { 12, false, true, false, false, "none" },
+        { 0, true, false, false, false, System(SYSTEM_CURSOR_ARROW) }, { 0, true, true, false, true, "none" },
         { 3, false, true, false, false, System(SYSTEM_CURSOR_IBEAM) },
         { 0, true, false, true, true, System(SYSTEM_CURSOR_NO) }, // playback
     };
@@ -288,7 +286,8 @@ TEST(CursorThread, DuringALongGapTheCursorMovesEveryStep)
         f.mApp.CursorThreadStep(lastX, lastY);
     }
     EXPECT_EQ(f.mDisplay->mMoves,
-        (std::vector<std::string> { "latest 101,50", "move 102,50", "move 103,50", "move 104,50", "move 105,50" }));
+        (std::vector<std::string> {
+            "latest 101,50", "move 102,50", "move 103,50", "move 104,50", "move 105,50" }));
 }
 
 TEST(CursorThread, OnceAFrameIsDrawnTheDisplaysDrawnPositionCounts)
@@ -404,7 +403,8 @@ TEST(LoadingThread, ProgressTimeLineAndTakingUpTheEnd)
     EXPECT_TRUE(app.mLoaded);
     EXPECT_FALSE(app.mYieldMainThread);
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
-    EXPECT_EQ(f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(
+        f.mPlatform->GetThreadPriorities().GetThreadPriority(CurrentThreadId()), THREAD_PRIORITY_NORMAL);
 }
 
 TEST(LoadingThread, LaunchStartsTheBodyOnceAndRaisesTheMainThread)

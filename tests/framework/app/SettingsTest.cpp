@@ -102,7 +102,8 @@ TEST(Settings, OnlyAMuteByTheUserIsStored)
         int mAutoMutes;
         uint32_t mStored;
     };
-    for (const Case& c : { Case { 1, 0, 1 }, Case { 0, 1, 0 }, Case { 0, 2, 0 }, Case { 1, 1, 1 }, Case { 0, 0, 0 } }) {
+    for (const Case& c :
+        { Case { 1, 0, 1 }, Case { 0, 1, 0 }, Case { 0, 2, 0 }, Case { 1, 1, 1 }, Case { 0, 0, 0 } }) {
         ScopedFakePlatform platform;
         TestApp app;
         app.mRegistryKey = "Vorns";
@@ -118,8 +119,8 @@ TEST(Settings, OnlyAMuteByTheUserIsStored)
 
 TEST(Settings, AStoredMuteCountIsHeldToZeroOrOne)
 {
-    for (const auto& [stored, count] : std::vector<std::pair<uint32_t, int>> {
-             { 0, 0 }, { 1, 1 }, { 7, 1 }, { 0xFFFFFFFD, 0 } }) {
+    for (const auto& [stored, count] :
+        std::vector<std::pair<uint32_t, int>> { { 0, 0 }, { 1, 1 }, { 7, 1 }, { 0xFFFFFFFD, 0 } }) {
         ScopedFakePlatform platform;
         platform->GetFakeSettings().mValues["Vorns"]["Muted"] = Dword(stored);
         TestApp app;
