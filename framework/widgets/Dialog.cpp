@@ -115,8 +115,8 @@ bool Dialog::IsModal()
 int Dialog::GetPreferredHeight(int width)
 {
     EnsureFonts();
-    int height = mContentInsets.mTop + mContentInsets.mBottom + mBackgroundInsets.mTop
-        + mBackgroundInsets.mBottom;
+    int height
+        = mContentInsets.mTop + mContentInsets.mBottom + mBackgroundInsets.mTop + mBackgroundInsets.mBottom;
     bool somethingBefore = false;
     if (!mDialogHeader.empty()) {
         height += mHeaderFont->GetHeight() - mHeaderFont->GetAscentPadding();
@@ -335,8 +335,8 @@ int Dialog::RunUntilResult(bool autoKill)
     std::shared_ptr<RunWatch> outerWatch = mRunWatch;
     mRunWatch = watch;
     bool updated = false;
-    while (!watch->mDeleted && mWidgetManager != nullptr && mResult == RESULT_UNSET && app->PumpStep(updated)) {
-    }
+    while (!watch->mDeleted && mWidgetManager != nullptr && mResult == RESULT_UNSET
+        && app->PumpStep(updated)) { }
     if (watch->mDeleted) {
         if (outerWatch != nullptr) {
             outerWatch->mDeleted = true;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/widgets/WidgetFlags.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetFlags.h"
 
 #include <climits>
 #include <memory>

@@ -197,7 +197,8 @@ void EditWidget::ProcessKey(int key, char c)
         const int start = std::clamp(std::min(mCursorPos, mHilitePos), 0, length);
         const int end = std::clamp(std::max(mCursorPos, mHilitePos), 0, length);
         if (gAppBase != nullptr)
-            gAppBase->CopyToClipboard(shown.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+            gAppBase->CopyToClipboard(
+                shown.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         if (c == CHAR_COPY) {
             clearSelection = false;
         } else {

@@ -29,8 +29,7 @@ int CompareIgnoreCase(const std::string& a, const std::string& b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-template <typename Item>
-void InsertAt(std::vector<Item>& items, int index, const Item& item)
+template <typename Item> void InsertAt(std::vector<Item>& items, int index, const Item& item)
 {
     const size_t at = static_cast<size_t>(index) < items.size() ? static_cast<size_t>(index) : items.size();
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), item);
