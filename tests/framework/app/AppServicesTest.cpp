@@ -156,3 +156,16 @@ TEST(AppServices, AResourceErrorIsShownAsAFatalError)
     ASSERT_EQ(f.mPlatform->GetFakeMessageBoxes().mShown.size(), 1u);
     EXPECT_EQ(f.mPlatform->GetFakeMessageBoxes().mShown[0].mCaption, "FATAL ERROR");
 }
+
+TEST(AppServices, TheWindowIconGoesToTheMainWindow)
+{
+    AppFixture f;
+    MemoryImage icon;
+    icon.Create(32, 16);
+    f.mApp->SetWindowIcon(&icon);
+    auto* window = f.Windows().FindWindow(f.MainWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->mIconWidth, 32);
+    EXPECT_EQ(window->mIconHeight, 16);
+    f.mApp->SetWindowIcon(nullptr); // nothing to set: nothing happens
+}
