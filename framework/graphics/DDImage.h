@@ -58,8 +58,8 @@ public:
         Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
         const Color& color, int drawMode, bool fastStretch) override;
-    void BlitTwoTextures(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode,
-        Image* secondTexture, float u1, float v1, float u2, float v2, int blend) override;
+    void BlitTwoTextures(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+        int drawMode, Image* secondTexture, float u1, float v1, float u2, float v2, int blend) override;
 
     // Storage.
     void PurgeBits() override;
