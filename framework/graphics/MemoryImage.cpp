@@ -176,6 +176,8 @@ void MemoryImage::BuildNativeAlphaData(const NativeDisplay& display)
     }
     size_t count = GetPixelCount();
     const uint32_t* bits = GetBits();
+    if (!bits)
+        return;
     auto native = std::make_unique_for_overwrite<uint32_t[]>(count);
     for (size_t i = 0; i < count; ++i)
         native[i] = PremultiplyToNative(bits[i], display);
@@ -205,6 +207,8 @@ uint8_t* MemoryImage::GetRLAlphaData()
     } else {
         // Native words keep the pixel's alpha in their top byte.
         const uint32_t* source = mNativeAlphaData ? mNativeAlphaData.get() : GetBits();
+        if (!source)
+            return nullptr;
         for (size_t i = 0; i < count; ++i)
             classes[i] = AlphaClass(source[i]);
     }
@@ -222,6 +226,8 @@ uint8_t* MemoryImage::GetRLAdditiveData(const NativeDisplay* display)
         return mRLAdditiveData.get();
 
     const uint32_t* native = GetNativeAlphaData(display);
+    if (!native)
+        return nullptr;
     size_t count = GetPixelCount();
     std::vector<uint8_t> classes(count);
     if (mPalette && mPaletteIndices) {
@@ -342,6 +348,8 @@ void MemoryImage::DeleteNativeData()
 void MemoryImage::Clear()
 {
     uint32_t* bits = GetBits();
+    if (!bits)
+        return;
     std::fill_n(bits, GetPixelCount(), 0u);
     BitsChanged();
 }
@@ -394,6 +402,8 @@ bool MemoryImage::Palettize()
         return true;
 
     const uint32_t* bits = GetBits();
+    if (!bits)
+        return false;
     size_t count = GetPixelCount();
     auto indices = std::make_unique_for_overwrite<uint8_t[]>(count);
     auto palette = std::make_unique<uint32_t[]>(PALETTE_SIZE); // unused entries stay 0
@@ -433,6 +443,8 @@ bool MemoryImage::Palettize()
 void MemoryImage::ClearRect(const Rect& rect)
 {
     uint32_t* bits = GetBits();
+    if (!bits)
+        return;
     Rect area = rect.Intersection(Rect(0, 0, mWidth, mHeight));
     for (int y = area.mY; y < area.mY + area.mHeight; ++y)
         std::fill_n(bits + static_cast<size_t>(y) * mWidth + area.mX, area.mWidth, 0u);

@@ -56,6 +56,38 @@ public:
 
     void ClearRect(const Rect& rect) override;
 
+    // Software drawing on the 32-bit pixels. Each call ends with BitsChanged
+    // unless it is documented to draw nothing. Rectangles and positions are
+    // expected inside the images (the drawing interface clips); anything
+    // outside is never touched: a source rectangle that leaves the source
+    // draws nothing, and destination pixels outside the image are skipped.
+    void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode) override;
+    void BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+        const Color& color, int drawMode) override;
+    void BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+        const Color& color, int drawMode, double angle, float centerX, float centerY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+        const Color& color, int drawMode, bool fastStretch) override;
+    // Both go through the software triangle rasteriser.
+    void BlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+        const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter) override;
+    void BlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count, const Rect& clip,
+        const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter) override;
+
+    // The rasteriser's pixel format for this image: 0x888 (opaque) when its
+    // alpha flags were forced to "no transparent or translucent pixels",
+    // else 0x8888.
+    int GetRasterFormat() const;
+
+    // The point-sampled and the filtered stretch of srcPart (source pixels)
+    // onto destClip, as ClipStretchRects gives them.
+    virtual void StretchBlitFast(
+        Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int drawMode);
+    virtual void StretchBlitFiltered(
+        Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int drawMode);
+
     virtual uint32_t* GetNativeAlphaData(const NativeDisplay* display);
     virtual uint8_t* GetRLAlphaData();
     virtual uint8_t* GetRLAdditiveData(const NativeDisplay* display);
@@ -86,6 +118,7 @@ protected:
     void UnpremultiplyNative(uint32_t* out, const NativeDisplay& display) const;
     void BuildNativeAlphaData(const NativeDisplay& display);
     void FreePaletteForm();
+    void DrawLinePixels(double x1, double y1, double x2, double y2, const Color& color, bool additive);
 };
 
 // One native word for the 0xAARRGGBB pixel: each channel premultiplied by

@@ -20,11 +20,11 @@ TEST(Color, UnpacksPackedValues)
         uint32_t packed;
         Color expected;
     } cases[] = {
-        {0x00FF0000u, Color(255, 0, 0, 255)}, // top byte 0 means opaque
-        {0x80FF0000u, Color(255, 0, 0, 128)},
-        {0x01000000u, Color(0, 0, 0, 1)},
-        {0xFF123456u, Color(0x12, 0x34, 0x56, 255)},
-        {0x00000000u, Color(0, 0, 0, 255)},
+        { 0x00FF0000u, Color(255, 0, 0, 255) }, // top byte 0 means opaque
+        { 0x80FF0000u, Color(255, 0, 0, 128) },
+        { 0x01000000u, Color(0, 0, 0, 1) },
+        { 0xFF123456u, Color(0x12, 0x34, 0x56, 255) },
+        { 0x00000000u, Color(0, 0, 0, 255) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Color(c.packed), c.expected) << std::hex << c.packed;
@@ -34,7 +34,7 @@ TEST(Color, PacksWithoutMasking)
 {
     EXPECT_EQ(Color(10, 20, 30, 40).ToInt(), 0x280A141Eu);
     EXPECT_EQ(Color(0, 0, 256, 255).ToInt(), 0xFF000100u);
-    const int row[3] = {1, 2, 3};
+    const int row[3] = { 1, 2, 3 };
     EXPECT_EQ(Color(row).ToInt(), 0xFF010203u);
 }
 
@@ -43,12 +43,12 @@ TEST(Rect, Intersection)
     struct Case {
         Rect a, b, expected;
     } cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}}, // touching: zero width kept at the seam
-        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},
-        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},
-        {{0, 0, 10, 10}, {0, 11, 5, 5}, {0, 0, 0, 0}},
-        {{4, 4, 0, 3}, {0, 0, 10, 10}, {4, 4, 0, 3}},
-        {{-5, -5, 10, 10}, {0, 0, 10, 10}, {0, 0, 5, 5}},
+        { { 0, 0, 10, 10 }, { 10, 0, 5, 5 }, { 10, 0, 0, 5 } }, // touching: zero width kept at the seam
+        { { 0, 0, 10, 10 }, { 11, 0, 5, 5 }, { 0, 0, 0, 0 } },
+        { { 0, 0, 10, 10 }, { 2, 3, 4, 5 }, { 2, 3, 4, 5 } },
+        { { 0, 0, 10, 10 }, { 0, 11, 5, 5 }, { 0, 0, 0, 0 } },
+        { { 4, 4, 0, 3 }, { 0, 0, 10, 10 }, { 4, 4, 0, 3 } },
+        { { -5, -5, 10, 10 }, { 0, 0, 10, 10 }, { 0, 0, 5, 5 } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersection(c.b), c.expected);

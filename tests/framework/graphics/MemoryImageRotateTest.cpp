@@ -1,0 +1,201 @@
+#include "DrawTestSupport.h"
+
+#include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/MemoryImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using Kolvi::Color;
+using Kolvi::MemoryImage;
+using Kolvi::Rect;
+using Kolvi::RectD;
+using namespace DrawReference;
+using namespace DrawTest;
+
+namespace {
+
+Pixels Rotate(const Pixels& source, const Pixels& start, float x, float y, double angle,
+    const Color& c = Color::White, int drawMode = 0)
+{
+    MemoryImage src, dest;
+    Load(src, source);
+    Load(dest, start);
+    dest.BlitRotated(&src, x, y, Rect(0, 0, source.mWidth, source.mHeight),
+        Rect(0, 0, start.mWidth, start.mHeight), c, drawMode, angle, 0, 0);
+    return Read(dest);
+}
+
+} // namespace
+
+TEST(RotatedBounds, BoxOfTheTurnedCornersCutByTheClip)
+{
+    RectD bounds;
+    ASSERT_TRUE(Kolvi::ComputeRotatedBounds(3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 100, 100), 0, bounds, 0, 0));
+    EXPECT_EQ(bounds, RectD(3, 2, 5, 4));
+    ASSERT_TRUE(Kolvi::ComputeRotatedBounds(3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 6, 100), 0, bounds, 0, 0));
+    EXPECT_EQ(bounds, RectD(3, 2, 3, 4));
+    EXPECT_FALSE(Kolvi::ComputeRotatedBounds(30, 2, Rect(0, 0, 5, 4), Rect(0, 0, 6, 6), 0, bounds, 0, 0));
+    // A quarter turn about the corner stands the rectangle up above it.
+    ASSERT_TRUE(Kolvi::ComputeRotatedBounds(
+        10, 10, Rect(0, 0, 4, 3), Rect(0, 0, 100, 100), std::numbers::pi / 2, bounds, 0, 0));
+    EXPECT_NEAR(bounds.mX, 10, 1e-5);
+    EXPECT_NEAR(bounds.mY, 6, 1e-5);
+    EXPECT_NEAR(bounds.mWidth, 3, 1e-5);
+    EXPECT_NEAR(bounds.mHeight, 4, 1e-5);
+}
+
+TEST(MemoryImageRotate, IntegerPositionLosesTheFirstColumnAndDims)
+{
+    Pixels got = Rotate(Uniform(5, 4, 0xFFFFFFFF), Uniform(12, 10, 0), 3, 2, 0);
+    Pixels want = Uniform(12, 10, 0);
+    // Columns x + 1 .. x + W - 2, rows y .. y + H - 2; 255 * 254 / 256 -> 253.
+    for (int y = 2; y <= 4; ++y)
+        for (int x = 4; x <= 6; ++x)
+            want.At(x, y) = 0xFFFDFDFD;
+    EXPECT_EQ(FirstDifference(got, want), "");
+}
+
+TEST(MemoryImageRotate, HalfPixelPositionMixesTwoColumns)
+{
+    Pixels source = Uniform(5, 3, 0xFFFFFFFF);
+    for (int y = 0; y < 3; ++y)
+        source.At(0, y) = 0xFF000000;
+    Pixels got = Rotate(source, Uniform(12, 10, 0), 3.5f, 2, 0);
+    // u = 0.5: weights 32766 and 32768 give coverage 127 from each column.
+    EXPECT_EQ(got.At(4, 2), 0xFF7E7E7Eu);
+    EXPECT_EQ(got.At(3, 2), 0u);
+    EXPECT_EQ(got.At(5, 2), 0xFFFDFDFDu);
+}
+
+TEST(MemoryImageRotate, QuarterTurnSkipsRowsOutsideTheSource)
+{
+    Pixels source = Uniform(4, 3, 0);
+    for (int v = 0; v < 3; ++v)
+        for (int u = 0; u < 4; ++u)
+            source.At(u, v) = Join(255, 10 + 40 * u, 20 + 60 * v, 200);
+    Pixels got = Rotate(source, Uniform(20, 20, 0), 10, 10, std::numbers::pi / 2);
+    // cos16 = 0 and sin16 = 65536: rows 6 and 7 start at u = 4 and 3, at least
+    // W - 1, and are skipped; rows 8 and 9 sample u = 2 and 1, column 11 v = 1.
+    Pixels want = Uniform(20, 20, 0);
+    auto dim = [](uint32_t p) {
+        Argb a = Split(p);
+        return Join(255, a.r * 254 / 256, a.g * 254 / 256, a.b * 254 / 256);
+    };
+    want.At(11, 8) = dim(source.At(2, 1));
+    want.At(11, 9) = dim(source.At(1, 1));
+    EXPECT_EQ(FirstDifference(got, want), "");
+}
+
+TEST(MemoryImageRotate, Values)
+{
+    // Coverage 128 (alpha 129) onto a transparent pixel: D = 128, alpha 127,
+    // channel 2 * floor(128 * 201 / 256).
+    EXPECT_EQ(Rotate(Uniform(3, 2, 0x81C9C9C9), Uniform(4, 4, 0), 0, 0, 0).At(1, 0), 0x7FC8C8C8u);
+    // Clear taps leave the destination alone.
+    EXPECT_EQ(Rotate(Uniform(3, 2, 0x00FFFFFF), Uniform(4, 4, 0x12345678), 0, 0, 0.3).mWords,
+        Uniform(4, 4, 0x12345678).mWords);
+    // Additive: 0x10 + floor(254 * 128 / 256) = 0x8F, alpha kept.
+    EXPECT_EQ(Rotate(Uniform(3, 2, 0xFF808080), Uniform(4, 4, 0x40101010), 0, 0, 0, Color::White, 1).At(1, 0),
+        0x408F8F8Fu);
+}
+
+TEST(MemoryImageRotate, NothingToDrawCountsNoChange)
+{
+    MemoryImage src, dest;
+    Load(src, Uniform(4, 4, 0xFFFFFFFF));
+    Load(dest, Uniform(8, 8, 0));
+    Kolvi::Image notMemory;
+    int before = dest.mChangeCount;
+    dest.BlitRotated(&notMemory, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, 0.5, 2, 2);
+    dest.BlitRotated(&src, 20, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, 0.5, 2, 2);
+    dest.BlitRotated(&src, 1, 1, Rect(1, 1, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, 0.5, 2, 2);
+    dest.BlitRotated(&src, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, std::nan(""), 2, 2);
+    EXPECT_EQ(dest.mChangeCount, before);
+    dest.BlitSubpixel(&src, 1.25f, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0);
+    EXPECT_EQ(dest.mChangeCount, before + 1);
+}
+
+TEST(MemoryImageRotate, SubpixelIsAnUnturnedRotation)
+{
+    Material material(3);
+    Pixels source = material.Picture(7, 6), start = material.Picture(12, 12);
+    MemoryImage src, a, b;
+    Load(src, source);
+    Load(a, start);
+    Load(b, start);
+    a.BlitSubpixel(&src, 2.3f, 1.7f, Rect(0, 0, 7, 6), Rect(0, 0, 12, 12), Color(90, 80, 70, 60), 1);
+    b.BlitRotated(&src, 2.3f, 1.7f, Rect(0, 0, 7, 6), Rect(0, 0, 12, 12), Color(90, 80, 70, 60), 1, 0, 0, 0);
+    EXPECT_EQ(Read(a).mWords, Read(b).mWords);
+}
+
+// Random sources, angles, centres, positions, clips, colours and modes; the
+// plain version also checks that no visited pixel reads outside the source
+// rectangle.
+TEST(MemoryImageRotate, MatchesThePlainRules)
+{
+    Material material(99);
+    const double special[]
+        = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2, 1e-7, std::numbers::pi / 4 };
+    int drawn = 0;
+    for (int round = 0; round < 1000; ++round) {
+        bool palette = round % 4 == 0;
+        Pixels source = palette ? material.FewColours(material.Between(1, 24), material.Between(1, 24), 40)
+                                : material.Picture(material.Between(1, 24), material.Between(1, 24));
+        Pixels start = material.Picture(material.Between(4, 40), material.Between(4, 40));
+        Rect sourceRect = material.Part(source.mWidth, source.mHeight);
+        Rect clip = material.Next(10) < 6 ? Rect(0, 0, start.mWidth, start.mHeight)
+                                          : material.Part(start.mWidth, start.mHeight);
+        double angle = material.Next(3) == 0 ? special[material.Next(6)] : (material.Unit() - 0.5) * 14;
+        float cx = static_cast<float>(material.Unit() * sourceRect.mWidth);
+        float cy = static_cast<float>(material.Unit() * sourceRect.mHeight);
+        // The centre of the turn lands somewhere in the clip, so that the
+        // turned part mostly overlaps it; half the time on whole pixels.
+        bool whole = material.Next(2) == 0;
+        float x = static_cast<float>(
+            clip.mX + material.Next(clip.mWidth + 1) - cx + (whole ? 0 : material.Unit()));
+        float y = static_cast<float>(
+            clip.mY + material.Next(clip.mHeight + 1) - cy + (whole ? 0 : material.Unit()));
+        if (whole) {
+            x = std::floor(x);
+            y = std::floor(y);
+        }
+        Color c = material.Next(2) ? Color::White : material.Colour();
+        int mode = material.Next(2);
+
+        MemoryImage src, dest;
+        Load(src, source);
+        if (palette) {
+            ASSERT_TRUE(src.Palettize());
+        }
+        Load(dest, start);
+        dest.BlitRotated(&src, x, y, sourceRect, clip, c, mode, angle, cx, cy);
+        Pixels want = start;
+        ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, cx, cy))
+            << "round " << round;
+        ASSERT_EQ(FirstDifference(Read(dest), want), "") << "round " << round;
+        drawn += want.mWords != start.mWords;
+        if (palette) {
+            ASSERT_EQ(src.mBits, nullptr);
+        }
+    }
+    // Many rounds draw something (thin or clear parts draw nothing).
+    EXPECT_GT(drawn, 350);
+}
+
+// Larger sources turned through many angles: the clipped spans never leave
+// the source, so the plain version never finds a tap outside.
+TEST(MemoryImageRotate, SpansStayInsideTheSource)
+{
+    Material material(7);
+    Pixels source = material.Picture(37, 29);
+    for (int step = 0; step < 180; ++step) {
+        double angle = step * std::numbers::pi / 90 + (step % 3) * 1e-9;
+        Pixels dest = Uniform(64, 64, 0);
+        ASSERT_TRUE(Rotated(dest, source, 12.5f + step % 7 * 0.1f, 14, Rect(0, 0, 37, 29), Rect(0, 0, 64, 64),
+            Color::White, 0, angle, 18.5f, 14.5f))
+            << "step " << step;
+    }
+}

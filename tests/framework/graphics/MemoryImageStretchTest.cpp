@@ -1,0 +1,172 @@
+#include "DrawTestSupport.h"
+
+#include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/MemoryImage.h"
+
+#include <gtest/gtest.h>
+
+using Kolvi::Color;
+using Kolvi::MemoryImage;
+using Kolvi::Rect;
+using Kolvi::RectD;
+using namespace DrawReference;
+using namespace DrawTest;
+
+namespace {
+
+Pixels Stretch(const Pixels& source, const Pixels& start, const Rect& destRect, const Rect& sourceRect,
+    const Rect& clip, bool fast, const Color& c = Color::White, int drawMode = 0, bool palettize = false)
+{
+    MemoryImage src, dest;
+    Load(src, source);
+    if (palettize) {
+        EXPECT_TRUE(src.Palettize());
+    }
+    Load(dest, start);
+    dest.BlitStretched(&src, destRect, sourceRect, clip, c, drawMode, fast);
+    return Read(dest);
+}
+
+Pixels Grey(int width, int height, std::initializer_list<int> values)
+{
+    Pixels p = Uniform(width, height, 0);
+    size_t i = 0;
+    for (int v : values)
+        p.mWords[i++] = Join(255, v, v, v);
+    return p;
+}
+
+} // namespace
+
+TEST(ClipStretchRects, ClippedExample)
+{
+    RectD srcPart;
+    Rect destClip;
+    ASSERT_TRUE(Kolvi::ClipStretchRects(
+        Rect(0, 0, 10, 10), Rect(5, 0, 15, 20), Rect(0, 0, 20, 20), srcPart, destClip));
+    EXPECT_EQ(destClip, Rect(5, 0, 15, 20));
+    EXPECT_EQ(srcPart, RectD(2.5, 0, 7.5, 10));
+    ASSERT_TRUE(Kolvi::ClipStretchRectsMirrored(
+        Rect(0, 0, 10, 10), Rect(5, 0, 15, 20), Rect(0, 0, 20, 20), srcPart, destClip));
+    EXPECT_EQ(destClip, Rect(5, 0, 15, 20));
+    EXPECT_EQ(srcPart, RectD(0, 0, 7.5, 10));
+    EXPECT_FALSE(Kolvi::ClipStretchRects(
+        Rect(0, 0, 10, 10), Rect(30, 0, 5, 5), Rect(0, 0, 20, 20), srcPart, destClip));
+}
+
+TEST(MemoryImageStretch, FastDoublingRepeatsColumnsAndRows)
+{
+    Pixels source = Grey(2, 2, { 10, 20, 30, 40 });
+    Pixels got
+        = Stretch(source, Uniform(4, 4, 0), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), true);
+    Pixels want = Uniform(4, 4, 0);
+    const int rows[] = { 0, 0, 1, 1 }, cols[] = { 0, 0, 1, 1 };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            want.At(j, i) = DestAlphaBlend(source.At(cols[j], rows[i]), 0);
+    EXPECT_EQ(FirstDifference(got, want), "");
+}
+
+TEST(MemoryImageStretch, FilteredHalvingWeighsPairsEqually)
+{
+    // Each destination pixel gets two source pixels at weight 128: (0 + 100) / 2
+    // and (200 + 40) / 2, then w = 255 onto black: 50 -> 49, 120 -> 119.
+    Pixels got = Stretch(Grey(4, 1, { 0, 100, 200, 40 }), Uniform(2, 1, 0xFF000000), Rect(0, 0, 2, 1),
+        Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), false);
+    EXPECT_EQ(got.mWords, (std::vector<uint32_t> { 0xFF313131, 0xFF777777 }));
+}
+
+TEST(MemoryImageStretch, NarrowEnlargingClipSamplesTheFirstColumn)
+{
+    // destClip is one pixel wide and srcPart 0.5 wide: the ratio is 0 and the
+    // cell takes column 0 whole.
+    Pixels got = Stretch(Grey(4, 1, { 128, 255, 255, 255 }), Uniform(8, 1, 0xFF000000), Rect(0, 0, 8, 1),
+        Rect(0, 0, 4, 1), Rect(0, 0, 1, 1), false);
+    EXPECT_EQ(got.At(0, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(got.At(1, 0), 0xFF000000u);
+}
+
+TEST(MemoryImageStretch, EnlargingPalettizedSourceStaysInsideItsRows)
+{
+    // The margin cells sample past the last column; both taps are held to it.
+    Pixels source = Grey(2, 2, { 10, 20, 30, 40 });
+    Pixels got = Stretch(source, Uniform(9, 9, 0), Rect(0, 0, 9, 9), Rect(0, 0, 2, 2), Rect(0, 0, 9, 9),
+        false, Color::White, 0, true);
+    Pixels want = Uniform(9, 9, 0);
+    StretchFiltered(want, source, Rect(0, 0, 9, 9), RectD(0, 0, 2, 2), Color::White, 0);
+    EXPECT_EQ(FirstDifference(got, want), "");
+}
+
+TEST(MemoryImageStretch, ChangeCounts)
+{
+    MemoryImage src, dest;
+    Load(src, Uniform(4, 4, 0xFFFFFFFF));
+    Load(dest, Uniform(8, 8, 0));
+    Kolvi::Image notMemory;
+    int before = dest.mChangeCount;
+    // Nothing left after clipping, a source rectangle outside the source, and
+    // a filtered stretch of an image that is not in memory: no change.
+    dest.BlitStretched(&src, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(9, 9, 2, 2), Color::White, 0, true);
+    dest.BlitStretched(&src, Rect(0, 0, 8, 8), Rect(2, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, true);
+    dest.BlitStretched(
+        &notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, false);
+    EXPECT_EQ(dest.mChangeCount, before);
+    // The fast stretch counts a change even when it draws nothing.
+    dest.BlitStretched(
+        &notMemory, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, 0, true);
+    EXPECT_EQ(dest.mChangeCount, before + 1);
+    EXPECT_EQ(Read(dest).mWords, Uniform(8, 8, 0).mWords);
+}
+
+TEST(MemoryImageStretch, FastStretchIgnoresTheDrawMode)
+{
+    Material material(4);
+    Pixels source = material.Picture(5, 4), start = material.Picture(11, 7);
+    EXPECT_EQ(
+        Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 1)
+            .mWords,
+        Stretch(source, start, Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), true, Color::White, 0)
+            .mWords);
+}
+
+// Random sources, rectangles, clips and colours; the fast stretch at every
+// kernel level, the filtered one against a version that gathers each cell
+// from every source pixel instead of spreading each pixel over its cells.
+TEST(MemoryImageStretch, MatchesThePlainRules)
+{
+    Material material(31337);
+    int drawn = 0;
+    for (int round = 0; round < 500; ++round) {
+        bool fast = round % 2 == 0;
+        bool palette = round % 5 == 1;
+        Pixels source = palette ? material.FewColours(material.Between(1, 14), material.Between(1, 14), 50)
+                                : material.Picture(material.Between(1, 14), material.Between(1, 14));
+        Pixels start = material.Picture(material.Between(1, 30), material.Between(1, 30));
+        Rect sourceRect = material.Part(source.mWidth, source.mHeight);
+        if (sourceRect.mWidth == 0 || sourceRect.mHeight == 0)
+            sourceRect = Rect(0, 0, source.mWidth, source.mHeight);
+        Rect destRect(material.Between(-5, start.mWidth - 4), material.Between(-5, start.mHeight - 4),
+            material.Between(1, 40), material.Between(1, 40));
+        Rect clip = material.Part(start.mWidth, start.mHeight);
+        Color c = material.Next(2) ? Color::White : material.Colour();
+        int mode = material.Next(2);
+
+        RectD srcPart;
+        Rect destClip;
+        Pixels want = start;
+        if (Kolvi::ClipStretchRects(sourceRect, clip, destRect, srcPart, destClip)) {
+            if (fast)
+                StretchFast(want, source, destClip, srcPart, c);
+            else
+                StretchFiltered(want, source, destClip, srcPart, c, mode);
+        }
+        drawn += want.mWords != start.mWords;
+        for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+            KernelLevelScope scope(level);
+            Pixels got = Stretch(source, start, destRect, sourceRect, clip, fast, c, mode, palette);
+            ASSERT_EQ(FirstDifference(got, want), "")
+                << LevelName(level) << " round " << round << (fast ? " fast" : " filtered");
+        }
+    }
+    EXPECT_GT(drawn, 250);
+}
