@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ class Image;
 class InstanceGuard;
 class MemoryImage;
 class MusicInterface;
+class ResourceHost;
 class ResourceManager;
 class SoundManager;
 class Thread;
@@ -246,6 +248,17 @@ public:
     bool mSystemSaverActive = false;
     uint32_t mIdleLimitMs = 0;
 
+    // Cursor thread, system pointers and the resource manager's host.
+    // The cursor thread, once started, and its rest between steps, which
+    // shutdown cuts short.
+    std::unique_ptr<Thread> mCursorThread;
+    std::mutex mCursorWaitLock;
+    std::condition_variable mCursorWait;
+    // System pointer shapes by SystemCursor number, made on first use.
+    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
+    // What the resource manager asks of the application.
+    std::unique_ptr<ResourceHost> mResourceHost;
+
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
     KolviAppBase& operator=(const KolviAppBase&) = delete;
@@ -387,6 +400,18 @@ public:
     void CursorThreadProc();
     void SetCursorNumber(int cursorNumber);
     void SetCustomCursorsEnabled(bool on);
+    // One pass of the cursor thread: takes the mouse (or replayed) position
+    // and moves the software cursor; (lastX, lastY) is the last known
+    // cursor position, kept between passes.
+    void CursorThreadStep(int& lastX, int& lastY);
+    // Ends the cursor thread's current rest at once.
+    void WakeCursorThread();
+    // The system pointer of a SystemCursor shape; null where the system has
+    // none.
+    Cursor* GetSystemCursor(int shape);
+    // Resource loading: returns once the acquirer that made the handle's
+    // shared-image entry has stored its image.
+    virtual void WaitForSharedImage(const ImageHandle& handle);
 
     // Deferred deletion, by loop depth.
     void ProcessDeferredDeletes();
