@@ -2,6 +2,7 @@
 
 #include "framework/app/DisplayInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -27,7 +28,9 @@ void RestoreDisplayOnFatalExit()
 
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
-    return new DDInterface(this);
+    auto* display = new DDInterface(this);
+    display->mSurfaceImageFactory = MakeAttachedDDImage;
+    return display;
 }
 
 void KolviAppBase::CreateMainWindow()

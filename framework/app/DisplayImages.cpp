@@ -1,22 +1,41 @@
 #include "framework/app/KolviAppBase.h"
 
-// Images of the display: made by the display once it exists.
+#include "framework/display/DDInterface.h"
+#include "framework/graphics/DDImage.h"
+
+// Images of the display: new ones, and the copy of the frame drawn so far.
 
 namespace Kolvi {
 
 DDInterface* KolviAppBase::GetDDDisplay() const
 {
-    return nullptr;
+    return dynamic_cast<DDInterface*>(mDDInterface);
 }
 
 DDImage* KolviAppBase::NewDisplayImage()
 {
-    return nullptr;
+    return new DDImage(GetDDDisplay(), this);
 }
 
 DDImage* KolviAppBase::CopyScreenImage()
 {
-    return nullptr;
+    DDInterface* display = GetDDDisplay();
+    if (display == nullptr || display->mDrawSurface == nullptr)
+        return nullptr;
+    DDSurface* surface = display->mDrawSurface;
+    DDImage* image = NewDisplayImage();
+    // The display forgets its draw surface while the copy holds it, so that
+    // the copy is never taken for the accelerated screen.
+    display->mDrawSurface = nullptr;
+    image->SetSurface(surface);
+    const uint32_t* bits = image->GetBits();
+    image->ReleaseSurface();
+    display->mDrawSurface = surface;
+    if (bits == nullptr) {
+        delete image;
+        return nullptr;
+    }
+    return image;
 }
 
 } // namespace Kolvi

@@ -371,9 +371,6 @@ public:
     void ReleaseUnusedSharedImages();
     bool Is3DSupported();
     bool Is3DRecommended();
-    // Returns once the acquirer that made the handle's entry has stored its
-    // image (null when the file could not be read).
-    void WaitForSharedImage(const ImageHandle& handle);
     // New images of the display: a copy of the frame drawn so far, a copy of
     // an image, a copy of part of one (null when nothing could be read).
     DDImage* CopyScreenImage();
@@ -475,8 +472,7 @@ protected:
     // The default handling a window message gets when the application leaves
     // it to the system.
     virtual int64_t DefaultWindowProc(const Message& message);
-    // Makes the display when the main window is first created; none until the
-    // display work supplies one.
+    // Makes the display when the main window is first created.
     virtual DisplayInterface* MakeDisplay();
     // The DirectDraw display behind mDDInterface; null for another kind.
     DDInterface* GetDDDisplay() const;
