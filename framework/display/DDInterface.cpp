@@ -353,6 +353,11 @@ bool DDInterface::Has3DTestFreshResult()
     return m3DTestRan && mD3DTester != nullptr && mD3DTester->mFreshResult;
 }
 
+const NativeDisplay* DDInterface::GetNativeDisplay()
+{
+    return mRGBBitCount != 0 ? this : nullptr;
+}
+
 bool DDInterface::Is3DSupported()
 {
     return mD3DTester != nullptr && mD3DTester->mFailureReason.empty();

@@ -161,6 +161,8 @@ public:
     // The latest Init ran the 3D hardware test and its verdict is new (the
     // application then calls its Hardware3DTested hook).
     bool Has3DTestFreshResult() override;
+    // This display once Init has read a pixel format; null before.
+    const NativeDisplay* GetNativeDisplay() override;
     void RestoreDisplayMode() override;
     void FlipToGDISurface() override;
     CriticalSection& GetCritSect() override;
