@@ -54,9 +54,11 @@ void DDInterface::Cleanup()
     ReleaseDDObject(mSecondarySurface);
     ReleaseDDObject(mPrimarySurface);
     if (mDD != nullptr) {
-        mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
+        if (mCooperativeLevelSet)
+            mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
         ReleaseDDObject(mDD);
     }
+    mCooperativeLevelSet = false;
     ReleaseDDObject(mDD7);
 }
 
@@ -121,7 +123,7 @@ int DDInterface::InitSurfaces(bool windowed)
     DDClipper* clipper = nullptr;
 
     if (windowed) {
-        mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
+        mCooperativeLevelSet = !GfxFailed(mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL));
         const GfxResult result = CreateSurface(&primary, &mPrimarySurface);
         if (result == GFX_ERR_INVALID_PIXEL_FORMAT)
             return RESULT_INVALID_COLORDEPTH;
@@ -135,6 +137,7 @@ int DDInterface::InitSurfaces(bool windowed)
         if (GotDXError(mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE),
                 "SetCooperativeLevel FullScreen"))
             return RESULT_EXCLUSIVE_FAIL;
+        mCooperativeLevelSet = true;
         if (GotDXError(mDD->SetDisplayMode(mWidth, mHeight, mFullscreenBitCount), "SetDisplayMode FullScreen"))
             return RESULT_DISPCHANGE_FAIL;
         primary.mFlags |= SURFACE_DESC_BACK_BUFFER_COUNT;

@@ -170,6 +170,10 @@ public:
     std::string GetResultName(int result) override;
 
 private:
+    // The device took a cooperative level on mHWnd: Cleanup gives the normal
+    // one back. A window whose level was never set may be gone already.
+    bool mCooperativeLevelSet = false;
+
     int InitSurfaces(bool windowed);
     bool ReadPixelFormat();
     void BuildTables();
