@@ -44,8 +44,8 @@ static void CursorSmallMove(benchmark::State& state)
     desc.mWidth = 800;
     desc.mHeight = 600;
     std::unique_ptr<Window> window = platform->GetWindows().CreateWindow(desc);
-    DDAdapter adapter([](Window*) -> std::unique_ptr<DDScreen> { return std::make_unique<CountingScreen>(); },
-        nullptr);
+    DDAdapter adapter(
+        [](Window*) -> std::unique_ptr<DDScreen> { return std::make_unique<CountingScreen>(); }, nullptr);
     auto display = std::make_unique<DDInterface>(app.get());
     display->mAdapter = &adapter;
     if (display->Init(window.get(), true) != DDInterface::RESULT_OK) {

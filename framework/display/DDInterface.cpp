@@ -138,7 +138,8 @@ int DDInterface::InitSurfaces(bool windowed)
                 "SetCooperativeLevel FullScreen"))
             return RESULT_EXCLUSIVE_FAIL;
         mCooperativeLevelSet = true;
-        if (GotDXError(mDD->SetDisplayMode(mWidth, mHeight, mFullscreenBitCount), "SetDisplayMode FullScreen"))
+        if (GotDXError(
+                mDD->SetDisplayMode(mWidth, mHeight, mFullscreenBitCount), "SetDisplayMode FullScreen"))
             return RESULT_DISPCHANGE_FAIL;
         primary.mFlags |= SURFACE_DESC_BACK_BUFFER_COUNT;
         primary.mBackBufferCount = 1;

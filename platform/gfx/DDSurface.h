@@ -82,8 +82,8 @@ private:
     void Free(bool wasLock);
     bool HeldByThisThread();
     GfxResult CheckUsable();
-    GfxResult BlitLocked(const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags,
-        const DDBltFx* fx);
+    GfxResult BlitLocked(
+        const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx);
     void Record(const std::string& text);
 
     std::shared_ptr<DDDeviceCore> mCore;

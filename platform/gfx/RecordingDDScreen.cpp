@@ -20,7 +20,8 @@ GfxResult RecordingDDScreen::Present(const DDFrame& frame)
     const size_t rowBytes = static_cast<size_t>(frame.mWidth) * frame.mFormat.BytesPerPixel();
     mFrame.resize(rowBytes * static_cast<size_t>(frame.mHeight));
     for (int y = 0; y < frame.mHeight; ++y)
-        std::memcpy(mFrame.data() + rowBytes * y, frame.mPixels + static_cast<size_t>(y) * frame.mPitch, rowBytes);
+        std::memcpy(
+            mFrame.data() + rowBytes * y, frame.mPixels + static_cast<size_t>(y) * frame.mPitch, rowBytes);
     mFormat = frame.mFormat;
     mConverted = false;
     mWidth = frame.mWidth;

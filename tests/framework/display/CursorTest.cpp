@@ -9,7 +9,6 @@ using namespace Kolvi;
 using KolviTest::DisplayTest;
 using KolviTest::PaintSurface;
 
-
 namespace {
 
 constexpr uint32_t kCursorColor = 0x00FF00FF;
@@ -56,7 +55,8 @@ protected:
 
     // Empty when the surface shows the background fn everywhere but a cursor
     // centred at (x, y); otherwise the first wrong pixel.
-    std::string CheckOneCursor(DDSurface* surface, uint32_t (*fn)(int, int), int x, int y, bool withCursor = true)
+    std::string CheckOneCursor(
+        DDSurface* surface, uint32_t (*fn)(int, int), int x, int y, bool withCursor = true)
     {
         const std::vector<uint32_t> pixels = KolviTest::SurfacePixels(surface);
         // The 16 x 16 image sits at (64 - 16) / 2 = 24 inside the box from
@@ -67,7 +67,8 @@ protected:
             for (int px = 0; px < 800; ++px) {
                 const int cx = px - left;
                 const int cy = py - top;
-                const bool inCursor = withCursor && cx >= 0 && cx < 16 && cy >= 0 && cy < 16 && CursorOpaque(cx, cy);
+                const bool inCursor
+                    = withCursor && cx >= 0 && cx < 16 && cy >= 0 && cy < 16 && CursorOpaque(cx, cy);
                 const uint32_t want = inCursor ? kCursorColor : fn(px, py);
                 const uint32_t got = pixels[static_cast<size_t>(py) * 800 + px] & 0xFFFFFF;
                 if (got != want) {
@@ -114,9 +115,9 @@ TEST_F(CursorTest, AtTheOriginOnlyTheLowerRightQuarterIsSavedAndRestored)
 TEST_F(CursorTest, EverySmallMoveLeavesOneCursorAndTheBackground)
 {
     mDisplay->SetCursorImage(mCursor.get());
-    const int moves[][2] = { { 400, 300 }, { 403, 301 }, { 401, 305 }, { 395, 298 }, { 395, 310 }, { 420, 310 },
-        { 420, 290 }, { 383, 271 }, { 383, 271 }, { 390, 280 }, { 15, 10 }, { 2, 3 }, { 0, 0 }, { 30, 40 },
-        { 799, 599 }, { 790, 580 }, { 770, 599 } };
+    const int moves[][2] = { { 400, 300 }, { 403, 301 }, { 401, 305 }, { 395, 298 }, { 395, 310 },
+        { 420, 310 }, { 420, 290 }, { 383, 271 }, { 383, 271 }, { 390, 280 }, { 15, 10 }, { 2, 3 }, { 0, 0 },
+        { 30, 40 }, { 799, 599 }, { 790, 580 }, { 770, 599 } };
     for (const auto& move : moves) {
         mDisplay->SetCursorPos(move[0], move[1]);
         ASSERT_EQ(CheckOneCursor(mDisplay->mPrimarySurface, Background, move[0], move[1]), "")
