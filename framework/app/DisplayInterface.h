@@ -9,6 +9,7 @@ namespace Kolvi {
 
 class Image;
 class MemoryImage;
+class NativeDisplay;
 class Window;
 
 // What the application asks of its display. The DirectDraw display
@@ -53,6 +54,9 @@ public:
     virtual std::string GetErrorText() = 0;
     // The name of an InitResult code.
     virtual std::string GetResultName(int result) = 0;
+    // The latest initialisation ran a 3D hardware test whose verdict was not
+    // taken from the stored settings.
+    virtual bool Has3DTestFreshResult() { return false; }
 
     // The software cursor. The application chooses the image on the main
     // thread; the cursor thread moves it every 10 ms. The cursor-thread calls
@@ -71,6 +75,10 @@ public:
     // Where the cursor was last drawn (mCursorDrawnX, mCursorDrawnY).
     virtual int GetCursorDrawnX() { return 0; }
     virtual int GetCursorDrawnY() { return 0; }
+
+    // The display's pixel format, which images build their native data
+    // against; null while the display has none (before its first Init).
+    virtual const NativeDisplay* GetNativeDisplay() { return nullptr; }
 };
 
 } // namespace Kolvi

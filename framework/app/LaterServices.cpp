@@ -7,25 +7,4 @@
 namespace Kolvi {
 
 
-// Image files and shared images (filled by the display work).
-DDImage* KolviAppBase::LoadImageFile(const std::string&, bool)
-{
-    return nullptr;
-}
-
-ImageHandle KolviAppBase::AcquireSharedImage(const std::string&, const std::string&, bool* isNew)
-{
-    if (isNew != nullptr)
-        *isNew = false;
-    return ImageHandle();
-}
-
-// Idle blanking and screensaver mode (filled by the display work).
-void KolviAppBase::CheckScreensaverIdle(uint32_t) { }
-
-bool KolviAppBase::ScreensaverFilter(const Message&, int64_t&)
-{
-    return false;
-}
-
 } // namespace Kolvi
