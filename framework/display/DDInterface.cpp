@@ -17,6 +17,7 @@ DDInterface::DDInterface(KolviAppBase* app)
     : mApp(app)
     , mD3DInterface(new D3DInterface())
 {
+    mSurfaceImageFactory = MakeAttachedDDImage;
     mAdapter = &GetPlatform().GetGraphics();
     mHasCreate = mAdapter->HasCreate();
     mHasCreateEx = mAdapter->HasCreateEx();
@@ -76,7 +77,7 @@ int DDInterface::Init(Window* window, bool windowed)
         created = mAdapter->Create(&mDD);
     }
 
-    Setup3D(window);
+    m3DTestRan = Setup3D(window);
 
     mHWnd = window;
     mIsWindowed = windowed;
@@ -345,6 +346,11 @@ bool DDInterface::Is3D()
 void DDInterface::Set3D(bool on)
 {
     mIs3D = on;
+}
+
+bool DDInterface::Has3DTestFreshResult()
+{
+    return m3DTestRan && mD3DTester != nullptr && mD3DTester->mFreshResult;
 }
 
 bool DDInterface::Is3DSupported()
