@@ -417,6 +417,15 @@ public:
     std::string GetTableString(const std::string& id, const std::string& defaultText);
     void SetTableString(const std::string& id, const std::string& text);
 
+    // Open dialogs at destruction (and what still waits for deletion); the
+    // clipboard; the window icon; the resource manifest and its errors.
+    void DeleteOpenDialogs();
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
+    void SetWindowIcon(MemoryImage* icon);
+    void ReportResourceError(bool exit);
+    bool ReadResourceManifest(const std::string& fileName);
+
     // Settings values under the settings key.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
     bool WriteRegistryString(const std::string& name, const std::string& text);
@@ -516,5 +525,8 @@ extern bool gScreenSaverBlanked;
 // Direct3D could not set its render target during this run (the exit
 // questions ask about it).
 extern bool gD3DSetRenderTargetFailed;
+// No line of the screensaver log has been written in this run yet: the next
+// one starts the file afresh.
+extern bool gScreensaverLogFresh;
 
 } // namespace Kolvi

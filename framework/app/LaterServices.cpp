@@ -6,55 +6,5 @@
 
 namespace Kolvi {
 
-// Dialogs (filled by the dialog work).
-Dialog* KolviAppBase::ConstructDialog(
-    int, bool, const std::string&, const std::string&, const std::string&, int)
-{
-    return nullptr;
-}
-
-Dialog* KolviAppBase::OpenDialog(int, bool, const std::string&, const std::string&, const std::string&, int)
-{
-    return nullptr;
-}
-
-void KolviAppBase::AddDialog(int, Dialog*) { }
-void KolviAppBase::AddDialog(Dialog*) { }
-
-bool KolviAppBase::CloseDialog(int)
-{
-    return false;
-}
-
-bool KolviAppBase::CloseDialog(Dialog*)
-{
-    return false;
-}
-
-// The screensaver log, URLs and the crash lines (filled by the services
-// work).
-void KolviAppBase::AppendScreensaverLog(const std::string&) { }
-
-bool KolviAppBase::OpenURL(const std::string&, bool)
-{
-    return false;
-}
-
-void KolviAppBase::OpenURLFailed(const std::string&)
-{
-    mIsOpeningURL = false;
-}
-
-void KolviAppBase::OpenURLDone(const std::string&)
-{
-    mIsOpeningURL = false;
-    if (mShutdownOnURLOpen)
-        Shutdown();
-}
-
-std::string KolviAppBase::GetCrashInfoText()
-{
-    return {};
-}
 
 } // namespace Kolvi
