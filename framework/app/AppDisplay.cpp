@@ -2,7 +2,6 @@
 
 #include "framework/app/DisplayInterface.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -34,9 +33,7 @@ const NativeDisplay* KolviAppBase::GetNativeDisplay() const
 
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
-    auto* display = new DDInterface(this);
-    display->mSurfaceImageFactory = MakeAttachedDDImage;
-    return display;
+    return new DDInterface(this);
 }
 
 void KolviAppBase::CreateMainWindow()

@@ -93,7 +93,8 @@ DDImage* MakeAttachedDDImage(DDInterface* display, DDSurface* surface)
 bool DDImage::SurfaceDrawingAllowed()
 {
     AnalyzeAlpha();
-    return !mHasTrans && !mHasAlpha && !(mDDInterface != nullptr && mDDInterface->mIs3D);
+    // Without a display there is no surface to draw on.
+    return mDDInterface != nullptr && !mHasTrans && !mHasAlpha && !mDDInterface->mIs3D;
 }
 
 void DDImage::SetSurface(DDSurface* surface)

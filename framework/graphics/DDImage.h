@@ -109,8 +109,8 @@ public:
     bool BeginSystemText(SurfacePixels& pixels) override;
     void EndSystemText() override;
 
-    // Whether surface drawing may be used: neither transparent nor
-    // translucent pixels, and the display's 3D flag off.
+    // Whether surface drawing may be used: a display with its 3D flag off,
+    // and neither transparent nor translucent pixels.
     bool SurfaceDrawingAllowed();
 
 protected:

@@ -116,7 +116,7 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
     const bool cursorArea = mDDInterface != nullptr
         && (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
     const bool is3D = mDDInterface != nullptr && mDDInterface->mIs3D;
-    if (mHasTrans || mHasAlpha || (is3D && !cursorArea)) {
+    if (mDDInterface == nullptr || mHasTrans || mHasAlpha || (is3D && !cursorArea)) {
         MemoryImage::Blit(source, x, y, sourceRect, color, drawMode);
         return;
     }
@@ -202,7 +202,8 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
         return;
     }
     const bool is3D = mDDInterface != nullptr && mDDInterface->mIs3D;
-    if (!fastStretch && (mHasTrans || mHasAlpha || is3D)) {
+    // An image without a display never has a surface: it draws in memory.
+    if (mDDInterface == nullptr || (!fastStretch && (mHasTrans || mHasAlpha || is3D))) {
         MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, drawMode, fastStretch);
         return;
     }
@@ -235,7 +236,7 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
         return;
     }
     const bool is3D = mDDInterface != nullptr && mDDInterface->mIs3D;
-    if (mHasTrans || mHasAlpha || is3D) {
+    if (mDDInterface == nullptr || mHasTrans || mHasAlpha || is3D) {
         MemoryImage::BlitRotated(source, x, y, sourceRect, clip, color, drawMode, angle, centerX, centerY);
         return;
     }

@@ -517,3 +517,25 @@ TEST(DDImage, OnTheThreeDScreenOnlyAPlainWhiteBlitOfASurfaceImageStaysADirectDra
     f.mDisplay->mIs3D = false;
     EXPECT_FALSE(screen->FillPolygon(nullptr, 0, Rect(0, 0, 4, 4), Color::Black, DRAWMODE_NORMAL, 0, 0));
 }
+
+TEST(DDImage, WithoutADisplayAnImageDrawsInMemory)
+{
+    DisplayFixture f;
+    DDImage image(nullptr, f.mApp.get());
+    const std::vector<uint32_t> black(8 * 8, 0xFF000000u);
+    image.SetBits(black.data(), 8, 8);
+    EXPECT_FALSE(image.CreateSurface());
+    image.FillRect(Rect(0, 0, 2, 2), Color(255, 0, 0), DRAWMODE_NORMAL);
+    EXPECT_EQ(image.GetBits()[0], 0xFFFF0000u);
+    MemoryImage white;
+    const std::vector<uint32_t> whites(4, 0xFFFFFFFFu);
+    white.SetBits(whites.data(), 2, 2);
+    image.BlitStretched(
+        &white, Rect(4, 4, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 8, 8), Color::White, DRAWMODE_NORMAL, true);
+    EXPECT_EQ(image.GetBits()[7 * 8 + 7] & 0xF0F0F0u, 0xF0F0F0u);
+    image.BlitRotated(
+        &white, 2, 4, Rect(0, 0, 2, 2), Rect(0, 0, 8, 8), Color::White, DRAWMODE_NORMAL, 0.0, 0, 0);
+    EXPECT_EQ(image.mSurface, nullptr);
+    EXPECT_NE(image.mBits, nullptr);
+    EXPECT_EQ(image.mApp, f.mApp.get());
+}
