@@ -220,10 +220,11 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     SpanFunction span = draw.mTaps.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
 
     Steps steps = StepsOf(angle);
-    WalkRows(bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
-        uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;
-        span(draw, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
-    });
+    WalkRows(
+        bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
+            uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;
+            span(draw, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+        });
     BitsChanged();
 }
 

@@ -33,8 +33,9 @@ bool PlaceBlit(const SurfaceTarget& target, int sourceWidth, int sourceHeight, i
     int64_t sourceLeft = mirrored ? static_cast<int64_t>(x) + sourceRect.mWidth - right : left - x;
     placement.mDestX = static_cast<int>(left);
     placement.mDestY = static_cast<int>(top);
-    placement.mSource = Rect(static_cast<int>(sourceRect.mX + sourceLeft), static_cast<int>(sourceRect.mY + (top - y)),
-        static_cast<int>(right - left), static_cast<int>(bottom - top));
+    placement.mSource
+        = Rect(static_cast<int>(sourceRect.mX + sourceLeft), static_cast<int>(sourceRect.mY + (top - y)),
+            static_cast<int>(right - left), static_cast<int>(bottom - top));
     return true;
 }
 
@@ -55,7 +56,9 @@ uint32_t Channel8(uint32_t p, int channel)
 
 // ---- Volatile source: every pixel blended by its own alpha ----
 
-template <class L> void BlitPixelsOn(const L& l, const SurfaceTarget& target, const SourcePixels& source, const BlitPlacement& place)
+template <class L>
+void BlitPixelsOn(
+    const L& l, const SurfaceTarget& target, const SourcePixels& source, const BlitPlacement& place)
 {
     using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
@@ -82,8 +85,8 @@ template <class L> void BlitPixelsOn(const L& l, const SurfaceTarget& target, co
 // ---- Native copy ----
 
 template <class L>
-void BlitCopyOn(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place,
-    bool skipTransparent)
+void BlitCopyOn(const L& l, const SurfaceTarget& target, const NativeSource& source,
+    const BlitPlacement& place, bool skipTransparent)
 {
     using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
@@ -135,7 +138,8 @@ template <class L, bool Mirrored> struct RunWriter {
 };
 
 template <class L, bool Mirrored>
-void BlitRunsWhite(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
+void BlitRunsWhite(
+    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
 {
     using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
@@ -166,8 +170,8 @@ void BlitRunsWhite(const L& l, const SurfaceTarget& target, const NativeSource& 
 }
 
 template <class L, bool Mirrored>
-void BlitRunsColored(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place,
-    const Color& c)
+void BlitRunsColored(const L& l, const SurfaceTarget& target, const NativeSource& source,
+    const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
@@ -200,8 +204,8 @@ void BlitRunsColored(const L& l, const SurfaceTarget& target, const NativeSource
 }
 
 template <class L, bool Mirrored>
-void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place,
-    const Color& c)
+void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource& source,
+    const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
@@ -229,7 +233,8 @@ void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource&
             for (int n = 0; n < count; ++n) {
                 Pixel& d = out.At(i + n);
                 uint32_t w = words[i + n];
-                d = static_cast<Pixel>(white ? AddNative(l, d, w, tables) : AddNativeColored(l, d, w, k, tables));
+                d = static_cast<Pixel>(
+                    white ? AddNative(l, d, w, tables) : AddNativeColored(l, d, w, k, tables));
             }
         });
     }
@@ -237,7 +242,8 @@ void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource&
 
 } // namespace
 
-void SurfaceBlitPixels(const SurfaceTarget& target, const SourcePixels& source, int x, int y, const Rect& sourceRect)
+void SurfaceBlitPixels(
+    const SurfaceTarget& target, const SourcePixels& source, int x, int y, const Rect& sourceRect)
 {
     BlitPlacement place;
     if (!target.IsDrawable() || source.IsEmpty()
@@ -246,8 +252,8 @@ void SurfaceBlitPixels(const SurfaceTarget& target, const SourcePixels& source, 
     WithLayout(target, [&](const auto& l) { BlitPixelsOn(l, target, source, place); });
 }
 
-void SurfaceBlitCopy(const SurfaceTarget& target, const NativeSource& source, int x, int y, const Rect& sourceRect,
-    bool skipTransparent)
+void SurfaceBlitCopy(const SurfaceTarget& target, const NativeSource& source, int x, int y,
+    const Rect& sourceRect, bool skipTransparent)
 {
     BlitPlacement place;
     if (!target.IsDrawable() || !NativeSourceUsable(source, false)
@@ -256,8 +262,8 @@ void SurfaceBlitCopy(const SurfaceTarget& target, const NativeSource& source, in
     WithLayout(target, [&](const auto& l) { BlitCopyOn(l, target, source, place, skipTransparent); });
 }
 
-void SurfaceBlitRuns(const SurfaceTarget& target, const NativeSource& source, int x, int y, const Rect& sourceRect,
-    const Color& color, bool mirrored)
+void SurfaceBlitRuns(const SurfaceTarget& target, const NativeSource& source, int x, int y,
+    const Rect& sourceRect, const Color& color, bool mirrored)
 {
     BlitPlacement place;
     if (!target.IsDrawable() || !NativeSourceUsable(source, true)
@@ -267,8 +273,8 @@ void SurfaceBlitRuns(const SurfaceTarget& target, const NativeSource& source, in
     bool white = c == Color::White;
     WithLayout(target, [&](const auto& l) {
         if (white)
-            (mirrored ? BlitRunsWhite<std::decay_t<decltype(l)>, true> : BlitRunsWhite<std::decay_t<decltype(l)>, false>)(
-                l, target, source, place);
+            (mirrored ? BlitRunsWhite<std::decay_t<decltype(l)>, true>
+                      : BlitRunsWhite<std::decay_t<decltype(l)>, false>)(l, target, source, place);
         else
             (mirrored ? BlitRunsColored<std::decay_t<decltype(l)>, true>
                       : BlitRunsColored<std::decay_t<decltype(l)>, false>)(l, target, source, place, c);

@@ -24,7 +24,8 @@ bool PlaceBlit(const SurfaceTarget& target, int sourceWidth, int sourceHeight, i
 
 // One source row of native words: straight from the words, or looked up
 // through the palette into scratch.
-inline const uint32_t* NativeRow(const NativeSource& source, int x, int y, int count, std::vector<uint32_t>& scratch)
+inline const uint32_t* NativeRow(
+    const NativeSource& source, int x, int y, int count, std::vector<uint32_t>& scratch)
 {
     size_t start = static_cast<size_t>(y) * static_cast<size_t>(source.mWidth) + static_cast<size_t>(x);
     if (!source.mIndices)

@@ -81,8 +81,8 @@ void SurfaceFillRect(const SurfaceTarget& target, const Rect& rect, const Color&
 void SurfaceFillRectAdditive(const SurfaceTarget& target, const Rect& rect, const Color& color);
 
 // A line that is neither horizontal nor vertical (those are fills).
-void SurfaceDrawLine(
-    const SurfaceTarget& target, double x1, double y1, double x2, double y2, const Color& color, bool additive);
+void SurfaceDrawLine(const SurfaceTarget& target, double x1, double y1, double x2, double y2,
+    const Color& color, bool additive);
 
 // The blit of a volatile source straight from its 0xAARRGGBB pixels, every
 // pixel blended by its own alpha.

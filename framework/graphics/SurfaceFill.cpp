@@ -49,7 +49,8 @@ template <class L> void FillNormal(const L& l, const SurfaceTarget& target, cons
         row(RowOf<L>(target, y) + area.mX, area.mWidth, params, layout);
 }
 
-template <class L> void FillAdditive(const L& l, const SurfaceTarget& target, const Rect& area, const Color& c)
+template <class L>
+void FillAdditive(const L& l, const SurfaceTarget& target, const Rect& area, const Color& c)
 {
     using Pixel = typename L::Pixel;
     uint32_t a = static_cast<uint32_t>(c.mAlpha);

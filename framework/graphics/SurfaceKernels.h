@@ -30,8 +30,8 @@ template <typename Pixel> struct SurfaceRowKernels {
     // Native words copied (the low 16 bits on a 16-bit surface).
     void (*mCopyRow)(Pixel* dst, const uint32_t* words, int count);
     // Additive white (AddNative); the vector forms need the standard tables.
-    void (*mAddRow)(
-        Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables, const Layout& layout);
+    void (*mAddRow)(Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables,
+        const Layout& layout);
 };
 
 namespace SurfaceKernelDetail {
@@ -83,8 +83,8 @@ template <typename Pixel> void CopyRowScalar(Pixel* dst, const uint32_t* words, 
 }
 
 template <class L>
-void AddRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables,
-    const SurfaceLayouts::Any<typename L::Pixel>& any)
+void AddRowScalar(typename L::Pixel* dst, const uint32_t* words, int count,
+    const SurfaceRules::Tables& tables, const SurfaceLayouts::Any<typename L::Pixel>& any)
 {
     using Pixel = typename L::Pixel;
     L l = Pick<L>(any);
@@ -120,11 +120,14 @@ SurfaceRowKernels<typename L::Pixel> SurfaceKernelsAt(const L&, PixelKernelLevel
         level = BestPixelKernelLevel();
     const SurfaceRowKernels<typename L::Pixel>* vector = nullptr;
     if constexpr (std::is_same_v<L, Layout565>)
-        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels565() : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels565() : nullptr);
+        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels565()
+                                           : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels565() : nullptr);
     else if constexpr (std::is_same_v<L, Layout555>)
-        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels555() : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels555() : nullptr);
+        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels555()
+                                           : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels555() : nullptr);
     else if constexpr (std::is_same_v<L, Layout888>)
-        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels888() : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels888() : nullptr);
+        vector = level == PIXELKERNEL_AVX2 ? &Avx2Kernels888()
+                                           : (level == PIXELKERNEL_SSE2 ? &Sse2Kernels888() : nullptr);
     if (vector) {
         if (vector->mFillRow)
             kernels.mFillRow = vector->mFillRow;

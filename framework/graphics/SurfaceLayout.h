@@ -84,7 +84,8 @@ template <class L> typename L::Pixel* RowOf(const SurfaceTarget& target, int y)
 template <class L> typename L::Pixel* SpanStart(const SurfaceTarget& target, int y, int x)
 {
     using Pixel = typename L::Pixel;
-    int64_t offset = static_cast<int64_t>(target.mPixels.mPitch) * y / static_cast<int64_t>(sizeof(Pixel)) + x;
+    int64_t offset
+        = static_cast<int64_t>(target.mPixels.mPitch) * y / static_cast<int64_t>(sizeof(Pixel)) + x;
     return static_cast<Pixel*>(target.mPixels.mBits) + offset;
 }
 

@@ -145,8 +145,8 @@ void DrawLineOn(const L& l, const SurfaceTarget& target, double x1, double y1, d
 
 } // namespace
 
-void SurfaceDrawLine(
-    const SurfaceTarget& target, double x1, double y1, double x2, double y2, const Color& color, bool additive)
+void SurfaceDrawLine(const SurfaceTarget& target, double x1, double y1, double x2, double y2,
+    const Color& color, bool additive)
 {
     if (!target.IsDrawable())
         return;

@@ -68,8 +68,8 @@ inline uint32_t ApplyRotated(const L& l, const RotatedPen& pen, const Sample& s,
 }
 
 template <class L, bool Palette, RotatedRule Rule>
-void RotatedSpanOn(const L& l, const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16,
-    int count)
+void RotatedSpanOn(
+    const L& l, const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16, int count)
 {
     using Pixel = typename L::Pixel;
     constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
@@ -80,8 +80,8 @@ void RotatedSpanOn(const L& l, const RotatedPen& pen, typename L::Pixel* dst, in
 }
 
 template <class L, bool Palette, RotatedRule Rule>
-void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, const RectD& bounds, float x, float y,
-    double angle, float centerX, float centerY, const Rect& sourceRect)
+void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, const RectD& bounds, float x,
+    float y, double angle, float centerX, float centerY, const Rect& sourceRect)
 {
     using Pixel = typename L::Pixel;
     Steps steps = StepsOf(angle);
@@ -94,7 +94,8 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
     WalkRows(bounds, x, y, angle, centerX, centerY, sourceRect, target.mPixels.mWidth, target.mPixels.mHeight,
         steps, [&](const RowSpan& row) {
             Pixel* dst = firstRow + static_cast<ptrdiff_t>(row.mDestY - startRow) * stride + row.mFirst;
-            RotatedSpanOn<L, Palette, Rule>(l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            RotatedSpanOn<L, Palette, Rule>(
+                l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
         });
 }
 
@@ -104,14 +105,16 @@ void PickRotated(const L& l, const SurfaceTarget& target, const RotatedPen& pen,
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        RotatedOn<L, Palette, ROTATED_NORMAL>(l, target, pen, bounds, x, y, angle, centerX, centerY, sourceRect);
+        RotatedOn<L, Palette, ROTATED_NORMAL>(
+            l, target, pen, bounds, x, y, angle, centerX, centerY, sourceRect);
         break;
     case ROTATED_NORMAL_COLORED:
         RotatedOn<L, Palette, ROTATED_NORMAL_COLORED>(
             l, target, pen, bounds, x, y, angle, centerX, centerY, sourceRect);
         break;
     case ROTATED_ADDITIVE:
-        RotatedOn<L, Palette, ROTATED_ADDITIVE>(l, target, pen, bounds, x, y, angle, centerX, centerY, sourceRect);
+        RotatedOn<L, Palette, ROTATED_ADDITIVE>(
+            l, target, pen, bounds, x, y, angle, centerX, centerY, sourceRect);
         break;
     }
 }
@@ -142,13 +145,12 @@ void SurfaceBlitRotated(const SurfaceTarget& target, const SourcePixels& source,
     pen.mK[0] = static_cast<uint32_t>(c.mRed) * a / 255;
     pen.mK[1] = static_cast<uint32_t>(c.mGreen) * a / 255;
     pen.mK[2] = static_cast<uint32_t>(c.mBlue) * a / 255;
-    RotatedRule rule
-        = drawMode != 0 ? ROTATED_ADDITIVE : (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED);
+    RotatedRule rule = drawMode != 0 ? ROTATED_ADDITIVE : (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED);
     bool palette = source.mBits == nullptr;
     WithLayout(target, [&](const auto& l) {
         using L = std::decay_t<decltype(l)>;
-        (palette ? PickRotated<L, true> : PickRotated<L, false>)(
-            l, target, pen, rule, bounds, x, y, angle, centerX, centerY, sourceRect);
+        (palette ? PickRotated<L, true> : PickRotated<L, false>)(l, target, pen, rule, bounds, x, y, angle,
+            centerX, centerY, sourceRect);
     });
 }
 

@@ -49,7 +49,8 @@ template <class L> inline uint32_t OverNative(const L& l, uint32_t d, uint32_t w
 
 // A coloured native word over d with coverage E kept of d:
 // sum over the channels of ((d AND M) x E + (w AND M) x k) >> 8 AND M.
-template <class L> inline uint32_t ColoredNative(const L& l, uint32_t d, uint32_t w, const uint32_t k[3], uint32_t e)
+template <class L>
+inline uint32_t ColoredNative(const L& l, uint32_t d, uint32_t w, const uint32_t k[3], uint32_t e)
 {
     uint32_t v = 0;
     for (int ch = 0; ch < 3; ++ch) {

@@ -116,7 +116,8 @@ void SurfaceStretch(const SurfaceTarget& target, const NativeSource& source, con
         || !RectInsideImage(destClip, target.mPixels.mWidth, target.mPixels.mHeight))
         return;
     StretchSetup setup {};
-    if (!Truncate(srcPart.mY * 65536, setup.mY0) || !Truncate(srcPart.mWidth * 65536 / destClip.mWidth, setup.mStepX)
+    if (!Truncate(srcPart.mY * 65536, setup.mY0)
+        || !Truncate(srcPart.mWidth * 65536 / destClip.mWidth, setup.mStepX)
         || !Truncate(srcPart.mHeight * 65536 / destClip.mHeight, setup.mStepY)
         || !Truncate(srcPart.mX * 65536, setup.mX0))
         return;
@@ -136,9 +137,11 @@ void SurfaceStretch(const SurfaceTarget& target, const NativeSource& source, con
     WithLayout(target, [&](const auto& l) {
         using L = std::decay_t<decltype(l)>;
         if (palette)
-            (mirrored ? PickRule<L, true, true> : PickRule<L, true, false>)(l, target, source, destClip, setup, rule);
+            (mirrored ? PickRule<L, true, true> : PickRule<L, true, false>)(l, target, source, destClip,
+                setup, rule);
         else
-            (mirrored ? PickRule<L, false, true> : PickRule<L, false, false>)(l, target, source, destClip, setup, rule);
+            (mirrored ? PickRule<L, false, true> : PickRule<L, false, false>)(l, target, source, destClip,
+                setup, rule);
     });
 }
 
