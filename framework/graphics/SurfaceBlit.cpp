@@ -129,6 +129,55 @@ template <class Fn> void WalkRuns(const uint8_t* runs, const uint32_t* words, in
     }
 }
 
+// Opaque runs at least this long are copied rather than blended.
+constexpr int COPY_RUN = 64;
+
+// Clear (or black) runs shorter than this inside a span stay in it: the row
+// loops leave their pixels alone anyway, and one longer span is cheaper than
+// two short ones.
+constexpr int GAP_RUN = 16;
+
+// Walks one row and hands on what is not skipped: drawn runs, with the short
+// skipped runs between them, as one span to span(i, count) (the row loops
+// decide each pixel by its own word), and, with copyOpaque, long opaque runs
+// alone to copy(i, count).
+//
+// Vector row loops take the whole row after its first run when that is
+// skipped: they pass over vectors of skipped words, and a walk would cost
+// more than it saves.
+template <class Skip, class SpanFn, class CopyFn>
+void WalkSpans(const uint8_t* runs, const uint32_t* words, int width, const Skip& skip, bool copyOpaque,
+    bool vector, const SpanFn& span, const CopyFn& copy)
+{
+    if (vector) {
+        int first = skip(words[0]) ? std::clamp<int>(runs[0], 1, width) : 0;
+        if (first < width)
+            span(first, width - first);
+        return;
+    }
+    int start = -1;
+    int end = 0;
+    auto flush = [&] {
+        if (start >= 0)
+            span(start, end - start);
+        start = -1;
+    };
+    WalkRuns(runs, words, width, [&](int i, int count, uint32_t first) {
+        if (skip(first)) {
+            if (count >= GAP_RUN)
+                flush();
+        } else if (copyOpaque && (first >> 24) == 255 && count >= COPY_RUN) {
+            flush();
+            copy(i, count);
+        } else {
+            if (start < 0)
+                start = i;
+            end = i + count;
+        }
+    });
+    flush();
+}
+
 template <class L, bool Mirrored> struct RunWriter {
     using Pixel = typename L::Pixel;
     Pixel* mDst;
@@ -137,107 +186,141 @@ template <class L, bool Mirrored> struct RunWriter {
     Pixel& At(int i) const { return Mirrored ? mDst[mWidth - 1 - i] : mDst[i]; }
 };
 
-template <class L, bool Mirrored>
-void BlitRunsWhite(
-    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
+struct RowSource {
+    const uint32_t* mWords;
+    const uint8_t* mRuns;
+};
+
+// Each row of the placement: its native words, its run bytes and where it lands.
+template <class L, class Fn>
+void ForEachRow(const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Fn& fn)
 {
-    using Pixel = typename L::Pixel;
     const Rect& sr = place.mSource;
-    auto kernels = SurfaceKernelsFor(l);
-    auto layout = AnyOf(l);
     std::vector<uint32_t> scratch;
     for (int j = 0; j < sr.mHeight; ++j) {
         const uint32_t* words = NativeRow(source, sr.mX, sr.mY + j, sr.mWidth, scratch);
         const uint8_t* runs
             = source.mRuns + static_cast<size_t>(sr.mY + j) * static_cast<size_t>(source.mWidth) + sr.mX;
-        RunWriter<L, Mirrored> out { RowOf<L>(target, place.mDestY + j) + place.mDestX, sr.mWidth };
-        WalkRuns(runs, words, sr.mWidth, [&](int i, int count, uint32_t first) {
-            uint32_t alpha = first >> 24;
-            if (alpha == 0)
-                return;
-            if constexpr (Mirrored) {
+        fn(RowSource { words, runs }, RowOf<L>(target, place.mDestY + j) + place.mDestX);
+    }
+}
+
+struct IsClearWord {
+    bool operator()(uint32_t w) const { return (w >> 24) == 0; }
+};
+
+struct IsBlackWord {
+    bool operator()(uint32_t w) const { return (w & 0xFFFFFF) == 0; }
+};
+
+constexpr IsClearWord IsClear;
+constexpr IsBlackWord IsBlack;
+
+template <class L, bool Mirrored>
+void BlitRunsWhite(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
+{
+    using Pixel = typename L::Pixel;
+    int width = place.mSource.mWidth;
+    auto kernels = SurfaceKernelsFor(l);
+    auto layout = AnyOf(l);
+    ForEachRow<L>(target, source, place, [&](const RowSource& row, Pixel* dst) {
+        const uint32_t* words = row.mWords;
+        if constexpr (Mirrored) {
+            RunWriter<L, true> out { dst, width };
+            WalkRuns(row.mRuns, words, width, [&](int i, int count, uint32_t first) {
+                uint32_t alpha = first >> 24;
+                if (alpha == 0)
+                    return;
                 for (int n = 0; n < count; ++n) {
                     Pixel& d = out.At(i + n);
                     d = static_cast<Pixel>(alpha == 255 ? words[i + n] : OverNative(l, d, words[i + n]));
                 }
-            } else if (alpha == 255) {
-                kernels.mCopyRow(out.mDst + i, words + i, count);
-            } else {
-                kernels.mOverRow(out.mDst + i, words + i, count, layout);
-            }
-        });
-    }
+            });
+        } else {
+            WalkSpans(
+                row.mRuns, words, width, IsClear, true, kernels.mVector,
+                [&](int i, int count) { kernels.mOverRow(dst + i, words + i, count, layout); },
+                [&](int i, int count) { kernels.mCopyRow(dst + i, words + i, count); });
+        }
+    });
 }
 
 template <class L, bool Mirrored>
-void BlitRunsColored(const L& l, const SurfaceTarget& target, const NativeSource& source,
-    const BlitPlacement& place, const Color& c)
+void BlitRunsColored(
+    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
-    const Rect& sr = place.mSource;
-    uint32_t a = static_cast<uint32_t>(c.mAlpha);
-    uint32_t k[3];
+    int width = place.mSource.mWidth;
+    SurfaceColorParams color { { 0, 0, 0 }, static_cast<uint32_t>(c.mAlpha) };
     for (int ch = 0; ch < 3; ++ch)
-        k[ch] = a * ChannelOf(c, ch) / 255;
-    std::vector<uint32_t> scratch;
-    for (int j = 0; j < sr.mHeight; ++j) {
-        const uint32_t* words = NativeRow(source, sr.mX, sr.mY + j, sr.mWidth, scratch);
-        const uint8_t* runs
-            = source.mRuns + static_cast<size_t>(sr.mY + j) * static_cast<size_t>(source.mWidth) + sr.mX;
-        RunWriter<L, Mirrored> out { RowOf<L>(target, place.mDestY + j) + place.mDestX, sr.mWidth };
-        WalkRuns(runs, words, sr.mWidth, [&](int i, int count, uint32_t first) {
-            uint32_t alpha = first >> 24;
-            if (alpha == 0)
-                return;
-            if (alpha == 255 && a == 255) {
-                for (int n = 0; n < count; ++n)
-                    out.At(i + n) = static_cast<Pixel>(ScaledNative(l, words[i + n], k));
-                return;
-            }
-            for (int n = 0; n < count; ++n) {
-                uint32_t w = words[i + n];
-                Pixel& d = out.At(i + n);
-                d = static_cast<Pixel>(ColoredNative(l, d, w, k, 256 - (w >> 24) * a / 255));
-            }
-        });
-    }
+        color.mK[ch] = color.mAlpha * ChannelOf(c, ch) / 255;
+    auto kernels = SurfaceKernelsFor(l);
+    auto layout = AnyOf(l);
+    ForEachRow<L>(target, source, place, [&](const RowSource& row, Pixel* dst) {
+        const uint32_t* words = row.mWords;
+        if constexpr (Mirrored) {
+            RunWriter<L, true> out { dst, width };
+            WalkRuns(row.mRuns, words, width, [&](int i, int count, uint32_t first) {
+                uint32_t alpha = first >> 24;
+                if (alpha == 0)
+                    return;
+                for (int n = 0; n < count; ++n) {
+                    uint32_t w = words[i + n];
+                    Pixel& d = out.At(i + n);
+                    if (alpha == 255 && color.mAlpha == 255)
+                        d = static_cast<Pixel>(ScaledNative(l, w, color.mK));
+                    else
+                        d = static_cast<Pixel>(ColoredNative(l, d, w, color.mK, 256 - (w >> 24) * color.mAlpha / 255));
+                }
+            });
+        } else {
+            WalkSpans(
+                row.mRuns, words, width, IsClear, false, kernels.mVector,
+                [&](int i, int count) { kernels.mColoredRow(dst + i, words + i, count, color, layout); },
+                [](int, int) {});
+        }
+    });
 }
 
 template <class L, bool Mirrored>
-void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource& source,
-    const BlitPlacement& place, const Color& c)
+void BlitAdditiveOn(
+    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
-    const Rect& sr = place.mSource;
+    int width = place.mSource.mWidth;
     bool white = c == Color::White;
-    uint32_t a = static_cast<uint32_t>(c.mAlpha);
-    uint32_t k[3];
+    SurfaceColorParams color { { 0, 0, 0 }, static_cast<uint32_t>(c.mAlpha) };
     for (int ch = 0; ch < 3; ++ch)
-        k[ch] = a * ChannelOf(c, ch) / 255;
+        color.mK[ch] = color.mAlpha * ChannelOf(c, ch) / 255;
     Tables tables = TablesOf(target);
     auto kernels = SurfaceKernelsFor(l, target.mStandardTables);
     auto layout = AnyOf(l);
-    std::vector<uint32_t> scratch;
-    for (int j = 0; j < sr.mHeight; ++j) {
-        const uint32_t* words = NativeRow(source, sr.mX, sr.mY + j, sr.mWidth, scratch);
-        const uint8_t* runs
-            = source.mRuns + static_cast<size_t>(sr.mY + j) * static_cast<size_t>(source.mWidth) + sr.mX;
-        RunWriter<L, Mirrored> out { RowOf<L>(target, place.mDestY + j) + place.mDestX, sr.mWidth };
-        WalkRuns(runs, words, sr.mWidth, [&](int i, int count, uint32_t first) {
-            if ((first & 0xFFFFFF) == 0)
-                return;
-            if (!Mirrored && white) {
-                kernels.mAddRow(out.mDst + i, words + i, count, tables, layout);
-                return;
-            }
-            for (int n = 0; n < count; ++n) {
-                Pixel& d = out.At(i + n);
-                uint32_t w = words[i + n];
-                d = static_cast<Pixel>(
-                    white ? AddNative(l, d, w, tables) : AddNativeColored(l, d, w, k, tables));
-            }
-        });
-    }
+    ForEachRow<L>(target, source, place, [&](const RowSource& row, Pixel* dst) {
+        const uint32_t* words = row.mWords;
+        if constexpr (Mirrored) {
+            RunWriter<L, true> out { dst, width };
+            WalkRuns(row.mRuns, words, width, [&](int i, int count, uint32_t first) {
+                if (IsBlack(first))
+                    return;
+                for (int n = 0; n < count; ++n) {
+                    Pixel& d = out.At(i + n);
+                    uint32_t w = words[i + n];
+                    d = static_cast<Pixel>(
+                        white ? AddNative(l, d, w, tables) : AddNativeColored(l, d, w, color.mK, tables));
+                }
+            });
+        } else {
+            WalkSpans(
+                row.mRuns, words, width, IsBlack, false, kernels.mVector,
+                [&](int i, int count) {
+                    if (white)
+                        kernels.mAddRow(dst + i, words + i, count, tables, layout);
+                    else
+                        kernels.mAddColoredRow(dst + i, words + i, count, color, tables, layout);
+                },
+                [](int, int) {});
+        }
+    });
 }
 
 } // namespace
