@@ -43,12 +43,17 @@ struct Ops {
     template <int N> KOLVI_SURFACE_TARGET static V Sll32(V v) { return _mm256_slli_epi32(v, N); }
     // mask ? a : b, per byte.
     KOLVI_SURFACE_TARGET static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // 32-bit lanes holding 0..32767, of a then of b, as 16-bit lanes in order.
+    KOLVI_SURFACE_TARGET static V PackSmall16(V a, V b)
+    {
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    }
     // The low 16 bits of each 32-bit lane of a, then of b, in order.
     KOLVI_SURFACE_TARGET static V PackLow16(V a, V b)
     {
-        a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
-        b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
-        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        V low = _mm256_set1_epi32(0xFFFF);
+        return _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
     }
 };
 

@@ -46,6 +46,8 @@ struct Ops {
     {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
+    // 32-bit lanes holding 0..32767, of a then of b, as 16-bit lanes.
+    KOLVI_SURFACE_TARGET static V PackSmall16(V a, V b) { return _mm_packs_epi32(a, b); }
     // The low 16 bits of each 32-bit lane of a, then of b.
     KOLVI_SURFACE_TARGET static V PackLow16(V a, V b)
     {

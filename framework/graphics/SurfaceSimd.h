@@ -238,7 +238,7 @@ struct Words16 {
 KOLVI_SURFACE_TARGET inline Words16 LoadWords16(const uint32_t* words)
 {
     V w0 = Ops::Load(words), w1 = Ops::Load(words + Ops::LANES32);
-    return { Ops::PackLow16(w0, w1), Ops::PackLow16(Ops::template Srl32<24>(w0), Ops::template Srl32<24>(w1)) };
+    return { Ops::PackLow16(w0, w1), Ops::PackSmall16(Ops::template Srl32<24>(w0), Ops::template Srl32<24>(w1)) };
 }
 
 // All ones for the words without colour bits.
