@@ -1,0 +1,62 @@
+#include "framework/app/AppResourceHost.h"
+
+#include "framework/app/KolviAppBase.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/imagefiles/ImageLib.h"
+
+#include <memory>
+
+namespace Kolvi {
+
+ImageHandle AppResourceHost::AcquireSharedImage(
+    const std::string& name, const std::string& variant, bool* isNew)
+{
+    return mApp.AcquireSharedImage(name, variant, isNew);
+}
+
+void AppResourceHost::WaitForSharedImage(const ImageHandle& handle)
+{
+    mApp.WaitForSharedImage(handle);
+}
+
+MemoryImage* AppResourceHost::LoadImageFile(const std::string& path, bool commitBits)
+{
+    // A font's glyph image: read with its separate alpha image into an image
+    // the application hosts.
+    std::unique_ptr<ImageLib::Image> file(ImageLib::GetImage(path, true));
+    if (!file)
+        return nullptr;
+    auto* image = new MemoryImage(&mApp);
+    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
+    return image;
+}
+
+bool AppResourceHost::IsHardware3DOn() const
+{
+    return mApp.IsHardware3DOn();
+}
+
+SoundManager* AppResourceHost::GetSoundManager()
+{
+    return mApp.mSoundManager;
+}
+
+ImageHost* AppResourceHost::GetImageHost()
+{
+    return &mApp;
+}
+
+bool AppResourceHost::HasSurface(MemoryImage* image)
+{
+    auto* ddImage = dynamic_cast<DDImage*>(image);
+    return ddImage != nullptr && ddImage->mSurface != nullptr;
+}
+
+void AppResourceHost::SetWantSurface(MemoryImage* image)
+{
+    if (auto* ddImage = dynamic_cast<DDImage*>(image))
+        ddImage->mWantSurface = true;
+}
+
+} // namespace Kolvi
