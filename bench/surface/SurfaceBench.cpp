@@ -72,8 +72,9 @@ std::vector<uint32_t> SpritePixels(int size, uint32_t seed)
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0);
-            uint32_t alpha
-                = d <= radius - rim ? 255 : (d >= radius ? 0 : static_cast<uint32_t>(1 + 253 * (radius - d) / rim));
+            uint32_t alpha = d <= radius - rim
+                ? 255
+                : (d >= radius ? 0 : static_cast<uint32_t>(1 + 253 * (radius - d) / rim));
             uint32_t rgb = static_cast<uint32_t>(random.Next()) & 0xFFFFFF;
             pixels[static_cast<size_t>(y) * size + x] = alpha == 0 ? 0 : (alpha << 24) | rgb;
         }
@@ -203,7 +204,8 @@ Work OursCopy(int format)
     auto c = MakeOurCase(format, screen, SCREEN_W, SCREEN_H);
     Kolvi::NativeSource source = c->mScreen->Native(*c->mImage, false);
     return { [c, source] {
-                Kolvi::SurfaceBlitCopy(c->mScreen->mTarget, source, 0, 0, Rect(0, 0, SCREEN_W, SCREEN_H), false);
+                Kolvi::SurfaceBlitCopy(
+                    c->mScreen->mTarget, source, 0, 0, Rect(0, 0, SCREEN_W, SCREEN_H), false);
             },
         int64_t(SCREEN_W) * SCREEN_H };
 }
@@ -216,8 +218,8 @@ Work OursSprites(int format, int mode)
     return { [c, source, positions, mode] {
                 for (auto [x, y] : positions) {
                     if (mode == SPRITE_ADDITIVE)
-                        Kolvi::SurfaceBlitAdditiveRuns(
-                            c->mScreen->mTarget, source, x, y, Rect(0, 0, SPRITE, SPRITE), Color::White, false);
+                        Kolvi::SurfaceBlitAdditiveRuns(c->mScreen->mTarget, source, x, y,
+                            Rect(0, 0, SPRITE, SPRITE), Color::White, false);
                     else
                         Kolvi::SurfaceBlitRuns(c->mScreen->mTarget, source, x, y, Rect(0, 0, SPRITE, SPRITE),
                             mode == SPRITE_COLOURISED ? COLOURISE : Color::White, false);
@@ -256,7 +258,8 @@ Work OursStretch(int format, bool up, bool fast)
     Kolvi::ClipStretchRects(sc.mSource, Rect(0, 0, SCREEN_W, SCREEN_H), sc.mDest, srcPart, destClip);
     if (fast) {
         return { [c, source, srcPart, destClip] {
-                    Kolvi::SurfaceStretch(c->mScreen->mTarget, source, destClip, srcPart, Color::White, false, false);
+                    Kolvi::SurfaceStretch(
+                        c->mScreen->mTarget, source, destClip, srcPart, Color::White, false, false);
                 },
             int64_t(destClip.mWidth) * destClip.mHeight };
     }
@@ -264,8 +267,8 @@ Work OursStretch(int format, bool up, bool fast)
     return { [c, srcPart, destClip] {
                 Kolvi::MemoryImage temporary;
                 temporary.Create(destClip.mWidth, destClip.mHeight);
-                temporary.StretchBlitFiltered(c->mImage.get(), Rect(0, 0, destClip.mWidth, destClip.mHeight),
-                    srcPart, Color::White, 0);
+                temporary.StretchBlitFiltered(
+                    c->mImage.get(), Rect(0, 0, destClip.mWidth, destClip.mHeight), srcPart, Color::White, 0);
                 Kolvi::SurfaceBlitRuns(c->mScreen->mTarget, c->mScreen->Native(temporary, false), destClip.mX,
                     destClip.mY, Rect(0, 0, destClip.mWidth, destClip.mHeight), Color::White, false);
             },
@@ -281,8 +284,8 @@ Work OursRotated(int format, int size)
                 Kolvi::SourcePixels pixels = Kolvi::SourcePixels::Of(*c->mImage);
                 for (int i = 0; i < ROTATED; ++i) {
                     Kolvi::SurfaceBlitRotated(c->mScreen->mTarget, pixels, positions[i].first + size * 0.5f,
-                        positions[i].second + size * 0.5f, Rect(0, 0, size, size), Rect(0, 0, SCREEN_W, SCREEN_H),
-                        Color::White, 0, angles[i], size * 0.5f, size * 0.5f);
+                        positions[i].second + size * 0.5f, Rect(0, 0, size, size),
+                        Rect(0, 0, SCREEN_W, SCREEN_H), Color::White, 0, angles[i], size * 0.5f, size * 0.5f);
                 }
             },
         int64_t(ROTATED) * size * size };
@@ -310,8 +313,9 @@ struct PixmanScreen {
         int n = format == FORMAT_888 ? 4 : 2;
         int pitch = (SCREEN_W + 16) * n;
         mBytes.assign(static_cast<size_t>(pitch) * SCREEN_H, 0x5A);
-        pixman_format_code_t code
-            = format == FORMAT_888 ? PIXMAN_x8r8g8b8 : (format == FORMAT_565 ? PIXMAN_r5g6b5 : PIXMAN_x1r5g5b5);
+        pixman_format_code_t code = format == FORMAT_888
+            ? PIXMAN_x8r8g8b8
+            : (format == FORMAT_565 ? PIXMAN_r5g6b5 : PIXMAN_x1r5g5b5);
         mImage = pixman_image_create_bits(
             code, SCREEN_W, SCREEN_H, reinterpret_cast<uint32_t*>(mBytes.data()), pitch);
     }
@@ -350,8 +354,8 @@ Work PixmanCopy(int format)
     c->mScreen = std::make_unique<PixmanScreen>(format);
     c->mSource = std::make_unique<PixmanSource>(ScreenPixels(), SCREEN_W, SCREEN_H);
     return { [c] {
-                pixman_image_composite32(PIXMAN_OP_SRC, c->mSource->mImage, nullptr, c->mScreen->mImage, 0, 0, 0, 0,
-                    0, 0, SCREEN_W, SCREEN_H);
+                pixman_image_composite32(PIXMAN_OP_SRC, c->mSource->mImage, nullptr, c->mScreen->mImage, 0, 0,
+                    0, 0, 0, 0, SCREEN_W, SCREEN_H);
             },
         int64_t(SCREEN_W) * SCREEN_H };
 }
@@ -374,8 +378,8 @@ Work PixmanSprites(int format, int mode)
     pixman_op_t op = mode == SPRITE_ADDITIVE ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     return { [c, positions, op] {
                 for (auto [x, y] : positions)
-                    pixman_image_composite32(
-                        op, c->mSource->mImage, c->mMask, c->mScreen->mImage, 0, 0, 0, 0, x, y, SPRITE, SPRITE);
+                    pixman_image_composite32(op, c->mSource->mImage, c->mMask, c->mScreen->mImage, 0, 0, 0, 0,
+                        x, y, SPRITE, SPRITE);
             },
         int64_t(SPRITES) * SPRITE * SPRITE };
 }
@@ -402,10 +406,11 @@ Work PixmanStretch(int format, bool up, bool fast)
     pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sc.mSource.mWidth) / sc.mDest.mWidth),
         pixman_double_to_fixed(double(sc.mSource.mHeight) / sc.mDest.mHeight));
     pixman_image_set_transform(c->mSource->mImage, &t);
-    pixman_image_set_filter(c->mSource->mImage, fast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_filter(
+        c->mSource->mImage, fast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     return { [c, sc] {
-                pixman_image_composite32(PIXMAN_OP_OVER, c->mSource->mImage, nullptr, c->mScreen->mImage, 0, 0, 0,
-                    0, sc.mDest.mX, sc.mDest.mY, sc.mDest.mWidth, sc.mDest.mHeight);
+                pixman_image_composite32(PIXMAN_OP_OVER, c->mSource->mImage, nullptr, c->mScreen->mImage, 0,
+                    0, 0, 0, sc.mDest.mX, sc.mDest.mY, sc.mDest.mWidth, sc.mDest.mHeight);
             },
         int64_t(sc.mDest.mWidth) * sc.mDest.mHeight };
 }
@@ -435,8 +440,8 @@ Work PixmanRotated(int format, int size)
                     double cx = positions[i].first + size, cy = positions[i].second + size;
                     int left = static_cast<int>(cx) - box / 2, top = static_cast<int>(cy) - box / 2;
                     SetAffine(c->mSource->mImage, angles[i], size / 2.0, size / 2.0, cx - left, cy - top);
-                    pixman_image_composite32(PIXMAN_OP_OVER, c->mSource->mImage, nullptr, c->mScreen->mImage, 0, 0,
-                        0, 0, left, top, box, box);
+                    pixman_image_composite32(PIXMAN_OP_OVER, c->mSource->mImage, nullptr, c->mScreen->mImage,
+                        0, 0, 0, 0, left, top, box, box);
                 }
             },
         int64_t(ROTATED) * size * size };
@@ -465,8 +470,9 @@ struct SdlCase {
 std::shared_ptr<SdlCase> MakeSdlCase(int format, std::vector<uint32_t> pixels, int width, int height)
 {
     auto c = std::make_shared<SdlCase>();
-    uint32_t code = format == FORMAT_888 ? SDL_PIXELFORMAT_RGB888
-                                         : (format == FORMAT_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
+    uint32_t code = format == FORMAT_888
+        ? SDL_PIXELFORMAT_RGB888
+        : (format == FORMAT_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
     c->mScreen = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, format == FORMAT_888 ? 32 : 16, code);
     c->mSourcePixels = std::move(pixels);
     if (width > 0) {
@@ -480,7 +486,8 @@ Work SdlCopy(int format)
 {
     auto c = MakeSdlCase(format, ScreenPixels(), SCREEN_W, SCREEN_H);
     SDL_SetSurfaceBlendMode(c->mSource, SDL_BLENDMODE_NONE);
-    return { [c] { SDL_BlitSurface(c->mSource, nullptr, c->mScreen, nullptr); }, int64_t(SCREEN_W) * SCREEN_H };
+    return { [c] { SDL_BlitSurface(c->mSource, nullptr, c->mScreen, nullptr); },
+        int64_t(SCREEN_W) * SCREEN_H };
 }
 
 Work SdlSprites(int format, int mode)
@@ -564,7 +571,8 @@ double MedianSeconds(Work& work)
             work.mDraw();
             ++calls;
         } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(4));
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -607,30 +615,41 @@ void Register(const std::string& name, Factory ours, Factory pixman, Factory sdl
 const int gRegistered = [] {
     for (int f : { FORMAT_888, FORMAT_565 }) {
         std::string fn = FormatName(f);
-        Register("Copy800x600/" + fn, [=] { return OursCopy(f); }, KOLVI_PIXMAN(PixmanCopy(f)), KOLVI_SDL(SdlCopy(f)));
-        Register("Sprite64/" + fn, [=] { return OursSprites(f, SPRITE_NORMAL); },
+        Register(
+            "Copy800x600/" + fn, [=] { return OursCopy(f); }, KOLVI_PIXMAN(PixmanCopy(f)),
+            KOLVI_SDL(SdlCopy(f)));
+        Register(
+            "Sprite64/" + fn, [=] { return OursSprites(f, SPRITE_NORMAL); },
             KOLVI_PIXMAN(PixmanSprites(f, SPRITE_NORMAL)), KOLVI_SDL(SdlSprites(f, SPRITE_NORMAL)));
-        Register("SpriteColourised64/" + fn, [=] { return OursSprites(f, SPRITE_COLOURISED); },
+        Register(
+            "SpriteColourised64/" + fn, [=] { return OursSprites(f, SPRITE_COLOURISED); },
             KOLVI_PIXMAN(PixmanSprites(f, SPRITE_COLOURISED)), KOLVI_SDL(SdlSprites(f, SPRITE_COLOURISED)));
-        Register("SpriteAdditive64/" + fn, [=] { return OursSprites(f, SPRITE_ADDITIVE); },
+        Register(
+            "SpriteAdditive64/" + fn, [=] { return OursSprites(f, SPRITE_ADDITIVE); },
             KOLVI_PIXMAN(PixmanSprites(f, SPRITE_ADDITIVE)), KOLVI_SDL(SdlSprites(f, SPRITE_ADDITIVE)));
-        Register("FillTranslucent/" + fn, [=] { return OursFill(f); }, KOLVI_PIXMAN(PixmanFill(f)),
+        Register(
+            "FillTranslucent/" + fn, [=] { return OursFill(f); }, KOLVI_PIXMAN(PixmanFill(f)),
             KOLVI_SDL(SdlFill(f)));
         for (bool up : { true, false }) {
             std::string scale = up ? "x2" : "x0.5";
-            Register("StretchFast" + scale + "/" + fn, [=] { return OursStretch(f, up, true); },
+            Register(
+                "StretchFast" + scale + "/" + fn, [=] { return OursStretch(f, up, true); },
                 KOLVI_PIXMAN(PixmanStretch(f, up, true)), KOLVI_SDL(SdlStretch(f, up, true)));
-            Register("StretchFiltered" + scale + "/" + fn, [=] { return OursStretch(f, up, false); },
+            Register(
+                "StretchFiltered" + scale + "/" + fn, [=] { return OursStretch(f, up, false); },
                 KOLVI_PIXMAN(PixmanStretch(f, up, false)), KOLVI_SDL(SdlStretch(f, up, false)));
         }
         for (int size : { 36, 128 }) {
-            Register("Rotated" + std::to_string(size) + "/" + fn, [=] { return OursRotated(f, size); },
+            Register(
+                "Rotated" + std::to_string(size) + "/" + fn, [=] { return OursRotated(f, size); },
                 KOLVI_PIXMAN(PixmanRotated(f, size)), Factory());
         }
     }
     // One 555 sample.
-    Register("Sprite64/555", [] { return OursSprites(FORMAT_555, SPRITE_NORMAL); },
-        KOLVI_PIXMAN(PixmanSprites(FORMAT_555, SPRITE_NORMAL)), KOLVI_SDL(SdlSprites(FORMAT_555, SPRITE_NORMAL)));
+    Register(
+        "Sprite64/555", [] { return OursSprites(FORMAT_555, SPRITE_NORMAL); },
+        KOLVI_PIXMAN(PixmanSprites(FORMAT_555, SPRITE_NORMAL)),
+        KOLVI_SDL(SdlSprites(FORMAT_555, SPRITE_NORMAL)));
     return 0;
 }();
 

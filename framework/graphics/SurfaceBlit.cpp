@@ -193,7 +193,8 @@ struct RowSource {
 
 // Each row of the placement: its native words, its run bytes and where it lands.
 template <class L, class Fn>
-void ForEachRow(const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Fn& fn)
+void ForEachRow(
+    const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Fn& fn)
 {
     const Rect& sr = place.mSource;
     std::vector<uint32_t> scratch;
@@ -217,7 +218,8 @@ constexpr IsClearWord IsClear;
 constexpr IsBlackWord IsBlack;
 
 template <class L, bool Mirrored>
-void BlitRunsWhite(const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
+void BlitRunsWhite(
+    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place)
 {
     using Pixel = typename L::Pixel;
     int width = place.mSource.mWidth;
@@ -246,8 +248,8 @@ void BlitRunsWhite(const L& l, const SurfaceTarget& target, const NativeSource& 
 }
 
 template <class L, bool Mirrored>
-void BlitRunsColored(
-    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Color& c)
+void BlitRunsColored(const L& l, const SurfaceTarget& target, const NativeSource& source,
+    const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
     int width = place.mSource.mWidth;
@@ -270,7 +272,8 @@ void BlitRunsColored(
                     if (alpha == 255 && color.mAlpha == 255)
                         d = static_cast<Pixel>(ScaledNative(l, w, color.mK));
                     else
-                        d = static_cast<Pixel>(ColoredNative(l, d, w, color.mK, 256 - (w >> 24) * color.mAlpha / 255));
+                        d = static_cast<Pixel>(
+                            ColoredNative(l, d, w, color.mK, 256 - (w >> 24) * color.mAlpha / 255));
                 }
             });
         } else {
@@ -283,8 +286,8 @@ void BlitRunsColored(
 }
 
 template <class L, bool Mirrored>
-void BlitAdditiveOn(
-    const L& l, const SurfaceTarget& target, const NativeSource& source, const BlitPlacement& place, const Color& c)
+void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource& source,
+    const BlitPlacement& place, const Color& c)
 {
     using Pixel = typename L::Pixel;
     int width = place.mSource.mWidth;

@@ -48,9 +48,12 @@ struct SurfaceTarget {
     bool IsDrawable() const;
 };
 
-// The target for pixels locked from a surface of this display.
+// The target for pixels locked from a surface of this display. The first form
+// checks the tables; the second takes the caller's word for them.
 SurfaceTarget MakeSurfaceTarget(const SurfacePixels& pixels, const NativeDisplay& display,
     const int* redAddTable, const int* greenAddTable, const int* blueAddTable);
+SurfaceTarget MakeSurfaceTarget(const SurfacePixels& pixels, const NativeDisplay& display,
+    const int* redAddTable, const int* greenAddTable, const int* blueAddTable, bool standardTables);
 
 // Whether a table of 2^(bits+1) - 1 entries holds min(i, 2^bits - 1).
 bool IsStandardAddTable(const int* table, int bits);

@@ -47,8 +47,8 @@ template <typename Pixel> struct SurfaceRowKernels {
         Pixel* dst, const uint32_t* words, int count, const SurfaceColorParams& color, const Layout& layout);
     // Additive, white (AddNative) and coloured (AddNativeColored). The vector
     // forms need the standard saturation tables.
-    void (*mAddRow)(
-        Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables, const Layout& layout);
+    void (*mAddRow)(Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables,
+        const Layout& layout);
     void (*mAddColoredRow)(Pixel* dst, const uint32_t* words, int count, const SurfaceColorParams& color,
         const SurfaceRules::Tables& tables, const Layout& layout);
     // The loops work a vector at a time and pass over vectors of skipped
@@ -107,8 +107,8 @@ template <typename Pixel> void CopyRowScalar(Pixel* dst, const uint32_t* words, 
 }
 
 template <class L>
-void ColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, const SurfaceColorParams& color,
-    const SurfaceLayouts::Any<typename L::Pixel>& any)
+void ColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int count,
+    const SurfaceColorParams& color, const SurfaceLayouts::Any<typename L::Pixel>& any)
 {
     using Pixel = typename L::Pixel;
     L l = Pick<L>(any);
@@ -126,8 +126,8 @@ void ColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, 
 }
 
 template <class L>
-void AddRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, const SurfaceRules::Tables& tables,
-    const SurfaceLayouts::Any<typename L::Pixel>& any)
+void AddRowScalar(typename L::Pixel* dst, const uint32_t* words, int count,
+    const SurfaceRules::Tables& tables, const SurfaceLayouts::Any<typename L::Pixel>& any)
 {
     using Pixel = typename L::Pixel;
     L l = Pick<L>(any);
@@ -138,14 +138,16 @@ void AddRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, cons
 }
 
 template <class L>
-void AddColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int count, const SurfaceColorParams& color,
-    const SurfaceRules::Tables& tables, const SurfaceLayouts::Any<typename L::Pixel>& any)
+void AddColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int count,
+    const SurfaceColorParams& color, const SurfaceRules::Tables& tables,
+    const SurfaceLayouts::Any<typename L::Pixel>& any)
 {
     using Pixel = typename L::Pixel;
     L l = Pick<L>(any);
     for (int i = 0; i < count; ++i) {
         if ((words[i] & 0xFFFFFF) != 0)
-            dst[i] = static_cast<Pixel>(SurfaceRules::AddNativeColored(l, dst[i], words[i], color.mK, tables));
+            dst[i]
+                = static_cast<Pixel>(SurfaceRules::AddNativeColored(l, dst[i], words[i], color.mK, tables));
     }
 }
 

@@ -16,7 +16,10 @@ struct Ops {
     using V = __m256i;
     static constexpr int LANES32 = 8;
 
-    KOLVI_SURFACE_TARGET static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    KOLVI_SURFACE_TARGET static V Load(const void* p)
+    {
+        return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+    }
     KOLVI_SURFACE_TARGET static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     KOLVI_SURFACE_TARGET static V Zero() { return _mm256_setzero_si256(); }
     KOLVI_SURFACE_TARGET static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }

@@ -16,7 +16,10 @@ struct Ops {
     using V = __m128i;
     static constexpr int LANES32 = 4;
 
-    KOLVI_SURFACE_TARGET static V Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    KOLVI_SURFACE_TARGET static V Load(const void* p)
+    {
+        return _mm_loadu_si128(static_cast<const __m128i*>(p));
+    }
     KOLVI_SURFACE_TARGET static void Store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     KOLVI_SURFACE_TARGET static V Zero() { return _mm_setzero_si128(); }
     KOLVI_SURFACE_TARGET static V Set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }

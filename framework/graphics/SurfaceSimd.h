@@ -103,7 +103,8 @@ KOLVI_SURFACE_TARGET inline V Keep888(V d, V keep2)
     return Join888(br, g);
 }
 
-KOLVI_SURFACE_TARGET void FillRow888(uint32_t* dst, int count, const SurfaceFillParams& params, const Any<uint32_t>& any)
+KOLVI_SURFACE_TARGET void FillRow888(
+    uint32_t* dst, int count, const SurfaceFillParams& params, const Any<uint32_t>& any)
 {
     if (count < N32)
         return FillRowScalar<Layout888>(dst, count, params, any);
@@ -114,7 +115,8 @@ KOLVI_SURFACE_TARGET void FillRow888(uint32_t* dst, int count, const SurfaceFill
     });
 }
 
-KOLVI_SURFACE_TARGET void OverRow888(uint32_t* dst, const uint32_t* words, int count, const Any<uint32_t>& any)
+KOLVI_SURFACE_TARGET void OverRow888(
+    uint32_t* dst, const uint32_t* words, int count, const Any<uint32_t>& any)
 {
     if (count < N32)
         return OverRowScalar<Layout888>(dst, words, count, any);
@@ -141,8 +143,8 @@ KOLVI_SURFACE_TARGET void CopyRow888(uint32_t* dst, const uint32_t* words, int c
     CopyRowScalar<uint32_t>(dst, words, count);
 }
 
-KOLVI_SURFACE_TARGET void ColoredRow888(
-    uint32_t* dst, const uint32_t* words, int count, const SurfaceColorParams& color, const Any<uint32_t>& any)
+KOLVI_SURFACE_TARGET void ColoredRow888(uint32_t* dst, const uint32_t* words, int count,
+    const SurfaceColorParams& color, const Any<uint32_t>& any)
 {
     if (count < N32)
         return ColoredRowScalar<Layout888>(dst, words, count, color, any);
@@ -158,7 +160,8 @@ KOLVI_SURFACE_TARGET void ColoredRow888(
             return;
         V d = Ops::Load(pd);
         // E = 256 - alpha x colour alpha / 255, in both halves.
-        V e = Ops::Sub32(Ops::Set32(256), Ops::And(Div255(Ops::Mul16(alpha, colorAlpha)), Ops::Set32(0xFFFF)));
+        V e = Ops::Sub32(
+            Ops::Set32(256), Ops::And(Div255(Ops::Mul16(alpha, colorAlpha)), Ops::Set32(0xFFFF)));
         V e2 = BothHalves(e);
         V sourceBR = Ops::Mul16(BlueRed(w), kBR);
         V sourceG = Ops::Mul16(Green(w), kG);
@@ -173,7 +176,8 @@ KOLVI_SURFACE_TARGET void ColoredRow888(
     });
 }
 
-KOLVI_SURFACE_TARGET void AddRow888(uint32_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint32_t>& any)
+KOLVI_SURFACE_TARGET void AddRow888(
+    uint32_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint32_t>& any)
 {
     if (count < N32)
         return AddRowScalar<Layout888>(dst, words, count, tables, any);
@@ -238,7 +242,8 @@ struct Words16 {
 KOLVI_SURFACE_TARGET inline Words16 LoadWords16(const uint32_t* words)
 {
     V w0 = Ops::Load(words), w1 = Ops::Load(words + Ops::LANES32);
-    return { Ops::PackLow16(w0, w1), Ops::PackSmall16(Ops::template Srl32<24>(w0), Ops::template Srl32<24>(w1)) };
+    return { Ops::PackLow16(w0, w1),
+        Ops::PackSmall16(Ops::template Srl32<24>(w0), Ops::template Srl32<24>(w1)) };
 }
 
 // All ones for the words without colour bits.
@@ -251,7 +256,8 @@ KOLVI_SURFACE_TARGET inline V BlackMask16(const uint32_t* words)
 }
 
 template <class L>
-KOLVI_SURFACE_TARGET void FillRow16(uint16_t* dst, int count, const SurfaceFillParams& params, const Any<uint16_t>& any)
+KOLVI_SURFACE_TARGET void FillRow16(
+    uint16_t* dst, int count, const SurfaceFillParams& params, const Any<uint16_t>& any)
 {
     if (count < N16)
         return FillRowScalar<L>(dst, count, params, any);
@@ -302,8 +308,8 @@ KOLVI_SURFACE_TARGET void CopyRow16(uint16_t* dst, const uint32_t* words, int co
 }
 
 template <class L>
-KOLVI_SURFACE_TARGET void ColoredRow16(
-    uint16_t* dst, const uint32_t* words, int count, const SurfaceColorParams& color, const Any<uint16_t>& any)
+KOLVI_SURFACE_TARGET void ColoredRow16(uint16_t* dst, const uint32_t* words, int count,
+    const SurfaceColorParams& color, const Any<uint16_t>& any)
 {
     if (count < N16)
         return ColoredRowScalar<L>(dst, words, count, color, any);
@@ -326,7 +332,8 @@ KOLVI_SURFACE_TARGET void ColoredRow16(
         V v = Join16<L>(r, g, b);
         if (opaque) {
             V scaled = Join16<L>(Ops::And(Ops::template Srl16<8>(s0), Top<L, 0>()),
-                Ops::And(Ops::template Srl16<8>(s1), Top<L, 1>()), Ops::And(Ops::template Srl16<8>(s2), Top<L, 2>()));
+                Ops::And(Ops::template Srl16<8>(s1), Top<L, 1>()),
+                Ops::And(Ops::template Srl16<8>(s2), Top<L, 2>()));
             v = Ops::Select(Ops::CmpEq16(w.mAlpha, Ops::Set16(255)), scaled, v);
         }
         Ops::Store(pd, Ops::Select(clear, d, v));
@@ -334,7 +341,8 @@ KOLVI_SURFACE_TARGET void ColoredRow16(
 }
 
 template <class L>
-KOLVI_SURFACE_TARGET void AddRow16(uint16_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint16_t>& any)
+KOLVI_SURFACE_TARGET void AddRow16(
+    uint16_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint16_t>& any)
 {
     if (count < N16)
         return AddRowScalar<L>(dst, words, count, tables, any);
@@ -366,11 +374,14 @@ KOLVI_SURFACE_TARGET void AddColoredRow16(uint16_t* dst, const uint32_t* words, 
         Words16 w = LoadWords16(pw);
         V d = Ops::Load(pd);
         V r = Ops::Min16(
-            Ops::Add16(Field<L, 0>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 0>(w.mLow), k0))), Top<L, 0>());
+            Ops::Add16(Field<L, 0>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 0>(w.mLow), k0))),
+            Top<L, 0>());
         V g = Ops::Min16(
-            Ops::Add16(Field<L, 1>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 1>(w.mLow), k1))), Top<L, 1>());
+            Ops::Add16(Field<L, 1>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 1>(w.mLow), k1))),
+            Top<L, 1>());
         V b = Ops::Min16(
-            Ops::Add16(Field<L, 2>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 2>(w.mLow), k2))), Top<L, 2>());
+            Ops::Add16(Field<L, 2>(d), Ops::template Srl16<8>(Ops::Mul16(Field<L, 2>(w.mLow), k2))),
+            Top<L, 2>());
         Ops::Store(pd, Ops::Select(black, d, Join16<L>(r, g, b)));
     });
 }

@@ -48,6 +48,15 @@ bool IsStandardAddTable(const int* table, int bits)
 SurfaceTarget MakeSurfaceTarget(const SurfacePixels& pixels, const NativeDisplay& display,
     const int* redAddTable, const int* greenAddTable, const int* blueAddTable)
 {
+    bool standard = IsStandardAddTable(redAddTable, display.mRedBits)
+        && IsStandardAddTable(greenAddTable, display.mGreenBits)
+        && IsStandardAddTable(blueAddTable, display.mBlueBits);
+    return MakeSurfaceTarget(pixels, display, redAddTable, greenAddTable, blueAddTable, standard);
+}
+
+SurfaceTarget MakeSurfaceTarget(const SurfacePixels& pixels, const NativeDisplay& display,
+    const int* redAddTable, const int* greenAddTable, const int* blueAddTable, bool standardTables)
+{
     SurfaceTarget target;
     target.mPixels = pixels;
     target.mShift[SURFACE_RED] = display.mRedShift;
@@ -59,9 +68,7 @@ SurfaceTarget MakeSurfaceTarget(const SurfacePixels& pixels, const NativeDisplay
     target.mAddTable[SURFACE_RED] = redAddTable;
     target.mAddTable[SURFACE_GREEN] = greenAddTable;
     target.mAddTable[SURFACE_BLUE] = blueAddTable;
-    target.mStandardTables = IsStandardAddTable(redAddTable, display.mRedBits)
-        && IsStandardAddTable(greenAddTable, display.mGreenBits)
-        && IsStandardAddTable(blueAddTable, display.mBlueBits);
+    target.mStandardTables = standardTables;
     return target;
 }
 

@@ -57,7 +57,10 @@ template <class L> void CompareLevels(uint32_t seed)
             std::vector<uint32_t> words = NativeRow(random, Wide(layout), count);
             std::vector<Pixel> start(static_cast<size_t>(count));
             for (Pixel& p : start)
-                p = static_cast<Pixel>(random.Next(8) == 0 ? 0xFFFFFFFFu : (static_cast<uint32_t>(random.Next(1 << 16)) | (static_cast<uint32_t>(random.Next(1 << 16)) << 16)));
+                p = static_cast<Pixel>(random.Next(8) == 0
+                        ? 0xFFFFFFFFu
+                        : (static_cast<uint32_t>(random.Next(1 << 16))
+                            | (static_cast<uint32_t>(random.Next(1 << 16)) << 16)));
             Color c = random.Colour();
             if (random.Next(4) == 0)
                 c.mAlpha = 255;
@@ -65,7 +68,8 @@ template <class L> void CompareLevels(uint32_t seed)
             color.mK[0] = color.mAlpha * static_cast<uint32_t>(c.mRed) / 255;
             color.mK[1] = color.mAlpha * static_cast<uint32_t>(c.mGreen) / 255;
             color.mK[2] = color.mAlpha * static_cast<uint32_t>(c.mBlue) / 255;
-            SurfaceFillParams fill { static_cast<uint32_t>(random.Next(1 << 24)), static_cast<uint32_t>(random.Between(1, 256)) };
+            SurfaceFillParams fill { static_cast<uint32_t>(random.Next(1 << 24)),
+                static_cast<uint32_t>(random.Between(1, 256)) };
             for (int op = 0; op < 6; ++op) {
                 std::vector<Pixel> want = start, got = start;
                 auto run = [&](const SurfaceRowKernels<Pixel>& k, std::vector<Pixel>& dst) {
