@@ -1,82 +1,38 @@
 #include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/RotatedSampling.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/graphics/SurfaceLayout.h"
+#include "framework/graphics/SurfaceRotate.h"
 #include "framework/graphics/SurfaceRules.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Kolvi {
 
 using namespace SurfaceLayouts;
 using namespace SurfaceRules;
 using namespace RotatedSampling;
+using namespace SurfaceRotateDetail;
 
 namespace {
 
-enum RotatedRule {
-    ROTATED_NORMAL,
-    ROTATED_NORMAL_COLORED,
-    ROTATED_ADDITIVE,
-};
-
-struct RotatedPen {
-    Taps mTaps;
-    uint32_t mColorPlus1[3]; // c + 1 per channel, for the coloured normal rule
-    uint32_t mK[3]; // c x alpha / 255 per channel, for the additive rule
-    Tables mTables;
-};
-
-// The channel sums as the surface rules take them: each channel's byte
-// within an ARGB word times the coverage (red 32 bits up, green 24, blue 16).
-inline void SumsOf(const Sample& s, uint32_t sum[3])
-{
-    sum[0] = s.mRed << 16;
-    sum[1] = s.mGreen << 8;
-    sum[2] = s.mBlue;
-}
-
-constexpr int BYTE_TOP[3] = { 32, 24, 16 };
-
-template <class L, RotatedRule Rule>
-inline uint32_t ApplyRotated(const L& l, const RotatedPen& pen, const Sample& s, uint32_t d)
-{
-    uint32_t sum[3];
-    SumsOf(s, sum);
-    uint32_t v = 0;
-    if constexpr (Rule == ROTATED_ADDITIVE) {
-        const uint32_t* k = pen.mK;
-        int b0 = l.BITS[0], b1 = l.BITS[1], b2 = l.BITS[2];
-        uint32_t t[3] = { ((sum[0] >> (32 - b0)) * k[0]) >> 8, (sum[1] * k[1]) >> (24 - b1 + 8),
-            (sum[2] * k[2]) >> (16 - b2 + 8) };
-        for (int ch = 0; ch < 3; ++ch) {
-            uint32_t m = l.MASK[ch];
-            int shift = l.SHIFT[ch];
-            v |= static_cast<uint32_t>(pen.mTables.mTable[ch][t[ch] + ((d & m) >> shift)]) << shift;
-        }
-    } else {
-        uint32_t inv = 256 - s.mCoverage;
-        for (int ch = 0; ch < 3; ++ch) {
-            uint32_t m = l.MASK[ch];
-            uint32_t source = Rule == ROTATED_NORMAL ? sum[ch] : (sum[ch] >> 8) * pen.mColorPlus1[ch];
-            v |= ((source >> (BYTE_TOP[ch] - l.BITS[ch])) << l.SHIFT[ch]) + ((((d & m) * inv) >> 8) & m);
-        }
-    }
-    return v;
-}
-
-template <class L, bool Palette, RotatedRule Rule>
-void RotatedSpanOn(
-    const L& l, const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16, int count)
+// The vector loop of a display format, or null.
+template <class L> auto VectorSpan(RotatedRule rule)
 {
     using Pixel = typename L::Pixel;
-    constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
-    for (int k = 0; k < count; ++k, u += cos16, v += sin16) {
-        Sample s = TakeSample<Palette, colored>(pen.mTaps, u, v);
-        dst[k] = static_cast<Pixel>(ApplyRotated<L, Rule>(l, pen, s, dst[k]));
-    }
+    using Span = void (*)(const RotatedPen&, Pixel*, int, int, int, int, int);
+    if constexpr (std::is_same_v<L, Layout565>)
+        return Avx2RotatedSpan565(rule);
+    else if constexpr (std::is_same_v<L, Layout555>)
+        return Avx2RotatedSpan555(rule);
+    else if constexpr (std::is_same_v<L, Layout888>)
+        return Avx2RotatedSpan888(rule);
+    else
+        return static_cast<Span>(nullptr);
 }
 
 template <class L, bool Palette, RotatedRule Rule>
@@ -84,6 +40,12 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
     float y, double angle, float centerX, float centerY, const Rect& sourceRect)
 {
     using Pixel = typename L::Pixel;
+    void (*vector)(const RotatedPen&, Pixel*, int, int, int, int, int) = nullptr;
+    // The vector loops gather 32-bit taps; a palette source stays scalar.
+    if constexpr (!Palette) {
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2 && (Rule != ROTATED_ADDITIVE || target.mStandardTables))
+            vector = VectorSpan<L>(Rule);
+    }
     Steps steps = StepsOf(angle);
     int startRow = static_cast<int>(bounds.mY);
     int startCol = static_cast<int>(bounds.mX);
@@ -94,8 +56,10 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
     WalkRows(bounds, x, y, angle, centerX, centerY, sourceRect, target.mPixels.mWidth, target.mPixels.mHeight,
         steps, [&](const RowSpan& row) {
             Pixel* dst = firstRow + static_cast<ptrdiff_t>(row.mDestY - startRow) * stride + row.mFirst;
-            RotatedSpanOn<L, Palette, Rule>(
-                l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            if (vector)
+                vector(pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            else
+                RotatedSpanOn<L, Palette, Rule>(l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
         });
 }
 

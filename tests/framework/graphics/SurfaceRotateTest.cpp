@@ -99,7 +99,10 @@ TEST(SurfaceRotateDifferential, MatchesTheReference)
     DrawReference::Material random(1204);
     int changed = 0;
     for (const Format& f : AllFormats()) {
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 360; ++round) {
+            // Every kernel level in turn (the AVX2 level has loops of its own).
+            auto levels = DrawTest::KernelLevels();
+            DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
             int sw = random.Between(2, 20), sh = random.Between(2, 16);
             bool palette = random.Next(4) == 0;
             Pixels picture
@@ -136,5 +139,5 @@ TEST(SurfaceRotateDifferential, MatchesTheReference)
             changed += got.mBytes != before.mBytes ? 1 : 0;
         }
     }
-    EXPECT_GT(changed, 200);
+    EXPECT_GT(changed, 600);
 }
