@@ -3,7 +3,8 @@
 // opaque background, two full-screen translucent layers, 150 rotated 36 x 36
 // pieces, 200 additive 32 x 32 particles (half of them colourised), 10 lines
 // of image-font text and one fade fill. The counter median_ms is the median
-// time of one frame; presenting the frame is not part of it.
+// thread CPU time of one frame (median_wall_ms its wall time); presenting the
+// frame is not part of it.
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "framework/fonts/ImageFont.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -222,6 +224,22 @@ private:
     std::vector<std::pair<int, int>> mParticles;
 };
 
+// CPU time of this thread: a loaded machine stretches wall time but not this.
+double ThreadMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
 {
     Frame frame(format);
@@ -230,14 +248,16 @@ void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
         return;
     }
     frame.Draw(); // derived data and surfaces are made once, as in a game
-    std::vector<double> times;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double cpuStart = ThreadMilliseconds();
+        auto wallStart = std::chrono::steady_clock::now();
         frame.Draw();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(ThreadMilliseconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["median_ms"] = Median(cpu);
+    state.counters["median_wall_ms"] = Median(wall);
 }
 
 void BM_Frame_32(benchmark::State& state)

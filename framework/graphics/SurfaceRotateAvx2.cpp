@@ -2,7 +2,7 @@
 // a time, their four taps gathered from the source's 32-bit pixels. Weights
 // and coverages are worked out in 32-bit lanes as the scalar loop does; the
 // coverage-weighted channel sums fit 16-bit lanes (their coverages add up to
-// at most 255). The last pixels of a span go through the scalar loop. Every
+// at most 255). The last pixels of a span are one more, masked, step. Every
 // pixel comes out as the scalar loop gives it.
 #include "framework/graphics/SurfaceRotate.h"
 
@@ -31,14 +31,27 @@ struct Sums {
     __m256i mCoverage;
 };
 
-template <bool Colored>
-KOLVI_AVX2 inline Sums Gather(const uint32_t* base, int stride, __m256i u, __m256i v, __m256i colorAlpha)
+// The taps of the lanes in mask (all ones: every lane); the others read as 0.
+template <bool Colored, bool Masked>
+KOLVI_AVX2 inline Sums Gather(
+    const uint32_t* base, int stride, __m256i u, __m256i v, __m256i colorAlpha, __m256i mask)
 {
     const int* p = reinterpret_cast<const int*>(base);
     __m256i offset = _mm256_add_epi32(
         _mm256_mullo_epi32(_mm256_srai_epi32(v, 16), _mm256_set1_epi32(stride)), _mm256_srai_epi32(u, 16));
-    __m256i taps[4] = { _mm256_i32gather_epi32(p, offset, 4), _mm256_i32gather_epi32(p + 1, offset, 4),
-        _mm256_i32gather_epi32(p + stride, offset, 4), _mm256_i32gather_epi32(p + stride + 1, offset, 4) };
+    __m256i taps[4];
+    if constexpr (Masked) {
+        __m256i zero = _mm256_setzero_si256();
+        taps[0] = _mm256_mask_i32gather_epi32(zero, p, offset, mask, 4);
+        taps[1] = _mm256_mask_i32gather_epi32(zero, p + 1, offset, mask, 4);
+        taps[2] = _mm256_mask_i32gather_epi32(zero, p + stride, offset, mask, 4);
+        taps[3] = _mm256_mask_i32gather_epi32(zero, p + stride + 1, offset, mask, 4);
+    } else {
+        taps[0] = _mm256_i32gather_epi32(p, offset, 4);
+        taps[1] = _mm256_i32gather_epi32(p + 1, offset, 4);
+        taps[2] = _mm256_i32gather_epi32(p + stride, offset, 4);
+        taps[3] = _mm256_i32gather_epi32(p + stride + 1, offset, 4);
+    }
 
     __m256i odd = Set32(0xFFFE), one = Set32(1), full = Set32(65536);
     __m256i fx = _mm256_add_epi32(_mm256_and_si256(u, odd), one);
@@ -108,6 +121,13 @@ KOLVI_AVX2 inline __m256i Pixels(const RotatedPen& pen, const Sums& s, __m256i d
         ChannelValue<L, Rule, 2>(pen, s.mBlue, d, inv));
 }
 
+// Eight 32-bit results as eight 16-bit pixels (their low halves).
+KOLVI_AVX2 inline __m128i Narrow(__m256i p)
+{
+    p = _mm256_and_si256(p, Set32(0xFFFF));
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(p, p), 0xD8));
+}
+
 template <class L, RotatedRule Rule>
 KOLVI_AVX2 void Span(const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16, int count)
 {
@@ -123,24 +143,36 @@ KOLVI_AVX2 void Span(const RotatedPen& pen, typename L::Pixel* dst, int u, int v
     __m256i colorAlpha = Set32(taps.mColorAlpha);
     int k = 0;
     for (; k + 8 <= count; k += 8) {
-        Sums s = Gather<colored>(base, stride, us, vs, colorAlpha);
+        Sums s = Gather<colored, false>(base, stride, us, vs, colorAlpha, lane);
         if constexpr (sizeof(typename L::Pixel) == 4) {
             __m256i* at = reinterpret_cast<__m256i*>(dst + k);
             _mm256_storeu_si256(at, Pixels<L, Rule>(pen, s, _mm256_loadu_si256(at)));
         } else {
             __m128i* at = reinterpret_cast<__m128i*>(dst + k);
             __m256i d = _mm256_cvtepu16_epi32(_mm_loadu_si128(at));
-            __m256i p = _mm256_and_si256(Pixels<L, Rule>(pen, s, d), Set32(0xFFFF));
-            __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(p, p), 0xD8);
-            _mm_storeu_si128(at, _mm256_castsi256_si128(packed));
+            _mm_storeu_si128(at, Narrow(Pixels<L, Rule>(pen, s, d)));
         }
         us = _mm256_add_epi32(us, uStep);
         vs = _mm256_add_epi32(vs, vStep);
     }
-    if (k < count) {
-        L layout;
-        RotatedSpanOn<L, false, Rule>(layout, pen, dst + k, static_cast<int>(u + static_cast<int64_t>(k) * cos16),
-            static_cast<int>(v + static_cast<int64_t>(k) * sin16), cos16, sin16, count - k);
+    int rest = count - k;
+    if (rest <= 0)
+        return;
+    // The last pixels: the lanes past the span gather nothing and are not written.
+    __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
+    Sums s = Gather<colored, true>(base, stride, us, vs, colorAlpha, mask);
+    if constexpr (sizeof(typename L::Pixel) == 4) {
+        int* at = reinterpret_cast<int*>(dst + k);
+        _mm256_maskstore_epi32(at, mask, Pixels<L, Rule>(pen, s, _mm256_maskload_epi32(at, mask)));
+    } else {
+        alignas(16) uint16_t pixels[8] = {};
+        for (int i = 0; i < rest; ++i)
+            pixels[i] = dst[k + i];
+        __m128i* at = reinterpret_cast<__m128i*>(pixels);
+        __m256i d = _mm256_cvtepu16_epi32(_mm_load_si128(at));
+        _mm_store_si128(at, Narrow(Pixels<L, Rule>(pen, s, d)));
+        for (int i = 0; i < rest; ++i)
+            dst[k + i] = pixels[i];
     }
 }
 
