@@ -258,6 +258,7 @@ void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
     }
     state.counters["median_ms"] = Median(cpu);
     state.counters["median_wall_ms"] = Median(wall);
+    state.counters["min_ms"] = cpu.empty() ? 0 : *std::min_element(cpu.begin(), cpu.end());
 }
 
 void BM_Frame_32(benchmark::State& state)

@@ -14,6 +14,8 @@
 #error "define KOLVI_SURFACE_TARGET before including SurfaceSimd.h"
 #endif
 
+#include <type_traits>
+
 using Kolvi::SurfaceColorParams;
 using Kolvi::SurfaceFillParams;
 using Kolvi::SurfaceRowKernels;
@@ -44,11 +46,10 @@ KOLVI_SURFACE_TARGET inline V SumShift8(V a, V b)
     return Ops::template Srl16<7>(half);
 }
 
-// Runs step over whole vectors of a row of at least one vector. The last
-// pixels are done by one more step over the row's last whole vector, worked
-// out from the pixels as they were before: where it overlaps the vectors
-// before it, it gives the same values again, since every loop decides each
-// pixel by itself. Shorter rows go to the scalar loop.
+// Runs step over whole vectors of a row. The last pixels are done by one
+// more step over the row's last whole vector, worked out from the pixels as
+// they were before: where it overlaps the vectors before it, it gives the
+// same values again, since every loop decides each pixel by itself.
 template <typename Pixel, class Step>
 KOLVI_SURFACE_TARGET inline void Drive(Pixel* dst, const uint32_t* words, int count, const Step& step)
 {
@@ -67,6 +68,25 @@ KOLVI_SURFACE_TARGET inline void Drive(Pixel* dst, const uint32_t* words, int co
         step(lastPixels, lastWords);
         std::memcpy(dst + count - N, lastPixels, sizeof(lastPixels));
     }
+}
+
+// The kernels of the next narrower vector level for this layout, for rows
+// shorter than one vector but at least as long as one of theirs; else null
+// (the scalar loop takes the row).
+template <class L> inline const SurfaceRowKernels<typename L::Pixel>* Narrower(int count)
+{
+    constexpr int N = sizeof(typename L::Pixel) == 4 ? Ops::LANES32 : 2 * Ops::LANES32;
+    if constexpr (Ops::LANES32 == 8) {
+        if (count >= N / 2) {
+            if constexpr (std::is_same_v<L, Layout565>)
+                return &Kolvi::SurfaceKernelDetail::Sse2Kernels565();
+            else if constexpr (std::is_same_v<L, Layout555>)
+                return &Kolvi::SurfaceKernelDetail::Sse2Kernels555();
+            else
+                return &Kolvi::SurfaceKernelDetail::Sse2Kernels888();
+        }
+    }
+    return nullptr;
 }
 
 // Pixels per vector.
@@ -106,8 +126,11 @@ KOLVI_SURFACE_TARGET inline V Keep888(V d, V keep2)
 KOLVI_SURFACE_TARGET void FillRow888(
     uint32_t* dst, int count, const SurfaceFillParams& params, const Any<uint32_t>& any)
 {
-    if (count < N32)
+    if (count < N32) {
+        if (auto* narrower = Narrower<Layout888>(count))
+            return narrower->mFillRow(dst, count, params, any);
         return FillRowScalar<Layout888>(dst, count, params, any);
+    }
     V keep2 = Ops::Set32(static_cast<int>(params.mKeep | (params.mKeep << 16)));
     V add = Ops::Set32(static_cast<int>(params.mAdd));
     Drive(dst, nullptr, count, [&](uint32_t* pd, const uint32_t*) KOLVI_SURFACE_TARGET {
@@ -118,8 +141,11 @@ KOLVI_SURFACE_TARGET void FillRow888(
 KOLVI_SURFACE_TARGET void OverRow888(
     uint32_t* dst, const uint32_t* words, int count, const Any<uint32_t>& any)
 {
-    if (count < N32)
+    if (count < N32) {
+        if (auto* narrower = Narrower<Layout888>(count))
+            return narrower->mOverRow(dst, words, count, any);
         return OverRowScalar<Layout888>(dst, words, count, any);
+    }
     Drive(dst, words, count, [&](uint32_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         V w = Ops::Load(pw);
         V alpha = Ops::template Srl32<24>(w);
@@ -146,8 +172,11 @@ KOLVI_SURFACE_TARGET void CopyRow888(uint32_t* dst, const uint32_t* words, int c
 KOLVI_SURFACE_TARGET void ColoredRow888(uint32_t* dst, const uint32_t* words, int count,
     const SurfaceColorParams& color, const Any<uint32_t>& any)
 {
-    if (count < N32)
+    if (count < N32) {
+        if (auto* narrower = Narrower<Layout888>(count))
+            return narrower->mColoredRow(dst, words, count, color, any);
         return ColoredRowScalar<Layout888>(dst, words, count, color, any);
+    }
     V kBR = Ops::Set32(static_cast<int>(color.mK[2] | (color.mK[0] << 16)));
     V kG = Ops::Set32(static_cast<int>(color.mK[1]));
     V colorAlpha = Ops::Set32(static_cast<int>(color.mAlpha));
@@ -179,8 +208,11 @@ KOLVI_SURFACE_TARGET void ColoredRow888(uint32_t* dst, const uint32_t* words, in
 KOLVI_SURFACE_TARGET void AddRow888(
     uint32_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint32_t>& any)
 {
-    if (count < N32)
+    if (count < N32) {
+        if (auto* narrower = Narrower<Layout888>(count))
+            return narrower->mAddRow(dst, words, count, tables, any);
         return AddRowScalar<Layout888>(dst, words, count, tables, any);
+    }
     V rgb = Ops::Set32(0x00FFFFFF);
     Drive(dst, words, count, [&](uint32_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         V w = Ops::Load(pw);
@@ -196,8 +228,11 @@ KOLVI_SURFACE_TARGET void AddRow888(
 KOLVI_SURFACE_TARGET void AddColoredRow888(uint32_t* dst, const uint32_t* words, int count,
     const SurfaceColorParams& color, const Tables& tables, const Any<uint32_t>& any)
 {
-    if (count < N32)
+    if (count < N32) {
+        if (auto* narrower = Narrower<Layout888>(count))
+            return narrower->mAddColoredRow(dst, words, count, color, tables, any);
         return AddColoredRowScalar<Layout888>(dst, words, count, color, tables, any);
+    }
     V kBR = Ops::Set32(static_cast<int>(color.mK[2] | (color.mK[0] << 16)));
     V kG = Ops::Set32(static_cast<int>(color.mK[1]));
     V rgb = Ops::Set32(0x00FFFFFF);
@@ -259,8 +294,11 @@ template <class L>
 KOLVI_SURFACE_TARGET void FillRow16(
     uint16_t* dst, int count, const SurfaceFillParams& params, const Any<uint16_t>& any)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<L>(count))
+            return narrower->mFillRow(dst, count, params, any);
         return FillRowScalar<L>(dst, count, params, any);
+    }
     V keep = Ops::Set16(static_cast<int>(params.mKeep));
     V add = Ops::Set16(static_cast<int>(params.mAdd & 0xFFFF));
     Drive(dst, nullptr, count, [&](uint16_t* pd, const uint32_t*) KOLVI_SURFACE_TARGET {
@@ -276,8 +314,11 @@ KOLVI_SURFACE_TARGET void FillRow16(
 template <class L>
 KOLVI_SURFACE_TARGET void OverRow16(uint16_t* dst, const uint32_t* words, int count, const Any<uint16_t>& any)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<L>(count))
+            return narrower->mOverRow(dst, words, count, any);
         return OverRowScalar<L>(dst, words, count, any);
+    }
     Drive(dst, words, count, [&](uint16_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         Words16 w = LoadWords16(pw);
         // Whole vectors of opaque or of clear words need no arithmetic.
@@ -300,8 +341,11 @@ KOLVI_SURFACE_TARGET void OverRow16(uint16_t* dst, const uint32_t* words, int co
 
 KOLVI_SURFACE_TARGET void CopyRow16(uint16_t* dst, const uint32_t* words, int count)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<Layout565>(count))
+            return narrower->mCopyRow(dst, words, count);
         return CopyRowScalar<uint16_t>(dst, words, count);
+    }
     Drive(dst, words, count, [&](uint16_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         Ops::Store(pd, Ops::PackLow16(Ops::Load(pw), Ops::Load(pw + Ops::LANES32)));
     });
@@ -311,8 +355,11 @@ template <class L>
 KOLVI_SURFACE_TARGET void ColoredRow16(uint16_t* dst, const uint32_t* words, int count,
     const SurfaceColorParams& color, const Any<uint16_t>& any)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<L>(count))
+            return narrower->mColoredRow(dst, words, count, color, any);
         return ColoredRowScalar<L>(dst, words, count, color, any);
+    }
     V k0 = Ops::Set16(static_cast<int>(color.mK[0])), k1 = Ops::Set16(static_cast<int>(color.mK[1])),
       k2 = Ops::Set16(static_cast<int>(color.mK[2]));
     V colorAlpha = Ops::Set16(static_cast<int>(color.mAlpha));
@@ -344,8 +391,11 @@ template <class L>
 KOLVI_SURFACE_TARGET void AddRow16(
     uint16_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint16_t>& any)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<L>(count))
+            return narrower->mAddRow(dst, words, count, tables, any);
         return AddRowScalar<L>(dst, words, count, tables, any);
+    }
     Drive(dst, words, count, [&](uint16_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         V black = BlackMask16(pw);
         if (Ops::MoveMask(black) == Ops::ALL_BYTES)
@@ -363,8 +413,11 @@ template <class L>
 KOLVI_SURFACE_TARGET void AddColoredRow16(uint16_t* dst, const uint32_t* words, int count,
     const SurfaceColorParams& color, const Tables& tables, const Any<uint16_t>& any)
 {
-    if (count < N16)
+    if (count < N16) {
+        if (auto* narrower = Narrower<L>(count))
+            return narrower->mAddColoredRow(dst, words, count, color, tables, any);
         return AddColoredRowScalar<L>(dst, words, count, color, tables, any);
+    }
     V k0 = Ops::Set16(static_cast<int>(color.mK[0])), k1 = Ops::Set16(static_cast<int>(color.mK[1])),
       k2 = Ops::Set16(static_cast<int>(color.mK[2]));
     Drive(dst, words, count, [&](uint16_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
