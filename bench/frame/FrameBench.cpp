@@ -59,7 +59,9 @@ std::vector<uint32_t> Ball(int size, uint32_t seed)
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0);
-            uint32_t alpha = d <= radius - rim ? 255 : (d >= radius ? 0 : static_cast<uint32_t>(255 * (radius - d) / rim));
+            uint32_t alpha = d <= radius - rim
+                ? 255
+                : (d >= radius ? 0 : static_cast<uint32_t>(255 * (radius - d) / rim));
             uint32_t& p = pixels[static_cast<size_t>(y) * size + x];
             p = alpha == 0 ? 0 : (alpha << 24) | (p & 0xFFFFFF);
         }
@@ -89,7 +91,8 @@ std::vector<uint32_t> Layer(bool holes)
     for (int y = 0; y < SCREEN_H; ++y) {
         for (int x = 0; x < SCREEN_W; ++x) {
             uint32_t& p = pixels[static_cast<size_t>(y) * SCREEN_W + x];
-            uint32_t alpha = holes ? ((x / 40 + y / 30) % 3 == 0 ? 0 : 60 + (x + y) % 120) : 40 + (x * 3 + y) % 90;
+            uint32_t alpha
+                = holes ? ((x / 40 + y / 30) % 3 == 0 ? 0 : 60 + (x + y) % 120) : 40 + (x * 3 + y) % 90;
             p = alpha == 0 ? 0 : (alpha << 24) | (p & 0xFFFFFF);
         }
     }
@@ -130,7 +133,8 @@ public:
         mDisplay->mSurfaceImageFactory = Kolvi::MakeAttachedDDImage;
         mReady = mDisplay->Init(mWindow.get(), true) == 0;
 
-        mBackground = Image(Noise(static_cast<size_t>(SCREEN_W) * SCREEN_H, 1, 0xFF000000u), SCREEN_W, SCREEN_H);
+        mBackground
+            = Image(Noise(static_cast<size_t>(SCREEN_W) * SCREEN_H, 1, 0xFF000000u), SCREEN_W, SCREEN_H);
         mHaze = Image(Layer(false), SCREEN_W, SCREEN_H);
         mClouds = Image(Layer(true), SCREEN_W, SCREEN_H);
         mPiece = Image(Ball(PIECE, 2), PIECE, PIECE);
@@ -155,7 +159,8 @@ public:
                 random.Next() / 2147483648.0 * 2 * std::numbers::pi });
         }
         for (int i = 0; i < PARTICLES; ++i)
-            mParticles.push_back({ random.Next() % (SCREEN_W - PARTICLE), random.Next() % (SCREEN_H - PARTICLE) });
+            mParticles.push_back(
+                { random.Next() % (SCREEN_W - PARTICLE), random.Next() % (SCREEN_H - PARTICLE) });
     }
 
     ~Frame()
@@ -254,7 +259,8 @@ void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
         auto wallStart = std::chrono::steady_clock::now();
         frame.Draw();
         cpu.push_back(ThreadMilliseconds() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
     }
     state.counters["median_ms"] = Median(cpu);
     state.counters["median_wall_ms"] = Median(wall);

@@ -1,3 +1,4 @@
+#include "framework/graphics/SurfaceRotate.h"
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/PixelBlend.h"
@@ -5,7 +6,6 @@
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/graphics/SurfaceLayout.h"
-#include "framework/graphics/SurfaceRotate.h"
 #include "framework/graphics/SurfaceRules.h"
 
 #include <cmath>
@@ -59,7 +59,8 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
             if (vector)
                 vector(pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
             else
-                RotatedSpanOn<L, Palette, Rule>(l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+                RotatedSpanOn<L, Palette, Rule>(
+                    l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
         });
 }
 

@@ -11,8 +11,8 @@
 namespace Kolvi::SurfaceRotateDetail {
 
 using RotatedSampling::Sample;
-using RotatedSampling::Taps;
 using RotatedSampling::TakeSample;
+using RotatedSampling::Taps;
 using SurfaceRules::Tables;
 
 enum RotatedRule {
@@ -78,8 +78,10 @@ void RotatedSpanOn(
     }
 }
 
-using RotatedSpan16 = void (*)(const RotatedPen& pen, uint16_t* dst, int u, int v, int cos16, int sin16, int count);
-using RotatedSpan32 = void (*)(const RotatedPen& pen, uint32_t* dst, int u, int v, int cos16, int sin16, int count);
+using RotatedSpan16
+    = void (*)(const RotatedPen& pen, uint16_t* dst, int u, int v, int cos16, int sin16, int count);
+using RotatedSpan32
+    = void (*)(const RotatedPen& pen, uint32_t* dst, int u, int v, int cos16, int sin16, int count);
 
 // The AVX2 loops for a source of 32-bit pixels; the additive ones need the
 // standard saturation tables.

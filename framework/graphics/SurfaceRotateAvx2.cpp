@@ -129,12 +129,14 @@ KOLVI_AVX2 inline __m128i Narrow(__m256i p)
 }
 
 template <class L, RotatedRule Rule>
-KOLVI_AVX2 void Span(const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16, int count)
+KOLVI_AVX2 void Span(
+    const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int cos16, int sin16, int count)
 {
     constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
     const Taps& taps = pen.mTaps;
     int stride = taps.mPixels.mWidth;
-    const uint32_t* base = taps.mPixels.mBits + static_cast<size_t>(taps.mSourceY) * static_cast<size_t>(stride)
+    const uint32_t* base = taps.mPixels.mBits
+        + static_cast<size_t>(taps.mSourceY) * static_cast<size_t>(stride)
         + static_cast<size_t>(taps.mSourceX);
     __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uStep = Set32(static_cast<uint32_t>(cos16) * 8), vStep = Set32(static_cast<uint32_t>(sin16) * 8);
