@@ -99,7 +99,8 @@ void OverRowScalar(typename L::Pixel* dst, const uint32_t* words, int count,
 template <typename Pixel> void CopyRowScalar(Pixel* dst, const uint32_t* words, int count)
 {
     if constexpr (sizeof(Pixel) == 4) {
-        std::memcpy(dst, words, static_cast<size_t>(count) * 4);
+        if (count > 0)
+            std::memcpy(dst, words, static_cast<size_t>(count) * 4);
     } else {
         for (int i = 0; i < count; ++i)
             dst[i] = static_cast<Pixel>(words[i]);

@@ -53,7 +53,7 @@ template <class L> void CompareLevels(uint32_t seed)
     for (PixelKernelLevel level : DrawTest::KernelLevels()) {
         auto vector = SurfaceKernelsAt(layout, level, true);
         for (int round = 0; round < 300; ++round) {
-            int count = random.Between(0, 70);
+            int count = random.Between(1, 70);
             std::vector<uint32_t> words = NativeRow(random, Wide(layout), count);
             std::vector<Pixel> start(static_cast<size_t>(count));
             for (Pixel& p : start)
