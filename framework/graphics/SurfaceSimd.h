@@ -320,15 +320,20 @@ KOLVI_SURFACE_TARGET void OverRow16(uint16_t* dst, const uint32_t* words, int co
         return OverRowScalar<L>(dst, words, count, any);
     }
     Drive(dst, words, count, [&](uint16_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
-        Words16 w = LoadWords16(pw);
-        // Whole vectors of opaque or of clear words need no arithmetic.
-        if (Ops::MoveMask(Ops::CmpEq16(w.mAlpha, Ops::Set16(255))) == Ops::ALL_BYTES) {
-            Ops::Store(pd, w.mLow);
+        // Whole vectors of opaque or of clear words need no arithmetic; both
+        // show in the alpha bytes of the two halves taken together.
+        V w0 = Ops::Load(pw), w1 = Ops::Load(pw + Ops::LANES32);
+        V alphaBits = Ops::Set32(static_cast<int>(0xFF000000u));
+        V both = Ops::And(Ops::And(w0, w1), alphaBits);
+        if (Ops::MoveMask(Ops::CmpEq32(both, alphaBits)) == Ops::ALL_BYTES) {
+            Ops::Store(pd, Ops::PackLow16(w0, w1));
             return;
         }
-        V clear = Ops::CmpEq16(w.mAlpha, Ops::Zero());
-        if (Ops::MoveMask(clear) == Ops::ALL_BYTES)
+        V either = Ops::And(Ops::Or(w0, w1), alphaBits);
+        if (Ops::MoveMask(Ops::CmpEq32(either, Ops::Zero())) == Ops::ALL_BYTES)
             return;
+        Words16 w = LoadWords16(pw);
+        V clear = Ops::CmpEq16(w.mAlpha, Ops::Zero());
         V d = Ops::Load(pd);
         V keep = Ops::Sub16(Ops::Set16(256), w.mAlpha);
         V r = Ops::template Srl16<8>(Ops::Mul16(Field<L, 0>(d), keep));
