@@ -2,10 +2,12 @@
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceBlitPlace.h"
 #include "framework/graphics/SurfaceDraw.h"
+#include "framework/graphics/SurfaceKernels.h"
 #include "framework/graphics/SurfaceLayout.h"
 #include "framework/graphics/SurfaceRules.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Kolvi {
 
@@ -85,13 +87,52 @@ void StretchOn(const L& l, const SurfaceTarget& target, const NativeSource& sour
     }
 }
 
+// The normal white stretch with the vector row loops: each destination row
+// takes its source words into a line (in destination order), and the blend
+// of native words, whose rule is this one's, draws the line. Rows that sample
+// the same source row share the line.
+template <class L, bool Palette, bool Mirrored>
+bool StretchLines(const L& l, const SurfaceTarget& target, const NativeSource& source, const Rect& destClip,
+    const StretchSetup& setup)
+{
+    auto kernels = SurfaceKernelsFor(l);
+    if (!kernels.mVector)
+        return false;
+    using Pixel = typename L::Pixel;
+    int width = destClip.mWidth;
+    std::vector<uint32_t> columns(static_cast<size_t>(width));
+    int64_t fx = setup.mX0;
+    for (int j = 0; j < width; ++j, fx += setup.mStepX)
+        columns[static_cast<size_t>(Mirrored ? width - 1 - j : j)] = static_cast<uint32_t>(fx >> 16);
+    std::vector<uint32_t> line(static_cast<size_t>(width));
+    auto layout = AnyOf(l);
+    Pixel* firstRow = SpanStart<L>(target, destClip.mY, destClip.mX);
+    ptrdiff_t stride = RowStride<L>(target);
+    int64_t fy = setup.mY0;
+    int64_t lineRow = -1;
+    for (int i = 0; i < destClip.mHeight; ++i, fy += setup.mStepY) {
+        int64_t row = fy >> 16;
+        if (row != lineRow) {
+            size_t rowOffset = static_cast<size_t>(row) * static_cast<size_t>(source.mWidth);
+            for (int j = 0; j < width; ++j) {
+                size_t at = rowOffset + columns[static_cast<size_t>(j)];
+                line[static_cast<size_t>(j)] = Palette ? source.mWords[source.mIndices[at]] : source.mWords[at];
+            }
+            lineRow = row;
+        }
+        kernels.mOverRow(firstRow + i * stride, line.data(), width, layout);
+    }
+    return true;
+}
+
 template <class L, bool Palette, bool Mirrored>
 void PickRule(const L& l, const SurfaceTarget& target, const NativeSource& source, const Rect& destClip,
     const StretchSetup& setup, StretchRule rule)
 {
     switch (rule) {
     case STRETCH_NORMAL:
-        StretchOn<L, Palette, STRETCH_NORMAL, Mirrored>(l, target, source, destClip, setup);
+        if (!StretchLines<L, Palette, Mirrored>(l, target, source, destClip, setup))
+            StretchOn<L, Palette, STRETCH_NORMAL, Mirrored>(l, target, source, destClip, setup);
         break;
     case STRETCH_NORMAL_COLORED:
         StretchOn<L, Palette, STRETCH_NORMAL_COLORED, Mirrored>(l, target, source, destClip, setup);

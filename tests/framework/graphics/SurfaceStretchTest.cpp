@@ -163,7 +163,10 @@ TEST(SurfaceStretchDifferential, MatchesTheReference)
     DrawReference::Material random(1203);
     int changed = 0;
     for (const Format& f : AllFormats()) {
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 300; ++round) {
+            // Every kernel level in turn (the vector levels draw by lines).
+            auto levels = DrawTest::KernelLevels();
+            DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
             int sw = random.Between(1, 24), sh = random.Between(1, 16);
             bool palette = random.Next(4) == 0;
             Pixels picture
@@ -195,5 +198,5 @@ TEST(SurfaceStretchDifferential, MatchesTheReference)
             changed += got.mBytes != before.mBytes ? 1 : 0;
         }
     }
-    EXPECT_GT(changed, 300);
+    EXPECT_GT(changed, 600);
 }
