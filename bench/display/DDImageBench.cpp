@@ -29,7 +29,6 @@ void DDImageSurfaceCreation(benchmark::State& state, const DDPixelFormat& format
     std::unique_ptr<Window> window = platform->GetFakeWindows().CreateWindow(desc);
     auto display = std::make_unique<DDInterface>(app.get());
     display->mAdapter = adapter.get();
-    display->mSurfaceImageFactory = MakeAttachedDDImage;
     if (display->Init(window.get(), true) != 0) {
         state.SkipWithError("display init failed");
         return;

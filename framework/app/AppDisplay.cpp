@@ -2,7 +2,6 @@
 
 #include "framework/app/DisplayInterface.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -28,9 +27,7 @@ void RestoreDisplayOnFatalExit()
 
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
-    auto* display = new DDInterface(this);
-    display->mSurfaceImageFactory = MakeAttachedDDImage;
-    return display;
+    return new DDInterface(this);
 }
 
 void KolviAppBase::CreateMainWindow()

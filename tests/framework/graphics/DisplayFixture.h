@@ -35,7 +35,6 @@ struct DisplayFixture {
         mWindow = mPlatform->GetFakeWindows().CreateWindow(desc);
         mDisplay = std::make_unique<Kolvi::DDInterface>(mApp.get());
         mDisplay->mAdapter = mAdapter.get();
-        mDisplay->mSurfaceImageFactory = Kolvi::MakeAttachedDDImage;
         EXPECT_EQ(mDisplay->Init(mWindow.get(), true), 0) << mDisplay->mErrorString;
     }
     ~DisplayFixture()
