@@ -116,7 +116,8 @@ bool StretchLines(const L& l, const SurfaceTarget& target, const NativeSource& s
             size_t rowOffset = static_cast<size_t>(row) * static_cast<size_t>(source.mWidth);
             for (int j = 0; j < width; ++j) {
                 size_t at = rowOffset + columns[static_cast<size_t>(j)];
-                line[static_cast<size_t>(j)] = Palette ? source.mWords[source.mIndices[at]] : source.mWords[at];
+                line[static_cast<size_t>(j)]
+                    = Palette ? source.mWords[source.mIndices[at]] : source.mWords[at];
             }
             lineRow = row;
         }
