@@ -119,10 +119,9 @@ protected:
     void HardwareBlit(DDImage* source, int x, int y, const Rect& sourceRect);
     // Locks the surface whole into mLockedSurfaceDesc; false on failure.
     bool LockWhole();
-    // Software drawing on the surface for the slots that have no loops of
-    // their own in the surface's format: the touched area goes through a
-    // scratch memory image and is written back.
-    template <typename Draw> void DrawThroughScratch(const Rect& area, Draw&& draw);
+    // The software stretch onto the locked surface (the mapping of destRect,
+    // sourceRect and clip is worked out again here), and the rotated blit
+    // onto it; both end by making the surface the only copy when they drew.
     virtual void SurfaceBlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
         const Rect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror);
     virtual void SurfaceBlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,

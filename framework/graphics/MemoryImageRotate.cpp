@@ -2,6 +2,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
+#include "framework/graphics/RotatedSampling.h"
 #include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>
@@ -11,11 +12,9 @@
 namespace Kolvi {
 
 using namespace PixelBlend;
+using namespace RotatedSampling;
 
 namespace {
-
-// 16.16 positions are signed 32-bit: source rectangles stay below this.
-constexpr int MAX_ROTATED_SOURCE = 32767;
 
 void RaiseFirst(int& first, int64_t numerator, int step)
 {
@@ -66,62 +65,11 @@ enum RotatedRule {
 };
 
 struct RotatedDraw {
-    SourcePixels mPixels;
-    int mSourceX;
-    int mSourceY;
+    Taps mTaps;
     Color mColor;
     ColorFactors mFactors;
     const uint8_t* mSat;
 };
-
-// The bilinear sample at (u, v): total coverage and coverage-weighted channel sums.
-struct Sample {
-    uint32_t mCoverage;
-    uint32_t mRed;
-    uint32_t mGreen;
-    uint32_t mBlue;
-};
-
-template <bool Palette> uint32_t Tap(const RotatedDraw& draw, size_t index)
-{
-    if constexpr (Palette)
-        return draw.mPixels.mPalette[draw.mPixels.mIndices[index]];
-    else
-        return draw.mPixels.mBits[index];
-}
-
-template <bool Palette, bool Colored> Sample TakeSample(const RotatedDraw& draw, int u, int v)
-{
-    size_t stride = static_cast<size_t>(draw.mPixels.mWidth);
-    size_t index = (static_cast<size_t>(draw.mSourceY + (v >> 16))) * stride
-        + static_cast<size_t>(draw.mSourceX + (u >> 16));
-    uint32_t p00 = Tap<Palette>(draw, index);
-    uint32_t p10 = Tap<Palette>(draw, index + 1);
-    uint32_t p01 = Tap<Palette>(draw, index + stride);
-    uint32_t p11 = Tap<Palette>(draw, index + stride + 1);
-
-    uint32_t fx = (static_cast<uint32_t>(u) & 0xFFFE) + 1;
-    uint32_t fy = (static_cast<uint32_t>(v) & 0xFFFE) + 1;
-    uint32_t w00 = ((65536 - fx) * (65536 - fy)) >> 16;
-    uint32_t w10 = (fx * (65536 - fy)) >> 16;
-    uint32_t w01 = ((65536 - fx) * fy) >> 16;
-    uint32_t w11 = (fx * fy) >> 16;
-
-    uint32_t a00 = (w00 * AlphaOf(p00)) >> 16;
-    uint32_t a10 = (w10 * AlphaOf(p10)) >> 16;
-    uint32_t a01 = (w01 * AlphaOf(p01)) >> 16;
-    uint32_t a11 = (w11 * AlphaOf(p11)) >> 16;
-    if constexpr (Colored) {
-        uint32_t cA = static_cast<uint32_t>(draw.mColor.mAlpha);
-        a00 = (a00 * cA) >> 8;
-        a10 = (a10 * cA) >> 8;
-        a01 = (a01 * cA) >> 8;
-        a11 = (a11 * cA) >> 8;
-    }
-    return { a00 + a10 + a01 + a11, a00 * RedOf(p00) + a10 * RedOf(p10) + a01 * RedOf(p01) + a11 * RedOf(p11),
-        a00 * GreenOf(p00) + a10 * GreenOf(p10) + a01 * GreenOf(p01) + a11 * GreenOf(p11),
-        a00 * BlueOf(p00) + a10 * BlueOf(p10) + a01 * BlueOf(p01) + a11 * BlueOf(p11) };
-}
 
 // Normal drawing of coverage h and channel values (already divided by 256).
 uint32_t CoverNormal(uint32_t d, uint32_t h, uint32_t r, uint32_t g, uint32_t b)
@@ -165,7 +113,7 @@ void RotatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16
 {
     constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
     for (int k = 0; k < count; ++k, u += cos16, v += sin16) {
-        Sample s = TakeSample<Palette, colored>(draw, u, v);
+        Sample s = TakeSample<Palette, colored>(draw.mTaps, u, v);
         if (s.mCoverage != 0)
             dst[k] = ApplyRotated<Rule>(draw, s, dst[k]);
     }
@@ -185,12 +133,6 @@ template <bool Palette> SpanFunction PickSpan(RotatedRule rule)
     default:
         return RotatedSpan<Palette, ROTATED_ADDITIVE_COLORED>;
     }
-}
-
-// A double that fits a signed 32-bit integer once truncated.
-bool FitsInt(double v)
-{
-    return v > -2147483648.0 && v < 2147483648.0;
 }
 
 } // namespace
@@ -266,44 +208,23 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
         src = selfCopy.get();
     }
 
-    RotatedDraw draw { SourcePixels::Of(*src), sourceRect.mX, sourceRect.mY, Clamped(color), {},
+    RotatedDraw draw { { SourcePixels::Of(*src), sourceRect.mX, sourceRect.mY, 255 }, Clamped(color), {},
         mApp->GetSaturationTable() };
-    if (draw.mPixels.IsEmpty())
+    if (draw.mTaps.mPixels.IsEmpty())
         return;
+    draw.mTaps.mColorAlpha = static_cast<uint32_t>(draw.mColor.mAlpha);
     draw.mFactors = FactorsOf(draw.mColor);
     bool white = draw.mColor == Color::White;
     RotatedRule rule = drawMode == DRAWMODE_NORMAL ? (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED)
                                                    : (white ? ROTATED_ADDITIVE : ROTATED_ADDITIVE_COLORED);
-    SpanFunction span = draw.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
+    SpanFunction span = draw.mTaps.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
 
-    double cosA = std::cos(angle);
-    double sinA = std::sin(angle);
-    int cos16 = static_cast<int>(cosA * 65536);
-    int sin16 = static_cast<int>(sinA * 65536);
-    int startRow = static_cast<int>(bounds.mY);
-    int startCol = static_cast<int>(bounds.mX);
-    int lastColumn = std::min(static_cast<int>(bounds.mWidth - 1), mWidth - 1 - startCol);
-    float dx0 = static_cast<float>(startCol) - centerX - x;
-    for (int i = 0; i < bounds.mHeight; ++i) {
-        int destY = startRow + i;
-        if (destY >= mHeight)
-            break;
-        float dy = static_cast<float>(destY) - centerY - y;
-        double uStart = (dx0 * cosA - dy * sinA + centerX) * 65536;
-        double vStart = (dx0 * sinA + dy * cosA + centerY) * 65536;
-        if (!FitsInt(uStart) || !FitsInt(vStart))
-            continue;
-        int uRow = static_cast<int>(uStart);
-        int vRow = static_cast<int>(vStart);
-        int first, last;
-        if (!ClipRotatedRow(
-                uRow, vRow, cos16, sin16, sourceRect.mWidth, sourceRect.mHeight, lastColumn, first, last))
-            continue;
-        uint32_t* row = bits + static_cast<size_t>(destY) * mWidth + startCol;
-        int u = static_cast<int>(uRow + static_cast<int64_t>(first) * cos16);
-        int v = static_cast<int>(vRow + static_cast<int64_t>(first) * sin16);
-        span(draw, row + first, u, v, cos16, sin16, last - first + 1);
-    }
+    Steps steps = StepsOf(angle);
+    WalkRows(
+        bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
+            uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;
+            span(draw, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+        });
     BitsChanged();
 }
 

@@ -116,10 +116,9 @@ void Blit(Pixels& dest, bool destOpaque, const Pixels& source, bool translucentS
     }
 }
 
-namespace {
-
 // The per-row column range of a rotated draw, restated per pixel.
-bool ColumnVisited(long long uRow, long long vRow, int cos16, int sin16, int w, int h, int lastColumn, int k)
+bool RotatedColumnVisited(
+    long long uRow, long long vRow, int cos16, int sin16, int w, int h, int lastColumn, int k)
 {
     long long first = 0, last = lastColumn;
     auto axis = [&](long long start, int step, int size, bool negateLast) {
@@ -144,8 +143,6 @@ bool ColumnVisited(long long uRow, long long vRow, int cos16, int sin16, int w, 
     return k >= first && k <= last;
 }
 
-} // namespace
-
 bool Rotated(Pixels& dest, const Pixels& source, float x, float y, const Rect& sourceRect, const Rect& clip,
     const Color& c, int drawMode, double angle, float centerX, float centerY)
 {
@@ -166,7 +163,7 @@ bool Rotated(Pixels& dest, const Pixels& source, float x, float y, const Rect& s
         int uRow = static_cast<int>((dx0 * cosA - dy * sinA + centerX) * 65536);
         int vRow = static_cast<int>((dx0 * sinA + dy * cosA + centerY) * 65536);
         for (int k = 0; k <= lastColumn; ++k) {
-            if (!ColumnVisited(uRow, vRow, cos16, sin16, W, H, lastColumn, k))
+            if (!RotatedColumnVisited(uRow, vRow, cos16, sin16, W, H, lastColumn, k))
                 continue;
             long long u = uRow + static_cast<long long>(k) * cos16;
             long long v = vRow + static_cast<long long>(k) * sin16;

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/PixelBlend.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/SourcePixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+// What the rotated blits of memory images and of surfaces share: the walk
+// over the destination rows with their 16.16 start positions and clipped
+// column spans, and the bilinear sample at one position.
+namespace Kolvi::RotatedSampling {
+
+// 16.16 positions are signed 32-bit: source rectangles stay below this.
+constexpr int MAX_ROTATED_SOURCE = 32767;
+
+// The source rectangle's pixels as the taps read them.
+struct Taps {
+    SourcePixels mPixels;
+    int mSourceX = 0;
+    int mSourceY = 0;
+    // Folded into each tap's coverage by the coloured normal rule.
+    uint32_t mColorAlpha = 255;
+};
+
+// The bilinear sample at (u, v): total coverage h and the coverage-weighted
+// channel sums (each tap's coverage times its 8-bit channel value).
+struct Sample {
+    uint32_t mCoverage;
+    uint32_t mRed;
+    uint32_t mGreen;
+    uint32_t mBlue;
+};
+
+template <bool Palette> inline uint32_t Tap(const Taps& taps, size_t index)
+{
+    if constexpr (Palette)
+        return taps.mPixels.mPalette[taps.mPixels.mIndices[index]];
+    else
+        return taps.mPixels.mBits[index];
+}
+
+template <bool Palette, bool Colored> inline Sample TakeSample(const Taps& taps, int u, int v)
+{
+    using namespace PixelBlend;
+    size_t stride = static_cast<size_t>(taps.mPixels.mWidth);
+    size_t index = (static_cast<size_t>(taps.mSourceY + (v >> 16))) * stride
+        + static_cast<size_t>(taps.mSourceX + (u >> 16));
+    uint32_t p00 = Tap<Palette>(taps, index);
+    uint32_t p10 = Tap<Palette>(taps, index + 1);
+    uint32_t p01 = Tap<Palette>(taps, index + stride);
+    uint32_t p11 = Tap<Palette>(taps, index + stride + 1);
+
+    uint32_t fx = (static_cast<uint32_t>(u) & 0xFFFE) + 1;
+    uint32_t fy = (static_cast<uint32_t>(v) & 0xFFFE) + 1;
+    uint32_t w00 = ((65536 - fx) * (65536 - fy)) >> 16;
+    uint32_t w10 = (fx * (65536 - fy)) >> 16;
+    uint32_t w01 = ((65536 - fx) * fy) >> 16;
+    uint32_t w11 = (fx * fy) >> 16;
+
+    uint32_t a00 = (w00 * AlphaOf(p00)) >> 16;
+    uint32_t a10 = (w10 * AlphaOf(p10)) >> 16;
+    uint32_t a01 = (w01 * AlphaOf(p01)) >> 16;
+    uint32_t a11 = (w11 * AlphaOf(p11)) >> 16;
+    if constexpr (Colored) {
+        uint32_t cA = taps.mColorAlpha;
+        a00 = (a00 * cA) >> 8;
+        a10 = (a10 * cA) >> 8;
+        a01 = (a01 * cA) >> 8;
+        a11 = (a11 * cA) >> 8;
+    }
+    return { a00 + a10 + a01 + a11, a00 * RedOf(p00) + a10 * RedOf(p10) + a01 * RedOf(p01) + a11 * RedOf(p11),
+        a00 * GreenOf(p00) + a10 * GreenOf(p10) + a01 * GreenOf(p01) + a11 * GreenOf(p11),
+        a00 * BlueOf(p00) + a10 * BlueOf(p10) + a01 * BlueOf(p01) + a11 * BlueOf(p11) };
+}
+
+// The steps per destination column: (int)(cos(angle) x 65536), (int)(sin(angle) x 65536).
+struct Steps {
+    int mCos16;
+    int mSin16;
+};
+
+inline Steps StepsOf(double angle)
+{
+    return { static_cast<int>(std::cos(angle) * 65536), static_cast<int>(std::sin(angle) * 65536) };
+}
+
+// One destination row's visited span: columns mFirst .. mFirst + mCount - 1
+// counted from mStartCol, the first of them sampling at (mU, mV).
+struct RowSpan {
+    int mDestY;
+    int mStartCol;
+    int mFirst;
+    int mCount;
+    int mU;
+    int mV;
+};
+
+// A double that fits a signed 32-bit integer once truncated.
+inline bool FitsInt(double v)
+{
+    return v > -2147483648.0 && v < 2147483648.0;
+}
+
+// Walks the rows of bounds (from ComputeRotatedBounds) and hands each row's
+// clipped span to fn. Rows and columns that would fall outside a destWidth x
+// destHeight destination are left out.
+template <class Fn>
+void WalkRows(const RectD& bounds, float x, float y, double angle, float centerX, float centerY,
+    const Rect& sourceRect, int destWidth, int destHeight, const Steps& steps, Fn&& fn)
+{
+    double cosA = std::cos(angle);
+    double sinA = std::sin(angle);
+    int startRow = static_cast<int>(bounds.mY);
+    int startCol = static_cast<int>(bounds.mX);
+    int lastColumn = std::min(static_cast<int>(bounds.mWidth - 1), destWidth - 1 - startCol);
+    float dx0 = static_cast<float>(startCol) - centerX - x;
+    for (int i = 0; i < bounds.mHeight; ++i) {
+        int destY = startRow + i;
+        if (destY >= destHeight)
+            break;
+        float dy = static_cast<float>(destY) - centerY - y;
+        double uStart = (dx0 * cosA - dy * sinA + centerX) * 65536;
+        double vStart = (dx0 * sinA + dy * cosA + centerY) * 65536;
+        if (!FitsInt(uStart) || !FitsInt(vStart))
+            continue;
+        int uRow = static_cast<int>(uStart);
+        int vRow = static_cast<int>(vStart);
+        int first, last;
+        if (!ClipRotatedRow(uRow, vRow, steps.mCos16, steps.mSin16, sourceRect.mWidth, sourceRect.mHeight,
+                lastColumn, first, last))
+            continue;
+        int u = static_cast<int>(uRow + static_cast<int64_t>(first) * steps.mCos16);
+        int v = static_cast<int>(vRow + static_cast<int64_t>(first) * steps.mSin16);
+        fn(RowSpan { destY, startCol, first, last - first + 1, u, v });
+    }
+}
+
+} // namespace Kolvi::RotatedSampling

@@ -1,0 +1,125 @@
+#include "SurfaceTestSupport.h"
+
+#include "framework/graphics/SurfaceKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Kolvi;
+using namespace SurfaceLayouts;
+
+namespace {
+
+// Native words of every class for one layout: clear, opaque, translucent
+// (with the edge alphas), and opaque or translucent black.
+std::vector<uint32_t> NativeRow(DrawReference::Material& random, const Any<uint32_t>& l, int count)
+{
+    std::vector<uint32_t> words(static_cast<size_t>(count));
+    for (uint32_t& w : words) {
+        uint32_t pixel = random.Pixel();
+        if (random.Next(10) == 0)
+            pixel &= 0xFF000000u;
+        uint32_t a = pixel >> 24;
+        w = a << 24;
+        for (int ch = 0; ch < 3; ++ch) {
+            uint32_t c = (pixel >> (16 - 8 * ch)) & 0xFF;
+            w |= ((c * (a + 1) / 256) >> (8 - l.BITS[ch])) << l.SHIFT[ch];
+        }
+    }
+    return words;
+}
+
+template <class L> Any<uint32_t> Wide(const L& l)
+{
+    return { { l.MASK[0], l.MASK[1], l.MASK[2] }, { l.SHIFT[0], l.SHIFT[1], l.SHIFT[2] },
+        { l.BITS[0], l.BITS[1], l.BITS[2] } };
+}
+
+template <class L> void CompareLevels(uint32_t seed)
+{
+    using Pixel = typename L::Pixel;
+    L layout;
+    Any<Pixel> any = AnyOf(layout);
+    std::vector<int> tables[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        int top = (1 << layout.BITS[ch]) - 1;
+        for (int i = 0; i < 2 * top + 1; ++i)
+            tables[ch].push_back(std::min(i, top));
+    }
+    SurfaceRules::Tables t { { tables[0].data(), tables[1].data(), tables[2].data() } };
+    auto scalar = SurfaceKernelsAt(layout, PIXELKERNEL_SCALAR, true);
+    DrawReference::Material random(seed);
+    for (PixelKernelLevel level : DrawTest::KernelLevels()) {
+        auto vector = SurfaceKernelsAt(layout, level, true);
+        for (int round = 0; round < 300; ++round) {
+            int count = random.Between(1, 70);
+            std::vector<uint32_t> words = NativeRow(random, Wide(layout), count);
+            std::vector<Pixel> start(static_cast<size_t>(count));
+            for (Pixel& p : start)
+                p = static_cast<Pixel>(random.Next(8) == 0
+                        ? 0xFFFFFFFFu
+                        : (static_cast<uint32_t>(random.Next(1 << 16))
+                            | (static_cast<uint32_t>(random.Next(1 << 16)) << 16)));
+            Color c = random.Colour();
+            if (random.Next(4) == 0)
+                c.mAlpha = 255;
+            SurfaceColorParams color { { 0, 0, 0 }, static_cast<uint32_t>(c.mAlpha) };
+            color.mK[0] = color.mAlpha * static_cast<uint32_t>(c.mRed) / 255;
+            color.mK[1] = color.mAlpha * static_cast<uint32_t>(c.mGreen) / 255;
+            color.mK[2] = color.mAlpha * static_cast<uint32_t>(c.mBlue) / 255;
+            SurfaceFillParams fill { static_cast<uint32_t>(random.Next(1 << 24)),
+                static_cast<uint32_t>(random.Between(1, 256)) };
+            for (int op = 0; op < 6; ++op) {
+                std::vector<Pixel> want = start, got = start;
+                auto run = [&](const SurfaceRowKernels<Pixel>& k, std::vector<Pixel>& dst) {
+                    switch (op) {
+                    case 0:
+                        k.mFillRow(dst.data(), count, fill, any);
+                        break;
+                    case 1:
+                        k.mOverRow(dst.data(), words.data(), count, any);
+                        break;
+                    case 2:
+                        k.mCopyRow(dst.data(), words.data(), count);
+                        break;
+                    case 3:
+                        k.mColoredRow(dst.data(), words.data(), count, color, any);
+                        break;
+                    case 4:
+                        k.mAddRow(dst.data(), words.data(), count, t, any);
+                        break;
+                    default:
+                        k.mAddColoredRow(dst.data(), words.data(), count, color, t, any);
+                        break;
+                    }
+                };
+                run(scalar, want);
+                run(vector, got);
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Pixel)), 0)
+                    << DrawTest::LevelName(level) << " op " << op << " round " << round << " count " << count;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(SurfaceKernels, VectorLoopsMatchTheScalarOnes)
+{
+    CompareLevels<Layout565>(1);
+    CompareLevels<Layout555>(2);
+    CompareLevels<Layout888>(3);
+}
+
+TEST(SurfaceKernels, NonStandardTablesKeepTheAdditiveLoopsScalar)
+{
+    auto scalar = SurfaceKernelsAt(Layout565 {}, PIXELKERNEL_SCALAR, true);
+    auto chosen = SurfaceKernelsAt(Layout565 {}, BestPixelKernelLevel(), false);
+    EXPECT_EQ(chosen.mAddRow, scalar.mAddRow);
+    EXPECT_EQ(chosen.mAddColoredRow, scalar.mAddColoredRow);
+    // Layouts that are no display format only have the scalar loops.
+    Any<uint32_t> bgr { { 0xFF, 0xFF00, 0xFF0000 }, { 0, 8, 16 }, { 8, 8, 8 } };
+    EXPECT_EQ(SurfaceKernelsAt(bgr, BestPixelKernelLevel(), true).mOverRow,
+        SurfaceKernelsAt(bgr, PIXELKERNEL_SCALAR, true).mOverRow);
+}

@@ -1,0 +1,143 @@
+#include "SurfaceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using DrawReference::Pixels;
+using Kolvi::Color;
+using Kolvi::Rect;
+using namespace SurfaceReference;
+using namespace SurfaceTest;
+
+TEST(SurfaceRotate, AngleZeroTakesOneSourcePixelWithCoverage254)
+{
+    SourceImage image(DrawTest::Uniform(5, 4, 0xFF808080), Format888());
+    for (uint32_t under : { 0x00000000u, 0x00FFFFFFu }) {
+        Surface s(Format888(), 12, 10);
+        s.FillWith(under);
+        Kolvi::SurfaceBlitRotated(s.Target(), image.Pixels(), 3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 12, 10),
+            Color::White, 0, 0.0, 0, 0);
+        // Columns x + 1 .. x + W - 2, rows y .. y + H - 2.
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                bool drawn = x >= 4 && x <= 6 && y >= 2 && y <= 4;
+                uint32_t want = !drawn ? under : (under == 0 ? 0x007F7F7Fu : 0x00808080u);
+                EXPECT_EQ(s.Get(x, y), want) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(SurfaceRotate, ClearTapsStillRewriteThePixels)
+{
+    SourceImage image(DrawTest::Uniform(5, 4, 0x00FFFFFF), Format888());
+    Surface s(Format888(), 12, 10);
+    s.FillWith(0xFF123456);
+    Kolvi::SurfaceBlitRotated(
+        s.Target(), image.Pixels(), 3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 12, 10), Color::White, 0, 0.0, 0, 0);
+    EXPECT_EQ(s.Get(5, 3), 0x00123456u);
+    EXPECT_EQ(s.Get(0, 0), 0xFF123456u);
+}
+
+TEST(SurfaceRotate, AdditiveWhiteScalesBy255Over256)
+{
+    // Coverage 254 per opaque tap; red 200: t = ((200 x 254 << 16) >> 24) x 255 >> 8 = 197.
+    SourceImage image(DrawTest::Uniform(5, 4, 0xFFC8C8C8), Format888());
+    Surface s(Format888(), 12, 10);
+    s.FillWith(0);
+    Kolvi::SurfaceBlitRotated(
+        s.Target(), image.Pixels(), 3, 2, Rect(0, 0, 5, 4), Rect(0, 0, 12, 10), Color::White, 1, 0.0, 0, 0);
+    uint32_t red = (200u * 254 << 16) >> 24;
+    uint32_t t = red * 255 >> 8;
+    uint32_t green = (200u * 254 << 8) * 255 >> 24;
+    uint32_t blue = (200u * 254) * 255 >> 16;
+    EXPECT_EQ(s.Get(5, 3), (t << 16) | (green << 8) | blue);
+    EXPECT_EQ(t, 197u);
+}
+
+TEST(SurfaceRotate, QuarterTurnOn565MatchesTheReference)
+{
+    DrawReference::Material random(9);
+    Pixels picture = random.Picture(9, 7);
+    SourceImage image(picture, Format565());
+    Surface got(Format565(), 20, 20);
+    got.Randomise(random);
+    Surface want = got;
+    Kolvi::SurfaceBlitRotated(got.Target(), image.Pixels(), 5, 12, Rect(0, 0, 9, 7), Rect(0, 0, 20, 20),
+        Color::White, 0, std::numbers::pi / 2, 0, 0);
+    Rotated(want, picture, 5, 12, Rect(0, 0, 9, 7), Rect(0, 0, 20, 20), Color::White, 0, std::numbers::pi / 2,
+        0, 0);
+    EXPECT_EQ(FirstDifference(got, want), "");
+}
+
+TEST(SurfaceRotate, BadInputsDrawNothing)
+{
+    SourceImage image(DrawTest::Uniform(5, 4, 0xFFFFFFFF), Format565());
+    Surface s(Format565(), 10, 10);
+    s.FillWith(0);
+    Surface before = s;
+    Kolvi::SurfaceBlitRotated(
+        s.Target(), image.Pixels(), 0, 0, Rect(0, 0, 6, 4), Rect(0, 0, 10, 10), Color::White, 0, 0.3, 0, 0);
+    Kolvi::SurfaceBlitRotated(s.Target(), image.Pixels(), 0, 0, Rect(0, 0, 5, 4), Rect(0, 0, 10, 10),
+        Color::White, 0, std::nan(""), 0, 0);
+    Kolvi::SurfaceBlitRotated(s.Target(), image.Pixels(), 1e20f, 0, Rect(0, 0, 5, 4), Rect(0, 0, 10, 10),
+        Color::White, 0, 0.3, 0, 0);
+    EXPECT_EQ(FirstDifference(s, before), "");
+    // A clip reaching past the surface is cut to it.
+    Kolvi::SurfaceBlitRotated(s.Target(), image.Pixels(), 7, 7, Rect(0, 0, 5, 4), Rect(-50, -50, 500, 500),
+        Color::White, 1, 0.2, 1, 1);
+    Surface want = before;
+    Rotated(want, DrawTest::Uniform(5, 4, 0xFFFFFFFF), 7, 7, Rect(0, 0, 5, 4), Rect(0, 0, 10, 10),
+        Color::White, 1, 0.2, 1, 1);
+    EXPECT_EQ(FirstDifference(s, want), "");
+}
+
+TEST(SurfaceRotateDifferential, MatchesTheReference)
+{
+    DrawReference::Material random(1204);
+    int changed = 0;
+    for (const Format& f : AllFormats()) {
+        for (int round = 0; round < 360; ++round) {
+            // Every kernel level in turn (the AVX2 level has loops of its own).
+            auto levels = DrawTest::KernelLevels();
+            DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
+            int sw = random.Between(2, 20), sh = random.Between(2, 16);
+            bool palette = random.Next(4) == 0;
+            Pixels picture
+                = palette ? random.FewColours(sw, sh, random.Between(1, 30)) : random.Picture(sw, sh);
+            if (random.Next(3) == 0) {
+                for (uint32_t& p : picture.mWords)
+                    p |= 0xFF000000; // an opaque source
+            }
+            SourceImage image(picture, f, palette);
+            Rect sr = random.Next(2) ? Rect(0, 0, sw, sh) : random.Part(sw, sh);
+            int w = random.Between(4, 40), h = random.Between(4, 30);
+            Surface got(f, w, h, random.Between(0, 3));
+            got.Randomise(random);
+            Rect clip = random.Next(3) == 0 ? Rect(0, 0, w, h) : random.Part(w, h);
+            float cx = static_cast<float>(random.Unit() * sr.mWidth),
+                  cy = static_cast<float>(random.Unit() * sr.mHeight);
+            // The centre of rotation mostly over the surface, now and then off an edge.
+            float x = static_cast<float>(random.Unit() * (w + 6) - 3) - cx;
+            float y = static_cast<float>(random.Unit() * (h + 6) - 3) - cy;
+            if (random.Next(3) == 0) {
+                x = static_cast<float>(static_cast<int>(x));
+                y = static_cast<float>(static_cast<int>(y));
+            }
+            static const double angles[]
+                = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2 };
+            double angle = random.Next(4) == 0 ? angles[random.Next(4)] : (random.Unit() - 0.5) * 14;
+            Color c = random.Next(3) == 0 ? Color::White : random.Colour();
+            int mode = random.Next(3) == 0 ? 1 : (random.Next(5) == 0 ? 2 : 0);
+            Surface want = got;
+            Surface before = got;
+            Kolvi::SurfaceBlitRotated(got.Target(), image.Pixels(), x, y, sr, clip, c, mode, angle, cx, cy);
+            Rotated(want, picture, x, y, sr, clip, c, mode, angle, cx, cy);
+            ASSERT_EQ(FirstDifference(got, want), "") << "round " << round << " palette " << palette;
+            changed += got.mBytes != before.mBytes ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 600);
+}
