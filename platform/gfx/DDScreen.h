@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/gfx/DDTypes.h"
+#include "platform/gfx/GfxResult.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kolvi {
+
+// One frame of the primary surface handed to the screen.
+struct DDFrame {
+    const uint8_t* mPixels = nullptr; // first pixel of the top row
+    int mPitch = 0; // bytes from one row to the next
+    int mWidth = 0;
+    int mHeight = 0;
+    DDPixelFormat mFormat;
+    // Full screen: the frame is scaled to the whole window, keeping its
+    // proportions (its size is the logical size).
+    bool mFullScreen = false;
+};
+
+// Where the primary surface becomes visible: a window of the system, or a
+// recorder in tests and headless runs. Every call but the constructor's
+// owner check belongs to the main thread.
+class DDScreen {
+public:
+    virtual ~DDScreen() = default;
+
+    // Shows the frame; GFX_ERR_SURFACE_LOST when the window can no longer
+    // show anything, GFX_ERR_INVALID_PIXEL_FORMAT for a format it cannot show.
+    virtual GfxResult Present(const DDFrame& frame) = 0;
+    // The pixels last shown, as 0xFFRRGGBB words, top row first; false when
+    // nothing was shown yet.
+    virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+    // Number of frames shown.
+    virtual int GetPresentCount() const = 0;
+};
+
+// The 0xFFRRGGBB word of one pixel of an RGB format, as a screen shows it:
+// a narrow channel is widened by repeating its top bits (5-bit 31 is 255).
+uint32_t DDPixelToArgb(uint32_t pixel, const DDPixelFormat& format);
+// Converts a whole frame to 0xFFRRGGBB words.
+void DDFrameToArgb(const DDFrame& frame, std::vector<uint32_t>& out);
+
+} // namespace Kolvi

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/gfx/DDObject.h"
+#include "platform/gfx/DDTypes.h"
+#include "platform/gfx/GfxResult.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Kolvi {
+
+class DDClipper;
+struct DDDeviceCore;
+
+// A surface: width x height pixels in memory, rows a deliberately padded
+// pitch apart, in one pixel format. The primary surface is the one shown; a
+// full-screen primary carries one attached back buffer.
+//
+// A surface is used by one thread at a time: Lock holds it until Unlock, and
+// a blit holds its two surfaces while it runs. Another thread that wants it
+// meanwhile waits (with the WAIT flags) or gets GFX_ERR_WAS_STILL_DRAWING; the
+// thread that holds a lock gets GFX_ERR_SURFACE_BUSY for a blit or a second
+// lock.
+class DDSurface : public DDObject {
+public:
+    // Fills desc with the pixels: mSurface points at the rectangle's first
+    // pixel (the whole surface for null), with pitch, size, format and caps.
+    GfxResult Lock(const DDRect* rect, DDSurfaceDesc& desc, uint32_t flags);
+    GfxResult Unlock(const DDRect* rect);
+    // Copies sourceRect of source onto destRect of this surface (null: the
+    // whole surface); a size difference stretches with nearest sampling in
+    // 16.16 fixed point. BLIT_KEY_SRC leaves out the source pixels whose RGB
+    // bits equal the source's colour key; BLIT_COLOR_FILL fills destRect with
+    // fx->mFillColor instead. Rectangles must lie inside their surfaces and
+    // have a positive size; both surfaces must have the same pixel format.
+    GfxResult Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect, uint32_t flags,
+        const DDBltFx* fx);
+    // Primary only: the back buffer's pixels become the shown ones and the
+    // shown ones the back buffer's.
+    GfxResult Flip(DDSurface* target, uint32_t flags);
+    // The attached surface with these caps, with a reference added.
+    GfxResult GetAttachedSurface(uint32_t caps, DDSurface** out);
+    GfxResult GetSurfaceDesc(DDSurfaceDesc& desc);
+    GfxResult GetPixelFormat(DDPixelFormat& format);
+    // COLOR_KEY_SRC_BLT; a null key removes it.
+    GfxResult SetColorKey(uint32_t flags, const DDColorKey* key);
+    GfxResult GetColorKey(uint32_t flags, DDColorKey& key);
+    // Clippers are accepted and change nothing.
+    GfxResult SetClipper(DDClipper* clipper);
+    // GFX_OK, or GFX_ERR_SURFACE_LOST.
+    GfxResult IsLost();
+    GfxResult Restore();
+
+    // A name for recordings ("Primary", "DrawSurface"...).
+    void SetName(const std::string& name);
+    std::string GetName() const;
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    int GetPitch() const { return mPitch; }
+    uint32_t GetCaps() const { return mCaps; }
+    const DDPixelFormat& GetFormat() const { return mFormat; }
+    bool IsPrimary() const { return (mCaps & SURFACE_CAPS_PRIMARY) != 0; }
+
+    // The padded pitch for a row of this many pixels and bytes per pixel.
+    static int PaddedPitch(int width, int bytesPerPixel);
+
+private:
+    friend class DDDevice;
+    friend struct DDDeviceCore;
+
+    DDSurface(std::shared_ptr<DDDeviceCore> core, int width, int height, const DDPixelFormat& format,
+        uint32_t caps, uint32_t caps2);
+    ~DDSurface() override;
+
+    // Holding a surface (see above). Acquire answers GFX_OK or the code the
+    // caller returns.
+    GfxResult Acquire(bool wait, bool forLock);
+    void Free(bool wasLock);
+    bool HeldByThisThread();
+    GfxResult CheckUsable();
+    GfxResult BlitLocked(const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags,
+        const DDBltFx* fx);
+    void Record(const std::string& text);
+
+    std::shared_ptr<DDDeviceCore> mCore;
+    int mWidth;
+    int mHeight;
+    int mPitch;
+    DDPixelFormat mFormat;
+    uint32_t mCaps;
+    uint32_t mCaps2;
+    std::unique_ptr<uint8_t[]> mPixels;
+    size_t mVideoBytes = 0; // taken from the adapter's video memory
+    std::atomic<uint32_t> mGeneration { 0 }; // the device's loss count when last usable
+    DDSurface* mBackBuffer = nullptr; // attached, one reference held
+    DDSurface* mFrontBuffer = nullptr; // the primary a back buffer belongs to (not held)
+
+    mutable std::mutex mMutex; // guards the fields below
+    std::condition_variable mFreed;
+    bool mHeld = false;
+    bool mLocked = false; // held through Lock
+    bool mLockReadOnly = false;
+    std::thread::id mHolder;
+    bool mHasSrcKey = false;
+    DDColorKey mSrcKey;
+    std::string mName;
+};
+
+} // namespace Kolvi
