@@ -9,6 +9,7 @@
 #include "platform/Threads.h"
 #include "platform/UrlOpener.h"
 #include "platform/Window.h"
+#include "platform/gfx/DDAdapter.h"
 
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
     SingleInstance& GetSingleInstance() { return *mSingleInstance; }
     Process& GetProcess() { return *mProcess; }
     ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
+    // The display device's library.
+    DDAdapter& GetGraphics() { return *mGraphics; }
 
 protected:
     std::unique_ptr<Clock> mClock;
@@ -41,6 +44,7 @@ protected:
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<Process> mProcess;
     ThreadPriorities mThreadPriorities;
+    std::unique_ptr<DDAdapter> mGraphics;
 };
 
 // The SDL2 and POSIX back end.

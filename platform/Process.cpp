@@ -12,6 +12,20 @@ std::atomic<int> gFatalHookCount { 0 };
 std::atomic<bool> gFatalExitStarted { false };
 } // namespace
 
+std::string JoinCommandLine(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty())
+            text += ' ';
+        if (item.empty() || item.find_first_of(" \t") != std::string::npos)
+            text += '"' + item + '"';
+        else
+            text += item;
+    }
+    return text;
+}
+
 std::string NativePath(const std::string& path)
 {
     std::string out = path;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Kolvi {
 
@@ -12,6 +13,10 @@ public:
 
     // Full path of the program file.
     virtual std::string ProgramPath() = 0;
+    // The command line as one text: the program name, then the arguments,
+    // separated by blanks; an item holding a blank (or empty) is put in
+    // double quotes.
+    virtual std::string CommandLine() = 0;
     virtual bool ChangeWorkingFolder(const std::string& folder) = 0;
     // Ends the process through the normal exit (static objects are destroyed).
     [[noreturn]] virtual void Exit(int code) = 0;
@@ -25,6 +30,9 @@ public:
     // matter: a machine without one still runs with sound off.
     virtual bool HasSoundLibrary() = 0;
 };
+
+// The items joined into one command-line text as CommandLine gives it.
+std::string JoinCommandLine(const std::vector<std::string>& items);
 
 // "\" and "/" are both separators in the game's paths; the system wants "/".
 std::string NativePath(const std::string& path);

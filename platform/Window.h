@@ -3,8 +3,11 @@
 #include "platform/Message.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Kolvi {
 
@@ -127,8 +130,19 @@ public:
     // for message-only windows and fakes.
     virtual void* NativeHandle() const { return nullptr; }
 
+    // Main thread: hooks run once, just before the window goes away, so that
+    // whatever draws into it lets go first. Returns an id for removal.
+    int AddDestroyHook(std::function<void()> hook);
+    void RemoveDestroyHook(int id);
+
+protected:
+    // The back end's destructor calls this before it destroys the window.
+    void RunDestroyHooks();
+
 private:
     void* mUserData = nullptr;
+    std::vector<std::pair<int, std::function<void()>>> mDestroyHooks;
+    int mNextDestroyHook = 1;
 };
 
 // What the system screen saver is doing.
@@ -198,6 +212,21 @@ public:
     virtual ScreenSaverState GetScreenSaverState() = 0;
     // Thread-safe: tick count of the last key or mouse input; false before any.
     virtual bool GetLastInputTime(uint32_t& tick) = 0;
+
+    // Main thread: hooks run whenever the pump looks for messages (each
+    // PeekMessage, and WaitMessage once it wakes): work other threads asked
+    // the main thread for, such as showing the screen. Returns an id.
+    int AddPumpHook(std::function<void()> hook);
+    void RemovePumpHook(int id);
+    // Thread-safe: a WaitMessage under way returns soon and runs the hooks.
+    virtual void WakePump() { }
+
+protected:
+    void RunPumpHooks();
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> mPumpHooks;
+    int mNextPumpHook = 1;
 };
 
 // The single-instance reaction: restore a minimised window, then raise it.

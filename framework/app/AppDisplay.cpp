@@ -1,6 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 
 #include "framework/app/DisplayInterface.h"
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -26,7 +27,7 @@ void RestoreDisplayOnFatalExit()
 
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
-    return nullptr;
+    return new DDInterface(this);
 }
 
 void KolviAppBase::CreateMainWindow()

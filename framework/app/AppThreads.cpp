@@ -44,16 +44,4 @@ void KolviAppBase::AwaitLoadingThread()
         clock.Sleep(20);
 }
 
-void KolviAppBase::SetCursorNumber(int cursorNumber)
-{
-    mCursorNum = cursorNumber;
-    ApplyCursor();
-}
-
-void KolviAppBase::SetCustomCursorsEnabled(bool on)
-{
-    mCustomCursorsEnabled = on;
-    ApplyCursor();
-}
-
 } // namespace Kolvi

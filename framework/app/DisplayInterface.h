@@ -53,6 +53,24 @@ public:
     virtual std::string GetErrorText() = 0;
     // The name of an InitResult code.
     virtual std::string GetResultName(int result) = 0;
+
+    // The software cursor. The application chooses the image on the main
+    // thread; the cursor thread moves it every 10 ms. The cursor-thread calls
+    // (SetCursorPos, SetLatestCursorPos, GetCursorDrawnX/Y) must not touch
+    // the video system themselves: what needs it is left to the main thread.
+    //
+    // The cursor image (null: no software cursor); false when it already is
+    // the current one.
+    virtual bool SetCursorImage(Image*) { return false; }
+    // Cursor thread: the cursor moves to (x, y), client coordinates, and is
+    // redrawn there without waiting for the next presentation.
+    virtual void SetCursorPos(int, int) { }
+    // Cursor thread: only the latest position (mCursorX, mCursorY) is stored;
+    // the next presentation draws the cursor there.
+    virtual void SetLatestCursorPos(int, int) { }
+    // Where the cursor was last drawn (mCursorDrawnX, mCursorDrawnY).
+    virtual int GetCursorDrawnX() { return 0; }
+    virtual int GetCursorDrawnY() { return 0; }
 };
 
 } // namespace Kolvi

@@ -1,9 +1,11 @@
 #include "framework/app/KolviAppBase.h"
 
+#include "framework/app/AppResourceHost.h"
 #include "framework/app/BuiltinCursors.h"
 #include "framework/app/DeveloperOverlays.h"
 #include "framework/app/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Random.h"
@@ -93,7 +95,8 @@ KolviAppBase::KolviAppBase()
     mDemoFileName = mDemoPrefix + ".dmo";
 
     mWidgetManager = new WidgetManager(this);
-    // The resource manager is created here once it exists.
+    mResourceHost = std::make_unique<AppResourceHost>(*this);
+    mResourceManager = new ResourceManager(mResourceHost.get());
 
     AddDisplayExitHook();
 
@@ -142,6 +145,8 @@ KolviAppBase::~KolviAppBase()
 
     delete mWidgetManager;
     mWidgetManager = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
     delete gDebugOverlayImage;
     gDebugOverlayImage = nullptr;
 
@@ -329,6 +334,7 @@ void KolviAppBase::Shutdown()
     }
 
     Clock& clock = GetPlatform().GetClock();
+    WakeCursorThread();
     while (mCursorThreadRunning)
         clock.Sleep(10);
 

@@ -10,10 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +30,7 @@ class Image;
 class InstanceGuard;
 class MemoryImage;
 class MusicInterface;
+class ResourceHost;
 class ResourceManager;
 class SoundManager;
 class Thread;
@@ -224,6 +227,17 @@ public:
     // Tick of the last attempt to recover a lost display.
     uint32_t mLastRecoveryTick = 0;
 
+    // Cursor thread, system pointers and the resource manager's host.
+    // The cursor thread, once started, and its rest between steps, which
+    // shutdown cuts short.
+    std::unique_ptr<Thread> mCursorThread;
+    std::mutex mCursorWaitLock;
+    std::condition_variable mCursorWait;
+    // System pointer shapes by SystemCursor number, made on first use.
+    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
+    // What the resource manager asks of the application.
+    std::unique_ptr<ResourceHost> mResourceHost;
+
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
     KolviAppBase& operator=(const KolviAppBase&) = delete;
@@ -355,6 +369,18 @@ public:
     void CursorThreadProc();
     void SetCursorNumber(int cursorNumber);
     void SetCustomCursorsEnabled(bool on);
+    // One pass of the cursor thread: takes the mouse (or replayed) position
+    // and moves the software cursor; (lastX, lastY) is the last known
+    // cursor position, kept between passes.
+    void CursorThreadStep(int& lastX, int& lastY);
+    // Ends the cursor thread's current rest at once.
+    void WakeCursorThread();
+    // The system pointer of a SystemCursor shape; null where the system has
+    // none.
+    Cursor* GetSystemCursor(int shape);
+    // Resource loading: returns once the acquirer that made the handle's
+    // shared-image entry has stored its image.
+    virtual void WaitForSharedImage(const ImageHandle& handle);
 
     // Deferred deletion, by loop depth.
     void ProcessDeferredDeletes();

@@ -6,24 +6,6 @@
 
 namespace Kolvi {
 
-// Settings and the command line (filled by the settings work).
-void KolviAppBase::ReadSettings() { }
-void KolviAppBase::WriteSettings() { }
-
-void KolviAppBase::ReadCommandLine()
-{
-    mCmdLineParsed = true;
-}
-
-void KolviAppBase::ParseCommandLine(const std::string&) { }
-void KolviAppBase::HandleCommandLineParam(const std::string&, const std::string&) { }
-
-// Cursors and the cursor thread (filled by the cursor work). Without the
-// cursor thread mCursorThreadRunning stays false.
-void KolviAppBase::ApplyCursor() { }
-void KolviAppBase::LaunchCursorThread() { }
-void KolviAppBase::CursorThreadProc() { }
-
 // Dialogs (filled by the dialog work).
 Dialog* KolviAppBase::ConstructDialog(
     int, bool, const std::string&, const std::string&, const std::string&, int)

@@ -138,11 +138,14 @@ public:
     bool Setup3D(Window* window);
 
     // The software cursor.
-    bool SetCursorImage(Image* image);
-    void SetCursorPos(int x, int y);
+    bool SetCursorImage(Image* image) override;
+    void SetCursorPos(int x, int y) override;
     void DrawCursorTo(DDSurface* surface, bool screenCoords);
     void RestoreCursorArea(DDSurface* surface, bool screenCoords);
     void MoveCursorOnScreen(DDSurface* surface, bool screenCoords, int x, int y);
+    void SetLatestCursorPos(int x, int y) override;
+    int GetCursorDrawnX() override;
+    int GetCursorDrawnY() override;
 
     // What the application reaches through its display interface.
     int GetRefreshRate() override;
@@ -164,6 +167,16 @@ private:
     void ReadRefreshRate();
     DDImage* MakeSurfaceImage(DDSurface* surface);
     void GetClientOrigin(int& x, int& y);
+    // The windowed copy timed by the scan line: upper half, then lower half.
+    GfxResult CopyInTwoParts(const DDRect& source, const DDRect& dest);
+    // The cursor box at (x, y) cut by the screen: the part on the surface
+    // (moved by the client origin for the screen itself) and the same part
+    // of the save area.
+    void CutCursorBox(int x, int y, bool screenCoords, DDRect& onSurface, DDRect& inArea);
+    // Copies the cut box of the surface into the area; on failure tries
+    // again with the box cut by the primary surface's size.
+    bool SaveUnder(DDSurface* surface, DDSurface* area, DDRect& onSurface, DDRect& inArea);
+    void DrawCursorImage(DDImage* image, int x, int y);
 };
 
 // The symbolic name of a display result ("DDERR_SURFACELOST"); an unknown

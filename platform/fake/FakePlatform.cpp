@@ -21,6 +21,7 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeUrlOpener = Keep(std::make_unique<FakeUrlOpener>(), mUrlOpener);
     mFakeSingleInstance = Keep(std::make_unique<FakeSingleInstance>(), mSingleInstance);
     mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
+    mGraphics = CreateFakeDDAdapter(mFakeWindows);
 }
 
 ScopedFakePlatform::ScopedFakePlatform(uint32_t clockStart)

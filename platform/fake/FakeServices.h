@@ -94,6 +94,7 @@ struct FakeExit {
 class FakeProcess : public Process {
 public:
     std::string ProgramPath() override { return mProgramPath; }
+    std::string CommandLine() override { return mCommandLine; }
     bool ChangeWorkingFolder(const std::string& folder) override;
     [[noreturn]] void Exit(int code) override;
     void DebugOutput(const std::string& text) override;
@@ -102,6 +103,7 @@ public:
     bool HasSoundLibrary() override { return mHasSoundLibrary; }
 
     std::string mProgramPath = "/opt/vorns/vorns";
+    std::string mCommandLine = "/opt/vorns/vorns";
     std::string mWorkingFolder;
     std::string mFileVersion;
     bool mHasSoundLibrary = true;

@@ -63,6 +63,7 @@ FakeWindow::FakeWindow(FakeWindowSystem& system, WindowId id, const WindowDesc& 
 
 FakeWindow::~FakeWindow()
 {
+    RunDestroyHooks();
     mSystem.Log("Destroy " + std::to_string(mId));
     mSystem.ForgetWindow(mId);
 }
@@ -158,6 +159,7 @@ PlatformPoint FakeWindowSystem::GetFullScreenClientSize()
 
 bool FakeWindowSystem::PeekMessage(Message& out)
 {
+    RunPumpHooks();
     std::lock_guard<std::mutex> lock(mMutex);
     if (mQueue.empty())
         return false;
@@ -168,9 +170,31 @@ bool FakeWindowSystem::PeekMessage(Message& out)
 
 void FakeWindowSystem::WaitMessage(uint32_t timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    if (mWaitBlocks)
-        mArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this]() { return !mQueue.empty(); });
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mWaitBlocks) {
+            mArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                [this]() { return !mQueue.empty() || mWoken; });
+        }
+        mWoken = false;
+    }
+    RunPumpHooks();
+}
+
+void FakeWindowSystem::WakePump()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWoken = true;
+        ++mWakeCount;
+    }
+    mArrived.notify_all();
+}
+
+int FakeWindowSystem::GetWakeCount()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWakeCount;
 }
 
 void FakeWindowSystem::Script(const Message& message)

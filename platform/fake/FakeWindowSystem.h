@@ -83,7 +83,10 @@ public:
     void SetScreenSaverAllowed(bool allowed) override;
     ScreenSaverState GetScreenSaverState() override { return mScreenSaver; }
     bool GetLastInputTime(uint32_t& tick) override;
+    void WakePump() override;
 
+    // How many times WakePump was called.
+    int GetWakeCount();
     // Appends a message for the pump to deliver (any thread).
     void Script(const Message& message);
     size_t PendingMessages();
@@ -114,6 +117,8 @@ private:
     std::mutex mMutex;
     std::condition_variable mArrived;
     std::deque<Message> mQueue;
+    bool mWoken = false;
+    int mWakeCount = 0;
     std::vector<Message> mPosted;
     std::vector<std::string> mCalls;
     std::map<WindowId, FakeWindow*> mWindows;

@@ -63,6 +63,8 @@ public:
 
     DDAdapterConfig& GetConfig();
     DDFaults& GetFaults();
+    // Where a monitor frequency of 0 in the set-up is asked for (main thread).
+    void SetFrequencySource(std::function<int(Window* window)> source);
 
     bool HasCreate() const;
     bool HasCreateEx() const;

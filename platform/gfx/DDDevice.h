@@ -97,7 +97,7 @@ private:
     // The format and size of the screen right now.
     DDPixelFormat CurrentFormat() const;
     void PrimaryWritten();
-    void ShowNow();
+    GfxResult ShowNow();
 
     std::shared_ptr<DDAdapterState> mState;
     std::shared_ptr<DDDeviceCore> mCore;

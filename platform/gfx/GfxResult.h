@@ -43,6 +43,7 @@ constexpr GfxResult GFX_ERR_NO_DIRECTDRAW_HW = GfxErrorCode(24);
 constexpr GfxResult GFX_ERR_NO_3D = GfxErrorCode(25);
 constexpr GfxResult GFX_ERR_NOT_INITIALIZED = GfxErrorCode(26);
 constexpr GfxResult GFX_ERR_WRONG_MODE = GfxErrorCode(27);
+constexpr GfxResult GFX_ERR_PRIMARY_SURFACE_ALREADY_EXISTS = GfxErrorCode(28);
 
 // The general failures every interface shares.
 constexpr GfxResult GFX_E_FAIL = GfxErrorCode(0x100);

@@ -1,9 +1,15 @@
 #include "platform/posix/PosixProcess.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace Kolvi {
+
+namespace {
+constexpr size_t kMaxCommandLineBytes = 256 * 1024;
+} // namespace
 
 std::string PosixProcess::ProgramPath()
 {
@@ -13,6 +19,30 @@ std::string PosixProcess::ProgramPath()
         return {};
     path.resize(static_cast<size_t>(n));
     return path;
+}
+
+std::string PosixProcess::CommandLine()
+{
+    // The arguments as the system passed them, each ended by a zero byte.
+    FILE* file = fopen("/proc/self/cmdline", "rb");
+    if (file == nullptr)
+        return ProgramPath();
+    std::string bytes;
+    char chunk[4096];
+    size_t n = 0;
+    while (bytes.size() < kMaxCommandLineBytes && (n = fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.append(chunk, n);
+    fclose(file);
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\0', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        items.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return JoinCommandLine(items);
 }
 
 bool PosixProcess::ChangeWorkingFolder(const std::string& folder)

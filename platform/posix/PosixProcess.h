@@ -7,6 +7,7 @@ namespace Kolvi {
 class PosixProcess : public Process {
 public:
     std::string ProgramPath() override;
+    std::string CommandLine() override;
     bool ChangeWorkingFolder(const std::string& folder) override;
     [[noreturn]] void Exit(int code) override;
     void DebugOutput(const std::string& text) override;

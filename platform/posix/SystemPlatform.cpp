@@ -24,11 +24,13 @@ public:
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>();
+        mGraphics = CreateSystemDDAdapter(mWindows.get());
     }
 
     ~SystemPlatform() override
     {
         // The window system shuts SDL down; it goes last of the SDL users.
+        mGraphics.reset();
         mClipboard.reset();
         mMessageBoxes.reset();
         mWindows.reset();

@@ -88,6 +88,7 @@ public:
     }
     ~SdlWindow() override
     {
+        RunDestroyHooks();
         mSystem.ForgetWindow(mId);
         SDL_DestroyWindow(mWindow);
     }
@@ -394,6 +395,7 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
 
 bool SdlWindowSystem::PeekMessage(Message& out)
 {
+    RunPumpHooks();
     for (;;) {
         if (!mPending.empty()) {
             out = mPending.front();
@@ -428,11 +430,22 @@ void SdlWindowSystem::WaitMessage(uint32_t timeoutMs)
     }
     if (!mEventsStarted) {
         mClock.Sleep(timeoutMs);
+        RunPumpHooks();
         return;
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF))) != 0)
         Translate(event);
+    RunPumpHooks();
+}
+
+void SdlWindowSystem::WakePump()
+{
+    if (mWakeEventType != 0) {
+        SDL_Event wake {};
+        wake.type = mWakeEventType;
+        SDL_PushEvent(&wake);
+    }
 }
 
 void SdlWindowSystem::PostMessage(const Message& message)

@@ -51,6 +51,7 @@ public:
     void SetScreenSaverAllowed(bool allowed) override;
     ScreenSaverState GetScreenSaverState() override;
     bool GetLastInputTime(uint32_t& tick) override;
+    void WakePump() override;
 
     bool IsVideoStarted() const { return mVideoStarted; }
 

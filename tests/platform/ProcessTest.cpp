@@ -52,6 +52,21 @@ TEST(PosixProcess, ProgramPathAndWorkingFolder)
     EXPECT_FALSE(process.ChangeWorkingFolder(""));
 }
 
+TEST(PosixProcess, CommandLineStartsWithTheProgramName)
+{
+    PosixProcess process;
+    const std::string text = process.CommandLine();
+    const std::string first = text.substr(0, text.find(' '));
+    EXPECT_NE(first.find("test_platform"), std::string::npos) << text;
+}
+
+TEST(Process, JoinCommandLineQuotesItemsWithBlanks)
+{
+    EXPECT_EQ(JoinCommandLine({ "/opt/my game/vorns", "-record", "-demofile=a b.dmo", "" }),
+        "\"/opt/my game/vorns\" -record \"-demofile=a b.dmo\" \"\"");
+    EXPECT_EQ(JoinCommandLine({}), "");
+}
+
 TEST(PosixProcess, DebugOutputOnlyWhenAskedFor)
 {
     PosixProcess process;

@@ -1,0 +1,54 @@
+#include "framework/app/AppResourceHost.h"
+
+#include "framework/app/KolviAppBase.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/imagefiles/ImageLib.h"
+
+#include <memory>
+
+namespace Kolvi {
+
+ImageHandle AppResourceHost::AcquireSharedImage(
+    const std::string& name, const std::string& variant, bool* isNew)
+{
+    return mApp.AcquireSharedImage(name, variant, isNew);
+}
+
+void AppResourceHost::WaitForSharedImage(const ImageHandle& handle)
+{
+    mApp.WaitForSharedImage(handle);
+}
+
+MemoryImage* AppResourceHost::LoadImageFile(const std::string& path, bool commitBits)
+{
+    // A font's glyph image: read with its separate alpha image into an image
+    // the application hosts.
+    std::unique_ptr<ImageLib::Image> file(ImageLib::GetImage(path, true));
+    if (!file)
+        return nullptr;
+    auto* image = new MemoryImage(&mApp);
+    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
+    return image;
+}
+
+bool AppResourceHost::IsHardware3DOn() const
+{
+    return mApp.IsHardware3DOn();
+}
+
+SoundManager* AppResourceHost::GetSoundManager()
+{
+    return mApp.mSoundManager;
+}
+
+ImageHost* AppResourceHost::GetImageHost()
+{
+    return &mApp;
+}
+
+// The shared-image table makes a later acquirer of an entry still being
+// loaded wait here; until it keeps that state, an entry is complete once
+// AcquireSharedImage has returned it to its maker.
+void KolviAppBase::WaitForSharedImage(const ImageHandle&) { }
+
+} // namespace Kolvi

@@ -1,0 +1,196 @@
+#include "platform/gfx/SdlDDScreen.h"
+
+#include "platform/Window.h"
+#include "platform/gfx/DDAdapter.h"
+#include "platform/gfx/RecordingDDScreen.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+std::atomic<int> gOffThreadCalls { 0 };
+
+// The SDL texture format that holds the surface's pixels as they are.
+uint32_t SdlFormatOf(const DDPixelFormat& format)
+{
+    if (format == DDPixelFormat::R5G6B5())
+        return SDL_PIXELFORMAT_RGB565;
+    if (format == DDPixelFormat::X1R5G5B5())
+        return SDL_PIXELFORMAT_RGB555;
+    if (format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
+        && format.mBlueMask == 0xFF)
+        return SDL_PIXELFORMAT_RGB888;
+    return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+} // namespace
+
+SdlDDScreen::SdlDDScreen(Window* window)
+    : mOwner(std::this_thread::get_id())
+    , mWindow(window)
+    , mSdlWindow(static_cast<SDL_Window*>(window->NativeHandle()))
+{
+    mDestroyHook = mWindow->AddDestroyHook([this]() {
+        Drop();
+        mWindow = nullptr;
+        mSdlWindow = nullptr;
+        mDestroyHook = 0;
+    });
+}
+
+SdlDDScreen::~SdlDDScreen()
+{
+    if (!OnOwnerThread())
+        return; // leaks rather than touch SDL from here
+    if (mWindow != nullptr && mDestroyHook != 0)
+        mWindow->RemoveDestroyHook(mDestroyHook);
+    Drop();
+}
+
+int SdlDDScreen::GetOffThreadCalls()
+{
+    return gOffThreadCalls.load();
+}
+
+bool SdlDDScreen::OnOwnerThread()
+{
+    if (std::this_thread::get_id() == mOwner)
+        return true;
+    ++gOffThreadCalls;
+    return false;
+}
+
+void SdlDDScreen::Drop()
+{
+    if (mTexture != nullptr)
+        SDL_DestroyTexture(mTexture);
+    if (mRenderer != nullptr)
+        SDL_DestroyRenderer(mRenderer);
+    mTexture = nullptr;
+    mRenderer = nullptr;
+    mTextureFormat = 0;
+    mLogical = false;
+}
+
+bool SdlDDScreen::MakeTexture(uint32_t sdlFormat, int width, int height)
+{
+    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width && mTextureHeight == height)
+        return true;
+    if (mTexture != nullptr)
+        SDL_DestroyTexture(mTexture);
+    mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (mTexture == nullptr)
+        return false;
+    mTextureFormat = sdlFormat;
+    mTextureWidth = width;
+    mTextureHeight = height;
+    return true;
+}
+
+GfxResult SdlDDScreen::Present(const DDFrame& frame)
+{
+    if (!OnOwnerThread())
+        return GFX_ERR_GENERIC;
+    if (mSdlWindow == nullptr)
+        return GFX_ERR_SURFACE_LOST;
+    const uint32_t format = SdlFormatOf(frame.mFormat);
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        return GFX_ERR_INVALID_PIXEL_FORMAT;
+    if (mRenderer == nullptr) {
+        mRenderer = SDL_CreateRenderer(mSdlWindow, -1, 0);
+        if (mRenderer == nullptr)
+            mRenderer = SDL_CreateRenderer(mSdlWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (mRenderer == nullptr)
+            return GFX_ERR_SURFACE_LOST;
+    }
+    if (!MakeTexture(format, frame.mWidth, frame.mHeight))
+        return GFX_ERR_SURFACE_LOST;
+    if (frame.mFullScreen != mLogical) {
+        SDL_RenderSetLogicalSize(mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
+        mLogical = frame.mFullScreen;
+    }
+    if (SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)
+        return GFX_ERR_SURFACE_LOST;
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr) != 0)
+        return GFX_ERR_SURFACE_LOST;
+    SDL_RenderPresent(mRenderer);
+    ++mPresents;
+    return GFX_OK;
+}
+
+bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    if (!OnOwnerThread() || mRenderer == nullptr || mTexture == nullptr || mPresents == 0)
+        return false;
+    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr) != 0)
+        return false;
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+namespace {
+
+// KOLVI_DISPLAY_FORMAT picks the desktop's format: "32" (default), "565",
+// "555", "24" or "8"; "555" also makes 16-bit display modes 555.
+void ApplyFormatSetting(DDAdapterConfig& config)
+{
+    const char* setting = std::getenv("KOLVI_DISPLAY_FORMAT");
+    if (setting == nullptr)
+        return;
+    if (std::strcmp(setting, "565") == 0) {
+        config.mDesktopFormat = DDPixelFormat::R5G6B5();
+    } else if (std::strcmp(setting, "555") == 0) {
+        config.mDesktopFormat = DDPixelFormat::X1R5G5B5();
+        config.mSixteenBitFormat = DDPixelFormat::X1R5G5B5();
+    } else if (std::strcmp(setting, "24") == 0) {
+        config.mDesktopFormat = DDPixelFormat::R8G8B8();
+    } else if (std::strcmp(setting, "8") == 0) {
+        config.mDesktopFormat = DDPixelFormat::Palette8();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows)
+{
+    auto adapter = std::make_unique<DDAdapter>(
+        [](Window* window) -> std::unique_ptr<DDScreen> {
+            if (window != nullptr && window->NativeHandle() != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+                return std::make_unique<SdlDDScreen>(window);
+            return std::make_unique<RecordingDDScreen>();
+        },
+        windows);
+    adapter->SetFrequencySource([](Window* window) {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+            return 0;
+        int index = 0;
+        if (window != nullptr && window->NativeHandle() != nullptr)
+            index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window->NativeHandle()));
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) != 0)
+            return 0;
+        return mode.refresh_rate;
+    });
+    DDAdapterConfig& config = adapter->GetConfig();
+    config.mIdentifier.mDriver = "sdl2";
+    config.mIdentifier.mDescription = "SDL2 display";
+    ApplyFormatSetting(config);
+    return adapter;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/gfx/DDScreen.h"
+
+#include <thread>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace Kolvi {
+
+class Window;
+
+// Shows the primary surface in an SDL window: the frame goes into a streaming
+// texture of its own format (RGB565, RGB555 or RGB888) and is presented; a
+// full-screen frame keeps its size as the renderer's logical size. Every SDL
+// call is made on the thread that made the screen (the main thread).
+class SdlDDScreen : public DDScreen {
+public:
+    // window must have a native SDL window.
+    explicit SdlDDScreen(Window* window);
+    ~SdlDDScreen() override;
+
+    GfxResult Present(const DDFrame& frame) override;
+    // Renders the last frame again and reads the renderer's pixels.
+    bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
+    int GetPresentCount() const override { return mPresents; }
+
+    // Calls refused because they came from another thread, over all screens.
+    static int GetOffThreadCalls();
+
+private:
+    bool OnOwnerThread();
+    void Drop();
+    bool MakeTexture(uint32_t sdlFormat, int width, int height);
+
+    std::thread::id mOwner;
+    Window* mWindow;
+    SDL_Window* mSdlWindow;
+    int mDestroyHook = 0;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mTexture = nullptr;
+    uint32_t mTextureFormat = 0;
+    int mTextureWidth = 0;
+    int mTextureHeight = 0;
+    bool mLogical = false;
+    int mPresents = 0;
+};
+
+} // namespace Kolvi
