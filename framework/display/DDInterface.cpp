@@ -76,7 +76,9 @@ int DDInterface::Init(Window* window, bool windowed)
         created = mAdapter->Create(&mDD);
     }
 
-    Setup3D(window);
+    // The 3D hardware test (D3DTester.cpp); a new verdict is announced.
+    if (Setup3D(window) && mD3DTester->mFreshResult && mApp != nullptr)
+        mApp->Hardware3DTested();
 
     mHWnd = window;
     mIsWindowed = windowed;
@@ -310,13 +312,6 @@ void DDInterface::RemoveDDImage(DDImage* image)
 void DDInterface::Remove3DData(MemoryImage* image)
 {
     mD3DInterface->Remove3DData(image);
-}
-
-bool DDInterface::Setup3D(Window*)
-{
-    // The 3D hardware test needs a 3D device, which no adapter offers yet:
-    // no test runs and mIs3D stays as the settings made it.
-    return false;
 }
 
 void DDInterface::GetClientOrigin(int& x, int& y)
