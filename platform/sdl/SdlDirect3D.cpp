@@ -4,12 +4,21 @@ namespace Kolvi {
 
 namespace {
 
+class SdlD3DDriver : public D3DDriver {
+public:
+    GfxResult CreateDevice(DDSurface*, D3DDevice** out) override
+    {
+        *out = nullptr;
+        return GFX_ERR_NO_3D;
+    }
+};
+
 class SdlD3DSystem : public D3DSystem {
 public:
     GfxResult QueryDriver(DDDevice*, D3DDriver** out) override
     {
-        *out = nullptr;
-        return GFX_ERR_NO_3D;
+        *out = new SdlD3DDriver();
+        return GFX_OK;
     }
 };
 
