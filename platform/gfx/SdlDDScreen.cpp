@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/RecordingDDScreen.h"
+#include "platform/sdl/SdlAdapterIdentity.h"
 
 #include <SDL.h>
 
@@ -217,8 +218,7 @@ std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows)
         return mode.refresh_rate;
     });
     DDAdapterConfig& config = adapter->GetConfig();
-    config.mIdentifier.mDriver = "sdl2";
-    config.mIdentifier.mDescription = "SDL2 display";
+    FillSystemAdapterIdentifier(config.mIdentifier);
     ApplyFormatSetting(config);
     return adapter;
 }
