@@ -25,6 +25,9 @@ function(kolvi_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
+  # The display image, the display and the application need each other: the
+  # linker walks that cycle of libraries a few times over.
+  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # kolvi_test(<target> [LIBS <targets...>])

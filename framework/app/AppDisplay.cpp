@@ -103,6 +103,9 @@ void KolviAppBase::CreateMainWindow()
     DropAllImageCaches();
     const int result = mDDInterface != nullptr ? mDDInterface->Init(mHWnd.get(), mIsPhysWindowed) : 0;
     RecordDisplayMode();
+    // A verdict the 3D test has just found replaces the stored choice.
+    if (mDDInterface != nullptr && mDDInterface->Has3DTestFreshResult())
+        DeleteRegistryValue("Is3D");
 
     if (result != 0) {
         if (mIsWindowed && result == 6) {
@@ -291,77 +294,6 @@ void KolviAppBase::ExitWithCode(int code)
     RestoreDisplayForExit();
     GetPlatform().GetProcess().Exit(code);
     FatalExit(code); // not reached: Exit does not return
-}
-
-// Images hosted by the application.
-
-void KolviAppBase::RegisterImage(MemoryImage* image)
-{
-    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
-    mImageSet.insert(image);
-}
-
-void KolviAppBase::UnregisterImage(MemoryImage* image)
-{
-    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
-    mImageSet.erase(image);
-    DropImageTexture(image);
-}
-
-void KolviAppBase::DropImageTexture(MemoryImage* image)
-{
-    if (mDDInterface != nullptr)
-        mDDInterface->Remove3DData(image);
-}
-
-bool KolviAppBase::IsHardware3DOn() const
-{
-    return mDDInterface != nullptr && mDDInterface->Is3D();
-}
-
-bool KolviAppBase::Is3DSupported()
-{
-    return mDDInterface != nullptr && mDDInterface->Is3DSupported();
-}
-
-bool KolviAppBase::Is3DRecommended()
-{
-    return mDDInterface != nullptr && mDDInterface->Is3DRecommended();
-}
-
-void KolviAppBase::ReleaseUnusedSharedImages()
-{
-    if (!mCleanupSharedImages)
-        return;
-    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
-    for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
-        if (it->second.mUseCount == 0) {
-            delete it->second.mImage;
-            it = mSharedImageMap.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    mCleanupSharedImages = false;
-}
-
-void KolviAppBase::RefreshAllImages()
-{
-    for (MemoryImage* image : mImageSet)
-        image->ReInit();
-}
-
-void KolviAppBase::DropAllImageCaches()
-{
-    for (MemoryImage* image : mImageSet)
-        image->DeleteNativeData();
-}
-
-void KolviAppBase::ResetAllImages()
-{
-    ScopedLock lock(mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr);
-    for (MemoryImage* image : mImageSet)
-        image->DeleteExtraBuffers();
 }
 
 } // namespace Kolvi

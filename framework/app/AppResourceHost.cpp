@@ -1,6 +1,7 @@
 #include "framework/app/AppResourceHost.h"
 
 #include "framework/app/KolviAppBase.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagefiles/ImageLib.h"
 
@@ -46,9 +47,16 @@ ImageHost* AppResourceHost::GetImageHost()
     return &mApp;
 }
 
-// The shared-image table makes a later acquirer of an entry still being
-// loaded wait here; until it keeps that state, an entry is complete once
-// AcquireSharedImage has returned it to its maker.
-void KolviAppBase::WaitForSharedImage(const ImageHandle&) { }
+bool AppResourceHost::HasSurface(MemoryImage* image)
+{
+    auto* ddImage = dynamic_cast<DDImage*>(image);
+    return ddImage != nullptr && ddImage->mSurface != nullptr;
+}
+
+void AppResourceHost::SetWantSurface(MemoryImage* image)
+{
+    if (auto* ddImage = dynamic_cast<DDImage*>(image))
+        ddImage->mWantSurface = true;
+}
 
 } // namespace Kolvi

@@ -21,6 +21,9 @@ public:
     bool IsHardware3DOn() const override;
     SoundManager* GetSoundManager() override;
     ImageHost* GetImageHost() override;
+    // Display images: whether a surface holds them, and keeping one.
+    bool HasSurface(MemoryImage* image) override;
+    void SetWantSurface(MemoryImage* image) override;
 
 private:
     KolviAppBase& mApp;

@@ -53,6 +53,9 @@ public:
     virtual std::string GetErrorText() = 0;
     // The name of an InitResult code.
     virtual std::string GetResultName(int result) = 0;
+    // The latest initialisation ran a 3D hardware test whose verdict was not
+    // taken from the stored settings.
+    virtual bool Has3DTestFreshResult() { return false; }
 
     // The software cursor. The application chooses the image on the main
     // thread; the cursor thread moves it every 10 ms. The cursor-thread calls

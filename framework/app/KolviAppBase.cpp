@@ -134,9 +134,7 @@ KolviAppBase::~KolviAppBase()
             WriteRegistryBool("Is3D", false);
     }
 
-    // Open dialogs are removed and deleted here once dialogs exist.
-    mDialogMap.clear();
-    mDialogList.clear();
+    DeleteOpenDialogs();
 
     if (mInvisHWnd) {
         mInvisHWnd->SetUserData(nullptr);

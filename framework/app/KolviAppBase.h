@@ -4,6 +4,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/Rect.h"
 #include "framework/util/Buffer.h"
+#include "framework/util/CriticalSection.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "platform/Message.h"
@@ -24,6 +25,8 @@ namespace Kolvi {
 
 class Cursor;
 class DDImage;
+class DDInterface;
+class DDSurface;
 class Dialog;
 class DisplayInterface;
 class Image;
@@ -226,6 +229,24 @@ public:
     std::atomic<uint32_t> mMainWindowId { 0 };
     // Tick of the last attempt to recover a lost display.
     uint32_t mLastRecoveryTick = 0;
+    // Shared-image entries whose image is still being read, the signal of
+    // their arrival, and the lock of the image tables while no display exists.
+    std::set<const SharedImage*> mLoadingSharedImages;
+    std::condition_variable_any mSharedImageLoaded;
+    CriticalSection mImageTableLock;
+    // Screensaver mode's filter: set up on the first message, the close is
+    // on its way, where the pointer last rested and how often it moved.
+    bool mScreensaverSetUp = false;
+    bool mScreensaverClosing = false;
+    int mScreensaverMouseX = 0;
+    int mScreensaverMouseY = 0;
+    int mScreensaverMoves = 0;
+    // Idle blanking: when the system's screen-saver settings were last read,
+    // whether its saver is on, and the idle time that blanks.
+    bool mIdleParamsRead = false;
+    uint32_t mIdleParamsTick = 0;
+    bool mSystemSaverActive = false;
+    uint32_t mIdleLimitMs = 0;
 
     // Cursor thread, system pointers and the resource manager's host.
     // The cursor thread, once started, and its rest between steps, which
@@ -350,6 +371,13 @@ public:
     void ReleaseUnusedSharedImages();
     bool Is3DSupported();
     bool Is3DRecommended();
+    // New images of the display: a copy of the frame drawn so far, a copy of
+    // an image, a copy of part of one (null when nothing could be read).
+    DDImage* CopyScreenImage();
+    DDImage* DuplicateImage(Image* image);
+    DDImage* CopyImageRect(Image* image, const Rect& rect);
+    // Hue, saturation and lightness 0..255 to an opaque 0xAARRGGBB colour.
+    static uint32_t HSLToRGB(int hue, int saturation, int lightness);
 
     // Timing.
     void ResetUpdateClock();
@@ -388,6 +416,15 @@ public:
     // The string table.
     std::string GetTableString(const std::string& id, const std::string& defaultText);
     void SetTableString(const std::string& id, const std::string& text);
+
+    // Open dialogs at destruction (and what still waits for deletion); the
+    // clipboard; the window icon; the resource manifest and its errors.
+    void DeleteOpenDialogs();
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboard();
+    void SetWindowIcon(MemoryImage* icon);
+    void ReportResourceError(bool exit);
+    bool ReadResourceManifest(const std::string& fileName);
 
     // Settings values under the settings key.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
@@ -444,9 +481,14 @@ protected:
     // The default handling a window message gets when the application leaves
     // it to the system.
     virtual int64_t DefaultWindowProc(const Message& message);
-    // Makes the display when the main window is first created; none until the
-    // display work supplies one.
+    // Makes the display when the main window is first created.
     virtual DisplayInterface* MakeDisplay();
+    // The DirectDraw display behind mDDInterface; null for another kind.
+    DDInterface* GetDDDisplay() const;
+    // A new empty image of the display.
+    DDImage* NewDisplayImage();
+    // The display lock, or the application's own while no display exists.
+    CriticalSection& ImageTableLock();
 
     // The window a message is addressed to, or null.
     Window* FindWindow(uint32_t windowId);
@@ -483,5 +525,8 @@ extern bool gScreenSaverBlanked;
 // Direct3D could not set its render target during this run (the exit
 // questions ask about it).
 extern bool gD3DSetRenderTargetFailed;
+// No line of the screensaver log has been written in this run yet: the next
+// one starts the file afresh.
+extern bool gScreensaverLogFresh;
 
 } // namespace Kolvi

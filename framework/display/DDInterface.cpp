@@ -17,6 +17,7 @@ DDInterface::DDInterface(KolviAppBase* app)
     : mApp(app)
     , mD3DInterface(new D3DInterface())
 {
+    mSurfaceImageFactory = MakeAttachedDDImage;
     mAdapter = &GetPlatform().GetGraphics();
     mHasCreate = mAdapter->HasCreate();
     mHasCreateEx = mAdapter->HasCreateEx();
@@ -77,7 +78,8 @@ int DDInterface::Init(Window* window, bool windowed)
     }
 
     // The 3D hardware test (D3DTester.cpp); a new verdict is announced.
-    if (Setup3D(window) && mD3DTester->mFreshResult && mApp != nullptr)
+    m3DTestRan = Setup3D(window);
+    if (m3DTestRan && mD3DTester->mFreshResult && mApp != nullptr)
         mApp->Hardware3DTested();
 
     mHWnd = window;
@@ -340,6 +342,11 @@ bool DDInterface::Is3D()
 void DDInterface::Set3D(bool on)
 {
     mIs3D = on;
+}
+
+bool DDInterface::Has3DTestFreshResult()
+{
+    return m3DTestRan && mD3DTester != nullptr && mD3DTester->mFreshResult;
 }
 
 bool DDInterface::Is3DSupported()

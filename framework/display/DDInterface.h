@@ -109,8 +109,12 @@ public:
     bool mHasCreate = false;
     bool mHasCreateEx = false;
 
+    // The latest Init ran the 3D hardware test.
+    bool m3DTestRan = false;
+
     // Makes the image bound to a surface of the display (screen image and
-    // cursor areas). Settable for tests; the default makes a DDImage.
+    // cursor areas); a DDImage attached to the surface unless a test sets
+    // another.
     using SurfaceImageFactory = std::function<DDImage*(DDInterface* display, DDSurface* surface)>;
     SurfaceImageFactory mSurfaceImageFactory;
 
@@ -154,6 +158,9 @@ public:
     void Set3D(bool on) override;
     bool Is3DSupported() override;
     bool Is3DRecommended() override;
+    // The latest Init ran the 3D hardware test and its verdict is new (the
+    // application then calls its Hardware3DTested hook).
+    bool Has3DTestFreshResult() override;
     void RestoreDisplayMode() override;
     void FlipToGDISurface() override;
     CriticalSection& GetCritSect() override;

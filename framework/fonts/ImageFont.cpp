@@ -167,7 +167,7 @@ MemoryImage* ImageFont::BuildScaledImage(
     }
     if (mWhitenScaledImages) {
         uint32_t* bits = scaled->GetBits();
-        const size_t count = scaled->GetPixelCount();
+        const size_t count = bits != nullptr ? scaled->GetPixelCount() : 0;
         for (size_t i = 0; i < count; ++i)
             bits[i] |= 0x00FFFFFFu;
         scaled->BitsChanged();

@@ -33,7 +33,9 @@ public:
     // Filled by the outermost lock: first pixel, pitch, depth and masks.
     SurfacePixels mLockedSurfaceDesc;
 
-    explicit DDImage(DDInterface* display);
+    // The memory part belongs to the display's application, or to the host
+    // given (an image made without a display stays in memory).
+    explicit DDImage(DDInterface* display, ImageHost* host = nullptr);
     DDImage(const DDImage&) = delete;
     DDImage& operator=(const DDImage&) = delete;
     ~DDImage() override;
@@ -58,8 +60,8 @@ public:
         Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
         const Color& color, int drawMode, bool fastStretch) override;
-    void BlitTwoTextures(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode,
-        Image* secondTexture, float u1, float v1, float u2, float v2, int blend) override;
+    void BlitTwoTextures(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+        int drawMode, Image* secondTexture, float u1, float v1, float u2, float v2, int blend) override;
 
     // Storage.
     void PurgeBits() override;
@@ -107,8 +109,8 @@ public:
     bool BeginSystemText(SurfacePixels& pixels) override;
     void EndSystemText() override;
 
-    // Whether surface drawing may be used: neither transparent nor
-    // translucent pixels, and the display's 3D flag off.
+    // Whether surface drawing may be used: a display with its 3D flag off,
+    // and neither transparent nor translucent pixels.
     bool SurfaceDrawingAllowed();
 
 protected:
@@ -117,6 +119,19 @@ protected:
     void HardwareBlit(DDImage* source, int x, int y, const Rect& sourceRect);
     // Locks the surface whole into mLockedSurfaceDesc; false on failure.
     bool LockWhole();
+    // Software drawing on the surface for the slots that have no loops of
+    // their own in the surface's format: the touched area goes through a
+    // scratch memory image and is written back.
+    template <typename Draw> void DrawThroughScratch(const Rect& area, Draw&& draw);
+    virtual void SurfaceBlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
+        const Rect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror);
+    virtual void SurfaceBlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+        const Color& color, int drawMode, double angle, float centerX, float centerY);
+    // These fall back to the pixel copy when no surface can be had.
+    virtual void SurfaceBlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+        const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter);
+    virtual void SurfaceBlitTriangles(Image* texture, const TriVertex (*triangles)[3], int count,
+        const Rect& clip, const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter);
 
 private:
     // Set while BeginSystemText let go of a held lock.
@@ -126,5 +141,9 @@ private:
 
 // True for a DDImage drawn through Direct3D, false for every other image.
 bool IsDDImage3D(Image* image);
+
+// A new image of the display bound to one of its surfaces (the screen image
+// and the cursor save areas).
+DDImage* MakeAttachedDDImage(DDInterface* display, DDSurface* surface);
 
 } // namespace Kolvi

@@ -1,5 +1,6 @@
 #include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/RasterBlits.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/Rasterizer.h"
@@ -29,6 +30,53 @@ int MemoryImage::GetRasterFormat() const
     return mForcedAlphaFlags && !mHasAlpha && !mHasTrans ? RASTER_FORMAT_RGB : RASTER_FORMAT_ARGB;
 }
 
+void RasterBlitMatrix(MemoryImage* src, float x, float y, const Matrix3& matrix, const Rect& inside,
+    const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter, void* bits, int pitch,
+    int formatCode)
+{
+    if (!src || !RectInsideImage(sourceRect, src->mWidth, src->mHeight) || src->mWidth <= 0
+        || src->mHeight <= 0)
+        return;
+    float hw = sourceRect.mWidth * 0.5f;
+    float hh = sourceRect.mHeight * 0.5f;
+    float tw = static_cast<float>(src->mWidth);
+    float th = static_cast<float>(src->mHeight);
+    float uL = sourceRect.mX / tw;
+    float uR = (sourceRect.mX + sourceRect.mWidth) / tw;
+    float vT = sourceRect.mY / th;
+    float vB = (sourceRect.mY + sourceRect.mHeight) / th;
+    TriVertex corners[4] = { { -hw, -hh, uL, vT, 0xFFFFFFFF }, { hw, -hh, uR, vT, 0xFFFFFFFF },
+        { -hw, hh, uL, vB, 0xFFFFFFFF }, { hw, hh, uR, vB, 0xFFFFFFFF } };
+    for (TriVertex& corner : corners) {
+        Vector3 moved = matrix.TransformVector(Vector3(corner.x, corner.y, 1));
+        corner.x = moved.x + x - 0.5f;
+        corner.y = moved.y + y - 0.5f;
+    }
+    EnsureRasterTable();
+    RasterizeTriangles(
+        corners, 4, src, color, drawMode, inside, bits, pitch, formatCode, linearFilter, false);
+}
+
+void RasterBlitTriangles(MemoryImage* tex, const TriVertex (*triangles)[3], int count, const Rect& inside,
+    const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter, void* bits, int pitch,
+    int formatCode)
+{
+    if (triangles && count > 0)
+        EnsureRasterTable();
+    for (int i = 0; triangles && i < count; ++i) {
+        TriVertex moved[3];
+        bool vertexColours = false;
+        for (int k = 0; k < 3; ++k) {
+            moved[k] = triangles[i][k];
+            moved[k].x += offsetX;
+            moved[k].y += offsetY;
+            vertexColours = vertexColours || moved[k].color != 0;
+        }
+        RasterizeTriangles(
+            moved, 3, tex, color, drawMode, inside, bits, pitch, formatCode, linearFilter, vertexColours);
+    }
+}
+
 void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
     const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter)
 {
@@ -36,32 +84,13 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3& mat
     if (!bits)
         return;
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    if (src && RectInsideImage(sourceRect, src->mWidth, src->mHeight) && src->mWidth > 0
-        && src->mHeight > 0) {
-        std::unique_ptr<MemoryImage> selfCopy;
-        if (src == this) {
-            selfCopy = std::make_unique<MemoryImage>(*this);
-            src = selfCopy.get();
-        }
-        float hw = sourceRect.mWidth * 0.5f;
-        float hh = sourceRect.mHeight * 0.5f;
-        float tw = static_cast<float>(src->mWidth);
-        float th = static_cast<float>(src->mHeight);
-        float uL = sourceRect.mX / tw;
-        float uR = (sourceRect.mX + sourceRect.mWidth) / tw;
-        float vT = sourceRect.mY / th;
-        float vB = (sourceRect.mY + sourceRect.mHeight) / th;
-        TriVertex corners[4] = { { -hw, -hh, uL, vT, 0xFFFFFFFF }, { hw, -hh, uR, vT, 0xFFFFFFFF },
-            { -hw, hh, uL, vB, 0xFFFFFFFF }, { hw, hh, uR, vB, 0xFFFFFFFF } };
-        for (TriVertex& corner : corners) {
-            Vector3 moved = matrix.TransformVector(Vector3(corner.x, corner.y, 1));
-            corner.x = moved.x + x - 0.5f;
-            corner.y = moved.y + y - 0.5f;
-        }
-        EnsureRasterTable();
-        RasterizeTriangles(corners, 4, src, color, drawMode, ClipToImage(clip, mWidth, mHeight),
-            bits, mWidth * 4, GetRasterFormat(), linearFilter, false);
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
     }
+    RasterBlitMatrix(src, x, y, matrix, ClipToImage(clip, mWidth, mHeight), color, drawMode, sourceRect,
+        linearFilter, bits, mWidth * 4, GetRasterFormat());
     BitsChanged();
 }
 
@@ -78,21 +107,8 @@ void MemoryImage::BlitTriangles(Image* texture, const TriVertex (*triangles)[3],
         selfCopy = std::make_unique<MemoryImage>(*this);
         tex = selfCopy.get();
     }
-    Rect inside = ClipToImage(clip, mWidth, mHeight);
-    if (triangles && count > 0)
-        EnsureRasterTable();
-    for (int i = 0; triangles && i < count; ++i) {
-        TriVertex moved[3];
-        bool vertexColours = false;
-        for (int k = 0; k < 3; ++k) {
-            moved[k] = triangles[i][k];
-            moved[k].x += offsetX;
-            moved[k].y += offsetY;
-            vertexColours = vertexColours || moved[k].color != 0;
-        }
-        RasterizeTriangles(moved, 3, tex, color, drawMode, inside, bits, mWidth * 4, GetRasterFormat(),
-            linearFilter, vertexColours);
-    }
+    RasterBlitTriangles(tex, triangles, count, ClipToImage(clip, mWidth, mHeight), color, drawMode, offsetX,
+        offsetY, linearFilter, bits, mWidth * 4, GetRasterFormat());
     BitsChanged();
 }
 

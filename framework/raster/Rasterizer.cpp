@@ -85,6 +85,11 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
     }
     if (count < 3 || vertices == nullptr)
         return;
+    // A texture whose pixels cannot be read (kept on a surface that refuses
+    // them) draws nothing.
+    const uint32_t* textureBits = textured ? texture->GetBits() : nullptr;
+    if (textured && textureBits == nullptr)
+        return;
 
     const TriVertex* polygon[RASTER_CLIP_LIST_SIZE];
     RasterFixedVertex fixed[RASTER_CLIP_LIST_SIZE];
@@ -101,7 +106,7 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
         for (int i = 0; i < n; ++i)
             fixed[i] = MakeRasterFixedVertex(*polygon[i], textured, width, height, vertexColours);
         if (textured)
-            rasterTexture = MakeRasterTexture(texture->GetBits(), width, height);
+            rasterTexture = MakeRasterTexture(textureBits, width, height);
 
         // The polygon as a fan around its first vertex, with its winding.
         RasterFixedVertex fan[3] = { fixed[0], fixed[1], fixed[2] };

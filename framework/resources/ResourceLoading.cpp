@@ -94,7 +94,10 @@ bool ResourceManager::MergeAlphaImage(ImageRes& res, MemoryImage& image)
         return RecordError(FormatString(
             "AlphaImage size mismatch between %s and %s", res.mPath.c_str(), res.mAlphaPath.c_str()));
     }
-    CopyAlphaRows(image.GetBits(), image.mWidth, alpha->GetBits(), alpha->GetWidth(), alpha->GetHeight());
+    uint32_t* bits = image.GetBits();
+    if (bits == nullptr)
+        return RecordError(FormatString("Failed to load image: %s", res.mPath.c_str()));
+    CopyAlphaRows(bits, image.mWidth, alpha->GetBits(), alpha->GetWidth(), alpha->GetHeight());
     image.BitsChanged();
     return true;
 }
@@ -113,6 +116,8 @@ bool ResourceManager::MergeAlphaGrid(ImageRes& res, MemoryImage& image)
             "GridAlphaImage size mismatch between %s and %s", res.mPath.c_str(), res.mAlphaGridPath.c_str()));
     }
     uint32_t* bits = image.GetBits();
+    if (bits == nullptr)
+        return RecordError(FormatString("Failed to load image: %s", res.mPath.c_str()));
     for (int row = 0; row < res.mRows; ++row) {
         for (int col = 0; col < res.mCols; ++col) {
             uint32_t* cel = bits + static_cast<size_t>(row) * celHeight * image.mWidth

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -160,14 +161,31 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
 {
     if (!OnOwnerThread() || mRenderer == nullptr || mTexture == nullptr || mPresents == 0)
         return false;
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr) != 0)
-        return false;
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
         return false;
-    pixels.assign(static_cast<size_t>(w) * h, 0);
-    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+    // The whole window is read: a logical size is set aside for it and the
+    // frame placed as it places it, centred and scaled to fit.
+    SDL_Rect place { 0, 0, w, h };
+    if (mLogical) {
+        SDL_RenderSetLogicalSize(mRenderer, 0, 0);
+        const float scale = std::min(static_cast<float>(w) / static_cast<float>(mTextureWidth),
+            static_cast<float>(h) / static_cast<float>(mTextureHeight));
+        place.w = static_cast<int>(static_cast<float>(mTextureWidth) * scale);
+        place.h = static_cast<int>(static_cast<float>(mTextureHeight) * scale);
+        place.x = (w - place.w) / 2;
+        place.y = (h - place.h) / 2;
+    }
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    bool ok = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, mTexture, nullptr, &place) == 0;
+    if (ok) {
+        pixels.assign(static_cast<size_t>(w) * h, 0);
+        ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    }
+    if (mLogical)
+        SDL_RenderSetLogicalSize(mRenderer, mTextureWidth, mTextureHeight);
+    if (!ok)
         return false;
     width = w;
     height = h;

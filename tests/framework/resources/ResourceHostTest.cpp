@@ -48,7 +48,9 @@ using SharedImageTest = ResourceFolderTest;
 TEST_F(SharedImageTest, ASecondAcquirerWaitsForTheImageBeingLoaded)
 {
     WritePng("slow.png", 4, 4);
-    WriteManifest("<Resources id=\"Game\"><Image path=\"slow.png\"/></Resources>");
+    // Two managers loading one image at once is a test set-up only: without
+    // "nopal" both would palettize the shared image at the same time.
+    WriteManifest("<Resources id=\"Game\"><Image path=\"slow.png\" nopal=\"true\"/></Resources>");
     BlockingHost host;
     ResourceManager loader(&host);
     ResourceManager other(&host);

@@ -113,3 +113,42 @@ TEST(SdlScreen, DestroyingTheWindowFirstLeavesTheScreenLost)
     window.reset(); // the renderer goes with it, before SDL destroys the window
     EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
 }
+
+TEST(SdlScreen, FullScreenScalesTheModeToTheWindowAsItsLogicalSize)
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    WindowSystem& windows = platform->GetWindows();
+    ASSERT_TRUE(windows.StartVideo());
+    WindowDesc desc;
+    desc.mKind = WINDOW_KIND_FULLSCREEN;
+    desc.mWidth = 800;
+    desc.mHeight = 600;
+    desc.mVisible = true;
+    std::unique_ptr<Window> window = windows.CreateWindow(desc);
+    ASSERT_TRUE(window);
+    Held<DDDevice> device;
+    ASSERT_EQ(platform->GetGraphics().CreateEx(device.Out()), GFX_OK);
+    ASSERT_EQ(device->SetCooperativeLevel(window.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE), GFX_OK);
+    ASSERT_EQ(device->SetDisplayMode(320, 240, 16), GFX_OK);
+    DDSurfaceDesc primaryDesc;
+    primaryDesc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_BACK_BUFFER_COUNT;
+    primaryDesc.mBackBufferCount = 1;
+    primaryDesc.mCaps = SURFACE_CAPS_PRIMARY | SURFACE_CAPS_FLIP | SURFACE_CAPS_COMPLEX;
+    Held<DDSurface> primary;
+    ASSERT_EQ(device->CreateSurface(primaryDesc, primary.Out()), GFX_OK);
+    EXPECT_EQ(primary->GetWidth(), 320);
+    Held<DDSurface> back;
+    ASSERT_EQ(primary->GetAttachedSurface(SURFACE_CAPS_BACK_BUFFER, back.Out()), GFX_OK);
+    PaintSurface(back.Get(), [](int, int) { return 0xF800u; });
+    ASSERT_EQ(primary->Flip(nullptr, FLIP_WAIT), GFX_OK);
+
+    std::vector<uint32_t> shown;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(device->GetScreen()->ReadBack(shown, width, height));
+    const PlatformPoint client = window->GetClientSize();
+    EXPECT_EQ(width, client.mX);
+    EXPECT_EQ(height, client.mY);
+    // The middle of the window shows the mode's frame, scaled up.
+    EXPECT_EQ(shown[static_cast<size_t>(height / 2) * width + width / 2] & 0xF8F8F8, 0xF80000u);
+}

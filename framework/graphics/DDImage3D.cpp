@@ -1,0 +1,57 @@
+#include "framework/graphics/DDImage3D.h"
+
+#include "framework/graphics/DDImage.h"
+
+#include <atomic>
+
+// No 3D device exists yet, so the display's 3D flag stays off and the base
+// never receives anything to draw.
+
+namespace Kolvi {
+
+namespace {
+
+DDImage3D gBaseDrawing;
+std::atomic<DDImage3D*> gDrawing { &gBaseDrawing };
+
+} // namespace
+
+DDImage3D& DDImage3D::Get()
+{
+    return *gDrawing.load();
+}
+
+void DDImage3D::Set(DDImage3D* drawing)
+{
+    gDrawing = drawing != nullptr ? drawing : &gBaseDrawing;
+}
+
+void DDImage3D::FillPolygon(DDImage&, const Point*, int, const Rect*, const Color&, int, int, int) { }
+void DDImage3D::FillRect(DDImage&, const Rect&, const Color&, int) { }
+void DDImage3D::DrawLine(DDImage&, double, double, double, double, const Color&, int) { }
+void DDImage3D::Blt(DDImage&, Image*, float, float, const Rect&, const Color&, int, bool) { }
+void DDImage3D::BltF(DDImage&, Image*, float, float, const Rect&, const Rect&, const Color&, int) { }
+void DDImage3D::BltMirror(DDImage&, Image*, float, float, const Rect&, const Color&, int, bool) { }
+void DDImage3D::BltStretched(
+    DDImage&, Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool, bool)
+{
+}
+void DDImage3D::BltRotated(
+    DDImage&, Image*, float, float, const Rect&, const Color&, int, double, float, float, const Rect&)
+{
+}
+void DDImage3D::BltTransformed(
+    DDImage&, Image*, const Rect*, const Color&, int, const Rect&, const Matrix3&, bool, float, float, bool)
+{
+}
+void DDImage3D::DrawTrianglesTex(
+    DDImage&, const TriVertex (*)[3], int, const Color&, int, Image*, float, float, bool)
+{
+}
+void DDImage3D::BltTwoTextures(DDImage&, Image*, float, float, const Rect&, const Color&, int, bool, Image*,
+    float, float, float, float, int)
+{
+}
+void DDImage3D::Flush(DDImage&) { }
+
+} // namespace Kolvi
