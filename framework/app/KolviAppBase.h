@@ -365,6 +365,7 @@ public:
     void RegisterImage(MemoryImage* image) override;
     void UnregisterImage(MemoryImage* image) override;
     void DropImageTexture(MemoryImage* image) override;
+    bool ReadTexture(MemoryImage* image, uint32_t* bits) override;
     bool IsHardware3DOn() const override;
     const uint8_t* GetSaturationTable() const override { return mSaturationTable; }
     void SetCleanupSharedImages() override { mCleanupSharedImages = true; }

@@ -1,6 +1,7 @@
 #include "framework/display/D3DInterface.h"
 
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/D3DImageDrawing.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Window.h"
@@ -67,6 +68,8 @@ int TextureFormatBytes(int format)
 
 D3DInterface::D3DInterface()
 {
+    // The accelerated screen image draws through this interface from now on.
+    DDImage3D::Set(&D3DImageDrawing::Instance());
     gD3DMinTextureWidth = 64;
     gD3DMinTextureHeight = 64;
     gD3DMaxTextureWidth = 64;
