@@ -1,6 +1,8 @@
 #include "D3DTestSupport.h"
 
 #include "framework/display/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Primitives.h"
 #include "platform/gfx/D3DResult.h"
 #include "platform/fake/FakePlatform.h"
@@ -307,4 +309,34 @@ TEST_F(D3DDrawTest, FailureDuringTheFrameTurnsThreeDOffAtThePresentation)
     D3D().FillRect(Rect(0, 0, 4, 4), Color::White, 0);
     EXPECT_FALSE(mDisplay->Redraw(nullptr));
     EXPECT_FALSE(mDisplay->mIs3D);
+}
+
+// The screen image hands its drawing to the 3D interface.
+TEST_F(D3DDrawTest, TheAcceleratedScreenImageDrawsThroughDirect3D)
+{
+    Init3D();
+    DDImage* screen = mDisplay->GetScreenImage();
+    ASSERT_TRUE(screen->Check3D());
+    auto image = MakeImage(16, 16, 0x80FF0000);
+    Graphics g(screen);
+    g.DrawImage(image.get(), 3, 4);
+    g.SetColor(Color(0, 0, 255, 255));
+    g.FillRect(0, 0, 5, 5);
+    g.DrawImageRotated(image.get(), 50.0f, 50.0f, 0.5);
+    EXPECT_EQ(Draws(PRIMITIVE_TRIANGLE_STRIP).size(), 3u);
+    EXPECT_FLOAT_EQ(Draws(PRIMITIVE_TRIANGLE_STRIP)[0].mVertices[0].mX, 2.5f);
+
+    // An opaque display image with a surface, drawn plainly, is a blit
+    // between surfaces; with a colour it is drawn in 3D.
+    DDImage opaque(mDisplay.get(), &mHost);
+    std::vector<uint32_t> bits(8 * 8, 0xFF00FF00);
+    opaque.SetBits(bits.data(), 8, 8);
+    ASSERT_TRUE(opaque.CreateSurface());
+    mFake.ClearRecording();
+    g.DrawImage(&opaque, 10, 10);
+    EXPECT_TRUE(mFake.GetDraws().empty());
+    g.SetColorizeImages(true);
+    g.SetColor(Color(255, 255, 255, 128));
+    g.DrawImage(&opaque, 10, 10);
+    EXPECT_EQ(mFake.GetDraws().size(), 1u);
 }
