@@ -194,6 +194,7 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image)
     bool created = false;
     bool purged = false;
     if (set == nullptr) {
+        std::lock_guard<std::mutex> lock(mImageSetLock);
         mImageSet.insert(image);
         set = new TextureSet();
         image->mD3DData = set;
@@ -209,7 +210,10 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image)
 
 void D3DInterface::Remove3DData(MemoryImage* image)
 {
-    if (image == nullptr || image->mD3DData == nullptr)
+    if (image == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(mImageSetLock);
+    if (image->mD3DData == nullptr)
         return;
     delete image->mD3DData;
     image->mD3DData = nullptr;
@@ -219,11 +223,14 @@ void D3DInterface::Remove3DData(MemoryImage* image)
 void D3DInterface::Cleanup()
 {
     Flush();
-    for (MemoryImage* image : mImageSet) {
-        delete image->mD3DData;
-        image->mD3DData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mImageSetLock);
+        for (MemoryImage* image : mImageSet) {
+            delete image->mD3DData;
+            image->mD3DData = nullptr;
+        }
+        mImageSet.clear();
     }
-    mImageSet.clear();
     ReleaseDDObject(mD3DDevice);
     ReleaseDDObject(mD3D);
     ReleaseDDObject(mDrawSurface);
@@ -232,6 +239,7 @@ void D3DInterface::Cleanup()
 int D3DInterface::GetTextureMemorySize() const
 {
     int total = 0;
+    std::lock_guard<std::mutex> lock(mImageSetLock);
     for (MemoryImage* image : mImageSet) {
         if (image->mD3DData != nullptr)
             total += image->mD3DData->mTexMemSize;

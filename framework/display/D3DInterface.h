@@ -6,6 +6,7 @@
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,6 +135,9 @@ public:
     D3DViewport mViewport;
     bool mSceneBegun = false;
     std::set<MemoryImage*> mImageSet;
+    // Images die on the loading thread too (their textures go with them)
+    // while the main thread draws and adds images.
+    mutable std::mutex mImageSetLock;
 
     D3DInterface();
     D3DInterface(const D3DInterface&) = delete;
