@@ -54,10 +54,12 @@ struct FrameArt {
             image->SetBits(bits.data(), width, height);
             return image;
         };
-        mBackground = make(kWidth, kHeight,
-            [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x / 4 << 16 | y / 3 << 8 | (x + y) / 6); });
+        mBackground = make(kWidth, kHeight, [](int x, int y) {
+            return 0xFF000000u | static_cast<uint32_t>(x / 4 << 16 | y / 3 << 8 | (x + y) / 6);
+        });
         mLayers[0] = make(kWidth, kHeight, [](int x, int y) {
-            return static_cast<uint32_t>((x + y) % 256 / 2 + 40) << 24 | 0x2060A0u | static_cast<uint32_t>(y % 64);
+            return static_cast<uint32_t>((x + y) % 256 / 2 + 40) << 24 | 0x2060A0u
+                | static_cast<uint32_t>(y % 64);
         });
         mLayers[1] = make(kWidth, kHeight, [](int x, int y) {
             return ((x / 40 + y / 40) % 2 == 0 ? 0x60000000u : 0x30000000u) | 0xA04020u;
@@ -65,7 +67,9 @@ struct FrameArt {
         mPiece = make(36, 36, [](int x, int y) {
             const int dx = x - 18;
             const int dy = y - 18;
-            return dx * dx + dy * dy > 17 * 17 ? 0u : 0xFF000000u | static_cast<uint32_t>(x * 7 << 16 | y * 7 << 8 | 0x80);
+            return dx * dx + dy * dy > 17 * 17
+                ? 0u
+                : 0xFF000000u | static_cast<uint32_t>(x * 7 << 16 | y * 7 << 8 | 0x80);
         });
         mParticle = make(32, 32, [](int x, int y) {
             const int dx = x - 16;
@@ -74,9 +78,7 @@ struct FrameArt {
             const uint32_t alpha = d >= 256 ? 0 : static_cast<uint32_t>(255 - d);
             return alpha << 24 | 0xFFC060u;
         });
-        mGlyphs = make(128, 72, [](int x, int y) {
-            return (x * 5 + y * 3) % 7 < 3 ? 0xFFFFFFFFu : 0u;
-        });
+        mGlyphs = make(128, 72, [](int x, int y) { return (x * 5 + y * 3) % 7 < 3 ? 0xFFFFFFFFu : 0u; });
     }
 };
 
@@ -99,7 +101,8 @@ void DrawFrame(Graphics& g, FrameArt& art, int frame)
     for (int line = 0; line < 10; ++line) {
         for (int c = 0; c < 40; ++c) {
             const int glyph = (line * 40 + c) % 96;
-            g.DrawImage(art.mGlyphs.get(), 20 + c * 9, 20 + line * 14, Rect(glyph % 16 * 8, glyph / 16 * 12, 8, 12));
+            g.DrawImage(
+                art.mGlyphs.get(), 20 + c * 9, 20 + line * 14, Rect(glyph % 16 * 8, glyph / 16 * 12, 8, 12));
         }
     }
     g.SetColor(Color(0, 0, 0, 64));
@@ -154,8 +157,8 @@ void SyntheticFrame(benchmark::State& state, bool threeD)
                 if (!display->Redraw(nullptr))
                     state.SkipWithError("presentation failed");
             }
-            state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                benchmark::Counter::kIsRate);
+            state.counters["frames/s"]
+                = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         }
     }
     InstallPlatform(nullptr);

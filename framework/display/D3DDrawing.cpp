@@ -158,8 +158,8 @@ void D3DInterface::Untextured()
     CheckDXError(mD3DDevice->SetTexture(1, nullptr), "SetTexture2 0");
 }
 
-void D3DInterface::Blt(
-    MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode, bool linear)
+void D3DInterface::Blt(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
+    int drawMode, bool linear)
 {
     if (!DrawStart(image, drawMode, linear))
         return;
@@ -182,8 +182,8 @@ void D3DInterface::BltF(MemoryImage* image, float x, float y, const Rect& source
     BltTransformed(image, &clip, color, drawMode, sourceRect, matrix, true, 0, 0, false);
 }
 
-void D3DInterface::BltMirror(
-    MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode, bool linear)
+void D3DInterface::BltMirror(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
+    int drawMode, bool linear)
 {
     Matrix3 matrix;
     matrix.Translate(static_cast<float>(-sourceRect.mWidth), 0);
@@ -192,8 +192,8 @@ void D3DInterface::BltMirror(
     BltTransformed(image, nullptr, color, drawMode, sourceRect, matrix, linear, 0, 0, false);
 }
 
-void D3DInterface::BltStretched(MemoryImage* image, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-    const Color& color, int drawMode, bool fastStretch, bool mirror)
+void D3DInterface::BltStretched(MemoryImage* image, const Rect& destRect, const Rect& sourceRect,
+    const Rect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror)
 {
     // An empty source has no scale.
     if (sourceRect.mWidth <= 0 || sourceRect.mHeight <= 0)
@@ -221,16 +221,16 @@ void D3DInterface::BltRotated(MemoryImage* image, float x, float y, const Rect& 
     BltTransformed(image, &clip, color, drawMode, sourceRect, matrix, true, 0, 0, false);
 }
 
-void D3DInterface::DrawTrianglesTex(const TriVertex (*triangles)[3], int count, const Color& color, int drawMode,
-    MemoryImage* texture, float offsetX, float offsetY, bool linear)
+void D3DInterface::DrawTrianglesTex(const TriVertex (*triangles)[3], int count, const Color& color,
+    int drawMode, MemoryImage* texture, float offsetX, float offsetY, bool linear)
 {
     if (triangles == nullptr || count <= 0 || !DrawStart(texture, drawMode, linear))
         return;
     texture->mD3DData->DrawTriangles(mD3DDevice, triangles, count, PackD3DColor(color), offsetX, offsetY);
 }
 
-void D3DInterface::BltTwoTextures(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
-    int drawMode, bool linear, MemoryImage*, float, float, float, float, int)
+void D3DInterface::BltTwoTextures(MemoryImage* image, float x, float y, const Rect& sourceRect,
+    const Color& color, int drawMode, bool linear, MemoryImage*, float, float, float, float, int)
 {
     Blt(image, x, y, sourceRect, color, drawMode, linear);
 }
@@ -264,8 +264,8 @@ void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Co
     Draw(mD3DDevice, PRIMITIVE_LINE_STRIP, line, 3, "DrawPrimitive (Line)");
 }
 
-void D3DInterface::FillPolygon(
-    const Point* points, int count, const Rect* clip, const Color& color, int drawMode, int offsetX, int offsetY)
+void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip, const Color& color,
+    int drawMode, int offsetX, int offsetY)
 {
     if (points == nullptr || count < 3)
         return;
@@ -276,10 +276,11 @@ void D3DInterface::FillPolygon(
     const uint32_t packed = PackD3DColor(color);
     ClipVertexList list;
     for (int i = 0; i < count; ++i)
-        list.Add(Vertex(static_cast<float>(points[i].mX + offsetX), static_cast<float>(points[i].mY + offsetY), packed,
-            0, 0));
+        list.Add(Vertex(static_cast<float>(points[i].mX + offsetX),
+            static_cast<float>(points[i].mY + offsetY), packed, 0, 0));
     if (clip == nullptr)
-        Draw(mD3DDevice, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()), "DrawPrimitive (FillPoly)");
+        Draw(mD3DDevice, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()),
+            "DrawPrimitive (FillPoly)");
     else
         DrawClippedPolygon(mD3DDevice, list, *clip);
 }
@@ -318,8 +319,8 @@ void TextureSet::Blt(D3DDevice* device, float x, float y, const Rect& sourceRect
     }
 }
 
-void TextureSet::BltTransformed(D3DDevice* device, const Matrix3& matrix, const Rect& sourceRect, uint32_t color,
-    const Rect* clip, float x, float y, bool center)
+void TextureSet::BltTransformed(D3DDevice* device, const Matrix3& matrix, const Rect& sourceRect,
+    uint32_t color, const Rect* clip, float x, float y, bool center)
 {
     const Rect source = SourceOnImage(sourceRect, *this);
     const int right = source.mX + source.mWidth;
@@ -379,13 +380,14 @@ void TextureSet::BltTransformed(D3DDevice* device, const Matrix3& matrix, const 
     }
 }
 
-void TextureSet::DrawTriangles(
-    D3DDevice* device, const TriVertex (*triangles)[3], int count, uint32_t color, float offsetX, float offsetY)
+void TextureSet::DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3], int count, uint32_t color,
+    float offsetX, float offsetY)
 {
     if (mTiles.empty())
         return;
     auto convert = [&](const TriVertex& t) {
-        return Vertex(t.x + offsetX, t.y + offsetY, t.color != 0 ? t.color : color, t.u * mMaxTotalU, t.v * mMaxTotalV);
+        return Vertex(
+            t.x + offsetX, t.y + offsetY, t.color != 0 ? t.color : color, t.u * mMaxTotalU, t.v * mMaxTotalV);
     };
 
     if (mMaxTotalU <= 1.0f && mMaxTotalV <= 1.0f) {

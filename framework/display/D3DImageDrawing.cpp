@@ -44,8 +44,8 @@ void D3DImageDrawing::DrawLine(
         d3d->DrawLine(x1, y1, x2, y2, color, drawMode);
 }
 
-void D3DImageDrawing::Blt(DDImage& image, Image* source, float x, float y, const Rect& sourceRect, const Color& color,
-    int drawMode, bool linear)
+void D3DImageDrawing::Blt(DDImage& image, Image* source, float x, float y, const Rect& sourceRect,
+    const Color& color, int drawMode, bool linear)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* texture = Texture(source);
@@ -53,8 +53,8 @@ void D3DImageDrawing::Blt(DDImage& image, Image* source, float x, float y, const
         d3d->Blt(texture, x, y, sourceRect, color, drawMode, linear);
 }
 
-void D3DImageDrawing::BltF(DDImage& image, Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-    const Color& color, int drawMode)
+void D3DImageDrawing::BltF(DDImage& image, Image* source, float x, float y, const Rect& sourceRect,
+    const Rect& clip, const Color& color, int drawMode)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* texture = Texture(source);
@@ -71,8 +71,8 @@ void D3DImageDrawing::BltMirror(DDImage& image, Image* source, float x, float y,
         d3d->BltMirror(texture, x, y, sourceRect, color, drawMode, linear);
 }
 
-void D3DImageDrawing::BltStretched(DDImage& image, Image* source, const Rect& destRect, const Rect& sourceRect,
-    const Rect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror)
+void D3DImageDrawing::BltStretched(DDImage& image, Image* source, const Rect& destRect,
+    const Rect& sourceRect, const Rect& clip, const Color& color, int drawMode, bool fastStretch, bool mirror)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* texture = Texture(source);
@@ -80,8 +80,8 @@ void D3DImageDrawing::BltStretched(DDImage& image, Image* source, const Rect& de
         d3d->BltStretched(texture, destRect, sourceRect, clip, color, drawMode, fastStretch, mirror);
 }
 
-void D3DImageDrawing::BltRotated(DDImage& image, Image* source, float x, float y, const Rect& clip, const Color& color,
-    int drawMode, double angle, float centerX, float centerY, const Rect& sourceRect)
+void D3DImageDrawing::BltRotated(DDImage& image, Image* source, float x, float y, const Rect& clip,
+    const Color& color, int drawMode, double angle, float centerX, float centerY, const Rect& sourceRect)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* texture = Texture(source);
@@ -98,8 +98,8 @@ void D3DImageDrawing::BltTransformed(DDImage& image, Image* source, const Rect* 
         d3d->BltTransformed(texture, clip, color, drawMode, sourceRect, matrix, linear, x, y, center);
 }
 
-void D3DImageDrawing::DrawTrianglesTex(DDImage& image, const TriVertex (*triangles)[3], int count, const Color& color,
-    int drawMode, Image* texture, float offsetX, float offsetY, bool linear)
+void D3DImageDrawing::DrawTrianglesTex(DDImage& image, const TriVertex (*triangles)[3], int count,
+    const Color& color, int drawMode, Image* texture, float offsetX, float offsetY, bool linear)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* memory = Texture(texture);
@@ -108,14 +108,14 @@ void D3DImageDrawing::DrawTrianglesTex(DDImage& image, const TriVertex (*triangl
 }
 
 void D3DImageDrawing::BltTwoTextures(DDImage& image, Image* source, float x, float y, const Rect& sourceRect,
-    const Color& color, int drawMode, bool linear, Image* secondTexture, float sLeft, float sTop, float sRight,
-    float sBottom, int blend)
+    const Color& color, int drawMode, bool linear, Image* secondTexture, float sLeft, float sTop,
+    float sRight, float sBottom, int blend)
 {
     D3DInterface* d3d = Interface(image);
     MemoryImage* texture = Texture(source);
     if (d3d != nullptr && texture != nullptr)
-        d3d->BltTwoTextures(texture, x, y, sourceRect, color, drawMode, linear, Texture(secondTexture), sLeft, sTop,
-            sRight, sBottom, blend);
+        d3d->BltTwoTextures(texture, x, y, sourceRect, color, drawMode, linear, Texture(secondTexture), sLeft,
+            sTop, sRight, sBottom, blend);
 }
 
 void D3DImageDrawing::Flush(DDImage& image)

@@ -116,8 +116,8 @@ public:
     void Blt(D3DDevice* device, float x, float y, const Rect& sourceRect, uint32_t color);
     void BltTransformed(D3DDevice* device, const Matrix3& matrix, const Rect& sourceRect, uint32_t color,
         const Rect* clip, float x, float y, bool center);
-    void DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3], int count, uint32_t color, float offsetX,
-        float offsetY);
+    void DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3], int count, uint32_t color,
+        float offsetX, float offsetY);
 };
 
 // Direct3D drawing on the display's draw surface: the device, the textures of
@@ -171,10 +171,10 @@ public:
     void SetLinearFilter(bool linear);
     void Blt(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode,
         bool linear);
-    void BltF(MemoryImage* image, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
-        int drawMode);
-    void BltMirror(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode,
-        bool linear);
+    void BltF(MemoryImage* image, float x, float y, const Rect& sourceRect, const Rect& clip,
+        const Color& color, int drawMode);
+    void BltMirror(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
+        int drawMode, bool linear);
     void BltStretched(MemoryImage* image, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
         const Color& color, int drawMode, bool fastStretch, bool mirror);
     void BltRotated(MemoryImage* image, float x, float y, const Rect& clip, const Color& color, int drawMode,
@@ -185,8 +185,8 @@ public:
         MemoryImage* texture, float offsetX, float offsetY, bool linear);
     // The two-texture blend is not offered: the first image is drawn alone.
     void BltTwoTextures(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
-        int drawMode, bool linear, MemoryImage* secondImage, float sLeft, float sTop, float sRight, float sBottom,
-        int blend);
+        int drawMode, bool linear, MemoryImage* secondImage, float sLeft, float sTop, float sRight,
+        float sBottom, int blend);
     void FillRect(const Rect& rect, const Color& color, int drawMode);
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
     void FillPolygon(const Point* points, int count, const Rect* clip, const Color& color, int drawMode,

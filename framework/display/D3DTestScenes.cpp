@@ -127,12 +127,14 @@ int D3DTestImage::CountStripeErrors(int width, int height) const
     return wrong;
 }
 
-void D3DTestImage::DrawToDevice(D3DDevice* device, D3DTexture* texture, int x, int y, uint32_t vertexColor) const
+void D3DTestImage::DrawToDevice(
+    D3DDevice* device, D3DTexture* texture, int x, int y, uint32_t vertexColor) const
 {
     for (int blockY = 0; blockY < mHeight; blockY += BLOCK) {
         for (int blockX = 0; blockX < mWidth; blockX += BLOCK) {
             D3DLockedRect locked;
-            D3DTester::DXError(texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture");
+            D3DTester::DXError(
+                texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture");
             const int width = std::min(BLOCK, mWidth - blockX);
             const int height = std::min(BLOCK, mHeight - blockY);
             const bool wide = gTestUseA8R8G8B8;
@@ -146,8 +148,8 @@ void D3DTestImage::DrawToDevice(D3DDevice* device, D3DTexture* texture, int x, i
                     if (wide) {
                         std::memcpy(out + column * 4, &p, 4);
                     } else {
-                        const uint16_t v = static_cast<uint16_t>(((p >> 28) & 0xF) << 12 | ((p >> 20) & 0xF) << 8
-                            | ((p >> 12) & 0xF) << 4 | ((p >> 4) & 0xF));
+                        const uint16_t v = static_cast<uint16_t>(((p >> 28) & 0xF) << 12
+                            | ((p >> 20) & 0xF) << 8 | ((p >> 12) & 0xF) << 4 | ((p >> 4) & 0xF));
                         std::memcpy(out + column * 2, &v, 2);
                     }
                 }
@@ -162,7 +164,8 @@ void D3DTestImage::DrawToDevice(D3DDevice* device, D3DTexture* texture, int x, i
                 TestVertex(X, Y + size, vertexColor, 0, 1), TestVertex(X + size, Y, vertexColor, 1, 0),
                 TestVertex(X + size, Y + size, vertexColor, 1, 1) };
             D3DTester::DXError(
-                device->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, DRAW_WAIT), "DrawPrimitive");
+                device->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, DRAW_WAIT),
+                "DrawPrimitive");
             D3DTester::DXError(device->SetTexture(0, nullptr), "SetTexture NULL");
         }
     }
@@ -186,7 +189,8 @@ void D3DTester::CopyPrimaryToTestImage()
     const int width = std::min(mTestImage.mWidth, desc.mWidth);
     const int height = std::min(mTestImage.mHeight, desc.mHeight);
     for (int row = 0; row < height; ++row) {
-        const uint8_t* in = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(row) * desc.mPitch;
+        const uint8_t* in
+            = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(row) * desc.mPitch;
         for (int column = 0; column < width; ++column) {
             uint32_t pixel = 0;
             if (bytes == 4) {
@@ -197,7 +201,8 @@ void D3DTester::CopyPrimaryToTestImage()
                 pixel = half;
             }
             mTestImage.mBits[static_cast<size_t>(row) * mTestImage.mWidth + column] = 0xFF000000u
-                | (PlaceChannel(pixel, f.mRedMask, 23) & 0xFF0000) | (PlaceChannel(pixel, f.mGreenMask, 15) & 0xFF00)
+                | (PlaceChannel(pixel, f.mRedMask, 23) & 0xFF0000)
+                | (PlaceChannel(pixel, f.mGreenMask, 15) & 0xFF00)
                 | (PlaceChannel(pixel, f.mBlueMask, 7) & 0xFF);
         }
     }
@@ -205,7 +210,8 @@ void D3DTester::CopyPrimaryToTestImage()
 }
 
 void D3DTester::DrawScene(uint32_t srcBlend, const char* srcStep, uint32_t destBlend, const char* destStep,
-    bool modulateAlpha, bool stripes, uint32_t fill1, uint32_t color1, bool second, uint32_t fill2, uint32_t color2)
+    bool modulateAlpha, bool stripes, uint32_t fill1, uint32_t color1, bool second, uint32_t fill2,
+    uint32_t color2)
 {
     D3DDevice* d = mD3DDevice;
     DXError(d->BeginScene(), "");
@@ -215,7 +221,8 @@ void D3DTester::DrawScene(uint32_t srcBlend, const char* srcStep, uint32_t destB
     DXError(d->SetRenderState(RENDER_DEST_BLEND, destBlend), destStep);
     DXError(d->SetRenderState(RENDER_CULL_MODE, CULL_NONE), "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
     if (modulateAlpha)
-        DXError(d->SetTextureStageState(0, STAGE_ALPHA_OP, TEXOP_MODULATE), "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
+        DXError(
+            d->SetTextureStageState(0, STAGE_ALPHA_OP, TEXOP_MODULATE), "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
 
     D3DTestImage image;
     image.Create(64, 64);
@@ -239,7 +246,8 @@ bool D3DTester::BlendTest(uint32_t srcBlend, const char* srcStep, uint32_t destB
     const char* failText, const char* warnText)
 {
     try {
-        DrawScene(srcBlend, srcStep, destBlend, destStep, modulateAlpha, false, fill1, color1, true, fill2, color2);
+        DrawScene(
+            srcBlend, srcStep, destBlend, destStep, modulateAlpha, false, fill1, color1, true, fill2, color2);
     } catch (const TestException& e) {
         mD3DDevice->EndScene();
         return Fail(e.GetText());
@@ -259,22 +267,24 @@ bool D3DTester::RunTests()
     static const char* const kDestInvAlpha = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA";
     static const char* const kDestOne = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE";
 
-    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, false, 0xFF0000FFu, 0xFFFFFFFFu,
-            0x80FF0000u, 0xFFFFFFFFu, 0x7F007Fu, "Alpha blend Not Supported", "Alpha blend test not uniform."))
+    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, false, 0xFF0000FFu,
+            0xFFFFFFFFu, 0x80FF0000u, 0xFFFFFFFFu, 0x7F007Fu, "Alpha blend Not Supported",
+            "Alpha blend test not uniform."))
         return false;
     if (!BlendTest(BLEND_ONE, kSrcOne, BLEND_ONE, kDestOne, false, 0xFF404040u, 0xFFFFFFFFu, 0xFF404040u,
             0xFFFFFFFFu, 0x808080u, "Additive blend not supported.", "Additive blend test not uniform."))
         return false;
-    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_ONE, kDestOne, false, 0xFF404040u, 0xFFFFFFFFu, 0x80808080u,
-            0xFFFFFFFFu, 0x808080u, "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."))
+    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_ONE, kDestOne, false, 0xFF404040u, 0xFFFFFFFFu,
+            0x80808080u, 0xFFFFFFFFu, 0x808080u, "AlphaAdd blend not supported.",
+            "AlphaAdd blend test not uniform."))
         return false;
-    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, true, 0xFF0000FFu, 0xFFFFFFFFu,
-            0xFFFF0000u, 0x80FFFFFFu, 0x7F007Fu, "AlphaModulated blend not supported.",
+    if (!BlendTest(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, true, 0xFF0000FFu,
+            0xFFFFFFFFu, 0xFFFF0000u, 0x80FFFFFFu, 0x7F007Fu, "AlphaModulated blend not supported.",
             "AlphaModulated blend test not uniform."))
         return false;
     try {
-        DrawScene(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, false, true, 0, 0xFFFFFFFFu, false,
-            0, 0);
+        DrawScene(BLEND_SRC_ALPHA, kSrcAlpha, BLEND_INV_SRC_ALPHA, kDestInvAlpha, false, true, 0, 0xFFFFFFFFu,
+            false, 0, 0);
     } catch (const TestException& e) {
         mD3DDevice->EndScene();
         return Fail(e.GetText());

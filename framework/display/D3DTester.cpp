@@ -43,7 +43,8 @@ std::string CacheName(const char* value)
 bool ReadDword(const std::string& key, const char* name, uint32_t& value)
 {
     SettingValue v;
-    if (key.empty() || !Store().ReadValue(key, CacheName(name), v) || v.mType != REG_DWORD || v.mData.size() != 4)
+    if (key.empty() || !Store().ReadValue(key, CacheName(name), v) || v.mType != REG_DWORD
+        || v.mData.size() != 4)
         return false;
     value = static_cast<uint32_t>(v.mData[0]) | static_cast<uint32_t>(v.mData[1]) << 8
         | static_cast<uint32_t>(v.mData[2]) << 16 | static_cast<uint32_t>(v.mData[3]) << 24;
@@ -275,9 +276,12 @@ bool D3DTester::Setup(Window* window, DDDevice* dd)
         }
         gTestUseA8R8G8B8 = (offered & TEXFMT_A8R8G8B8) != 0;
 
-        const DDPixelFormat textureFormat = gTestUseA8R8G8B8 ? TextureFormatA8R8G8B8() : TextureFormatA4R4G4B4();
-        DXError(mD3DDevice->CreateTexture(64, 64, textureFormat, &mTextureSurface1), "CreateSurface (TextureSurface1)");
-        DXError(mD3DDevice->CreateTexture(64, 64, textureFormat, &mTextureSurface2), "CreateSurface (TextureSurfacd2)");
+        const DDPixelFormat textureFormat
+            = gTestUseA8R8G8B8 ? TextureFormatA8R8G8B8() : TextureFormatA4R4G4B4();
+        DXError(mD3DDevice->CreateTexture(64, 64, textureFormat, &mTextureSurface1),
+            "CreateSurface (TextureSurface1)");
+        DXError(mD3DDevice->CreateTexture(64, 64, textureFormat, &mTextureSurface2),
+            "CreateSurface (TextureSurfacd2)");
         return true;
     } catch (const TestException& e) {
         return Fail(e.GetText());
@@ -297,7 +301,8 @@ bool D3DTester::CheckCachedResult()
     if (!ReadDword(mRegKey, "RecVidMemory", value) || value != static_cast<uint32_t>(mRecVidMemory))
         return false;
     SettingValue guid;
-    if (!Store().ReadValue(mRegKey, CacheName("DisplayGUID"), guid) || guid.mData.size() != sizeof(mDisplayGUID)
+    if (!Store().ReadValue(mRegKey, CacheName("DisplayGUID"), guid)
+        || guid.mData.size() != sizeof(mDisplayGUID)
         || std::memcmp(guid.mData.data(), mDisplayGUID, sizeof(mDisplayGUID)) != 0)
         return false;
     if (!ReadText(mRegKey, "FailureReason", mFailureReason))
@@ -329,8 +334,10 @@ void D3DTester::WriteCache()
         return;
     SettingsStore& store = Store();
     store.WriteValue(mRegKey, CacheName("Version"), MakeDwordSetting(CACHE_VERSION));
-    store.WriteValue(mRegKey, CacheName("MinVidMemory"), MakeDwordSetting(static_cast<uint32_t>(mMinVidMemory)));
-    store.WriteValue(mRegKey, CacheName("RecVidMemory"), MakeDwordSetting(static_cast<uint32_t>(mRecVidMemory)));
+    store.WriteValue(
+        mRegKey, CacheName("MinVidMemory"), MakeDwordSetting(static_cast<uint32_t>(mMinVidMemory)));
+    store.WriteValue(
+        mRegKey, CacheName("RecVidMemory"), MakeDwordSetting(static_cast<uint32_t>(mRecVidMemory)));
     SettingValue guid;
     guid.mType = REG_BINARY;
     guid.mData.assign(mDisplayGUID, mDisplayGUID + sizeof(mDisplayGUID));

@@ -126,8 +126,8 @@ private:
         bool modulateAlpha, bool stripes, uint32_t fill1, uint32_t color1, bool second, uint32_t fill2,
         uint32_t color2);
     bool BlendTest(uint32_t srcBlend, const char* srcStep, uint32_t destBlend, const char* destStep,
-        bool modulateAlpha, uint32_t fill1, uint32_t color1, uint32_t fill2, uint32_t color2, uint32_t expected,
-        const char* failText, const char* warnText);
+        bool modulateAlpha, uint32_t fill1, uint32_t color1, uint32_t fill2, uint32_t color2,
+        uint32_t expected, const char* failText, const char* warnText);
 
     KolviAppBase* mApp;
     DDAdapter* mAdapter;

@@ -57,20 +57,22 @@ int TableSide(int side, int maximum)
 
 // Texture memory never holds more than a few pieces of 1024; a negative or
 // huge size from a broken caller yields no copy.
-void CopyRows(uint8_t* dest, int pitch, const MemoryImage* image, const uint32_t* bits, int x, int y, int width,
-    int height, int format)
+void CopyRows(uint8_t* dest, int pitch, const MemoryImage* image, const uint32_t* bits, int x, int y,
+    int width, int height, int format)
 {
     const int imageWidth = image->mWidth;
     const bool palette = image->mPalette && image->mPaletteIndices;
     for (int r = 0; r < height; ++r) {
-        const size_t sourceRow = static_cast<size_t>(y + r) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x);
+        const size_t sourceRow
+            = static_cast<size_t>(y + r) * static_cast<size_t>(imageWidth) + static_cast<size_t>(x);
         uint8_t* out = dest + static_cast<size_t>(r) * static_cast<size_t>(pitch);
         for (int c = 0; c < width; ++c) {
             if (format == TEXFMT_PALETTE8) {
                 out[c] = image->mPaletteIndices[sourceRow + c];
                 continue;
             }
-            const uint32_t p = palette ? image->mPalette[image->mPaletteIndices[sourceRow + c]] : bits[sourceRow + c];
+            const uint32_t p
+                = palette ? image->mPalette[image->mPaletteIndices[sourceRow + c]] : bits[sourceRow + c];
             if (format == TEXFMT_A8R8G8B8) {
                 std::memcpy(out + c * 4, &p, 4);
             } else if (format == TEXFMT_A4R4G4B4) {
@@ -78,8 +80,8 @@ void CopyRows(uint8_t* dest, int pitch, const MemoryImage* image, const uint32_t
                     | ((p >> 12) & 0xF) << 4 | ((p >> 4) & 0xF));
                 std::memcpy(out + c * 2, &v, 2);
             } else if (format == TEXFMT_R5G6B5) {
-                const uint16_t v = static_cast<uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5
-                    | ((p >> 3) & 0x1F));
+                const uint16_t v = static_cast<uint16_t>(
+                    ((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
                 std::memcpy(out + c * 2, &v, 2);
             }
         }
@@ -88,21 +90,24 @@ void CopyRows(uint8_t* dest, int pitch, const MemoryImage* image, const uint32_t
 
 // Uploads the part of the image at (x, y) into the texture; the part is cut
 // to the image and to the texture.
-void CopyImageToTexture(D3DTexture* texture, MemoryImage* image, const uint32_t* bits, int x, int y, int width,
-    int height, int format)
+void CopyImageToTexture(D3DTexture* texture, MemoryImage* image, const uint32_t* bits, int x, int y,
+    int width, int height, int format)
 {
     D3DLockedRect locked;
-    if (D3DInterface::CheckDXError(texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture"))
+    if (D3DInterface::CheckDXError(
+            texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture"))
         return;
     int copyWidth = std::min(width, image->mWidth - x);
     int copyHeight = std::min(height, image->mHeight - y);
     if (copyWidth < width || copyHeight < height)
-        std::memset(locked.mBits, 0, static_cast<size_t>(texture->GetHeight()) * static_cast<size_t>(locked.mPitch));
+        std::memset(
+            locked.mBits, 0, static_cast<size_t>(texture->GetHeight()) * static_cast<size_t>(locked.mPitch));
     copyWidth = std::min(copyWidth, texture->GetWidth());
     copyHeight = std::min(copyHeight, texture->GetHeight());
     const bool haveSource = bits != nullptr || (image->mPalette && image->mPaletteIndices);
     if (copyWidth > 0 && copyHeight > 0 && haveSource)
-        CopyRows(static_cast<uint8_t*>(locked.mBits), locked.mPitch, image, bits, x, y, copyWidth, copyHeight, format);
+        CopyRows(static_cast<uint8_t*>(locked.mBits), locked.mPitch, image, bits, x, y, copyWidth, copyHeight,
+            format);
     D3DInterface::CheckDXError(texture->Unlock(), "Texture Unlock");
 }
 
@@ -176,7 +181,8 @@ void TextureSet::CreateTextureDimensions(MemoryImage* image)
 
     mColumns = (w + mPieceWidth - 1) / mPieceWidth;
     mRows = (h + mPieceHeight - 1) / mPieceHeight;
-    mTiles.assign(static_cast<size_t>(mColumns) * static_cast<size_t>(mRows), { nullptr, mPieceWidth, mPieceHeight });
+    mTiles.assign(
+        static_cast<size_t>(mColumns) * static_cast<size_t>(mRows), { nullptr, mPieceWidth, mPieceHeight });
     for (int row = 0; row < mRows; ++row) {
         TextureTile& tile = mTiles[static_cast<size_t>(row) * mColumns + (mColumns - 1)];
         tile.mWidth = rightWidth;
@@ -237,8 +243,8 @@ void TextureSet::CreateTextures(MemoryImage* image, D3DDevice* device)
                 }
                 mTexMemSize += tile.mWidth * tile.mHeight * bytes;
             }
-            CopyImageToTexture(tile.mTexture, image, bits, column * mPieceWidth, row * mPieceHeight, mPieceWidth,
-                mPieceHeight, format);
+            CopyImageToTexture(tile.mTexture, image, bits, column * mPieceWidth, row * mPieceHeight,
+                mPieceWidth, mPieceHeight, format);
         }
     }
     mImageWidth = image->mWidth;
@@ -254,7 +260,8 @@ void TextureSet::CheckCreateTextures(MemoryImage* image, D3DDevice* device)
         CreateTextures(image, device);
 }
 
-D3DTexture* TextureSet::GetTexture(int x, int y, int& width, int& height, float& u1, float& v1, float& u2, float& v2)
+D3DTexture* TextureSet::GetTexture(
+    int x, int y, int& width, int& height, float& u1, float& v1, float& u2, float& v2)
 {
     if (x < 0 || y < 0 || mPieceWidth <= 0 || mPieceHeight <= 0)
         return nullptr;
@@ -291,14 +298,16 @@ bool D3DInterface::ReadTextures(MemoryImage* image, uint32_t* bits)
             if (tile.mTexture == nullptr)
                 return false;
             D3DLockedRect locked;
-            if (CheckDXError(tile.mTexture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_READ_ONLY, locked), "Lock Texture"))
+            if (CheckDXError(
+                    tile.mTexture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_READ_ONLY, locked), "Lock Texture"))
                 return false;
             const int px = column * set->mPieceWidth;
             const int py = row * set->mPieceHeight;
             const int width = std::min({ tile.mWidth, tile.mTexture->GetWidth(), image->mWidth - px });
             const int height = std::min({ tile.mHeight, tile.mTexture->GetHeight(), image->mHeight - py });
             for (int r = 0; r < height; ++r) {
-                const uint8_t* in = static_cast<const uint8_t*>(locked.mBits) + static_cast<size_t>(r) * locked.mPitch;
+                const uint8_t* in
+                    = static_cast<const uint8_t*>(locked.mBits) + static_cast<size_t>(r) * locked.mPitch;
                 uint32_t* out = bits + static_cast<size_t>(py + r) * imageWidth + px;
                 for (int c = 0; c < width; ++c) {
                     if (set->mFormat == TEXFMT_A8R8G8B8) {
@@ -309,13 +318,15 @@ bool D3DInterface::ReadTextures(MemoryImage* image, uint32_t* bits)
                         // Alpha is widened to the full byte so that opaque
                         // and transparent pixels read back as they were.
                         out[c] = static_cast<uint32_t>((v >> 12) & 0xF) * 17 << 24
-                            | static_cast<uint32_t>((v >> 8) & 0xF) << 20 | static_cast<uint32_t>((v >> 4) & 0xF) << 12
+                            | static_cast<uint32_t>((v >> 8) & 0xF) << 20
+                            | static_cast<uint32_t>((v >> 4) & 0xF) << 12
                             | static_cast<uint32_t>(v & 0xF) << 4;
                     } else if (set->mFormat == TEXFMT_R5G6B5) {
                         uint16_t v;
                         std::memcpy(&v, in + c * 2, 2);
                         out[c] = 0xFF000000u | static_cast<uint32_t>((v >> 11) & 0x1F) << 19
-                            | static_cast<uint32_t>((v >> 5) & 0x3F) << 10 | static_cast<uint32_t>(v & 0x1F) << 3;
+                            | static_cast<uint32_t>((v >> 5) & 0x3F) << 10
+                            | static_cast<uint32_t>(v & 0x1F) << 3;
                     }
                 }
             }

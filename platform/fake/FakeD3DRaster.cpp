@@ -20,7 +20,8 @@ uint32_t ReadRaw(const uint8_t* p, int bytes)
         std::memcpy(&h, p, 2);
         v = h;
     } else if (bytes == 3) {
-        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
     } else if (bytes == 4) {
         std::memcpy(&v, p, 4);
     }
@@ -71,7 +72,8 @@ uint32_t Narrow(uint32_t channel, uint32_t mask)
 uint32_t ReadPixel(const FakeRasterTarget& t, int x, int y)
 {
     const int bytes = t.mFormat.BytesPerPixel();
-    const uint32_t raw = ReadRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes);
+    const uint32_t raw
+        = ReadRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes);
     return 0xFF000000u | Widen(raw, t.mFormat.mRedMask) << 16 | Widen(raw, t.mFormat.mGreenMask) << 8
         | Widen(raw, t.mFormat.mBlueMask);
 }
@@ -123,8 +125,8 @@ uint32_t Texel(const D3DTexture& texture, int x, int y, bool clampU, bool clampV
     x = clampU ? std::clamp(x, 0, w - 1) : ((x % w) + w) % w;
     y = clampV ? std::clamp(y, 0, h - 1) : ((y % h) + h) % h;
     const int bytes = texture.GetFormat().BytesPerPixel();
-    return TexelToArgb(texture.GetPixels() + static_cast<size_t>(y) * texture.GetPitch()
-            + static_cast<size_t>(x) * bytes,
+    return TexelToArgb(
+        texture.GetPixels() + static_cast<size_t>(y) * texture.GetPitch() + static_cast<size_t>(x) * bytes,
         texture.GetFormat());
 }
 
@@ -187,7 +189,8 @@ void Clip(const FakeRasterTarget& t, const D3DViewport& vp, int& x0, int& y0, in
     y1 = std::min({ y1, t.mHeight - 1, vp.mY + vp.mHeight - 1 });
 }
 
-void DrawTriangle(const FakeRasterTarget& t, D3DVertexTL a, D3DVertexTL b, D3DVertexTL c, const D3DDrawState& state)
+void DrawTriangle(
+    const FakeRasterTarget& t, D3DVertexTL a, D3DVertexTL b, D3DVertexTL c, const D3DDrawState& state)
 {
     float area = EdgeValue(a, b, c.mX, c.mY);
     if (area == 0)
@@ -250,8 +253,8 @@ void FakeRasterClear(const FakeRasterTarget& target, const D3DViewport& viewport
     }
 }
 
-void FakeRasterTriangles(const FakeRasterTarget& target, const D3DVertexTL* vertices, const std::vector<int>& indices,
-    const D3DDrawState& state)
+void FakeRasterTriangles(const FakeRasterTarget& target, const D3DVertexTL* vertices,
+    const std::vector<int>& indices, const D3DDrawState& state)
 {
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
         DrawTriangle(target, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], state);

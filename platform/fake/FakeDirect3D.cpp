@@ -50,8 +50,9 @@ const char* RenderStateName(uint32_t state)
 
 const char* StageStateName(uint32_t state)
 {
-    static const char* const names[] = { "?", "COLOR_OP", "COLOR_ARG1", "COLOR_ARG2", "ALPHA_OP", "ALPHA_ARG1",
-        "ALPHA_ARG2", "MIN_FILTER", "MAG_FILTER", "MIP_FILTER", "ADDRESS_U", "ADDRESS_V", "TEXCOORD_INDEX" };
+    static const char* const names[]
+        = { "?", "COLOR_OP", "COLOR_ARG1", "COLOR_ARG2", "ALPHA_OP", "ALPHA_ARG1", "ALPHA_ARG2", "MIN_FILTER",
+              "MAG_FILTER", "MIP_FILTER", "ADDRESS_U", "ADDRESS_V", "TEXCOORD_INDEX" };
     return state < std::size(names) ? names[state] : "?";
 }
 
@@ -97,7 +98,8 @@ std::string StageValueName(uint32_t state, uint32_t value)
 
 const char* PrimitiveName(uint32_t type)
 {
-    static const char* const names[] = { "?", "LINE_STRIP", "TRIANGLE_LIST", "TRIANGLE_STRIP", "TRIANGLE_FAN" };
+    static const char* const names[]
+        = { "?", "LINE_STRIP", "TRIANGLE_LIST", "TRIANGLE_STRIP", "TRIANGLE_FAN" };
     return type < std::size(names) ? names[type] : "?";
 }
 
@@ -158,15 +160,17 @@ public:
     }
     GfxResult SetViewport(const D3DViewport& viewport) override
     {
-        const std::string text = "SetViewport " + std::to_string(viewport.mX) + " " + std::to_string(viewport.mY)
-            + " " + std::to_string(viewport.mWidth) + " " + std::to_string(viewport.mHeight);
+        const std::string text = "SetViewport " + std::to_string(viewport.mX) + " "
+            + std::to_string(viewport.mY) + " " + std::to_string(viewport.mWidth) + " "
+            + std::to_string(viewport.mHeight);
         return Step(FAKE_D3D_SET_VIEWPORT, text, [&] { return D3DDeviceBase::SetViewport(viewport); });
     }
     GfxResult SetRenderState(D3DRenderState state, uint32_t value) override
     {
         const std::string text
             = std::string("SetRenderState ") + RenderStateName(state) + " " + RenderValueName(state, value);
-        return Step(FAKE_D3D_SET_RENDER_STATE, text, [&] { return D3DDeviceBase::SetRenderState(state, value); });
+        return Step(
+            FAKE_D3D_SET_RENDER_STATE, text, [&] { return D3DDeviceBase::SetRenderState(state, value); });
     }
     GfxResult SetTextureStageState(int stage, D3DStageState state, uint32_t value) override
     {
@@ -184,7 +188,8 @@ public:
     GfxResult DrawPrimitive(D3DPrimitiveType type, D3DVertexFormat format, const void* vertices, int count,
         uint32_t flags) override
     {
-        const std::string text = std::string("DrawPrimitive ") + PrimitiveName(type) + " " + std::to_string(count);
+        const std::string text
+            = std::string("DrawPrimitive ") + PrimitiveName(type) + " " + std::to_string(count);
         return Step(FAKE_D3D_DRAW_PRIMITIVE, text, [&] {
             const GfxResult result = D3DDeviceBase::DrawPrimitive(type, format, vertices, count, flags);
             if (!GfxFailed(result)) {
@@ -192,7 +197,8 @@ public:
                 draw.mType = type;
                 draw.mVertices.resize(static_cast<size_t>(count));
                 if (count > 0)
-                    std::memcpy(draw.mVertices.data(), vertices, static_cast<size_t>(count) * sizeof(D3DVertexTL));
+                    std::memcpy(
+                        draw.mVertices.data(), vertices, static_cast<size_t>(count) * sizeof(D3DVertexTL));
                 draw.mState = CurrentDrawState();
                 draw.mTexture = draw.mState.mTexture;
                 draw.mState.mTexture = nullptr;

@@ -30,7 +30,8 @@ enum FakeD3DCall {
 // What the fake device reports and does.
 struct FakeD3DConfig {
     D3DDeviceCaps mCaps { 1, 1, 1024, 1024, 8, false, true };
-    std::vector<DDPixelFormat> mFormats { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(), TextureFormatR5G6B5() };
+    std::vector<DDPixelFormat> mFormats { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(),
+        TextureFormatR5G6B5() };
     // Draws the primitives into the render target's pixels (a plain software
     // rasteriser with the device's pixel centres); otherwise only records.
     bool mRasterize = false;
@@ -93,8 +94,8 @@ struct FakeRasterTarget {
     DDPixelFormat mFormat;
 };
 void FakeRasterClear(const FakeRasterTarget& target, const D3DViewport& viewport, uint32_t color);
-void FakeRasterTriangles(const FakeRasterTarget& target, const D3DVertexTL* vertices, const std::vector<int>& indices,
-    const D3DDrawState& state);
+void FakeRasterTriangles(const FakeRasterTarget& target, const D3DVertexTL* vertices,
+    const std::vector<int>& indices, const D3DDrawState& state);
 void FakeRasterLineStrip(
     const FakeRasterTarget& target, const D3DVertexTL* vertices, int count, const D3DDrawState& state);
 

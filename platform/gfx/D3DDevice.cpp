@@ -65,7 +65,8 @@ GfxResult D3DTexture::Unlock()
 
 DDPixelFormat TextureFormatA8R8G8B8()
 {
-    return { PIXEL_FORMAT_RGB | PIXEL_FORMAT_ALPHA_PIXELS, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 };
+    return { PIXEL_FORMAT_RGB | PIXEL_FORMAT_ALPHA_PIXELS, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+        0xFF000000 };
 }
 
 DDPixelFormat TextureFormatA4R4G4B4()
@@ -91,8 +92,8 @@ uint32_t TexelToArgb(const uint8_t* texel, const DDPixelFormat& format)
         return 0;
     }
     const uint32_t alpha = format.mAlphaMask != 0 ? WidenChannel(pixel, format.mAlphaMask) : 0xFF;
-    return alpha << 24 | WidenChannel(pixel, format.mRedMask) << 16 | WidenChannel(pixel, format.mGreenMask) << 8
-        | WidenChannel(pixel, format.mBlueMask);
+    return alpha << 24 | WidenChannel(pixel, format.mRedMask) << 16
+        | WidenChannel(pixel, format.mGreenMask) << 8 | WidenChannel(pixel, format.mBlueMask);
 }
 
 D3DSystem* InstallD3DSystem(D3DSystem* system)

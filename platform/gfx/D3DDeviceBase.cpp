@@ -59,11 +59,13 @@ uint32_t CombineStage(const D3DDrawState& state, uint32_t texel, uint32_t diffus
     const uint32_t colorOp = state.mColorOp == TEXOP_DISABLE ? TEXOP_SELECT_ARG2 : state.mColorOp;
     const uint32_t alphaOp = state.mAlphaOp == TEXOP_DISABLE ? TEXOP_SELECT_ARG2 : state.mAlphaOp;
     const uint32_t c1 = Argument(state.mColorArg1, texel, diffuse);
-    const uint32_t c2 = state.mColorOp == TEXOP_DISABLE ? diffuse : Argument(state.mColorArg2, texel, diffuse);
+    const uint32_t c2
+        = state.mColorOp == TEXOP_DISABLE ? diffuse : Argument(state.mColorArg2, texel, diffuse);
     const uint32_t a1 = Argument(state.mAlphaArg1, texel, diffuse);
-    const uint32_t a2 = state.mAlphaOp == TEXOP_DISABLE ? diffuse : Argument(state.mAlphaArg2, texel, diffuse);
-    return Operate(alphaOp, a1, a2, 24) << 24 | Operate(colorOp, c1, c2, 16) << 16 | Operate(colorOp, c1, c2, 8) << 8
-        | Operate(colorOp, c1, c2, 0);
+    const uint32_t a2
+        = state.mAlphaOp == TEXOP_DISABLE ? diffuse : Argument(state.mAlphaArg2, texel, diffuse);
+    return Operate(alphaOp, a1, a2, 24) << 24 | Operate(colorOp, c1, c2, 16) << 16
+        | Operate(colorOp, c1, c2, 8) << 8 | Operate(colorOp, c1, c2, 0);
 }
 
 D3DDeviceBase::D3DDeviceBase(DDSurface* target, const D3DDeviceCaps& caps, std::vector<DDPixelFormat> formats)
@@ -161,7 +163,8 @@ GfxResult D3DDeviceBase::SetRenderState(D3DRenderState state, uint32_t value)
 {
     if (!InRange(state, 1, RENDER_STATE_COUNT - 1))
         return GFX_D3D_ERR_INVALID_RENDER_STATE;
-    if ((state == RENDER_SRC_BLEND || state == RENDER_DEST_BLEND) && !InRange(value, BLEND_ZERO, BLEND_INV_SRC_ALPHA))
+    if ((state == RENDER_SRC_BLEND || state == RENDER_DEST_BLEND)
+        && !InRange(value, BLEND_ZERO, BLEND_INV_SRC_ALPHA))
         return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
     if (state == RENDER_CULL_MODE && !InRange(value, CULL_NONE, CULL_COUNTER_CLOCKWISE))
         return GFX_E_INVALID_ARG;
@@ -226,8 +229,8 @@ GfxResult D3DDeviceBase::SetTexture(int stage, D3DTexture* texture)
     return GFX_OK;
 }
 
-void D3DDeviceBase::ExpandTriangles(
-    D3DPrimitiveType type, const D3DVertexTL* vertices, int count, uint32_t cullMode, std::vector<int>& indices)
+void D3DDeviceBase::ExpandTriangles(D3DPrimitiveType type, const D3DVertexTL* vertices, int count,
+    uint32_t cullMode, std::vector<int>& indices)
 {
     indices.clear();
     auto add = [&](int a, int b, int c) {

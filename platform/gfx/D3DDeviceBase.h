@@ -57,8 +57,8 @@ public:
 
     // The vertex indices of the triangles a list, strip or fan of count
     // vertices makes, in drawing order, without those the cull mode drops.
-    static void ExpandTriangles(D3DPrimitiveType type, const D3DVertexTL* vertices, int count, uint32_t cullMode,
-        std::vector<int>& indices);
+    static void ExpandTriangles(D3DPrimitiveType type, const D3DVertexTL* vertices, int count,
+        uint32_t cullMode, std::vector<int>& indices);
 
 protected:
     // Holds a reference to the target.
@@ -73,7 +73,8 @@ protected:
         const D3DVertexTL* vertices, const std::vector<int>& indices, const D3DDrawState& state)
         = 0;
     virtual GfxResult DoDrawLineStrip(const D3DVertexTL* vertices, int count, const D3DDrawState& state) = 0;
-    virtual GfxResult DoCreateTexture(int width, int height, const DDPixelFormat& format, D3DTexture** out) = 0;
+    virtual GfxResult DoCreateTexture(int width, int height, const DDPixelFormat& format, D3DTexture** out)
+        = 0;
 
     D3DDrawState CurrentDrawState() const;
     const D3DDeviceCaps& Caps() const { return mCaps; }

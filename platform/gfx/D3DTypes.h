@@ -39,8 +39,8 @@ struct D3DVertexTL {
     float mU = 0;
     float mV = 0;
 };
-static_assert(sizeof(D3DVertexTL) == 32 && offsetof(D3DVertexTL, mDiffuse) == 16
-        && offsetof(D3DVertexTL, mU) == 24,
+static_assert(
+    sizeof(D3DVertexTL) == 32 && offsetof(D3DVertexTL, mDiffuse) == 16 && offsetof(D3DVertexTL, mU) == 24,
     "the vertex keeps its 32-byte layout");
 
 enum D3DDrawFlags : uint32_t {

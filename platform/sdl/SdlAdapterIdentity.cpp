@@ -38,8 +38,8 @@ void FillSystemAdapterIdentifier(DDDeviceIdentifier& identifier)
     SDL_version version;
     SDL_GetVersion(&version);
     const std::string setup = identifier.mDriver + "|" + std::to_string(version.major) + "."
-        + std::to_string(version.minor) + "." + std::to_string(version.patch) + "|" + Setting("SDL_VIDEODRIVER") + "|"
-        + Setting("SDL_RENDER_DRIVER");
+        + std::to_string(version.minor) + "." + std::to_string(version.patch) + "|"
+        + Setting("SDL_VIDEODRIVER") + "|" + Setting("SDL_RENDER_DRIVER");
     const uint64_t low = Fnv1a(setup, 0xCBF29CE484222325ull);
     const uint64_t high = Fnv1a(setup, low ^ 0x9E3779B97F4A7C15ull);
     for (int i = 0; i < 8; ++i) {

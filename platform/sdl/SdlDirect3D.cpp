@@ -39,7 +39,8 @@ uint32_t ReadRaw(const uint8_t* p, int bytes)
         std::memcpy(&h, p, 2);
         v = h;
     } else if (bytes == 3) {
-        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
     } else if (bytes == 4) {
         std::memcpy(&v, p, 4);
     }
@@ -184,8 +185,8 @@ public:
         if (!mCore->Alive())
             return nullptr;
         if (mSdl == nullptr) {
-            mSdl = SDL_CreateTexture(
-                mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, GetWidth(), GetHeight());
+            mSdl = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                GetWidth(), GetHeight());
             if (mSdl == nullptr)
                 return nullptr;
             mUploaded = 0;
@@ -280,7 +281,8 @@ bool SdlBlendMode(const D3DDrawState& state, SDL_BlendMode& mode)
 // How stage 0 maps onto SDL's texture-times-vertex-colour: whether the
 // texture takes part and whether the vertex colour and alpha do. False for
 // a combination SDL cannot draw.
-bool StageSetup(const D3DDrawState& state, bool& useTexture, bool& vertexColor, bool& vertexAlpha, GfxResult& error)
+bool StageSetup(
+    const D3DDrawState& state, bool& useTexture, bool& vertexColor, bool& vertexAlpha, GfxResult& error)
 {
     useTexture = false;
     vertexColor = true;
@@ -339,7 +341,8 @@ bool StageSetup(const D3DDrawState& state, bool& useTexture, bool& vertexColor, 
 class SdlD3DDevice : public D3DDeviceBase, public DDSurfaceSync {
 public:
     SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, const D3DDeviceCaps& caps)
-        : D3DDeviceBase(target, caps, { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(), TextureFormatR5G6B5() })
+        : D3DDeviceBase(
+            target, caps, { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(), TextureFormatR5G6B5() })
         , mCore(std::move(core))
     {
         {
@@ -366,7 +369,9 @@ public:
         {
             TargetBinding binding(mCore->mRenderer, mTargetTexture, FullViewport());
             if (!binding.IsBound()
-                || SDL_RenderReadPixels(mCore->mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+                || SDL_RenderReadPixels(
+                       mCore->mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4)
+                    != 0)
                 return;
         }
         const DDPixelFormat& f = memory.mFormat;
@@ -416,8 +421,8 @@ private:
         mCore->DestroyPending();
         DDSurface* target = GetTarget();
         if (mTargetTexture == nullptr) {
-            mTargetTexture = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                target->GetWidth(), target->GetHeight());
+            mTargetTexture = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888,
+                SDL_TEXTUREACCESS_TARGET, target->GetWidth(), target->GetHeight());
             if (mTargetTexture == nullptr)
                 return GFX_ERR_OUT_OF_VIDEO_MEMORY;
             SDL_SetTextureBlendMode(mTargetTexture, SDL_BLENDMODE_NONE);
@@ -433,11 +438,13 @@ private:
             const int bytes = desc.mPixelFormat.BytesPerPixel();
             std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
             for (int y = 0; y < h; ++y) {
-                const uint8_t* row = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
+                const uint8_t* row
+                    = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
                 for (int x = 0; x < w; ++x) {
                     const uint32_t raw = ReadRaw(row + x * bytes, bytes);
                     pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u
-                        | Widen(raw, desc.mPixelFormat.mRedMask) << 16 | Widen(raw, desc.mPixelFormat.mGreenMask) << 8
+                        | Widen(raw, desc.mPixelFormat.mRedMask) << 16
+                        | Widen(raw, desc.mPixelFormat.mGreenMask) << 8
                         | Widen(raw, desc.mPixelFormat.mBlueMask);
                 }
             }
@@ -462,8 +469,8 @@ private:
         if (!binding.IsBound())
             return GFX_ERR_SURFACE_LOST;
         SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
-            static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24));
+        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(color >> 16),
+            static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24));
         const SDL_Rect rect { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
         SDL_RenderFillRect(mCore->mRenderer, &rect);
         mTextureNewer = true;
@@ -599,7 +606,8 @@ D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
     caps.mMinTextureHeight = 1;
     caps.mMaxTextureAspectRatio = 0;
     caps.mAlphaPalettes = false;
-    SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    SDL_Texture* probe
+        = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (probe != nullptr) {
         const SDL_BlendMode oneOne = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE,
             SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);

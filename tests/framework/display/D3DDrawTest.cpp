@@ -4,8 +4,8 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Primitives.h"
-#include "platform/gfx/D3DResult.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/gfx/D3DResult.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ TEST_F(D3DDrawTest, IntegerBlitPutsVerticesHalfAPixelUpAndLeft)
     const auto& v = strips[0].mVertices;
     ASSERT_EQ(v.size(), 4u);
     // The piece is 16 x 8: the image fills it.
-    const float expected[4][4] = { { 9.5f, 19.5f, 0, 0 }, { 9.5f, 27.5f, 0, 1 }, { 25.5f, 19.5f, 1, 0 },
-        { 25.5f, 27.5f, 1, 1 } };
+    const float expected[4][4]
+        = { { 9.5f, 19.5f, 0, 0 }, { 9.5f, 27.5f, 0, 1 }, { 25.5f, 19.5f, 1, 0 }, { 25.5f, 27.5f, 1, 1 } };
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(v[i].mX, expected[i][0]);
         EXPECT_FLOAT_EQ(v[i].mY, expected[i][1]);
@@ -89,7 +89,8 @@ TEST_F(D3DDrawTest, VertexColoursOtherThanZeroAreKept)
 {
     Init3D();
     auto texture = MakeImage(16, 16, 0xFFFFFFFF);
-    const TriVertex triangle[1][3] = { { { 0, 0, 0, 0, 0x00FFFFFF }, { 10, 0, 1, 0, 0 }, { 0, 10, 0, 1, 0x12345678 } } };
+    const TriVertex triangle[1][3]
+        = { { { 0, 0, 0, 0, 0x00FFFFFF }, { 10, 0, 1, 0, 0 }, { 0, 10, 0, 1, 0x12345678 } } };
     D3D().DrawTrianglesTex(triangle, 1, Color::White, 1, texture.get(), 0, 0, true);
     const auto lists = Draws(PRIMITIVE_TRIANGLE_LIST);
     ASSERT_EQ(lists.size(), 1u);
@@ -159,13 +160,15 @@ TEST_F(D3DDrawTest, RotatedQuadInsideTheClipIsAStripAndOneCornerOutsideAClippedF
     Init3D();
     auto image = MakeImage(20, 20, 0xFFFFFFFF);
     const Rect clip(0, 0, 800, 600);
-    D3D().BltRotated(image.get(), 100, 100, clip, Color::White, 0, std::numbers::pi / 6, 10, 10, Rect(0, 0, 20, 20));
+    D3D().BltRotated(
+        image.get(), 100, 100, clip, Color::White, 0, std::numbers::pi / 6, 10, 10, Rect(0, 0, 20, 20));
     EXPECT_EQ(Draws(PRIMITIVE_TRIANGLE_STRIP).size(), 1u);
     EXPECT_TRUE(Draws(PRIMITIVE_TRIANGLE_FAN).empty());
     EXPECT_TRUE(mFake.GetDraws()[0].mState.mLinear);
 
     mFake.ClearRecording();
-    D3D().BltRotated(image.get(), -5, 100, clip, Color::White, 0, std::numbers::pi / 6, 10, 10, Rect(0, 0, 20, 20));
+    D3D().BltRotated(
+        image.get(), -5, 100, clip, Color::White, 0, std::numbers::pi / 6, 10, 10, Rect(0, 0, 20, 20));
     EXPECT_TRUE(Draws(PRIMITIVE_TRIANGLE_STRIP).empty());
     const auto fans = Draws(PRIMITIVE_TRIANGLE_FAN);
     ASSERT_EQ(fans.size(), 1u);
@@ -199,8 +202,8 @@ TEST_F(D3DDrawTest, MirrorAndStretchMatrices)
     EXPECT_FALSE(strips[0].mState.mLinear);
 
     mFake.ClearRecording();
-    D3D().BltStretched(image.get(), Rect(10, 10, 30, 8), Rect(0, 0, 10, 4), Rect(0, 0, 800, 600), Color::White, 0,
-        true, false);
+    D3D().BltStretched(image.get(), Rect(10, 10, 30, 8), Rect(0, 0, 10, 4), Rect(0, 0, 800, 600),
+        Color::White, 0, true, false);
     strips = Draws(PRIMITIVE_TRIANGLE_STRIP);
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_FLOAT_EQ(strips[0].mVertices[3].mX, 39.5f);
@@ -278,7 +281,8 @@ TEST_F(D3DDrawTest, TwoTextureBlitDrawsTheFirstImageAlone)
     Init3D();
     auto image = MakeImage(8, 8, 0xFFFFFFFF);
     auto second = MakeImage(8, 8, 0xFF000000);
-    D3D().BltTwoTextures(image.get(), 0, 0, Rect(0, 0, 8, 8), Color::White, 0, false, second.get(), 0, 0, 1, 1, 0);
+    D3D().BltTwoTextures(
+        image.get(), 0, 0, Rect(0, 0, 8, 8), Color::White, 0, false, second.get(), 0, 0, 1, 1, 0);
     const auto strips = Draws(PRIMITIVE_TRIANGLE_STRIP);
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_EQ(strips[0].mStage1Texture, nullptr);

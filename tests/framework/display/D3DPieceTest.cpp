@@ -166,7 +166,8 @@ TEST_F(DeviceLimitsTest, FormatsAreRecognisedOnlyExactly)
     extraFlag.mFlags |= 0x80;
     DDPixelFormat r5g6b5WithAlpha = TextureFormatR5G6B5();
     r5g6b5WithAlpha.mAlphaMask = 0x1;
-    mFake.GetConfig().mFormats = { extraFlag, r5g6b5WithAlpha, TextureFormatA4R4G4B4(), DDPixelFormat::Palette8() };
+    mFake.GetConfig().mFormats
+        = { extraFlag, r5g6b5WithAlpha, TextureFormatA4R4G4B4(), DDPixelFormat::Palette8() };
     Init3D();
     // Palette8 is dropped: the device has no alpha palettes.
     EXPECT_EQ(gD3DTextureFormats, TEXFMT_A4R4G4B4);

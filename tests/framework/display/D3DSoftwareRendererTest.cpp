@@ -31,7 +31,8 @@ TEST(D3DSoftwareRenderer, TheAdditiveTestFailsAndThreeDStaysOff)
         app->mDDInterface = display;
         ASSERT_EQ(display->Init(app->mHWnd.get(), true), DDInterface::RESULT_OK);
         ASSERT_NE(display->mD3DTester, nullptr);
-        EXPECT_EQ(display->mD3DTester->mFailureReason, "DXError - DrawPrimitive: D3DERR_UNSUPPORTEDFACTORVALUE");
+        EXPECT_EQ(
+            display->mD3DTester->mFailureReason, "DXError - DrawPrimitive: D3DERR_UNSUPPORTEDFACTORVALUE");
         EXPECT_FALSE(display->mIs3D);
         EXPECT_TRUE(display->mD3DTester->mFreshResult);
         EXPECT_TRUE(display->Redraw(nullptr));

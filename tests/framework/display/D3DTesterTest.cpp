@@ -1,8 +1,8 @@
 #include "D3DTestSupport.h"
 
-#include "support/TempDir.h"
 #include "framework/display/D3DTester.h"
 #include "platform/Win32Codes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

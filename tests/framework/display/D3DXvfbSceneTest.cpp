@@ -101,7 +101,8 @@ void DrawScene(Image* destination, const std::vector<std::unique_ptr<MemoryImage
         const float y = 10 + random.Unit() * (kHeight - 60);
         const double angle = random.Unit() * 6.283;
         g.SetDrawMode(i % 5 == 4 ? 1 : 0);
-        g.DrawImageRotated(sprites[static_cast<size_t>(i) % sprites.size()].get(), x, y, angle, centre, centre);
+        g.DrawImageRotated(
+            sprites[static_cast<size_t>(i) % sprites.size()].get(), x, y, angle, centre, centre);
     }
 }
 
@@ -113,7 +114,8 @@ std::vector<uint32_t> SurfaceArgb(DDSurface* surface)
         return out;
     if (desc.mPixelFormat.mBitCount == 32) {
         for (int y = 0; y < desc.mHeight; ++y) {
-            const auto* row = reinterpret_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
+            const auto* row
+                = reinterpret_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
             for (int x = 0; x < desc.mWidth; ++x) {
                 uint32_t v;
                 std::memcpy(&v, row + x * 4, 4);
@@ -130,7 +132,8 @@ int PixelDifference(uint32_t a, uint32_t b)
 {
     int worst = 0;
     for (int shift = 0; shift <= 16; shift += 8)
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        worst = std::max(
+            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
     return worst;
 }
 
@@ -211,7 +214,6 @@ int RunHelper()
     InstallPlatform(nullptr);
     return code;
 }
-
 
 std::string FindInPath(const char* name)
 {

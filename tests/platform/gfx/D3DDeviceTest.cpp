@@ -84,7 +84,8 @@ TEST_F(D3DDeviceTest, TexturesLockTheirMemoryCopyAndCountWrites)
     Make();
     Held<D3DTexture> texture;
     EXPECT_EQ(mDevice->CreateTexture(0, 4, TextureFormatA8R8G8B8(), texture.Out()), GFX_ERR_INVALID_PARAMS);
-    EXPECT_EQ(mDevice->CreateTexture(2048, 4, TextureFormatA8R8G8B8(), texture.Out()), GFX_ERR_INVALID_PARAMS);
+    EXPECT_EQ(
+        mDevice->CreateTexture(2048, 4, TextureFormatA8R8G8B8(), texture.Out()), GFX_ERR_INVALID_PARAMS);
     ASSERT_EQ(mDevice->CreateTexture(4, 2, TextureFormatA4R4G4B4(), texture.Out()), GFX_OK);
     const uint32_t first = texture->GetGeneration();
     D3DLockedRect locked;

@@ -50,7 +50,8 @@ protected:
         ASSERT_EQ(mPlatform->GetGraphics().CreateEx(mDD.Out()), GFX_OK);
         ASSERT_EQ(mDD->SetCooperativeLevel(mWindow.get(), COOPERATIVE_NORMAL), GFX_OK);
         DDSurfaceDesc desc2;
-        desc2.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
+        desc2.mFlags
+            = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
         desc2.mWidth = 64;
         desc2.mHeight = 64;
         desc2.mPixelFormat = DDPixelFormat::X8R8G8B8();
@@ -85,8 +86,9 @@ protected:
     // sends it.
     GfxResult Quad(float x, float y, float w, float h, uint32_t color)
     {
-        const D3DVertexTL strip[4] = { V(x - 0.5f, y - 0.5f, color, 0, 0), V(x - 0.5f, y + h - 0.5f, color, 0, 1),
-            V(x + w - 0.5f, y - 0.5f, color, 1, 0), V(x + w - 0.5f, y + h - 0.5f, color, 1, 1) };
+        const D3DVertexTL strip[4]
+            = { V(x - 0.5f, y - 0.5f, color, 0, 0), V(x - 0.5f, y + h - 0.5f, color, 0, 1),
+                  V(x + w - 0.5f, y - 0.5f, color, 1, 0), V(x + w - 0.5f, y + h - 0.5f, color, 1, 1) };
         return mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0);
     }
 };
@@ -119,7 +121,8 @@ TEST_F(SdlD3DTest, PointFilteredOneToOneBlitReproducesTheSourceExactly)
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(ReadPixel(mTarget.Get(), 5 + x, 7 + y) & 0xFFFFFF, Pattern(x, y) & 0xFFFFFF) << x << "," << y;
+            ASSERT_EQ(ReadPixel(mTarget.Get(), 5 + x, 7 + y) & 0xFFFFFF, Pattern(x, y) & 0xFFFFFF)
+                << x << "," << y;
     }
     EXPECT_EQ(ReadPixel(mTarget.Get(), 4, 7) & 0xFFFFFF, 0u);
     EXPECT_EQ(ReadPixel(mTarget.Get(), 37, 7) & 0xFFFFFF, 0u);
