@@ -123,6 +123,15 @@ TEST_F(D3DTesterTest, FourMegabytesOnAnEightHundredDesktopIsNotEnough)
     EXPECT_EQ(Cached("FailureReason"), std::string("Not enough video memory.") + '\0');
 }
 
+TEST_F(D3DTesterTest, FiveMegabytesCountSixWithTheDesktop)
+{
+    // 1,920,000 + 5,242,880 bytes, shifted right by 20: 6, not below 6.
+    Config().mVideoMemory = 5u << 20;
+    auto tester = Run();
+    EXPECT_EQ(tester->mFailureReason, "");
+    EXPECT_EQ(tester->mWarning, "Low video memory.");
+}
+
 TEST_F(D3DTesterTest, TwelveMegabytesIsLowButTheTestsRun)
 {
     Config().mVideoMemory = 12u << 20;
