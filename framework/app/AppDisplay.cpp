@@ -25,6 +25,12 @@ void RestoreDisplayOnFatalExit()
 
 } // namespace
 
+const NativeDisplay* KolviAppBase::GetNativeDisplay() const
+{
+    const NativeDisplay* display = mDDInterface != nullptr ? mDDInterface->GetNativeDisplay() : nullptr;
+    return display != nullptr ? display : ImageHost::GetNativeDisplay();
+}
+
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
     return new DDInterface(this);

@@ -9,6 +9,7 @@ namespace Kolvi {
 
 class Image;
 class MemoryImage;
+class NativeDisplay;
 class Window;
 
 // What the application asks of its display. The DirectDraw display
@@ -76,6 +77,10 @@ public:
     // Where the cursor was last drawn (mCursorDrawnX, mCursorDrawnY).
     virtual int GetCursorDrawnX() { return 0; }
     virtual int GetCursorDrawnY() { return 0; }
+
+    // The display's pixel format, which images build their native data
+    // against; null while the display has none (before its first Init).
+    virtual const NativeDisplay* GetNativeDisplay() { return nullptr; }
 };
 
 } // namespace Kolvi

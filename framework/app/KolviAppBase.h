@@ -367,6 +367,8 @@ public:
     void DropImageTexture(MemoryImage* image) override;
     bool ReadTexture(MemoryImage* image, uint32_t* bits) override;
     bool IsHardware3DOn() const override;
+    // The display's format once it has one; the default before.
+    const NativeDisplay* GetNativeDisplay() const override;
     const uint8_t* GetSaturationTable() const override { return mSaturationTable; }
     void SetCleanupSharedImages() override { mCleanupSharedImages = true; }
     void ReleaseUnusedSharedImages();

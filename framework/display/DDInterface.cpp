@@ -54,9 +54,11 @@ void DDInterface::Cleanup()
     ReleaseDDObject(mSecondarySurface);
     ReleaseDDObject(mPrimarySurface);
     if (mDD != nullptr) {
-        mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
+        if (mCooperativeLevelSet)
+            mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
         ReleaseDDObject(mDD);
     }
+    mCooperativeLevelSet = false;
     ReleaseDDObject(mDD7);
 }
 
@@ -124,7 +126,7 @@ int DDInterface::InitSurfaces(bool windowed)
     DDClipper* clipper = nullptr;
 
     if (windowed) {
-        mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL);
+        mCooperativeLevelSet = !GfxFailed(mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_NORMAL));
         const GfxResult result = CreateSurface(&primary, &mPrimarySurface);
         if (result == GFX_ERR_INVALID_PIXEL_FORMAT)
             return RESULT_INVALID_COLORDEPTH;
@@ -138,7 +140,9 @@ int DDInterface::InitSurfaces(bool windowed)
         if (GotDXError(mDD->SetCooperativeLevel(mHWnd, COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE),
                 "SetCooperativeLevel FullScreen"))
             return RESULT_EXCLUSIVE_FAIL;
-        if (GotDXError(mDD->SetDisplayMode(mWidth, mHeight, mFullscreenBitCount), "SetDisplayMode FullScreen"))
+        mCooperativeLevelSet = true;
+        if (GotDXError(
+                mDD->SetDisplayMode(mWidth, mHeight, mFullscreenBitCount), "SetDisplayMode FullScreen"))
             return RESULT_DISPCHANGE_FAIL;
         primary.mFlags |= SURFACE_DESC_BACK_BUFFER_COUNT;
         primary.mBackBufferCount = 1;
@@ -347,6 +351,11 @@ void DDInterface::Set3D(bool on)
 bool DDInterface::Has3DTestFreshResult()
 {
     return m3DTestRan && mD3DTester != nullptr && mD3DTester->mFreshResult;
+}
+
+const NativeDisplay* DDInterface::GetNativeDisplay()
+{
+    return mRGBBitCount != 0 ? this : nullptr;
 }
 
 bool DDInterface::Is3DSupported()

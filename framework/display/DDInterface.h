@@ -162,6 +162,8 @@ public:
     // The latest Init ran the 3D hardware test and its verdict is new (the
     // application then calls its Hardware3DTested hook).
     bool Has3DTestFreshResult() override;
+    // This display once Init has read a pixel format; null before.
+    const NativeDisplay* GetNativeDisplay() override;
     void RestoreDisplayMode() override;
     void FlipToGDISurface() override;
     CriticalSection& GetCritSect() override;
@@ -169,6 +171,10 @@ public:
     std::string GetResultName(int result) override;
 
 private:
+    // The device took a cooperative level on mHWnd: Cleanup gives the normal
+    // one back. A window whose level was never set may be gone already.
+    bool mCooperativeLevelSet = false;
+
     int InitSurfaces(bool windowed);
     bool ReadPixelFormat();
     void BuildTables();

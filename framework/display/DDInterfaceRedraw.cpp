@@ -102,7 +102,8 @@ GfxResult DDInterface::CopyInTwoParts(const DDRect& source, const DDRect& dest)
         bool sawAbove = false;
         bool go = false;
         int startLine = screenHeight;
-        for (int polls = 0; polls < kMaxScanPolls && TimeDiff(clock.TickCount(), start) <= static_cast<int>(kScanWaitMs);
+        for (int polls = 0;
+             polls < kMaxScanPolls && TimeDiff(clock.TickCount(), start) <= static_cast<int>(kScanWaitMs);
              ++polls) {
             uint32_t reading = 0;
             const GfxResult poll = mDD->GetScanLine(reading);
@@ -135,7 +136,8 @@ GfxResult DDInterface::CopyInTwoParts(const DDRect& source, const DDRect& dest)
             // are repeated, within the same time limit).
             const uint32_t again = clock.TickCount();
             for (int polls = 0;
-                 polls < kMaxScanPolls && TimeDiff(clock.TickCount(), again) <= static_cast<int>(kScanWaitMs); ++polls) {
+                 polls < kMaxScanPolls && TimeDiff(clock.TickCount(), again) <= static_cast<int>(kScanWaitMs);
+                 ++polls) {
                 uint32_t reading = 0;
                 if (GfxFailed(mDD->GetScanLine(reading)))
                     continue;

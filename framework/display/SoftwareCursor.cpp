@@ -168,7 +168,8 @@ void DDInterface::MoveCursorOnScreen(DDSurface* surface, bool screenCoords, int 
 
     const int offsetX = (mCursorWidth - mCursorImage->GetWidth()) / 2;
     const int offsetY = (mCursorHeight - mCursorImage->GetHeight()) / 2;
-    const Rect overlap = Rect(dx, dy, mCursorWidth, mCursorHeight).Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
+    const Rect overlap
+        = Rect(dx, dy, mCursorWidth, mCursorHeight).Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
     if (overlap.mWidth > 0 && overlap.mHeight > 0) {
         // The screen there still shows the old cursor: the true background
         // is in the old area.

@@ -19,7 +19,8 @@ template <int N> uint32_t GetPixel(const uint8_t* p)
         std::memcpy(&v, p, 2);
         return v;
     } else if constexpr (N == 3) {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
     } else {
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -105,14 +106,15 @@ template <int N> void Copy(PixelArea dest, int width, int height, const SourceAr
         return;
     }
     for (int y = 0; y < height; ++y) {
-        const uint8_t* from
-            = src.mBase + static_cast<size_t>(src.mRect.mTop + y) * src.mPitch + static_cast<size_t>(src.mRect.mLeft) * N;
-        std::memmove(dest.mFirst + static_cast<size_t>(y) * dest.mPitch, from, static_cast<size_t>(width) * N);
+        const uint8_t* from = src.mBase + static_cast<size_t>(src.mRect.mTop + y) * src.mPitch
+            + static_cast<size_t>(src.mRect.mLeft) * N;
+        std::memmove(
+            dest.mFirst + static_cast<size_t>(y) * dest.mPitch, from, static_cast<size_t>(width) * N);
     }
 }
 
-template <int N> void Run(PixelArea dest, int width, int height, const SourceArea* src, const KeyTest& key,
-    uint32_t fillValue)
+template <int N>
+void Run(PixelArea dest, int width, int height, const SourceArea* src, const KeyTest& key, uint32_t fillValue)
 {
     if (src == nullptr)
         Fill<N>(dest, width, height, fillValue);
@@ -126,7 +128,8 @@ GfxResult DDSurface::BlitLocked(
     const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx)
 {
     const int bytes = mFormat.BytesPerPixel();
-    PixelArea area { mPixels.get() + static_cast<size_t>(dest.mTop) * mPitch + static_cast<size_t>(dest.mLeft) * bytes,
+    PixelArea area { mPixels.get() + static_cast<size_t>(dest.mTop) * mPitch
+            + static_cast<size_t>(dest.mLeft) * bytes,
         mPitch };
     KeyTest key;
     SourceArea from {};
@@ -148,7 +151,8 @@ GfxResult DDSurface::BlitLocked(
             copy.resize(static_cast<size_t>(rowBytes) * src.Height());
             for (int y = 0; y < src.Height(); ++y) {
                 std::memcpy(copy.data() + static_cast<size_t>(y) * rowBytes,
-                    mPixels.get() + static_cast<size_t>(src.mTop + y) * mPitch + static_cast<size_t>(src.mLeft) * bytes,
+                    mPixels.get() + static_cast<size_t>(src.mTop + y) * mPitch
+                        + static_cast<size_t>(src.mLeft) * bytes,
                     static_cast<size_t>(rowBytes));
             }
             from = { copy.data(), rowBytes, DDRect { 0, 0, src.Width(), src.Height() } };

@@ -22,7 +22,8 @@ bool ValidFormat(const DDPixelFormat& format)
     if (format.mBitCount != 16 && format.mBitCount != 24 && format.mBitCount != 32)
         return false;
     const uint64_t limit = format.mBitCount == 32 ? 0xFFFFFFFFull : (1ull << format.mBitCount) - 1;
-    const uint64_t all = static_cast<uint64_t>(format.mRedMask) | format.mGreenMask | format.mBlueMask | format.mAlphaMask;
+    const uint64_t all
+        = static_cast<uint64_t>(format.mRedMask) | format.mGreenMask | format.mBlueMask | format.mAlphaMask;
     return format.mRedMask != 0 && format.mGreenMask != 0 && format.mBlueMask != 0 && all <= limit
         && (format.mRedMask & format.mGreenMask) == 0 && (format.mRedMask & format.mBlueMask) == 0
         && (format.mGreenMask & format.mBlueMask) == 0;
@@ -247,7 +248,8 @@ GfxResult DDDevice::CreateSurfaceFrom(const DDSurfaceDesc& desc, DDSurface** out
     if ((caps & (SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_TEXTURE | SURFACE_CAPS_3D_DEVICE)) == 0)
         finalCaps |= SURFACE_CAPS_OFFSCREEN_PLAIN;
 
-    auto* surface = new (std::nothrow) DDSurface(mCore, desc.mWidth, desc.mHeight, format, finalCaps, desc.mCaps2);
+    auto* surface
+        = new (std::nothrow) DDSurface(mCore, desc.mWidth, desc.mHeight, format, finalCaps, desc.mCaps2);
     if (surface == nullptr)
         return GFX_ERR_OUT_OF_MEMORY;
     if (!surface->mPixels) {
@@ -262,7 +264,8 @@ GfxResult DDDevice::CreateSurfaceFrom(const DDSurfaceDesc& desc, DDSurface** out
             surface->Release();
             return GFX_ERR_OUT_OF_VIDEO_MEMORY;
         } else {
-            surface->mCaps = (finalCaps & ~static_cast<uint32_t>(SURFACE_CAPS_VIDEO_MEMORY)) | SURFACE_CAPS_SYSTEM_MEMORY;
+            surface->mCaps = (finalCaps & ~static_cast<uint32_t>(SURFACE_CAPS_VIDEO_MEMORY))
+                | SURFACE_CAPS_SYSTEM_MEMORY;
         }
     }
     if ((desc.mFlags & SURFACE_DESC_COLOR_KEY_SRC_BLT) != 0) {
@@ -343,7 +346,8 @@ GfxResult DDDevice::CreatePrimary(const DDSurfaceDesc& desc, DDSurface** out)
         mCore->mPrimary = primary;
     }
     primary->SetName("Primary");
-    mState->Record("CreateSurface " + std::to_string(width) + "x" + std::to_string(height) + " " + CapsText(caps));
+    mState->Record(
+        "CreateSurface " + std::to_string(width) + "x" + std::to_string(height) + " " + CapsText(caps));
     *out = primary;
     return GFX_OK;
 }

@@ -38,7 +38,8 @@ uint32_t ReadPixel(const uint8_t* p, int bytes)
         return v;
     }
     case 3:
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
     default: {
         uint32_t v;
         std::memcpy(&v, p, 4);

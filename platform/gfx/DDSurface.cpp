@@ -205,7 +205,8 @@ GfxResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc& desc, uint32_t flag
     desc.mPixelFormat = mFormat;
     desc.mCaps = mCaps;
     desc.mCaps2 = mCaps2;
-    desc.mSurface = mPixels.get() + static_cast<size_t>(area.mTop) * mPitch + static_cast<size_t>(area.mLeft) * bytes;
+    desc.mSurface
+        = mPixels.get() + static_cast<size_t>(area.mTop) * mPitch + static_cast<size_t>(area.mLeft) * bytes;
     return GFX_OK;
 }
 

@@ -105,8 +105,8 @@ private:
     void Free(bool wasLock);
     bool HeldByThisThread();
     GfxResult CheckUsable();
-    GfxResult BlitLocked(const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags,
-        const DDBltFx* fx);
+    GfxResult BlitLocked(
+        const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx);
     void Record(const std::string& text);
     // The 3D device's step before the memory is used, while held.
     void SyncBeforeAccess();

@@ -2,6 +2,8 @@
 
 #include "platform/gfx/DDAdapter.h"
 
+#include <cstring>
+
 namespace Kolvi {
 
 RecordingDDScreen::RecordingDDScreen()
@@ -15,7 +17,13 @@ GfxResult RecordingDDScreen::Present(const DDFrame& frame)
         ++mOffThreadPresents;
     if (GfxFailed(mFailWith))
         return mFailWith;
-    DDFrameToArgb(frame, mPixels);
+    const size_t rowBytes = static_cast<size_t>(frame.mWidth) * frame.mFormat.BytesPerPixel();
+    mFrame.resize(rowBytes * static_cast<size_t>(frame.mHeight));
+    for (int y = 0; y < frame.mHeight; ++y)
+        std::memcpy(
+            mFrame.data() + rowBytes * y, frame.mPixels + static_cast<size_t>(y) * frame.mPitch, rowBytes);
+    mFormat = frame.mFormat;
+    mConverted = false;
     mWidth = frame.mWidth;
     mHeight = frame.mHeight;
     mFullScreen = frame.mFullScreen;
@@ -23,11 +31,26 @@ GfxResult RecordingDDScreen::Present(const DDFrame& frame)
     return GFX_OK;
 }
 
+const std::vector<uint32_t>& RecordingDDScreen::GetPixels()
+{
+    if (!mConverted) {
+        DDFrame frame;
+        frame.mPixels = mFrame.data();
+        frame.mPitch = mWidth * mFormat.BytesPerPixel();
+        frame.mWidth = mWidth;
+        frame.mHeight = mHeight;
+        frame.mFormat = mFormat;
+        DDFrameToArgb(frame, mPixels);
+        mConverted = true;
+    }
+    return mPixels;
+}
+
 bool RecordingDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     if (mPresents == 0)
         return false;
-    pixels = mPixels;
+    pixels = GetPixels();
     width = mWidth;
     height = mHeight;
     return true;

@@ -17,8 +17,9 @@ public:
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     int GetPresentCount() const override { return mPresents; }
 
-    // The frame last shown as 0xFFRRGGBB words.
-    const std::vector<uint32_t>& GetPixels() const { return mPixels; }
+    // The frame last shown as 0xFFRRGGBB words (converted when first asked
+    // for, so that presenting stays a copy).
+    const std::vector<uint32_t>& GetPixels();
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     bool WasLastFullScreen() const { return mFullScreen; }
@@ -29,6 +30,9 @@ public:
 
 private:
     std::thread::id mOwner;
+    std::vector<uint8_t> mFrame; // rows without padding
+    DDPixelFormat mFormat;
+    bool mConverted = false;
     std::vector<uint32_t> mPixels;
     int mWidth = 0;
     int mHeight = 0;

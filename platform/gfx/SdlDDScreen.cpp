@@ -117,7 +117,8 @@ void SdlDDScreen::Drop()
 
 bool SdlDDScreen::MakeTexture(uint32_t sdlFormat, int width, int height)
 {
-    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width && mTextureHeight == height)
+    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width
+        && mTextureHeight == height)
         return true;
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
@@ -144,7 +145,8 @@ GfxResult SdlDDScreen::Present(const DDFrame& frame)
     if (!MakeTexture(format, frame.mWidth, frame.mHeight))
         return GFX_ERR_SURFACE_LOST;
     if (frame.mFullScreen != mLogical) {
-        SDL_RenderSetLogicalSize(mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
+        SDL_RenderSetLogicalSize(
+            mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
         mLogical = frame.mFullScreen;
     }
     if (SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)

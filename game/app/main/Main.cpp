@@ -1,57 +1,103 @@
-#include "platform/Platform.h"
+#include "framework/app/KolviAppBase.h"
+#include "framework/fonts/SysFont.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Win32Codes.h"
 
-#include <cstdio>
+#include <memory>
 
-// The program's entry point. The game application grows here; for now it
-// opens the application window through the platform layer and runs its
-// message pump until the window is closed.
-int main()
-{
-    using namespace Kolvi;
+// The program's entry point. Until the game's own application object exists,
+// the framework's application runs with one full-window widget, so that the
+// window, the main loop, drawing and input can be seen working.
 
-    constexpr int kWidth = 800;
-    constexpr int kHeight = 600;
+namespace {
 
-    Platform& platform = GetPlatform();
-    WindowSystem& windows = platform.GetWindows();
-    if (!windows.StartVideo()) {
-        platform.GetMessageBoxes().Show(
-            "The display could not be started.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
-        return 1;
+using namespace Kolvi;
+
+class WelcomeWidget : public Widget {
+public:
+    WelcomeWidget()
+        : mTitleFont(nullptr, "SansSerif", 28, 0, true)
+        , mTextFont(nullptr, "SansSerif", 12)
+    {
     }
 
-    // Centred horizontally, at 38.2% of the free height of the work area.
-    const PlatformRect work = windows.GetWorkArea();
-    const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
-    const int outerWidth = kWidth + frame.mLeft + frame.mRight;
-    const int outerHeight = kHeight + frame.mTop + frame.mBottom;
-    WindowDesc desc;
-    desc.mKind = WINDOW_KIND_FRAMED;
-    desc.mTitle = "Vorns";
-    desc.mX = work.mX + (work.mWidth - outerWidth) / 2;
-    desc.mY = work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382);
-    desc.mWidth = kWidth;
-    desc.mHeight = kHeight;
-    std::unique_ptr<Window> window = windows.CreateWindow(desc);
-    if (!window) {
-        platform.GetMessageBoxes().Show(
-            "The window could not be created.", "Vorns", MB_OK | MB_ICONERROR, nullptr);
-        return 1;
+    void Update() override
+    {
+        Widget::Update();
+        ++mTicks;
+        MarkDirty();
     }
-    window->Show(SHOW_NORMAL);
 
-    bool running = true;
-    while (running) {
-        windows.WaitMessage(100);
-        Message message;
-        while (running && windows.PeekMessage(message)) {
-            if (message.mMessage == WM_CLOSE)
-                running = false;
-            else
-                windows.DefaultProc(message);
+    void Draw(Graphics* g) override
+    {
+        // A slow vertical colour drift, drawn in bands.
+        for (int y = 0; y < mHeight; y += 8) {
+            int shade = (y * 160) / (mHeight > 0 ? mHeight : 1);
+            int phase = (mTicks / 4 + y / 8) % 128;
+            int drift = phase < 64 ? phase : 127 - phase;
+            g->SetColor(Color(20 + shade / 4, 40 + drift, 90 + shade / 2));
+            g->FillRect(0, y, mWidth, 8);
+        }
+        g->SetColor(Color(255, 255, 255));
+        g->SetFont(&mTitleFont);
+        g->DrawString("Vorns", 40, 120);
+        g->SetFont(&mTextFont);
+        g->DrawString("The game is being built. Press Escape to close.", 40, 160);
+        if (mMouseX >= 0) {
+            g->SetColor(Color(255, 220, 80));
+            g->FillRect(mMouseX - 3, mMouseY - 3, 7, 7);
         }
     }
-    window.reset();
+
+    void MouseMove(int x, int y) override
+    {
+        Widget::MouseMove(x, y);
+        mMouseX = x;
+        mMouseY = y;
+    }
+
+    void KeyDown(int key) override
+    {
+        Widget::KeyDown(key);
+        if (key == VK_ESCAPE)
+            gAppBase->Shutdown();
+    }
+
+private:
+    SysFont mTitleFont;
+    SysFont mTextFont;
+    int mTicks = 0;
+    int mMouseX = -1;
+    int mMouseY = -1;
+};
+
+class VornsApp : public KolviAppBase {
+public:
+    VornsApp()
+    {
+        mProductName = "Vorns";
+        mTitle = "Vorns";
+        mRegistryKey = "Vorns";
+        mWidth = 800;
+        mHeight = 600;
+    }
+};
+
+} // namespace
+
+int main()
+{
+    auto app = std::make_unique<VornsApp>();
+    app->Init();
+    if (!app->mInitialized)
+        return 1;
+    WelcomeWidget welcome;
+    welcome.Resize(0, 0, app->mWidth, app->mHeight);
+    app->mWidgetManager->AddWidget(&welcome);
+    app->mWidgetManager->SetFocus(&welcome);
+    app->Start();
+    app->mWidgetManager->RemoveWidget(&welcome);
     return 0;
 }

@@ -20,7 +20,8 @@ namespace KolviTest {
 inline uint32_t ReadPixel(Kolvi::DDSurface* surface, int x, int y)
 {
     Kolvi::DDSurfaceDesc desc;
-    if (surface->Lock(nullptr, desc, Kolvi::SURFACE_LOCK_WAIT | Kolvi::SURFACE_LOCK_READ_ONLY) != Kolvi::GFX_OK)
+    if (surface->Lock(nullptr, desc, Kolvi::SURFACE_LOCK_WAIT | Kolvi::SURFACE_LOCK_READ_ONLY)
+        != Kolvi::GFX_OK)
         return 0xDEADBEEF;
     const int bytes = desc.mPixelFormat.BytesPerPixel();
     uint32_t v = 0;
@@ -49,7 +50,8 @@ inline std::vector<uint32_t> SurfacePixels(Kolvi::DDSurface* surface)
 {
     std::vector<uint32_t> out;
     Kolvi::DDSurfaceDesc desc;
-    if (surface->Lock(nullptr, desc, Kolvi::SURFACE_LOCK_WAIT | Kolvi::SURFACE_LOCK_READ_ONLY) != Kolvi::GFX_OK)
+    if (surface->Lock(nullptr, desc, Kolvi::SURFACE_LOCK_WAIT | Kolvi::SURFACE_LOCK_READ_ONLY)
+        != Kolvi::GFX_OK)
         return out;
     const int bytes = desc.mPixelFormat.BytesPerPixel();
     for (int y = 0; y < desc.mHeight; ++y) {

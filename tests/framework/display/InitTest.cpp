@@ -42,20 +42,26 @@ TEST_P(InitResultTest, EachFailingStepGivesItsResultAndText)
 INSTANTIATE_TEST_SUITE_P(Steps, InitResultTest,
     ::testing::Values(
         InitCase { "CreateEx", true, DDCALL_CREATE_EX, 0, 2, "DirectDrawCreateEx: DDERR_GENERIC" },
-        InitCase { "Query", true, DDCALL_QUERY_INTERFACE, 0, 2, "QueryrInterface IID_IDirectDraw: DDERR_GENERIC" },
+        InitCase {
+            "Query", true, DDCALL_QUERY_INTERFACE, 0, 2, "QueryrInterface IID_IDirectDraw: DDERR_GENERIC" },
         InitCase { "WindowedPrimary", true, DDCALL_CREATE_SURFACE, 0, 3,
             "CreateSurface Windowed Primary: DDERR_GENERIC" },
         InitCase { "WindowedDraw", true, DDCALL_CREATE_SURFACE, 1, 3,
             "CreateSurface Windowed DrawSurface: DDERR_GENERIC" },
-        InitCase { "WindowedClipper", true, DDCALL_CREATE_CLIPPER, 0, 1, "CreateClipper Windowed: DDERR_GENERIC" },
-        InitCase { "OldCursorArea", true, DDCALL_CREATE_SURFACE, 2, 3, "CreateSurface OldCursorArea: DDERR_GENERIC" },
-        InitCase { "NewCursorArea", true, DDCALL_CREATE_SURFACE, 3, 3, "CreateSurface NewCursorArea: DDERR_GENERIC" },
+        InitCase {
+            "WindowedClipper", true, DDCALL_CREATE_CLIPPER, 0, 1, "CreateClipper Windowed: DDERR_GENERIC" },
+        InitCase { "OldCursorArea", true, DDCALL_CREATE_SURFACE, 2, 3,
+            "CreateSurface OldCursorArea: DDERR_GENERIC" },
+        InitCase { "NewCursorArea", true, DDCALL_CREATE_SURFACE, 3, 3,
+            "CreateSurface NewCursorArea: DDERR_GENERIC" },
         InitCase { "Exclusive", false, DDCALL_SET_COOPERATIVE_LEVEL, 0, 4,
             "SetCooperativeLevel FullScreen: DDERR_GENERIC" },
-        InitCase { "DisplayMode", false, DDCALL_SET_DISPLAY_MODE, 0, 5, "SetDisplayMode FullScreen: DDERR_GENERIC" },
+        InitCase {
+            "DisplayMode", false, DDCALL_SET_DISPLAY_MODE, 0, 5, "SetDisplayMode FullScreen: DDERR_GENERIC" },
         InitCase { "FullScreenPrimary", false, DDCALL_CREATE_SURFACE, 0, 3,
             "CreateSurface FullScreen Primary: DDERR_GENERIC" },
-        InitCase { "BackBuffer", false, DDCALL_GET_ATTACHED_SURFACE, 0, 3, "GetAttachedSurface: DDERR_GENERIC" },
+        InitCase {
+            "BackBuffer", false, DDCALL_GET_ATTACHED_SURFACE, 0, 3, "GetAttachedSurface: DDERR_GENERIC" },
         InitCase { "FullScreenDraw", false, DDCALL_CREATE_SURFACE, 1, 3,
             "CreateSurface FullScreen DrawSurface: DDERR_GENERIC" },
         InitCase { "FullScreenClipper", false, DDCALL_CREATE_CLIPPER, 0, 1,
@@ -164,7 +170,8 @@ TEST_F(DisplayTest, WithoutTheFullCreationTheSameDisplayWorks)
     EXPECT_NE(mDisplay->mDD, nullptr);
     EXPECT_EQ(Adapter().GetSurfacesMadeFull(), 0);
     EXPECT_EQ(Adapter().GetSurfacesMadeLegacy(), 4);
-    KolviTest::PaintSurface(mDisplay->mDrawSurface, [](int x, int) { return x < 400 ? 0xFF0000u : 0x0000FFu; });
+    KolviTest::PaintSurface(
+        mDisplay->mDrawSurface, [](int x, int) { return x < 400 ? 0xFF0000u : 0x0000FFu; });
     ASSERT_TRUE(mDisplay->Redraw(nullptr));
     ASSERT_NE(Screen(), nullptr);
     EXPECT_EQ(Screen()->GetPixels()[10], 0xFFFF0000u);
@@ -215,5 +222,5 @@ TEST_P(RefreshTest, TheMonitorRateIsKeptWithin60And100)
 
 INSTANTIATE_TEST_SUITE_P(Rates, RefreshTest,
     ::testing::Values(RefreshCase { 0, false, 60, 16 }, RefreshCase { 120, false, 100, 10 },
-        RefreshCase { 75, false, 75, 13 }, RefreshCase { 59, false, 60, 16 }, RefreshCase { 85, true, 60, 16 },
-        RefreshCase { 100, false, 100, 10 }));
+        RefreshCase { 75, false, 75, 13 }, RefreshCase { 59, false, 60, 16 },
+        RefreshCase { 85, true, 60, 16 }, RefreshCase { 100, false, 100, 10 }));

@@ -32,7 +32,8 @@ TEST_F(DisplayTest, AWindowedRedrawCopiesTheDrawSurfaceToTheClientArea)
     Config().mClientOriginY = 40;
     ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
     EXPECT_EQ(mDisplay->mPrimarySurface->GetWidth(), 1280);
-    PaintSurface(mDisplay->mDrawSurface, [](int x, int y) { return static_cast<uint32_t>(x << 8 | (y & 0xFF)); });
+    PaintSurface(
+        mDisplay->mDrawSurface, [](int x, int y) { return static_cast<uint32_t>(x << 8 | (y & 0xFF)); });
     Adapter().SetRecording(true);
     ASSERT_TRUE(mDisplay->Redraw(nullptr));
     const std::vector<std::string> lines = Adapter().TakeRecording();

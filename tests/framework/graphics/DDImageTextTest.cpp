@@ -85,22 +85,39 @@ TEST(DDImageText, TheTopOfTheCellIsTheBaselineLessTheAscentPlusOnePlusTheTransla
     }
 }
 
-TEST(DDImageText, TheClipRectangleIsHonouredOnTheSurface)
+TEST(DDImageText, TheBackgroundShowsThroughAndTheClipIsHonouredInEveryFormat)
 {
-    for (const DDPixelFormat& format : { DDPixelFormat::X8R8G8B8(), DDPixelFormat::R5G6B5() }) {
-        DisplayFixture f(format);
+    struct Case {
+        DDPixelFormat mFormat;
+        uint32_t mBackground; // 0xFF204060 on the surface
+    };
+    const Case cases[] = { { DDPixelFormat::X8R8G8B8(), 0x00204060u }, { DDPixelFormat::R5G6B5(), 0x220Cu },
+        { DDPixelFormat::X1R5G5B5(), 0x110Cu } };
+    for (const Case& c : cases) {
+        DisplayFixture f(c.mFormat);
         SysFont font(nullptr, "SansSerif", 16, 0, true);
-        auto image = f.Filled(0xFF000000, 60, 40);
+        auto image = f.Filled(0xFF204060, 60, 40);
         Graphics g(image.get());
         g.SetFont(&font);
         g.SetColor(Color(255, 255, 0));
         g.ClipRect(10, 10, 20, 12);
         g.DrawString("MWMWMWMW", 0, 25);
-        const std::vector<uint32_t> expected = Reference(
-            font, Layout(image->mSurface), 0, 25 - font.GetAscent() + 1, "MWMWMWMW", Rect(10, 10, 20, 12), 0);
-        EXPECT_EQ(SurfaceValues(image->mSurface), expected);
-        EXPECT_EQ(SurfacePixel(image->mSurface, 5, 15), 0u);
-        EXPECT_EQ(SurfacePixel(image->mSurface, 35, 15), 0u);
+        const std::vector<uint32_t> expected = Reference(font, Layout(image->mSurface), 0,
+            25 - font.GetAscent() + 1, "MWMWMWMW", Rect(10, 10, 20, 12), c.mBackground);
+        const std::vector<uint32_t> drawn = SurfaceValues(image->mSurface);
+        EXPECT_EQ(drawn, expected) << c.mFormat.mBitCount;
+        int changed = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                const bool inClip = x >= 10 && x < 30 && y >= 10 && y < 22;
+                if (!inClip)
+                    ASSERT_EQ(drawn[y * 60 + x], c.mBackground) << x << "," << y;
+                else
+                    changed += drawn[y * 60 + x] != c.mBackground ? 1 : 0;
+            }
+        }
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(changed, 20 * 12); // glyphs, not a filled box
     }
 }
 

@@ -36,7 +36,8 @@ protected:
         case DDCALL_SET_DISPLAY_MODE:
             return mDevice->SetDisplayMode(64, 48, 16);
         case DDCALL_SET_COOPERATIVE_LEVEL:
-            return mDevice->SetCooperativeLevel(mWindow.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE);
+            return mDevice->SetCooperativeLevel(
+                mWindow.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE);
         case DDCALL_BLT:
             MakeSurface(a, 4, 4);
             MakeSurface(b, 4, 4);
@@ -89,9 +90,10 @@ TEST_P(FaultTest, TheChosenCallAnswersTheChosenCodeWithItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FaultTest,
-    ::testing::Values(
-        FaultCase { "CreateSurface", DDCALL_CREATE_SURFACE, GFX_ERR_INVALID_PIXEL_FORMAT, "DDERR_INVALIDPIXELFORMAT" },
-        FaultCase { "SetDisplayMode", DDCALL_SET_DISPLAY_MODE, GFX_ERR_UNSUPPORTED_MODE, "DDERR_UNSUPPORTEDMODE" },
+    ::testing::Values(FaultCase { "CreateSurface", DDCALL_CREATE_SURFACE, GFX_ERR_INVALID_PIXEL_FORMAT,
+                          "DDERR_INVALIDPIXELFORMAT" },
+        FaultCase {
+            "SetDisplayMode", DDCALL_SET_DISPLAY_MODE, GFX_ERR_UNSUPPORTED_MODE, "DDERR_UNSUPPORTEDMODE" },
         FaultCase { "SetCooperativeLevel", DDCALL_SET_COOPERATIVE_LEVEL, GFX_ERR_EXCLUSIVE_MODE_ALREADY_SET,
             "DDERR_EXCLUSIVEMODEALREADYSET" },
         FaultCase { "Blt", DDCALL_BLT, GFX_ERR_SURFACE_LOST, "DDERR_SURFACELOST" },
@@ -108,7 +110,8 @@ TEST(DDFaults, SkipAndTimesChooseWhichCallsFail)
     std::vector<GfxResult> results;
     for (int i = 0; i < 6; ++i)
         results.push_back(faults.Check(DDCALL_BLT));
-    const std::vector<GfxResult> want { GFX_OK, GFX_OK, GFX_ERR_SURFACE_LOST, GFX_ERR_SURFACE_LOST, GFX_OK, GFX_OK };
+    const std::vector<GfxResult> want { GFX_OK, GFX_OK, GFX_ERR_SURFACE_LOST, GFX_ERR_SURFACE_LOST, GFX_OK,
+        GFX_OK };
     EXPECT_EQ(results, want);
     EXPECT_EQ(faults.CallCount(DDCALL_BLT), 6);
     EXPECT_EQ(faults.Check(DDCALL_FLIP), GFX_OK);

@@ -105,5 +105,6 @@ TEST_F(GfxTest, AFailedPresentReportsTheSurfaceLost)
     ASSERT_EQ(MakePrimary(primary), GFX_OK);
     Screen()->mFailWith = GFX_ERR_SURFACE_LOST;
     DDBltFx fx;
-    EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
+    EXPECT_EQ(
+        primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
 }

@@ -111,7 +111,8 @@ TEST(SdlScreen, DestroyingTheWindowFirstLeavesTheScreenLost)
     fx.mFillColor = 0x123456;
     ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
     window.reset(); // the renderer goes with it, before SDL destroys the window
-    EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
+    EXPECT_EQ(
+        primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
 }
 
 TEST(SdlScreen, FullScreenScalesTheModeToTheWindowAsItsLogicalSize)
@@ -128,7 +129,8 @@ TEST(SdlScreen, FullScreenScalesTheModeToTheWindowAsItsLogicalSize)
     ASSERT_TRUE(window);
     Held<DDDevice> device;
     ASSERT_EQ(platform->GetGraphics().CreateEx(device.Out()), GFX_OK);
-    ASSERT_EQ(device->SetCooperativeLevel(window.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE), GFX_OK);
+    ASSERT_EQ(
+        device->SetCooperativeLevel(window.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE), GFX_OK);
     ASSERT_EQ(device->SetDisplayMode(320, 240, 16), GFX_OK);
     DDSurfaceDesc primaryDesc;
     primaryDesc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_BACK_BUFFER_COUNT;

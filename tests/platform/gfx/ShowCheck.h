@@ -15,7 +15,7 @@ namespace KolviTest {
 // blits it to the primary surface and reads the window's pixels back through
 // the screen. Empty when what the window shows equals the primary surface
 // (compared in the primary's own format); otherwise what went wrong.
-std::string ShowPrimaryAndCompare(Kolvi::Platform& platform, const Kolvi::DDPixelFormat& format, int width,
-    int height);
+std::string ShowPrimaryAndCompare(
+    Kolvi::Platform& platform, const Kolvi::DDPixelFormat& format, int width, int height);
 
 } // namespace KolviTest

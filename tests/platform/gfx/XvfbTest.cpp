@@ -29,7 +29,8 @@ int RunHelper()
     int code = 0;
     {
         std::unique_ptr<Kolvi::Platform> platform = Kolvi::CreateSystemPlatform();
-        const Kolvi::DDPixelFormat formats[] = { Kolvi::DDPixelFormat::X8R8G8B8(), Kolvi::DDPixelFormat::R5G6B5() };
+        const Kolvi::DDPixelFormat formats[]
+            = { Kolvi::DDPixelFormat::X8R8G8B8(), Kolvi::DDPixelFormat::R5G6B5() };
         for (const Kolvi::DDPixelFormat& format : formats) {
             const std::string problem = KolviTest::ShowPrimaryAndCompare(*platform, format, 320, 240);
             if (!problem.empty()) {
