@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  libgl1-mesa-dri libglx-mesa0
   libpixman-1-dev
   clang-14 libclang-rt-14-dev
 )

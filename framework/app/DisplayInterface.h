@@ -47,6 +47,8 @@ public:
     virtual void SetScreenInVideoMemory(bool on) = 0;
     // Drops an image's 3D texture data.
     virtual void Remove3DData(MemoryImage* image) = 0;
+    // Copies an image's 3D textures back into bits (width x height words).
+    virtual bool ReadTexture(MemoryImage*, uint32_t*) { return false; }
     // The display lock: live images, shared images, surfaces, redraw and
     // cursor moves.
     virtual CriticalSection& GetCritSect() = 0;

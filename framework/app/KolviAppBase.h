@@ -365,6 +365,7 @@ public:
     void RegisterImage(MemoryImage* image) override;
     void UnregisterImage(MemoryImage* image) override;
     void DropImageTexture(MemoryImage* image) override;
+    bool ReadTexture(MemoryImage* image, uint32_t* bits) override;
     bool IsHardware3DOn() const override;
     // The display's format once it has one; the default before.
     const NativeDisplay* GetNativeDisplay() const override;

@@ -163,6 +163,11 @@ void KolviAppBase::DropImageTexture(MemoryImage* image)
         mDDInterface->Remove3DData(image);
 }
 
+bool KolviAppBase::ReadTexture(MemoryImage* image, uint32_t* bits)
+{
+    return mDDInterface != nullptr && mDDInterface->ReadTexture(image, bits);
+}
+
 bool KolviAppBase::IsHardware3DOn() const
 {
     return mDDInterface != nullptr && mDDInterface->Is3D();

@@ -79,7 +79,10 @@ int DDInterface::Init(Window* window, bool windowed)
         created = mAdapter->Create(&mDD);
     }
 
+    // The 3D hardware test (D3DTester.cpp); a new verdict is announced.
     m3DTestRan = Setup3D(window);
+    if (m3DTestRan && mD3DTester->mFreshResult && mApp != nullptr)
+        mApp->Hardware3DTested();
 
     mHWnd = window;
     mIsWindowed = windowed;
@@ -315,13 +318,6 @@ void DDInterface::RemoveDDImage(DDImage* image)
 void DDInterface::Remove3DData(MemoryImage* image)
 {
     mD3DInterface->Remove3DData(image);
-}
-
-bool DDInterface::Setup3D(Window*)
-{
-    // The 3D hardware test needs a 3D device, which no adapter offers yet:
-    // no test runs and mIs3D stays as the settings made it.
-    return false;
 }
 
 void DDInterface::GetClientOrigin(int& x, int& y)

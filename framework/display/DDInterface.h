@@ -138,6 +138,7 @@ public:
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Remove3DData(MemoryImage* image) override;
+    bool ReadTexture(MemoryImage* image, uint32_t* bits) override;
     // The 3D hardware test and the mIs3D verdict.
     bool Setup3D(Window* window);
 

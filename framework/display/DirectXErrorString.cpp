@@ -1,4 +1,5 @@
 #include "framework/display/DDInterface.h"
+#include "platform/gfx/D3DResult.h"
 
 #include <cstdio>
 
@@ -7,6 +8,8 @@ namespace Kolvi {
 std::string GetDirectXErrorString(GfxResult result)
 {
     if (const char* name = GfxResultName(result))
+        return name;
+    if (const char* name = D3DResultName(result))
         return name;
     char text[16];
     std::snprintf(text, sizeof(text), "%x", static_cast<unsigned int>(result));

@@ -84,6 +84,34 @@ std::string DDSurface::GetName() const
     return mName.empty() ? "Surface" : mName;
 }
 
+void DDSurface::SetSync(DDSurfaceSync* sync)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSync = sync;
+}
+
+void DDSurface::SyncBeforeAccess()
+{
+    DDSurfaceSync* sync;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        sync = mSync;
+    }
+    if (sync != nullptr && mPixels)
+        sync->BeforeMemoryAccess({ mPixels.get(), mPitch, mWidth, mHeight, mFormat });
+}
+
+void DDSurface::SyncAfterWrite()
+{
+    DDSurfaceSync* sync;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        sync = mSync;
+    }
+    if (sync != nullptr)
+        sync->AfterMemoryWrite();
+}
+
 void DDSurface::Record(const std::string& text)
 {
     if (mCore->mState->IsRecording())
@@ -167,6 +195,7 @@ GfxResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc& desc, uint32_t flag
         std::lock_guard<std::mutex> lock(mMutex);
         mLockReadOnly = (flags & SURFACE_LOCK_READ_ONLY) != 0;
     }
+    SyncBeforeAccess();
     const int bytes = mFormat.BytesPerPixel();
     desc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PITCH
         | SURFACE_DESC_PIXEL_FORMAT | SURFACE_DESC_SURFACE;
@@ -190,6 +219,8 @@ GfxResult DDSurface::Unlock(const DDRect*)
             return GFX_ERR_NOT_LOCKED;
         written = !mLockReadOnly;
     }
+    if (written)
+        SyncAfterWrite();
     Free(true);
     if (written && IsPrimary())
         return mCore->PrimaryWritten();
@@ -350,7 +381,12 @@ GfxResult DDSurface::Blt(
             return result;
         }
     }
+    if (source != nullptr && source != this)
+        source->SyncBeforeAccess();
+    SyncBeforeAccess();
     result = BlitLocked(dest, source, src, flags, fx);
+    if (!GfxFailed(result))
+        SyncAfterWrite();
     if (second != nullptr)
         second->Free(false);
     first->Free(false);

@@ -16,6 +16,26 @@ namespace Kolvi {
 class DDClipper;
 struct DDDeviceCore;
 
+// The memory of a surface as a 3D device sees it.
+struct DDSurfaceMemory {
+    uint8_t* mPixels = nullptr;
+    int mPitch = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    DDPixelFormat mFormat;
+};
+
+// A 3D device drawing into a surface keeps the pixels in storage of its own.
+// Before the surface's memory is read or written (lock, blit) the device puts
+// what it drew there, and a write to the memory tells the device. Both are
+// called while the surface is held by the calling thread.
+class DDSurfaceSync {
+public:
+    virtual ~DDSurfaceSync() = default;
+    virtual void BeforeMemoryAccess(const DDSurfaceMemory& memory) = 0;
+    virtual void AfterMemoryWrite() = 0;
+};
+
 // A surface: width x height pixels in memory, rows a deliberately padded
 // pitch apart, in one pixel format. The primary surface is the one shown; a
 // full-screen primary carries one attached back buffer.
@@ -68,6 +88,9 @@ public:
     // The padded pitch for a row of this many pixels and bytes per pixel.
     static int PaddedPitch(int width, int bytesPerPixel);
 
+    // The 3D device drawing into this surface (null: none).
+    void SetSync(DDSurfaceSync* sync);
+
 private:
     friend class DDDevice;
     friend struct DDDeviceCore;
@@ -85,6 +108,9 @@ private:
     GfxResult BlitLocked(
         const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx);
     void Record(const std::string& text);
+    // The 3D device's step before the memory is used, while held.
+    void SyncBeforeAccess();
+    void SyncAfterWrite();
 
     std::shared_ptr<DDDeviceCore> mCore;
     int mWidth;
@@ -105,6 +131,7 @@ private:
     bool mLocked = false; // held through Lock
     bool mLockReadOnly = false;
     std::thread::id mHolder;
+    DDSurfaceSync* mSync = nullptr;
     bool mHasSrcKey = false;
     DDColorKey mSrcKey;
     std::string mName;

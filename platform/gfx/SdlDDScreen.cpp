@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/RecordingDDScreen.h"
+#include "platform/sdl/SdlAdapterIdentity.h"
 
 #include <SDL.h>
 
@@ -67,8 +68,43 @@ bool SdlDDScreen::OnOwnerThread()
     return false;
 }
 
+SDL_Renderer* SdlDDScreen::GetRenderer()
+{
+    if (!OnOwnerThread() || mSdlWindow == nullptr)
+        return nullptr;
+    if (mRenderer == nullptr) {
+        mRenderer = SDL_CreateRenderer(mSdlWindow, -1, 0);
+        if (mRenderer == nullptr)
+            mRenderer = SDL_CreateRenderer(mSdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return mRenderer;
+}
+
+int SdlDDScreen::AddRendererDropHook(std::function<void()> hook)
+{
+    const int id = mNextDropHook++;
+    mDropHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void SdlDDScreen::RemoveRendererDropHook(int id)
+{
+    for (auto it = mDropHooks.begin(); it != mDropHooks.end(); ++it) {
+        if (it->first == id) {
+            mDropHooks.erase(it);
+            return;
+        }
+    }
+}
+
 void SdlDDScreen::Drop()
 {
+    if (mRenderer != nullptr) {
+        // A hook may remove itself: run a copy.
+        const auto hooks = mDropHooks;
+        for (const auto& hook : hooks)
+            hook.second();
+    }
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
     if (mRenderer != nullptr)
@@ -104,13 +140,8 @@ GfxResult SdlDDScreen::Present(const DDFrame& frame)
     const uint32_t format = SdlFormatOf(frame.mFormat);
     if (format == SDL_PIXELFORMAT_UNKNOWN)
         return GFX_ERR_INVALID_PIXEL_FORMAT;
-    if (mRenderer == nullptr) {
-        mRenderer = SDL_CreateRenderer(mSdlWindow, -1, 0);
-        if (mRenderer == nullptr)
-            mRenderer = SDL_CreateRenderer(mSdlWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (mRenderer == nullptr)
-            return GFX_ERR_SURFACE_LOST;
-    }
+    if (GetRenderer() == nullptr)
+        return GFX_ERR_SURFACE_LOST;
     if (!MakeTexture(format, frame.mWidth, frame.mHeight))
         return GFX_ERR_SURFACE_LOST;
     if (frame.mFullScreen != mLogical) {
@@ -207,8 +238,7 @@ std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows)
         return mode.refresh_rate;
     });
     DDAdapterConfig& config = adapter->GetConfig();
-    config.mIdentifier.mDriver = "sdl2";
-    config.mIdentifier.mDescription = "SDL2 display";
+    FillSystemAdapterIdentifier(config.mIdentifier);
     ApplyFormatSetting(config);
     return adapter;
 }

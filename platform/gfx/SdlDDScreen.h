@@ -2,7 +2,10 @@
 
 #include "platform/gfx/DDScreen.h"
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -30,6 +33,13 @@ public:
     // Calls refused because they came from another thread, over all screens.
     static int GetOffThreadCalls();
 
+    // The window's renderer, made when missing; null when it cannot be made
+    // or off the owner thread. A 3D device draws with it too.
+    SDL_Renderer* GetRenderer();
+    // Hooks run just before the renderer goes (with everything made on it).
+    int AddRendererDropHook(std::function<void()> hook);
+    void RemoveRendererDropHook(int id);
+
 private:
     bool OnOwnerThread();
     void Drop();
@@ -46,6 +56,8 @@ private:
     int mTextureHeight = 0;
     bool mLogical = false;
     int mPresents = 0;
+    std::vector<std::pair<int, std::function<void()>>> mDropHooks;
+    int mNextDropHook = 1;
 };
 
 } // namespace Kolvi

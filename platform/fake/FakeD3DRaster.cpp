@@ -1,0 +1,290 @@
+#include "platform/fake/FakeDirect3D.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+// A plain software rasteriser for the fake 3D device: slow, exact enough for
+// tests that read the pixels back.
+
+namespace Kolvi {
+
+namespace {
+
+uint32_t ReadRaw(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    if (bytes == 2) {
+        uint16_t h;
+        std::memcpy(&h, p, 2);
+        v = h;
+    } else if (bytes == 3) {
+        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
+    } else if (bytes == 4) {
+        std::memcpy(&v, p, 4);
+    }
+    return v;
+}
+
+void WriteRaw(uint8_t* p, int bytes, uint32_t v)
+{
+    if (bytes == 2) {
+        const uint16_t h = static_cast<uint16_t>(v);
+        std::memcpy(p, &h, 2);
+    } else if (bytes == 3) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    } else if (bytes == 4) {
+        std::memcpy(p, &v, 4);
+    }
+}
+
+uint32_t Widen(uint32_t pixel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const uint32_t value = (pixel & mask) >> shift;
+    if (bits >= 8)
+        return (value >> (bits - 8)) & 0xFF;
+    uint32_t out = 0;
+    for (int filled = 0; filled < 8; filled += bits) {
+        const int move = 8 - filled - bits;
+        out |= move >= 0 ? value << move : value >> -move;
+    }
+    return out & 0xFF;
+}
+
+uint32_t Narrow(uint32_t channel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
+    return (value << shift) & mask;
+}
+
+uint32_t ReadPixel(const FakeRasterTarget& t, int x, int y)
+{
+    const int bytes = t.mFormat.BytesPerPixel();
+    const uint32_t raw
+        = ReadRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes);
+    return 0xFF000000u | Widen(raw, t.mFormat.mRedMask) << 16 | Widen(raw, t.mFormat.mGreenMask) << 8
+        | Widen(raw, t.mFormat.mBlueMask);
+}
+
+void WritePixel(const FakeRasterTarget& t, int x, int y, uint32_t argb)
+{
+    const int bytes = t.mFormat.BytesPerPixel();
+    const uint32_t raw = Narrow((argb >> 16) & 0xFF, t.mFormat.mRedMask)
+        | Narrow((argb >> 8) & 0xFF, t.mFormat.mGreenMask) | Narrow(argb & 0xFF, t.mFormat.mBlueMask);
+    WriteRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes, raw);
+}
+
+uint32_t Factor(uint32_t blend, uint32_t srcAlpha)
+{
+    switch (blend) {
+    case BLEND_ZERO:
+        return 0;
+    case BLEND_ONE:
+        return 255;
+    case BLEND_SRC_ALPHA:
+        return srcAlpha;
+    case BLEND_INV_SRC_ALPHA:
+        return 255 - srcAlpha;
+    default:
+        return 0;
+    }
+}
+
+uint32_t Blend(const D3DDrawState& state, uint32_t src, uint32_t dst)
+{
+    if (!state.mBlendEnabled)
+        return src;
+    const uint32_t a = src >> 24;
+    const uint32_t fs = Factor(state.mSrcBlend, a);
+    const uint32_t fd = Factor(state.mDestBlend, a);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t s = (src >> shift) & 0xFF;
+        const uint32_t d = (dst >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, (s * fs + d * fd + 127) / 255) << shift;
+    }
+    return out;
+}
+
+uint32_t Texel(const D3DTexture& texture, int x, int y, bool clampU, bool clampV)
+{
+    const int w = texture.GetWidth();
+    const int h = texture.GetHeight();
+    x = clampU ? std::clamp(x, 0, w - 1) : ((x % w) + w) % w;
+    y = clampV ? std::clamp(y, 0, h - 1) : ((y % h) + h) % h;
+    const int bytes = texture.GetFormat().BytesPerPixel();
+    return TexelToArgb(
+        texture.GetPixels() + static_cast<size_t>(y) * texture.GetPitch() + static_cast<size_t>(x) * bytes,
+        texture.GetFormat());
+}
+
+uint32_t Lerp(uint32_t a, uint32_t b, float f)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+        const float ca = static_cast<float>((a >> shift) & 0xFF);
+        const float cb = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(ca + (cb - ca) * f + 0.5f) << shift;
+    }
+    return out;
+}
+
+uint32_t Sample(const D3DDrawState& state, float u, float v)
+{
+    const D3DTexture& t = *state.mTexture;
+    const float x = u * static_cast<float>(t.GetWidth());
+    const float y = v * static_cast<float>(t.GetHeight());
+    if (!state.mLinear)
+        return Texel(t, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), state.mClampU,
+            state.mClampV);
+    const float fx = x - 0.5f;
+    const float fy = y - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx));
+    const int y0 = static_cast<int>(std::floor(fy));
+    const float ax = fx - static_cast<float>(x0);
+    const float ay = fy - static_cast<float>(y0);
+    const uint32_t top = Lerp(Texel(t, x0, y0, state.mClampU, state.mClampV),
+        Texel(t, x0 + 1, y0, state.mClampU, state.mClampV), ax);
+    const uint32_t bottom = Lerp(Texel(t, x0, y0 + 1, state.mClampU, state.mClampV),
+        Texel(t, x0 + 1, y0 + 1, state.mClampU, state.mClampV), ax);
+    return Lerp(top, bottom, ay);
+}
+
+float EdgeValue(const D3DVertexTL& a, const D3DVertexTL& b, float px, float py)
+{
+    return (b.mX - a.mX) * (py - a.mY) - (b.mY - a.mY) * (px - a.mX);
+}
+
+// Top edges run right along a constant y, left edges run up (for the
+// orientation used below).
+bool IsTopLeft(const D3DVertexTL& a, const D3DVertexTL& b)
+{
+    const float dx = b.mX - a.mX;
+    const float dy = b.mY - a.mY;
+    return (dy == 0 && dx > 0) || dy < 0;
+}
+
+bool Inside(float e, bool topLeft)
+{
+    return e > 0 || (e == 0 && topLeft);
+}
+
+void Clip(const FakeRasterTarget& t, const D3DViewport& vp, int& x0, int& y0, int& x1, int& y1)
+{
+    x0 = std::max({ x0, 0, vp.mX });
+    y0 = std::max({ y0, 0, vp.mY });
+    x1 = std::min({ x1, t.mWidth - 1, vp.mX + vp.mWidth - 1 });
+    y1 = std::min({ y1, t.mHeight - 1, vp.mY + vp.mHeight - 1 });
+}
+
+void DrawTriangle(
+    const FakeRasterTarget& t, D3DVertexTL a, D3DVertexTL b, D3DVertexTL c, const D3DDrawState& state)
+{
+    float area = EdgeValue(a, b, c.mX, c.mY);
+    if (area == 0)
+        return;
+    if (area < 0) {
+        std::swap(b, c);
+        area = -area;
+    }
+    const bool tlA = IsTopLeft(b, c); // the edge opposite a
+    const bool tlB = IsTopLeft(c, a);
+    const bool tlC = IsTopLeft(a, b);
+    int x0 = static_cast<int>(std::ceil(std::min({ a.mX, b.mX, c.mX })));
+    int y0 = static_cast<int>(std::ceil(std::min({ a.mY, b.mY, c.mY })));
+    int x1 = static_cast<int>(std::floor(std::max({ a.mX, b.mX, c.mX })));
+    int y1 = static_cast<int>(std::floor(std::max({ a.mY, b.mY, c.mY })));
+    Clip(t, state.mViewport, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const float px = static_cast<float>(x);
+            const float py = static_cast<float>(y);
+            const float ea = EdgeValue(b, c, px, py);
+            const float eb = EdgeValue(c, a, px, py);
+            const float ec = EdgeValue(a, b, px, py);
+            if (!Inside(ea, tlA) || !Inside(eb, tlB) || !Inside(ec, tlC))
+                continue;
+            const float wa = ea / area;
+            const float wb = eb / area;
+            const float wc = ec / area;
+            uint32_t diffuse = 0;
+            for (int shift = 0; shift <= 24; shift += 8) {
+                const float v = wa * static_cast<float>((a.mDiffuse >> shift) & 0xFF)
+                    + wb * static_cast<float>((b.mDiffuse >> shift) & 0xFF)
+                    + wc * static_cast<float>((c.mDiffuse >> shift) & 0xFF);
+                diffuse |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)) << shift;
+            }
+            uint32_t texel = 0;
+            if (state.mTexture != nullptr) {
+                const float u = wa * a.mU + wb * b.mU + wc * c.mU;
+                const float v = wa * a.mV + wb * b.mV + wc * c.mV;
+                texel = Sample(state, u, v);
+            }
+            const uint32_t src = CombineStage(state, texel, diffuse);
+            WritePixel(t, x, y, Blend(state, src, ReadPixel(t, x, y)));
+        }
+    }
+}
+
+} // namespace
+
+void FakeRasterClear(const FakeRasterTarget& target, const D3DViewport& viewport, uint32_t color)
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = target.mWidth - 1;
+    int y1 = target.mHeight - 1;
+    Clip(target, viewport, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x)
+            WritePixel(target, x, y, color);
+    }
+}
+
+void FakeRasterTriangles(const FakeRasterTarget& target, const D3DVertexTL* vertices,
+    const std::vector<int>& indices, const D3DDrawState& state)
+{
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        DrawTriangle(target, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], state);
+}
+
+void FakeRasterLineStrip(
+    const FakeRasterTarget& target, const D3DVertexTL* vertices, int count, const D3DDrawState& state)
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = target.mWidth - 1;
+    int y1 = target.mHeight - 1;
+    Clip(target, state.mViewport, x0, y0, x1, y1);
+    for (int i = 0; i + 1 < count; ++i) {
+        const D3DVertexTL& a = vertices[i];
+        const D3DVertexTL& b = vertices[i + 1];
+        const float dx = b.mX - a.mX;
+        const float dy = b.mY - a.mY;
+        const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+        // The end point belongs to the next segment.
+        for (int s = 0; s < steps; ++s) {
+            const float f = static_cast<float>(s) / static_cast<float>(steps);
+            const int x = static_cast<int>(std::floor(a.mX + dx * f + 0.5f));
+            const int y = static_cast<int>(std::floor(a.mY + dy * f + 0.5f));
+            if (x < x0 || x > x1 || y < y0 || y > y1)
+                continue;
+            const uint32_t src = CombineStage(state, 0xFFFFFFFFu, a.mDiffuse);
+            WritePixel(target, x, y, Blend(state, src, ReadPixel(target, x, y)));
+        }
+    }
+}
+
+} // namespace Kolvi

@@ -1,0 +1,110 @@
+#include "platform/gfx/D3DDevice.h"
+
+#include "platform/gfx/D3DResult.h"
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+std::atomic<D3DSystem*> gInstalledD3DSystem { nullptr };
+
+// The channel of the mask as 8 bits, its top bits repeated into the low ones.
+uint32_t WidenChannel(uint32_t pixel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const uint32_t value = (pixel & mask) >> shift;
+    if (bits >= 8)
+        return (value >> (bits - 8)) & 0xFF;
+    uint32_t out = 0;
+    for (int filled = 0; filled < 8; filled += bits) {
+        const int move = 8 - filled - bits;
+        out |= move >= 0 ? value << move : value >> -move;
+    }
+    return out & 0xFF;
+}
+
+} // namespace
+
+D3DTexture::D3DTexture(int width, int height, const DDPixelFormat& format)
+    : mWidth(width)
+    , mHeight(height)
+    , mFormat(format)
+    , mPitch(width * format.BytesPerPixel())
+    , mPixels(static_cast<size_t>(mPitch) * static_cast<size_t>(height), 0)
+{
+}
+
+GfxResult D3DTexture::Lock(uint32_t flags, D3DLockedRect& out)
+{
+    out = {};
+    if (mLocked)
+        return GFX_D3D_ERR_TEXTURE_LOCKED;
+    mLocked = true;
+    mLockWrites = (flags & TEXTURE_LOCK_READ_ONLY) == 0;
+    out.mBits = mPixels.data();
+    out.mPitch = mPitch;
+    return GFX_OK;
+}
+
+GfxResult D3DTexture::Unlock()
+{
+    if (!mLocked)
+        return GFX_D3D_ERR_TEXTURE_NOT_LOCKED;
+    mLocked = false;
+    if (mLockWrites)
+        ++mGeneration;
+    return GFX_OK;
+}
+
+DDPixelFormat TextureFormatA8R8G8B8()
+{
+    return { PIXEL_FORMAT_RGB | PIXEL_FORMAT_ALPHA_PIXELS, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+        0xFF000000 };
+}
+
+DDPixelFormat TextureFormatA4R4G4B4()
+{
+    return { PIXEL_FORMAT_RGB | PIXEL_FORMAT_ALPHA_PIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000 };
+}
+
+DDPixelFormat TextureFormatR5G6B5()
+{
+    return { PIXEL_FORMAT_RGB, 16, 0xF800, 0x07E0, 0x001F, 0 };
+}
+
+uint32_t TexelToArgb(const uint8_t* texel, const DDPixelFormat& format)
+{
+    uint32_t pixel = 0;
+    if (format.mBitCount == 32) {
+        std::memcpy(&pixel, texel, 4);
+    } else if (format.mBitCount == 16) {
+        uint16_t half;
+        std::memcpy(&half, texel, 2);
+        pixel = half;
+    } else {
+        return 0;
+    }
+    const uint32_t alpha = format.mAlphaMask != 0 ? WidenChannel(pixel, format.mAlphaMask) : 0xFF;
+    return alpha << 24 | WidenChannel(pixel, format.mRedMask) << 16
+        | WidenChannel(pixel, format.mGreenMask) << 8 | WidenChannel(pixel, format.mBlueMask);
+}
+
+D3DSystem* InstallD3DSystem(D3DSystem* system)
+{
+    return gInstalledD3DSystem.exchange(system);
+}
+
+D3DSystem& GetD3DSystem()
+{
+    D3DSystem* installed = gInstalledD3DSystem.load();
+    return installed != nullptr ? *installed : GetSystemD3DSystem();
+}
+
+} // namespace Kolvi

@@ -1,0 +1,678 @@
+#include "platform/gfx/D3DDevice.h"
+#include "platform/gfx/D3DDeviceBase.h"
+#include "platform/gfx/D3DResult.h"
+#include "platform/gfx/DDSurface.h"
+#include "platform/gfx/SdlDDScreen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+// The 3D device over SDL's renderer, the one the display presents with. The
+// render target surface is mirrored by a target texture: what the display
+// writes into the surface's memory is taken up before the next primitive, and
+// what the primitives drew is read back before the memory is used again.
+// Textures keep their pixels in memory and go to ARGB8888 SDL textures when
+// they changed. Pixel centres lie on integers here and half a pixel further
+// in SDL: every triangle vertex moves by +0.5.
+
+namespace Kolvi {
+
+namespace {
+
+class SdlD3DTexture;
+class SdlD3DDevice;
+
+uint32_t ReadRaw(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    if (bytes == 2) {
+        uint16_t h;
+        std::memcpy(&h, p, 2);
+        v = h;
+    } else if (bytes == 3) {
+        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+            | static_cast<uint32_t>(p[2]) << 16;
+    } else if (bytes == 4) {
+        std::memcpy(&v, p, 4);
+    }
+    return v;
+}
+
+void WriteRaw(uint8_t* p, int bytes, uint32_t v)
+{
+    if (bytes == 2) {
+        const uint16_t h = static_cast<uint16_t>(v);
+        std::memcpy(p, &h, 2);
+    } else if (bytes == 3) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    } else if (bytes == 4) {
+        std::memcpy(p, &v, 4);
+    }
+}
+
+uint32_t Widen(uint32_t pixel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const uint32_t value = (pixel & mask) >> shift;
+    if (bits >= 8)
+        return (value >> (bits - 8)) & 0xFF;
+    uint32_t out = 0;
+    for (int filled = 0; filled < 8; filled += bits) {
+        const int move = 8 - filled - bits;
+        out |= move >= 0 ? value << move : value >> -move;
+    }
+    return out & 0xFF;
+}
+
+uint32_t Narrow(uint32_t channel, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
+    return (value << shift) & mask;
+}
+
+// What the device's objects share for one renderer. The renderer belongs to
+// the display's screen; when it goes, every SDL object made on it goes first
+// and the device reports itself lost.
+struct SdlD3DCore {
+    std::thread::id mOwner = std::this_thread::get_id();
+    SdlDDScreen* mScreen = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    int mDropHook = 0;
+    std::mutex mMutex; // guards the sets and the pending list
+    std::set<SdlD3DTexture*> mTextures;
+    std::set<SdlD3DDevice*> mDevices;
+    std::vector<SDL_Texture*> mPending; // released off the owner thread
+
+    bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
+    bool Alive() const { return mRenderer != nullptr; }
+
+    // Owner thread: destroys what other threads released.
+    void DestroyPending()
+    {
+        std::vector<SDL_Texture*> pending;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            pending.swap(mPending);
+        }
+        if (mRenderer != nullptr) {
+            for (SDL_Texture* texture : pending)
+                SDL_DestroyTexture(texture);
+        }
+    }
+
+    void Release(SDL_Texture* texture)
+    {
+        if (texture == nullptr || mRenderer == nullptr)
+            return;
+        if (OnOwner()) {
+            SDL_DestroyTexture(texture);
+        } else {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mPending.push_back(texture);
+        }
+    }
+
+    void Lost();
+
+    ~SdlD3DCore()
+    {
+        if (mScreen != nullptr && mDropHook != 0 && OnOwner())
+            mScreen->RemoveRendererDropHook(mDropHook);
+        if (OnOwner())
+            DestroyPending();
+    }
+};
+
+// Binds the device's target texture for a few calls and gives the renderer
+// its earlier target back.
+class TargetBinding {
+public:
+    TargetBinding(SDL_Renderer* renderer, SDL_Texture* target, const D3DViewport& viewport)
+        : mRenderer(renderer)
+        , mPrevious(SDL_GetRenderTarget(renderer))
+    {
+        mBound = SDL_SetRenderTarget(renderer, target) == 0;
+        const SDL_Rect clip { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
+        if (mBound)
+            SDL_RenderSetClipRect(renderer, &clip);
+    }
+    ~TargetBinding()
+    {
+        if (mBound)
+            SDL_RenderSetClipRect(mRenderer, nullptr);
+        SDL_SetRenderTarget(mRenderer, mPrevious);
+    }
+    bool IsBound() const { return mBound; }
+
+private:
+    SDL_Renderer* mRenderer;
+    SDL_Texture* mPrevious;
+    bool mBound = false;
+};
+
+class SdlD3DTexture : public D3DTexture {
+public:
+    SdlD3DTexture(std::shared_ptr<SdlD3DCore> core, int width, int height, const DDPixelFormat& format)
+        : D3DTexture(width, height, format)
+        , mCore(std::move(core))
+    {
+        std::lock_guard<std::mutex> lock(mCore->mMutex);
+        mCore->mTextures.insert(this);
+    }
+
+    // Owner thread: the SDL texture holds the current pixels with the filter
+    // asked for; null when it cannot be made.
+    SDL_Texture* Prepare(bool linear)
+    {
+        if (!mCore->Alive())
+            return nullptr;
+        if (mSdl == nullptr) {
+            mSdl = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                GetWidth(), GetHeight());
+            if (mSdl == nullptr)
+                return nullptr;
+            mUploaded = 0;
+            mScaleSet = false;
+        }
+        if (mUploaded != GetGeneration()) {
+            const int w = GetWidth();
+            const int h = GetHeight();
+            const DDPixelFormat& format = GetFormat();
+            const int bytes = format.BytesPerPixel();
+            mScratch.resize(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* row = GetPixels() + static_cast<size_t>(y) * GetPitch();
+                uint32_t* out = mScratch.data() + static_cast<size_t>(y) * w;
+                if (bytes == 4)
+                    std::memcpy(out, row, static_cast<size_t>(w) * 4);
+                else
+                    for (int x = 0; x < w; ++x)
+                        out[x] = TexelToArgb(row + x * bytes, format);
+            }
+            if (SDL_UpdateTexture(mSdl, nullptr, mScratch.data(), w * 4) != 0)
+                return nullptr;
+            mUploaded = GetGeneration();
+        }
+        const SDL_ScaleMode scale = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (!mScaleSet || scale != mScale) {
+            // Queued draws with this texture keep the filter they were made
+            // with.
+            SDL_RenderFlush(mCore->mRenderer);
+            SDL_SetTextureScaleMode(mSdl, scale);
+            mScale = scale;
+            mScaleSet = true;
+        }
+        return mSdl;
+    }
+
+    // The renderer went: the SDL texture went with it.
+    void Forget() { mSdl = nullptr; }
+
+private:
+    ~SdlD3DTexture() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            mCore->mTextures.erase(this);
+        }
+        mCore->Release(mSdl);
+    }
+
+    std::shared_ptr<SdlD3DCore> mCore;
+    SDL_Texture* mSdl = nullptr;
+    uint32_t mUploaded = 0;
+    SDL_ScaleMode mScale = SDL_ScaleModeNearest;
+    bool mScaleSet = false;
+    std::vector<uint32_t> mScratch;
+};
+
+// Which SDL blend mode draws the device's blend states; false when SDL cannot
+// compose them.
+bool SdlBlendMode(const D3DDrawState& state, SDL_BlendMode& mode)
+{
+    if (!state.mBlendEnabled) {
+        mode = SDL_BLENDMODE_NONE;
+        return true;
+    }
+    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_INV_SRC_ALPHA) {
+        mode = SDL_BLENDMODE_BLEND;
+        return true;
+    }
+    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_ONE) {
+        mode = SDL_BLENDMODE_ADD;
+        return true;
+    }
+    auto factor = [](uint32_t blend) {
+        switch (blend) {
+        case BLEND_ZERO:
+            return SDL_BLENDFACTOR_ZERO;
+        case BLEND_ONE:
+            return SDL_BLENDFACTOR_ONE;
+        case BLEND_SRC_ALPHA:
+            return SDL_BLENDFACTOR_SRC_ALPHA;
+        default:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        }
+    };
+    const SDL_BlendFactor src = factor(state.mSrcBlend);
+    const SDL_BlendFactor dst = factor(state.mDestBlend);
+    mode = SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, src, dst, SDL_BLENDOPERATION_ADD);
+    return true;
+}
+
+// How stage 0 maps onto SDL's texture-times-vertex-colour: whether the
+// texture takes part and whether the vertex colour and alpha do. False for
+// a combination SDL cannot draw.
+bool StageSetup(
+    const D3DDrawState& state, bool& useTexture, bool& vertexColor, bool& vertexAlpha, GfxResult& error)
+{
+    useTexture = false;
+    vertexColor = true;
+    vertexAlpha = true;
+    if (state.mTexture == nullptr)
+        return true;
+    auto uses = [](uint32_t op, uint32_t arg1, uint32_t arg2, bool& texture, bool& vertex) {
+        texture = false;
+        vertex = false;
+        auto take = [&](uint32_t arg) {
+            if (arg == TEXARG_TEXTURE)
+                texture = true;
+            else
+                vertex = true;
+        };
+        switch (op) {
+        case TEXOP_DISABLE:
+            vertex = true;
+            return true;
+        case TEXOP_SELECT_ARG1:
+            take(arg1);
+            return true;
+        case TEXOP_SELECT_ARG2:
+            take(arg2);
+            return true;
+        case TEXOP_MODULATE:
+            take(arg1);
+            take(arg2);
+            return true;
+        default:
+            return false;
+        }
+    };
+    bool colorTexture = false;
+    bool alphaTexture = false;
+    if (!uses(state.mColorOp, state.mColorArg1, state.mColorArg2, colorTexture, vertexColor)) {
+        error = GFX_D3D_ERR_UNSUPPORTED_COLOR_OPERATION;
+        return false;
+    }
+    if (!uses(state.mAlphaOp, state.mAlphaArg1, state.mAlphaArg2, alphaTexture, vertexAlpha)) {
+        error = GFX_D3D_ERR_UNSUPPORTED_ALPHA_OPERATION;
+        return false;
+    }
+    useTexture = colorTexture || alphaTexture;
+    if (useTexture && !colorTexture) {
+        error = GFX_D3D_ERR_UNSUPPORTED_COLOR_ARG;
+        return false;
+    }
+    if (useTexture && !alphaTexture) {
+        error = GFX_D3D_ERR_UNSUPPORTED_ALPHA_ARG;
+        return false;
+    }
+    return true;
+}
+
+class SdlD3DDevice : public D3DDeviceBase, public DDSurfaceSync {
+public:
+    SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, const D3DDeviceCaps& caps)
+        : D3DDeviceBase(
+            target, caps, { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(), TextureFormatR5G6B5() })
+        , mCore(std::move(core))
+    {
+        {
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            mCore->mDevices.insert(this);
+        }
+        target->SetSync(this);
+    }
+
+    // The renderer went.
+    void Forget()
+    {
+        mTargetTexture = nullptr;
+        mTextureNewer = false;
+    }
+
+    void BeforeMemoryAccess(const DDSurfaceMemory& memory) override
+    {
+        if (!mTextureNewer || !mCore->Alive() || !mCore->OnOwner() || mTargetTexture == nullptr)
+            return;
+        const int w = memory.mWidth;
+        const int h = memory.mHeight;
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+        {
+            TargetBinding binding(mCore->mRenderer, mTargetTexture, FullViewport());
+            if (!binding.IsBound()
+                || SDL_RenderReadPixels(
+                       mCore->mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4)
+                    != 0)
+                return;
+        }
+        const DDPixelFormat& f = memory.mFormat;
+        const int bytes = f.BytesPerPixel();
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
+            const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = in[x];
+                WriteRaw(row + x * bytes, bytes,
+                    Narrow((p >> 16) & 0xFF, f.mRedMask) | Narrow((p >> 8) & 0xFF, f.mGreenMask)
+                        | Narrow(p & 0xFF, f.mBlueMask));
+            }
+        }
+        mTextureNewer = false;
+    }
+
+    void AfterMemoryWrite() override { mMemoryNewer = true; }
+
+private:
+    ~SdlD3DDevice() override
+    {
+        if (GetTarget() != nullptr)
+            GetTarget()->SetSync(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            mCore->mDevices.erase(this);
+        }
+        mCore->Release(mTargetTexture);
+    }
+
+    D3DViewport FullViewport() const
+    {
+        D3DViewport viewport;
+        viewport.mWidth = GetTarget()->GetWidth();
+        viewport.mHeight = GetTarget()->GetHeight();
+        return viewport;
+    }
+
+    // The target texture with the surface's latest memory in it.
+    GfxResult Ready()
+    {
+        if (!mCore->Alive() || GetTarget() == nullptr)
+            return GFX_ERR_SURFACE_LOST;
+        if (!mCore->OnOwner())
+            return GFX_ERR_WAS_STILL_DRAWING;
+        mCore->DestroyPending();
+        DDSurface* target = GetTarget();
+        if (mTargetTexture == nullptr) {
+            mTargetTexture = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888,
+                SDL_TEXTUREACCESS_TARGET, target->GetWidth(), target->GetHeight());
+            if (mTargetTexture == nullptr)
+                return GFX_ERR_OUT_OF_VIDEO_MEMORY;
+            SDL_SetTextureBlendMode(mTargetTexture, SDL_BLENDMODE_NONE);
+            mMemoryNewer = true;
+        }
+        if (mMemoryNewer) {
+            DDSurfaceDesc desc;
+            const GfxResult locked = target->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY);
+            if (GfxFailed(locked))
+                return locked;
+            const int w = desc.mWidth;
+            const int h = desc.mHeight;
+            const int bytes = desc.mPixelFormat.BytesPerPixel();
+            std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* row
+                    = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t raw = ReadRaw(row + x * bytes, bytes);
+                    pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u
+                        | Widen(raw, desc.mPixelFormat.mRedMask) << 16
+                        | Widen(raw, desc.mPixelFormat.mGreenMask) << 8
+                        | Widen(raw, desc.mPixelFormat.mBlueMask);
+                }
+            }
+            target->Unlock(nullptr);
+            SDL_RenderFlush(mCore->mRenderer);
+            if (SDL_UpdateTexture(mTargetTexture, nullptr, pixels.data(), w * 4) != 0)
+                return GFX_ERR_SURFACE_LOST;
+            mMemoryNewer = false;
+        }
+        return GFX_OK;
+    }
+
+    GfxResult DoSetRenderTarget() override { return mCore->Alive() ? GFX_OK : GFX_ERR_SURFACE_LOST; }
+
+    GfxResult DoClear(uint32_t color) override
+    {
+        const GfxResult ready = Ready();
+        if (GfxFailed(ready))
+            return ready;
+        const D3DViewport viewport = CurrentDrawState().mViewport;
+        TargetBinding binding(mCore->mRenderer, mTargetTexture, viewport);
+        if (!binding.IsBound())
+            return GFX_ERR_SURFACE_LOST;
+        SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(color >> 16),
+            static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24));
+        const SDL_Rect rect { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
+        SDL_RenderFillRect(mCore->mRenderer, &rect);
+        mTextureNewer = true;
+        return GFX_OK;
+    }
+
+    GfxResult DoDrawTriangles(
+        const D3DVertexTL* vertices, const std::vector<int>& indices, const D3DDrawState& state) override
+    {
+        SDL_BlendMode blend;
+        SdlBlendMode(state, blend);
+        bool useTexture = false;
+        bool vertexColor = true;
+        bool vertexAlpha = true;
+        GfxResult unsupported = GFX_OK;
+        if (!StageSetup(state, useTexture, vertexColor, vertexAlpha, unsupported))
+            return unsupported;
+        const GfxResult ready = Ready();
+        if (GfxFailed(ready))
+            return ready;
+        SDL_Texture* texture = nullptr;
+        if (useTexture) {
+            texture = static_cast<SdlD3DTexture*>(state.mTexture)->Prepare(state.mLinear);
+            if (texture == nullptr)
+                return GFX_ERR_SURFACE_LOST;
+            if (SDL_SetTextureBlendMode(texture, blend) != 0)
+                return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+        } else if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0) {
+            return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+        }
+
+        int highest = 0;
+        for (int index : indices)
+            highest = std::max(highest, index);
+        mSdlVertices.resize(static_cast<size_t>(highest) + 1);
+        for (int i = 0; i <= highest; ++i) {
+            const D3DVertexTL& v = vertices[i];
+            SDL_Vertex& out = mSdlVertices[static_cast<size_t>(i)];
+            out.position.x = v.mX + 0.5f;
+            out.position.y = v.mY + 0.5f;
+            const uint32_t c = v.mDiffuse;
+            out.color.r = vertexColor ? static_cast<uint8_t>(c >> 16) : 255;
+            out.color.g = vertexColor ? static_cast<uint8_t>(c >> 8) : 255;
+            out.color.b = vertexColor ? static_cast<uint8_t>(c) : 255;
+            out.color.a = vertexAlpha ? static_cast<uint8_t>(c >> 24) : 255;
+            // Clamped addressing; a coordinate a hair outside 0..1 after
+            // clipping stays on the edge texel.
+            out.tex_coord.x = std::clamp(v.mU, 0.0f, 1.0f);
+            out.tex_coord.y = std::clamp(v.mV, 0.0f, 1.0f);
+        }
+        TargetBinding binding(mCore->mRenderer, mTargetTexture, state.mViewport);
+        if (!binding.IsBound())
+            return GFX_ERR_SURFACE_LOST;
+        // A plain list goes without indices (the software renderer maps
+        // indexed triangles slightly differently).
+        bool sequential = static_cast<int>(indices.size()) == highest + 1;
+        for (size_t i = 0; sequential && i < indices.size(); ++i)
+            sequential = indices[i] == static_cast<int>(i);
+        const int drawn = sequential
+            ? SDL_RenderGeometry(mCore->mRenderer, texture, mSdlVertices.data(), highest + 1, nullptr, 0)
+            : SDL_RenderGeometry(mCore->mRenderer, texture, mSdlVertices.data(), highest + 1, indices.data(),
+                static_cast<int>(indices.size()));
+        if (drawn != 0)
+            return GFX_E_FAIL;
+        mTextureNewer = true;
+        return GFX_OK;
+    }
+
+    GfxResult DoDrawLineStrip(const D3DVertexTL* vertices, int count, const D3DDrawState& state) override
+    {
+        SDL_BlendMode blend;
+        SdlBlendMode(state, blend);
+        const GfxResult ready = Ready();
+        if (GfxFailed(ready))
+            return ready;
+        if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0)
+            return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+        // SDL's lines take pixel positions as they are (their centres are
+        // added by the renderer).
+        std::vector<SDL_FPoint> points(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            points[static_cast<size_t>(i)] = { vertices[i].mX, vertices[i].mY };
+        const uint32_t c = vertices[0].mDiffuse;
+        TargetBinding binding(mCore->mRenderer, mTargetTexture, state.mViewport);
+        if (!binding.IsBound())
+            return GFX_ERR_SURFACE_LOST;
+        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+            static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24));
+        if (SDL_RenderDrawLinesF(mCore->mRenderer, points.data(), count) != 0)
+            return GFX_E_FAIL;
+        mTextureNewer = true;
+        return GFX_OK;
+    }
+
+    GfxResult DoCreateTexture(int width, int height, const DDPixelFormat& format, D3DTexture** out) override
+    {
+        if (!mCore->Alive())
+            return GFX_ERR_SURFACE_LOST;
+        *out = new SdlD3DTexture(mCore, width, height, format);
+        return GFX_OK;
+    }
+
+    std::shared_ptr<SdlD3DCore> mCore;
+    SDL_Texture* mTargetTexture = nullptr;
+    std::atomic<bool> mMemoryNewer { true };
+    std::atomic<bool> mTextureNewer { false };
+    std::vector<SDL_Vertex> mSdlVertices;
+};
+
+void SdlD3DCore::Lost()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (SdlD3DTexture* texture : mTextures)
+        texture->Forget();
+    for (SdlD3DDevice* device : mDevices)
+        device->Forget();
+    mPending.clear();
+    mRenderer = nullptr;
+    mScreen = nullptr;
+    mDropHook = 0;
+}
+
+// What the renderer can do, as device caps.
+D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
+{
+    D3DDeviceCaps caps;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        caps.mMaxTextureWidth = info.max_texture_width;
+        caps.mMaxTextureHeight = info.max_texture_height;
+    }
+    caps.mMinTextureWidth = 1;
+    caps.mMinTextureHeight = 1;
+    caps.mMaxTextureAspectRatio = 0;
+    caps.mAlphaPalettes = false;
+    SDL_Texture* probe
+        = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (probe != nullptr) {
+        const SDL_BlendMode oneOne = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE,
+            SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        caps.mOneOneBlend = SDL_SetTextureBlendMode(probe, oneOne) == 0;
+        SDL_DestroyTexture(probe);
+    }
+    return caps;
+}
+
+class SdlD3DDriver : public D3DDriver {
+public:
+    explicit SdlD3DDriver(DDDevice* display)
+        : mDisplay(display)
+    {
+        if (mDisplay != nullptr)
+            mDisplay->AddRef();
+    }
+
+    GfxResult CreateDevice(DDSurface* target, D3DDevice** out) override
+    {
+        *out = nullptr;
+        if (target == nullptr)
+            return GFX_ERR_INVALID_PARAMS;
+        auto* screen = mDisplay != nullptr ? dynamic_cast<SdlDDScreen*>(mDisplay->GetScreen()) : nullptr;
+        SDL_Renderer* renderer = screen != nullptr ? screen->GetRenderer() : nullptr;
+        if (renderer == nullptr || !SDL_RenderTargetSupported(renderer))
+            return GFX_ERR_NO_3D;
+        if (!mCore || mCore->mScreen != screen || mCore->mRenderer != renderer) {
+            mCore = std::make_shared<SdlD3DCore>();
+            mCore->mScreen = screen;
+            mCore->mRenderer = renderer;
+            std::weak_ptr<SdlD3DCore> weak = mCore;
+            mCore->mDropHook = screen->AddRendererDropHook([weak]() {
+                if (auto core = weak.lock())
+                    core->Lost();
+            });
+            mCaps = RendererCaps(renderer);
+        }
+        *out = new SdlD3DDevice(mCore, target, mCaps);
+        return GFX_OK;
+    }
+
+private:
+    ~SdlD3DDriver() override { ReleaseDDObject(mDisplay); }
+
+    DDDevice* mDisplay;
+    std::shared_ptr<SdlD3DCore> mCore;
+    D3DDeviceCaps mCaps;
+};
+
+class SdlD3DSystem : public D3DSystem {
+public:
+    GfxResult QueryDriver(DDDevice* display, D3DDriver** out) override
+    {
+        *out = new SdlD3DDriver(display);
+        return GFX_OK;
+    }
+};
+
+} // namespace
+
+D3DSystem& GetSystemD3DSystem()
+{
+    static SdlD3DSystem system;
+    return system;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,290 @@
+#include "framework/app/KolviAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/D3DTester.h"
+#include "framework/display/DDInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/Platform.h"
+#include "platform/gfx/DDSurface.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Under a virtual X server with Mesa's GL renderer the display tests the
+// card, switches 3D on and draws a scene of rotated sprites through it; the
+// same scene drawn in memory by the software path is the reference. A second
+// start takes the verdict from the settings. The test runs this program again
+// through xvfb-run in a helper mode; it is skipped where xvfb-run is missing.
+
+namespace {
+
+using namespace Kolvi;
+
+const char kHelperVariable[] = "KOLVI_D3D_XVFB_HELPER";
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSprites = 200;
+// Per channel: bilinear sampling and blending round differently on the two
+// paths; the sprites' transparent edges may cut a few pixels differently.
+constexpr int kTolerance = 10;
+constexpr double kOutlierShare = 0.0005;
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "scene: %s\n", what);
+    return 1;
+}
+
+// A deterministic sequence, independent of the program's own generator.
+struct Sequence {
+    uint32_t mState = 12345;
+    uint32_t Next()
+    {
+        mState = mState * 1103515245u + 12345u;
+        return mState >> 8;
+    }
+    float Unit() { return static_cast<float>(Next() % 10000) / 10000.0f; }
+};
+
+// A 32 x 32 sprite: a smooth colour gradient inside a transparent border of
+// four pixels whose colour continues the gradient (as sprite art does, so
+// that filtering at the edge mixes in no foreign colour); some are
+// translucent.
+std::unique_ptr<MemoryImage> MakeSprite(ImageHost* host, int index)
+{
+    std::vector<uint32_t> bits(32 * 32, 0);
+    const uint32_t alpha = index % 3 == 0 ? 200 : 255;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int cx = std::clamp(x, 4, 27);
+            const int cy = std::clamp(y, 4, 27);
+            const uint32_t r = static_cast<uint32_t>(60 + cx * 5 + index * 17) % 256;
+            const uint32_t g = static_cast<uint32_t>(40 + cy * 6 + index * 29) % 256;
+            const uint32_t b = static_cast<uint32_t>(200 - cx * 2 - cy * 2 + index * 5) % 256;
+            const bool inside = x == cx && y == cy;
+            bits[static_cast<size_t>(y) * 32 + x] = (inside ? alpha : 0) << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    auto image = std::make_unique<MemoryImage>(host);
+    image->SetBits(bits.data(), 32, 32);
+    return image;
+}
+
+// The 3D path turns a sprite about its centre (16, 16) measured from the
+// corner of its first pixel; the software loop samples at whole destination
+// coordinates, for which the same turn is about (15.5, 15.5). The reference
+// passes that centre, so that both sample the sprites at the same points.
+void DrawScene(Image* destination, const std::vector<std::unique_ptr<MemoryImage>>& sprites, float centre)
+{
+    Graphics g(destination);
+    g.SetColor(Color(30, 50, 80));
+    g.FillRect(0, 0, kWidth, kHeight);
+    Sequence random;
+    for (int i = 0; i < kSprites; ++i) {
+        const float x = 10 + random.Unit() * (kWidth - 60);
+        const float y = 10 + random.Unit() * (kHeight - 60);
+        const double angle = random.Unit() * 6.283;
+        g.SetDrawMode(i % 5 == 4 ? 1 : 0);
+        g.DrawImageRotated(
+            sprites[static_cast<size_t>(i) % sprites.size()].get(), x, y, angle, centre, centre);
+    }
+}
+
+std::vector<uint32_t> SurfaceArgb(DDSurface* surface)
+{
+    std::vector<uint32_t> out;
+    DDSurfaceDesc desc;
+    if (surface->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY) != GFX_OK)
+        return out;
+    if (desc.mPixelFormat.mBitCount == 32) {
+        for (int y = 0; y < desc.mHeight; ++y) {
+            const auto* row
+                = reinterpret_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
+            for (int x = 0; x < desc.mWidth; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                out.push_back(v | 0xFF000000u);
+            }
+        }
+    }
+    surface->Unlock(nullptr);
+    return out;
+}
+
+// The largest channel difference of two pixels.
+int PixelDifference(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        worst = std::max(
+            worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return worst;
+}
+
+int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* reference)
+{
+    if (accelerated.size() != static_cast<size_t>(kWidth) * kHeight)
+        return Fail("the draw surface could not be read");
+    int outliers = 0;
+    int worst = 0;
+    for (size_t i = 0; i < accelerated.size(); ++i) {
+        const int difference = PixelDifference(accelerated[i], reference[i]);
+        worst = std::max(worst, difference);
+        outliers += difference > kTolerance ? 1 : 0;
+    }
+    std::fprintf(stderr, "scene: %d pixels differ by more than %d, worst %d\n", outliers, kTolerance, worst);
+    if (static_cast<double>(outliers) > kOutlierShare * static_cast<double>(accelerated.size()))
+        return Fail("the 3D picture differs from the software picture");
+    return 0;
+}
+
+// One start of a program: an application, its window and display; the first
+// start tests the card and draws the scene, the second finds the verdict.
+int RunStart(int start)
+{
+    auto app = std::make_unique<KolviAppBase>();
+    app->mWidth = kWidth;
+    app->mHeight = kHeight;
+    app->mRegistryKey = "Kolvi Xvfb Scene";
+    app->mAutoEnable3D = true;
+    WindowDesc desc;
+    desc.mWidth = kWidth;
+    desc.mHeight = kHeight;
+    app->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
+    if (!app->mHWnd)
+        return Fail("no window");
+    auto* display = new DDInterface(app.get());
+    app->mDDInterface = display;
+    if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
+        return Fail(("display: " + display->mErrorString).c_str());
+    if (display->mD3DTester == nullptr)
+        return Fail("no 3D test ran");
+    std::fprintf(stderr, "start %d: failure \"%s\", warning \"%s\", fresh %d\n", start,
+        display->mD3DTester->mFailureReason.c_str(), display->mD3DTester->mWarning.c_str(),
+        display->mD3DTester->mFreshResult ? 1 : 0);
+    if (!display->mIs3D || display->mD3DInterface->mD3DDevice == nullptr)
+        return Fail("3D is off");
+    if (display->mD3DTester->mFreshResult != (start == 0))
+        return Fail(start == 0 ? "the first verdict is not fresh" : "the second start tested again");
+    if (start > 0)
+        return 0;
+
+    std::vector<std::unique_ptr<MemoryImage>> sprites;
+    for (int i = 0; i < 7; ++i)
+        sprites.push_back(MakeSprite(app.get(), i));
+    DrawScene(display->GetScreenImage(), sprites, 16.0f);
+    if (!gD3DErrorText.empty())
+        return Fail(("3D failure: " + gD3DErrorText).c_str());
+    const std::vector<uint32_t> accelerated = SurfaceArgb(display->mDrawSurface);
+    if (!display->Redraw(nullptr))
+        return Fail("the frame was not presented");
+
+    MemoryImage reference;
+    reference.Create(kWidth, kHeight);
+    reference.Clear();
+    DrawScene(&reference, sprites, 15.5f);
+    const int code = CompareScenes(accelerated, reference.GetBits());
+    sprites.clear();
+    return code;
+}
+
+int RunHelper()
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    InstallPlatform(platform.get());
+    int code = platform->GetWindows().StartVideo() ? 0 : Fail("no video");
+    for (int start = 0; code == 0 && start < 2; ++start)
+        code = RunStart(start);
+    InstallPlatform(nullptr);
+    return code;
+}
+
+std::string FindInPath(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string all = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = all.find(':', start);
+        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+// The child's part: it runs only in the helper mode (after the program's
+// static objects are made, which the 3D code relies on).
+TEST(D3DXvfbSceneHelper, Run)
+{
+    if (std::getenv(kHelperVariable) == nullptr)
+        GTEST_SKIP() << "runs only under xvfb-run, started by the scene test";
+    std::fflush(stdout);
+    std::_Exit(RunHelper());
+}
+
+TEST(D3DXvfbScene, SpritesThroughTheGLRendererMatchTheSoftwarePictureAndTheVerdictIsKept)
+{
+    const std::string xvfbRun = FindInPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    KolviTest::TempDir settings;
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_RENDER_DRIVER=", 0) == 0
+            || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0
+            || entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back(std::string(kHelperVariable) + "=1");
+    env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("SDL_RENDER_DRIVER=opengl");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    env.push_back("XDG_CONFIG_HOME=" + settings.Path());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args { xvfbRun, "-a", "-s", "-screen 0 1024x768x24", self,
+        "--gtest_filter=D3DXvfbSceneHelper.Run" };
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, xvfbRun.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,225 @@
+#include "GfxTestSupport.h"
+
+#include "platform/Platform.h"
+#include "platform/gfx/D3DDevice.h"
+#include "platform/gfx/D3DResult.h"
+#include "platform/gfx/SdlDDScreen.h"
+
+#include <cstring>
+
+using namespace Kolvi;
+using KolviTest::Held;
+using KolviTest::PaintSurface;
+using KolviTest::ReadPixel;
+
+// The 3D device over SDL's renderer, here the software renderer of the dummy
+// video driver.
+
+namespace {
+
+D3DVertexTL V(float x, float y, uint32_t color, float u, float v)
+{
+    D3DVertexTL vertex;
+    vertex.mX = x;
+    vertex.mY = y;
+    vertex.mRhw = 1;
+    vertex.mDiffuse = color;
+    vertex.mU = u;
+    vertex.mV = v;
+    return vertex;
+}
+
+class SdlD3DTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Platform> mPlatform = CreateSystemPlatform();
+    std::unique_ptr<Window> mWindow;
+    Held<DDDevice> mDD;
+    Held<DDSurface> mTarget;
+    Held<D3DDriver> mDriver;
+    Held<D3DDevice> mDevice;
+
+    void SetUp() override
+    {
+        WindowSystem& windows = mPlatform->GetWindows();
+        ASSERT_TRUE(windows.StartVideo());
+        WindowDesc desc;
+        desc.mWidth = 64;
+        desc.mHeight = 64;
+        mWindow = windows.CreateWindow(desc);
+        ASSERT_TRUE(mWindow);
+        ASSERT_EQ(mPlatform->GetGraphics().CreateEx(mDD.Out()), GFX_OK);
+        ASSERT_EQ(mDD->SetCooperativeLevel(mWindow.get(), COOPERATIVE_NORMAL), GFX_OK);
+        DDSurfaceDesc desc2;
+        desc2.mFlags
+            = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
+        desc2.mWidth = 64;
+        desc2.mHeight = 64;
+        desc2.mPixelFormat = DDPixelFormat::X8R8G8B8();
+        desc2.mCaps = SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE;
+        ASSERT_EQ(mDD->CreateSurface(desc2, mTarget.Out()), GFX_OK);
+        ASSERT_EQ(GetSystemD3DSystem().QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
+        ASSERT_EQ(mDriver->CreateDevice(mTarget.Get(), mDevice.Out()), GFX_OK);
+        mDevice->SetRenderState(RENDER_CULL_MODE, CULL_NONE);
+        mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 1);
+        mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_SRC_ALPHA);
+        mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_INV_SRC_ALPHA);
+        mDevice->SetTextureStageState(0, STAGE_ALPHA_OP, TEXOP_MODULATE);
+    }
+
+    D3DTexture* MakeTexture(int width, int height, uint32_t (*pixel)(int, int))
+    {
+        D3DTexture* texture = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(width, height, TextureFormatA8R8G8B8(), &texture), GFX_OK);
+        D3DLockedRect locked;
+        EXPECT_EQ(texture->Lock(TEXTURE_LOCK_WRITE_ONLY, locked), GFX_OK);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixel(x, y);
+                std::memcpy(static_cast<uint8_t*>(locked.mBits) + y * locked.mPitch + x * 4, &p, 4);
+            }
+        }
+        texture->Unlock();
+        return texture;
+    }
+
+    // A quad of the texture's own size at integer (x, y), as the drawing code
+    // sends it.
+    GfxResult Quad(float x, float y, float w, float h, uint32_t color)
+    {
+        const D3DVertexTL strip[4]
+            = { V(x - 0.5f, y - 0.5f, color, 0, 0), V(x - 0.5f, y + h - 0.5f, color, 0, 1),
+                  V(x + w - 0.5f, y - 0.5f, color, 1, 0), V(x + w - 0.5f, y + h - 0.5f, color, 1, 1) };
+        return mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0);
+    }
+};
+
+uint32_t Pattern(int x, int y)
+{
+    return 0xFF000000u | static_cast<uint32_t>(x * 13 % 256) << 16 | static_cast<uint32_t>(y * 29 % 256) << 8
+        | static_cast<uint32_t>((x ^ y) * 7 % 256);
+}
+
+} // namespace
+
+TEST_F(SdlD3DTest, PointFilteredOneToOneBlitReproducesTheSourceExactly)
+{
+    Held<D3DTexture> texture;
+    texture.mObject = MakeTexture(32, 16, Pattern);
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF000000, 1, 0), GFX_OK);
+    ASSERT_EQ(mDevice->SetTexture(0, texture.Get()), GFX_OK);
+    // SDL's software renderer maps a triangle's texture one texel off when
+    // its long edge runs from bottom left to top right, so the quad is cut
+    // along the other diagonal here; the strips of the drawing code are
+    // checked on a GL renderer (the Xvfb scene test).
+    const float x = 4.5f;
+    const float y = 6.5f;
+    const D3DVertexTL list[6] = { V(x, y, 0xFFFFFFFF, 0, 0), V(x, y + 16, 0xFFFFFFFF, 0, 1),
+        V(x + 32, y + 16, 0xFFFFFFFF, 1, 1), V(x, y, 0xFFFFFFFF, 0, 0), V(x + 32, y + 16, 0xFFFFFFFF, 1, 1),
+        V(x + 32, y, 0xFFFFFFFF, 1, 0) };
+    ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_LIST, VERTEX_FORMAT_TL, list, 6, 0), GFX_OK);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(ReadPixel(mTarget.Get(), 5 + x, 7 + y) & 0xFFFFFF, Pattern(x, y) & 0xFFFFFF)
+                << x << "," << y;
+    }
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 4, 7) & 0xFFFFFF, 0u);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 37, 7) & 0xFFFFFF, 0u);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 5, 23) & 0xFFFFFF, 0u);
+}
+
+TEST_F(SdlD3DTest, BlendAndAddAreDrawnAndOneOneIsRefusedOnTheSoftwareRenderer)
+{
+    Held<D3DTexture> white;
+    white.mObject = MakeTexture(8, 8, [](int, int) { return 0xFFFFFFFFu; });
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF0000FF, 1, 0), GFX_OK);
+    ASSERT_EQ(mDevice->SetTexture(0, white.Get()), GFX_OK);
+    ASSERT_EQ(Quad(0, 0, 8, 8, 0x80FF0000), GFX_OK); // half red over blue
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_ONE);
+    ASSERT_EQ(Quad(8, 0, 8, 8, 0x8000FF00), GFX_OK); // half green added to blue
+    mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_ONE);
+    const GfxResult oneOne = Quad(16, 0, 8, 8, 0xFF404040);
+    mDevice->EndScene();
+    const uint32_t blended = ReadPixel(mTarget.Get(), 2, 2);
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(blended & 0xFF), 127, 2);
+    const uint32_t added = ReadPixel(mTarget.Get(), 10, 2);
+    EXPECT_NEAR(static_cast<int>((added >> 8) & 0xFF), 128, 2);
+    EXPECT_EQ(added & 0xFF, 0xFFu);
+    D3DDeviceCaps caps;
+    mDevice->GetCaps(caps);
+    if (!caps.mOneOneBlend) {
+        EXPECT_EQ(oneOne, GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE);
+        EXPECT_EQ(ReadPixel(mTarget.Get(), 18, 2) & 0xFFFFFF, 0x0000FFu); // nothing drawn
+    }
+}
+
+TEST_F(SdlD3DTest, MemoryWritesAndPrimitivesLandInTheirOrder)
+{
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF000000, 1, 0), GFX_OK);
+    mDevice->SetTexture(0, nullptr);
+    const D3DVertexTL red[4] = { V(-0.5f, -0.5f, 0xFFFF0000, 0, 0), V(-0.5f, 15.5f, 0xFFFF0000, 0, 0),
+        V(15.5f, -0.5f, 0xFFFF0000, 0, 0), V(15.5f, 15.5f, 0xFFFF0000, 0, 0) };
+    ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, red, 4, 0), GFX_OK);
+    // A blit into the target's memory after the red square and before the
+    // next primitive: the memory sees the square, the next one sees the blit.
+    DDBltFx fx;
+    fx.mFillColor = 0x00FF00;
+    const DDRect box { 8, 8, 24, 24 };
+    ASSERT_EQ(mTarget->Blt(&box, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
+    const D3DVertexTL blue[4] = { V(19.5f, 19.5f, 0xFF0000FF, 0, 0), V(19.5f, 31.5f, 0xFF0000FF, 0, 0),
+        V(31.5f, 19.5f, 0xFF0000FF, 0, 0), V(31.5f, 31.5f, 0xFF0000FF, 0, 0) };
+    ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, blue, 4, 0), GFX_OK);
+    mDevice->EndScene();
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 2, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 10, 10) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 22, 22) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 18, 18) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(SdlD3DTest, SixteenBitTexturesAndTargetsConvert)
+{
+    Held<D3DTexture> texture;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, TextureFormatR5G6B5(), texture.Out()), GFX_OK);
+    D3DLockedRect locked;
+    ASSERT_EQ(texture->Lock(TEXTURE_LOCK_WRITE_ONLY, locked), GFX_OK);
+    for (int i = 0; i < 16; ++i) {
+        const uint16_t v = 0xF800; // full red
+        std::memcpy(static_cast<uint8_t*>(locked.mBits) + (i / 4) * locked.mPitch + (i % 4) * 2, &v, 2);
+    }
+    texture->Unlock();
+    mDevice->BeginScene();
+    mDevice->SetTexture(0, texture.Get());
+    ASSERT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFF), GFX_OK);
+    mDevice->EndScene();
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 1, 1) & 0xFFFFFF, 0xFF0000u);
+    DDPixelFormat palette = DDPixelFormat::Palette8();
+    Held<D3DTexture> refused;
+    EXPECT_EQ(mDevice->CreateTexture(4, 4, palette, refused.Out()), GFX_D3D_ERR_WRONG_TEXTURE_FORMAT);
+}
+
+TEST_F(SdlD3DTest, TheDeviceIsLostWithTheRenderer)
+{
+    Held<D3DTexture> texture;
+    texture.mObject = MakeTexture(4, 4, Pattern);
+    mDevice->BeginScene();
+    mDevice->SetTexture(0, texture.Get());
+    ASSERT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFF), GFX_OK);
+    mWindow.reset(); // the renderer and its textures go
+    EXPECT_EQ(Quad(0, 0, 4, 4, 0xFFFFFFFF), GFX_ERR_SURFACE_LOST);
+    EXPECT_EQ(mDevice->SetRenderTarget(mTarget.Get()), GFX_ERR_SURFACE_LOST);
+    mDevice->EndScene();
+}
+
+TEST_F(SdlD3DTest, NoRendererNoDevice)
+{
+    Held<DDDevice> plain;
+    ASSERT_EQ(mPlatform->GetGraphics().CreateEx(plain.Out()), GFX_OK); // no cooperative level: no screen
+    Held<D3DDriver> driver;
+    ASSERT_EQ(GetSystemD3DSystem().QueryDriver(plain.Get(), driver.Out()), GFX_OK);
+    Held<D3DDevice> device;
+    EXPECT_EQ(driver->CreateDevice(mTarget.Get(), device.Out()), GFX_ERR_NO_3D);
+}
