@@ -1,5 +1,6 @@
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/StringUtil.h"
 
 #include <algorithm>
 
@@ -10,13 +11,7 @@ namespace {
 // Any character that is no hexadecimal digit counts as 0.
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(0, HexDigitValue(c));
 }
 
 int HexByte(const std::string& text, size_t at)

@@ -7,9 +7,7 @@
 
 namespace Kolvi {
 
-namespace {
-
-int HexDigit(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -19,6 +17,8 @@ int HexDigit(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 char LowerAscii(char c)
 {
@@ -60,7 +60,7 @@ bool StringToInt(const std::string& text, int& value)
         }
         int digit = -1;
         if (hex)
-            digit = HexDigit(c);
+            digit = HexDigitValue(c);
         else if (c >= '0' && c <= '9')
             digit = c - '0';
         if (digit < 0) {

@@ -5,6 +5,9 @@
 
 namespace Kolvi {
 
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // Decimal, or hexadecimal after "0x"/"0X"; an optional leading "-". No
 // overflow check: the value wraps modulo 2^32. Bad input gives false with 0.
 bool StringToInt(const std::string& text, int& value);

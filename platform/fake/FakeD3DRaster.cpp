@@ -1,5 +1,7 @@
 #include "platform/fake/FakeDirect3D.h"
 
+#include "platform/gfx/PixelBits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -12,78 +14,22 @@ namespace Kolvi {
 
 namespace {
 
-uint32_t ReadRaw(const uint8_t* p, int bytes)
-{
-    uint32_t v = 0;
-    if (bytes == 2) {
-        uint16_t h;
-        std::memcpy(&h, p, 2);
-        v = h;
-    } else if (bytes == 3) {
-        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
-            | static_cast<uint32_t>(p[2]) << 16;
-    } else if (bytes == 4) {
-        std::memcpy(&v, p, 4);
-    }
-    return v;
-}
-
-void WriteRaw(uint8_t* p, int bytes, uint32_t v)
-{
-    if (bytes == 2) {
-        const uint16_t h = static_cast<uint16_t>(v);
-        std::memcpy(p, &h, 2);
-    } else if (bytes == 3) {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-        p[2] = static_cast<uint8_t>(v >> 16);
-    } else if (bytes == 4) {
-        std::memcpy(p, &v, 4);
-    }
-}
-
-uint32_t Widen(uint32_t pixel, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t value = (pixel & mask) >> shift;
-    if (bits >= 8)
-        return (value >> (bits - 8)) & 0xFF;
-    uint32_t out = 0;
-    for (int filled = 0; filled < 8; filled += bits) {
-        const int move = 8 - filled - bits;
-        out |= move >= 0 ? value << move : value >> -move;
-    }
-    return out & 0xFF;
-}
-
-uint32_t Narrow(uint32_t channel, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
-    return (value << shift) & mask;
-}
-
 uint32_t ReadPixel(const FakeRasterTarget& t, int x, int y)
 {
     const int bytes = t.mFormat.BytesPerPixel();
     const uint32_t raw
-        = ReadRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes);
-    return 0xFF000000u | Widen(raw, t.mFormat.mRedMask) << 16 | Widen(raw, t.mFormat.mGreenMask) << 8
-        | Widen(raw, t.mFormat.mBlueMask);
+        = ReadRawPixel(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes);
+    return 0xFF000000u | WidenChannel(raw, t.mFormat.mRedMask) << 16
+        | WidenChannel(raw, t.mFormat.mGreenMask) << 8 | WidenChannel(raw, t.mFormat.mBlueMask);
 }
 
 void WritePixel(const FakeRasterTarget& t, int x, int y, uint32_t argb)
 {
     const int bytes = t.mFormat.BytesPerPixel();
-    const uint32_t raw = Narrow((argb >> 16) & 0xFF, t.mFormat.mRedMask)
-        | Narrow((argb >> 8) & 0xFF, t.mFormat.mGreenMask) | Narrow(argb & 0xFF, t.mFormat.mBlueMask);
-    WriteRaw(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes, raw);
+    const uint32_t raw = NarrowChannel((argb >> 16) & 0xFF, t.mFormat.mRedMask)
+        | NarrowChannel((argb >> 8) & 0xFF, t.mFormat.mGreenMask)
+        | NarrowChannel(argb & 0xFF, t.mFormat.mBlueMask);
+    WriteRawPixel(t.mBits + static_cast<size_t>(y) * t.mPitch + static_cast<size_t>(x) * bytes, bytes, raw);
 }
 
 uint32_t Factor(uint32_t blend, uint32_t srcAlpha)

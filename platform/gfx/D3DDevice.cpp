@@ -1,6 +1,7 @@
 #include "platform/gfx/D3DDevice.h"
 
 #include "platform/gfx/D3DResult.h"
+#include "platform/gfx/PixelBits.h"
 
 #include <atomic>
 #include <bit>
@@ -11,24 +12,6 @@ namespace Kolvi {
 namespace {
 
 std::atomic<D3DSystem*> gInstalledD3DSystem { nullptr };
-
-// The channel of the mask as 8 bits, its top bits repeated into the low ones.
-uint32_t WidenChannel(uint32_t pixel, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t value = (pixel & mask) >> shift;
-    if (bits >= 8)
-        return (value >> (bits - 8)) & 0xFF;
-    uint32_t out = 0;
-    for (int filled = 0; filled < 8; filled += bits) {
-        const int move = 8 - filled - bits;
-        out |= move >= 0 ? value << move : value >> -move;
-    }
-    return out & 0xFF;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "platform/gfx/D3DDeviceBase.h"
 #include "platform/gfx/D3DResult.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/gfx/PixelBits.h"
 #include "platform/gfx/SdlDDScreen.h"
 
 #include <SDL.h>
@@ -30,63 +31,6 @@ namespace {
 
 class SdlD3DTexture;
 class SdlD3DDevice;
-
-uint32_t ReadRaw(const uint8_t* p, int bytes)
-{
-    uint32_t v = 0;
-    if (bytes == 2) {
-        uint16_t h;
-        std::memcpy(&h, p, 2);
-        v = h;
-    } else if (bytes == 3) {
-        v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
-            | static_cast<uint32_t>(p[2]) << 16;
-    } else if (bytes == 4) {
-        std::memcpy(&v, p, 4);
-    }
-    return v;
-}
-
-void WriteRaw(uint8_t* p, int bytes, uint32_t v)
-{
-    if (bytes == 2) {
-        const uint16_t h = static_cast<uint16_t>(v);
-        std::memcpy(p, &h, 2);
-    } else if (bytes == 3) {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-        p[2] = static_cast<uint8_t>(v >> 16);
-    } else if (bytes == 4) {
-        std::memcpy(p, &v, 4);
-    }
-}
-
-uint32_t Widen(uint32_t pixel, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t value = (pixel & mask) >> shift;
-    if (bits >= 8)
-        return (value >> (bits - 8)) & 0xFF;
-    uint32_t out = 0;
-    for (int filled = 0; filled < 8; filled += bits) {
-        const int move = 8 - filled - bits;
-        out |= move >= 0 ? value << move : value >> -move;
-    }
-    return out & 0xFF;
-}
-
-uint32_t Narrow(uint32_t channel, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
-    return (value << shift) & mask;
-}
 
 // What the device's objects share for one renderer. The renderer belongs to
 // the display's screen; when it goes, every SDL object made on it goes first
@@ -381,9 +325,9 @@ public:
             const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = in[x];
-                WriteRaw(row + x * bytes, bytes,
-                    Narrow((p >> 16) & 0xFF, f.mRedMask) | Narrow((p >> 8) & 0xFF, f.mGreenMask)
-                        | Narrow(p & 0xFF, f.mBlueMask));
+                WriteRawPixel(row + x * bytes, bytes,
+                    NarrowChannel((p >> 16) & 0xFF, f.mRedMask) | NarrowChannel((p >> 8) & 0xFF, f.mGreenMask)
+                        | NarrowChannel(p & 0xFF, f.mBlueMask));
             }
         }
         mTextureNewer = false;
@@ -441,11 +385,11 @@ private:
                 const uint8_t* row
                     = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
                 for (int x = 0; x < w; ++x) {
-                    const uint32_t raw = ReadRaw(row + x * bytes, bytes);
+                    const uint32_t raw = ReadRawPixel(row + x * bytes, bytes);
                     pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u
-                        | Widen(raw, desc.mPixelFormat.mRedMask) << 16
-                        | Widen(raw, desc.mPixelFormat.mGreenMask) << 8
-                        | Widen(raw, desc.mPixelFormat.mBlueMask);
+                        | WidenChannel(raw, desc.mPixelFormat.mRedMask) << 16
+                        | WidenChannel(raw, desc.mPixelFormat.mGreenMask) << 8
+                        | WidenChannel(raw, desc.mPixelFormat.mBlueMask);
                 }
             }
             target->Unlock(nullptr);
