@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     WriteBytes(root / "tga" / "small.tga", KolviFixtures::MakeTGA(5, 3, small));
     WriteBytes(root / "tga" / "one.tga", KolviFixtures::MakeTGA(1, 1, { 0xFF123456 }));
 
-    KolviFixtures::GifSpec gif;
+    KolviFixtures::GifRecipe gif;
     gif.mWidth = 6;
     gif.mHeight = 5;
     gif.mColors = { 0x000000, 0xFF0000, 0x00FF00, 0x0000FF };
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     gif.mLocalTable = true;
     gif.mCommentBefore = true;
     WriteBytes(root / "gif" / "interlaced.gif", KolviFixtures::MakeGIF(gif));
-    KolviFixtures::GifSpec big;
+    KolviFixtures::GifRecipe big;
     big.mWidth = 64;
     big.mHeight = 64;
     for (int i = 0; i < 256; ++i)
@@ -60,10 +60,10 @@ int main(int argc, char** argv)
     Kolvi::ImageLib::Image image(5, 3);
     std::copy(small.begin(), small.end(), image.mPixels);
     Kolvi::ImageLib::WritePNG((root / "png" / "rgba.png").string(), &image);
-    KolviFixtures::PngSpec palette { 4, 2, PNG_COLOR_TYPE_PALETTE, 2, true, { { 0x1B }, { 0xE4 } },
+    KolviFixtures::PngRecipe palette { 4, 2, PNG_COLOR_TYPE_PALETTE, 2, true, { { 0x1B }, { 0xE4 } },
         { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF }, { 0, 128 } };
     KolviFixtures::WriteRawPNG((root / "png" / "palette.png").string(), palette);
-    KolviFixtures::PngSpec grey16 { 2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
+    KolviFixtures::PngRecipe grey16 { 2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
         { { 1, 2, 3, 4, 5, 6, 7, 8 } }, {}, {} };
     KolviFixtures::WriteRawPNG((root / "png" / "grey16.png").string(), grey16);
 

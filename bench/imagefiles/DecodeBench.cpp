@@ -40,7 +40,7 @@ public:
         Kolvi::ImageLib::WriteJPEG(Path("jpg"), &image);
         Write(Path("tga"), KolviFixtures::MakeTGA(WIDTH, HEIGHT, pixels));
 
-        KolviFixtures::GifSpec gif;
+        KolviFixtures::GifRecipe gif;
         gif.mWidth = WIDTH;
         gif.mHeight = HEIGHT;
         for (int i = 0; i < 256; ++i)

@@ -9,14 +9,15 @@
 
 using Kolvi::ImageLib::Image;
 using KolviFixtures::GifCode;
-using KolviFixtures::GifSpec;
+using KolviFixtures::GifRecipe;
 
 namespace {
 
-std::unique_ptr<Image> Decode(const GifSpec& spec)
+std::unique_ptr<Image> Decode(const GifRecipe& recipe)
 {
     KolviTest::TempDir dir;
-    return std::unique_ptr<Image>(Kolvi::ImageLib::ReadGIF(dir.Write("t.gif", KolviFixtures::MakeGIF(spec))));
+    return std::unique_ptr<Image>(
+        Kolvi::ImageLib::ReadGIF(dir.Write("t.gif", KolviFixtures::MakeGIF(recipe))));
 }
 
 std::vector<uint32_t> Pixels(const Image& image)
@@ -32,47 +33,47 @@ std::vector<uint32_t> Grey(int count)
     return colors;
 }
 
-GifSpec Simple(int width, int height, std::vector<uint8_t> indices)
+GifRecipe Simple(int width, int height, std::vector<uint8_t> indices)
 {
-    GifSpec spec;
-    spec.mWidth = width;
-    spec.mHeight = height;
-    spec.mColors = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF };
-    spec.mMinCodeSize = 2;
-    spec.mIndices = std::move(indices);
-    return spec;
+    GifRecipe recipe;
+    recipe.mWidth = width;
+    recipe.mHeight = height;
+    recipe.mColors = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF };
+    recipe.mMinCodeSize = 2;
+    recipe.mIndices = std::move(indices);
+    return recipe;
 }
 
 } // namespace
 
 TEST(ReadGIF, DecodesColoursFromTheGlobalOrLocalTable)
 {
-    GifSpec spec = Simple(3, 2, { 0, 1, 2, 3, 3, 0 });
+    GifRecipe recipe = Simple(3, 2, { 0, 1, 2, 3, 3, 0 });
     std::vector<uint32_t> expected
         = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF0000 };
-    std::unique_ptr<Image> image = Decode(spec);
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), expected);
 
-    spec.mLocalTable = true;
-    spec.mSignature = "GIF87a";
-    spec.mCommentBefore = true;
-    image = Decode(spec);
+    recipe.mLocalTable = true;
+    recipe.mSignature = "GIF87a";
+    recipe.mCommentBefore = true;
+    image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), expected);
 }
 
 TEST(ReadGIF, TransparentIndexGivesZero)
 {
-    GifSpec spec;
-    spec.mWidth = 4;
-    spec.mHeight = 1;
-    spec.mColors = Grey(8);
-    spec.mColors[5] = 0x123456;
-    spec.mMinCodeSize = 3;
-    spec.mTransparentIndex = 5;
-    spec.mIndices = { 5, 4, 5, 7 };
-    std::unique_ptr<Image> image = Decode(spec);
+    GifRecipe recipe;
+    recipe.mWidth = 4;
+    recipe.mHeight = 1;
+    recipe.mColors = Grey(8);
+    recipe.mColors[5] = 0x123456;
+    recipe.mMinCodeSize = 3;
+    recipe.mTransparentIndex = 5;
+    recipe.mIndices = { 5, 4, 5, 7 };
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<uint32_t> { 0, 0xFF040404, 0, 0xFF070707 }));
 }
@@ -87,16 +88,16 @@ TEST(ReadGIF, InterlacedRowOrder)
         { 3, { 0, 2, 1 } },
     };
     for (const Case& c : cases) {
-        GifSpec spec;
-        spec.mWidth = 2;
-        spec.mHeight = c.height;
-        spec.mColors = Grey(16);
-        spec.mMinCodeSize = 4;
-        spec.mInterlaced = true;
+        GifRecipe recipe;
+        recipe.mWidth = 2;
+        recipe.mHeight = c.height;
+        recipe.mColors = Grey(16);
+        recipe.mMinCodeSize = 4;
+        recipe.mInterlaced = true;
         // The k-th row of the stream is all index k.
         for (int k = 0; k < c.height; ++k)
-            spec.mIndices.insert(spec.mIndices.end(), 2, static_cast<uint8_t>(k));
-        std::unique_ptr<Image> image = Decode(spec);
+            recipe.mIndices.insert(recipe.mIndices.end(), 2, static_cast<uint8_t>(k));
+        std::unique_ptr<Image> image = Decode(recipe);
         ASSERT_NE(image, nullptr);
         for (int k = 0; k < c.height; ++k) {
             uint32_t expected = 0xFF000000u | (static_cast<uint32_t>(k) * 0x010101u);
@@ -109,14 +110,14 @@ TEST(ReadGIF, InterlacedRowOrder)
 TEST(ReadGIF, RepeatedStringCode)
 {
     // clear, 'b', then code 6 (the next free code: "bb"), then 'b', end: "bbbb".
-    GifSpec spec = Simple(4, 1, {});
-    spec.mCodes = { { 4, 3 }, { 1, 3 }, { 6, 3 }, { 1, 3 }, { 5, 4 } }; // the table reached 8: 4 bits
-    std::unique_ptr<Image> image = Decode(spec);
+    GifRecipe recipe = Simple(4, 1, {});
+    recipe.mCodes = { { 4, 3 }, { 1, 3 }, { 6, 3 }, { 1, 3 }, { 5, 4 } }; // the table reached 8: 4 bits
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(4, 0xFF00FF00u));
 
     // The encoder produces the same case for a long run.
-    GifSpec run = Simple(64, 3, std::vector<uint8_t>(192, 2));
+    GifRecipe run = Simple(64, 3, std::vector<uint8_t>(192, 2));
     image = Decode(run);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(192, 0xFF0000FFu));
@@ -133,18 +134,18 @@ TEST(ReadGIF, FullTableWithAndWithoutClearCode)
         expected.push_back(0xFF000000u | colors[i]);
 
     for (bool deferred : { false, true }) {
-        GifSpec spec;
-        spec.mWidth = 160;
-        spec.mHeight = 120;
-        spec.mColors = colors;
-        spec.mIndices = noise;
-        spec.mDeferredClear = deferred;
+        GifRecipe recipe;
+        recipe.mWidth = 160;
+        recipe.mHeight = 120;
+        recipe.mColors = colors;
+        recipe.mIndices = noise;
+        recipe.mDeferredClear = deferred;
         std::vector<GifCode> codes = KolviFixtures::EncodeLZW(noise, 8, deferred);
         int clears = 0;
         for (const GifCode& c : codes)
             clears += c.mCode == 256;
         EXPECT_EQ(clears > 1, !deferred); // the stream really fills the table
-        std::unique_ptr<Image> image = Decode(spec);
+        std::unique_ptr<Image> image = Decode(recipe);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(Pixels(*image), expected) << (deferred ? "deferred clear" : "clear when full");
     }
@@ -153,21 +154,21 @@ TEST(ReadGIF, FullTableWithAndWithoutClearCode)
 TEST(ReadGIF, EarlyEndsLeaveTheRestUndecoded)
 {
     // End code after two pixels of a 3 x 2 image.
-    GifSpec spec = Simple(3, 2, {});
-    spec.mCodes = { { 4, 3 }, { 0, 3 }, { 1, 3 }, { 5, 3 }, { 2, 3 } };
-    std::unique_ptr<Image> image = Decode(spec);
+    GifRecipe recipe = Simple(3, 2, {});
+    recipe.mCodes = { { 4, 3 }, { 0, 3 }, { 1, 3 }, { 5, 3 }, { 2, 3 } };
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<uint32_t> { 0xFFFF0000, 0xFF00FF00, 0, 0, 0, 0 }));
 
     // A code beyond the next free code ends the decoding too.
-    spec.mCodes = { { 4, 3 }, { 0, 3 }, { 7, 3 }, { 1, 3 } };
-    image = Decode(spec);
+    recipe.mCodes = { { 4, 3 }, { 0, 3 }, { 7, 3 }, { 1, 3 } };
+    image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<uint32_t> { 0xFFFF0000, 0, 0, 0, 0, 0 }));
 
     // The data simply stops.
-    spec.mCodes = { { 4, 3 }, { 3, 3 } };
-    image = Decode(spec);
+    recipe.mCodes = { { 4, 3 }, { 3, 3 } };
+    image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->mPixels[0], 0xFFFFFFFFu);
     EXPECT_EQ(image->mPixels[1], 0u);
@@ -175,47 +176,47 @@ TEST(ReadGIF, EarlyEndsLeaveTheRestUndecoded)
 
 TEST(ReadGIF, FirstCodeAfterClearMustBeAnIndex)
 {
-    GifSpec spec = Simple(2, 1, {});
-    spec.mCodes = { { 4, 3 }, { 6, 3 }, { 0, 3 }, { 5, 3 } };
-    std::unique_ptr<Image> image = Decode(spec);
+    GifRecipe recipe = Simple(2, 1, {});
+    recipe.mCodes = { { 4, 3 }, { 6, 3 }, { 0, 3 }, { 5, 3 } };
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<uint32_t> { 0, 0 }));
 }
 
 TEST(ReadGIF, StringsStopAtTheImageEnd)
 {
-    GifSpec spec = Simple(2, 1, std::vector<uint8_t>(40, 1));
-    std::unique_ptr<Image> image = Decode(spec);
+    GifRecipe recipe = Simple(2, 1, std::vector<uint8_t>(40, 1));
+    std::unique_ptr<Image> image = Decode(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), (std::vector<uint32_t> { 0xFF00FF00, 0xFF00FF00 }));
 }
 
 TEST(ReadGIF, BadFilesGiveNull)
 {
-    GifSpec good = Simple(2, 1, { 0, 1 });
+    GifRecipe good = Simple(2, 1, { 0, 1 });
     ASSERT_NE(Decode(good), nullptr);
 
-    GifSpec spec = good;
-    spec.mSignature = "GIF90a";
-    EXPECT_EQ(Decode(spec), nullptr) << "signature";
+    GifRecipe recipe = good;
+    recipe.mSignature = "GIF90a";
+    EXPECT_EQ(Decode(recipe), nullptr) << "signature";
 
-    spec = good;
-    spec.mNoTable = true;
-    EXPECT_EQ(Decode(spec), nullptr) << "no colour table";
+    recipe = good;
+    recipe.mNoTable = true;
+    EXPECT_EQ(Decode(recipe), nullptr) << "no colour table";
 
-    spec = good;
-    spec.mMinCodeSize = 3;
-    spec.mIndices = { 0, 6 }; // the table has four colours
-    EXPECT_EQ(Decode(spec), nullptr) << "index beyond the table";
+    recipe = good;
+    recipe.mMinCodeSize = 3;
+    recipe.mIndices = { 0, 6 }; // the table has four colours
+    EXPECT_EQ(Decode(recipe), nullptr) << "index beyond the table";
 
-    spec = good;
-    spec.mMinCodeSize = 12;
-    spec.mCodes = { { 1, 13 } };
-    EXPECT_EQ(Decode(spec), nullptr) << "minimum code size 12";
+    recipe = good;
+    recipe.mMinCodeSize = 12;
+    recipe.mCodes = { { 1, 13 } };
+    EXPECT_EQ(Decode(recipe), nullptr) << "minimum code size 12";
 
-    spec = good;
-    spec.mWidth = 0;
-    EXPECT_EQ(Decode(spec), nullptr) << "zero width";
+    recipe = good;
+    recipe.mWidth = 0;
+    EXPECT_EQ(Decode(recipe), nullptr) << "zero width";
 
     KolviTest::TempDir dir;
     std::string bytes = KolviFixtures::MakeGIF(good);

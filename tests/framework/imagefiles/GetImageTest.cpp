@@ -97,13 +97,13 @@ TEST_F(GetImageTest, AlphaCompanionOfAnotherSizeIsIgnored)
 
 TEST_F(GetImageTest, OnlyTheAlphaImage)
 {
-    KolviFixtures::GifSpec spec;
-    spec.mWidth = 2;
-    spec.mHeight = 1;
-    spec.mColors = { 0x000040, 0x0000C0 };
-    spec.mMinCodeSize = 2;
-    spec.mIndices = { 0, 1 };
-    mDir.Write("images/_title.gif", KolviFixtures::MakeGIF(spec));
+    KolviFixtures::GifRecipe recipe;
+    recipe.mWidth = 2;
+    recipe.mHeight = 1;
+    recipe.mColors = { 0x000040, 0x0000C0 };
+    recipe.mMinCodeSize = 2;
+    recipe.mIndices = { 0, 1 };
+    mDir.Write("images/_title.gif", KolviFixtures::MakeGIF(recipe));
 
     std::unique_ptr<Image> image = Get("images/title", true);
     ASSERT_NE(image, nullptr);

@@ -134,32 +134,32 @@ std::string PackCodes(const std::vector<GifCode>& codes)
     return out;
 }
 
-std::string MakeGIF(const GifSpec& spec)
+std::string MakeGIF(const GifRecipe& recipe)
 {
-    std::string out = spec.mSignature;
-    PutWord(out, spec.mWidth);
-    PutWord(out, spec.mHeight);
+    std::string out = recipe.mSignature;
+    PutWord(out, recipe.mWidth);
+    PutWord(out, recipe.mHeight);
 
     int tableBits = 1;
-    while ((1 << tableBits) < static_cast<int>(spec.mColors.size()))
+    while ((1 << tableBits) < static_cast<int>(recipe.mColors.size()))
         ++tableBits;
     std::string table;
     for (int i = 0; i < (1 << tableBits); ++i) {
-        uint32_t c = i < static_cast<int>(spec.mColors.size()) ? spec.mColors[i] : 0;
+        uint32_t c = i < static_cast<int>(recipe.mColors.size()) ? recipe.mColors[i] : 0;
         table.push_back(static_cast<char>((c >> 16) & 0xFF));
         table.push_back(static_cast<char>((c >> 8) & 0xFF));
         table.push_back(static_cast<char>(c & 0xFF));
     }
     int tableFlags = 0x80 | (tableBits - 1);
 
-    bool global = !spec.mNoTable && !spec.mLocalTable;
+    bool global = !recipe.mNoTable && !recipe.mLocalTable;
     out.push_back(static_cast<char>(global ? tableFlags : 0));
     out.push_back(0); // background
     out.push_back(0); // aspect
     if (global)
         out += table;
 
-    if (spec.mCommentBefore) {
+    if (recipe.mCommentBefore) {
         out += "\x21\xFE";
         out += "\x05"
                "hello"
@@ -167,34 +167,35 @@ std::string MakeGIF(const GifSpec& spec)
                "abc";
         out.push_back(0);
     }
-    if (spec.mTransparentIndex >= 0) {
+    if (recipe.mTransparentIndex >= 0) {
         out += "\x21\xF9\x04";
         out.push_back(1);
         PutWord(out, 0);
-        out.push_back(static_cast<char>(spec.mTransparentIndex));
+        out.push_back(static_cast<char>(recipe.mTransparentIndex));
         out.push_back(0);
     }
 
     out.push_back(',');
     PutWord(out, 0);
     PutWord(out, 0);
-    PutWord(out, spec.mWidth);
-    PutWord(out, spec.mHeight);
-    int flags = spec.mInterlaced ? 0x40 : 0;
-    if (spec.mLocalTable)
+    PutWord(out, recipe.mWidth);
+    PutWord(out, recipe.mHeight);
+    int flags = recipe.mInterlaced ? 0x40 : 0;
+    if (recipe.mLocalTable)
         flags |= tableFlags;
     out.push_back(static_cast<char>(flags));
-    if (spec.mLocalTable)
+    if (recipe.mLocalTable)
         out += table;
 
-    out.push_back(static_cast<char>(spec.mMinCodeSize));
-    out += PackCodes(
-        spec.mCodes.empty() ? EncodeLZW(spec.mIndices, spec.mMinCodeSize, spec.mDeferredClear) : spec.mCodes);
+    out.push_back(static_cast<char>(recipe.mMinCodeSize));
+    out += PackCodes(recipe.mCodes.empty()
+            ? EncodeLZW(recipe.mIndices, recipe.mMinCodeSize, recipe.mDeferredClear)
+            : recipe.mCodes);
     out.push_back(';');
     return out;
 }
 
-bool WriteRawPNG(const std::string& path, const PngSpec& spec)
+bool WriteRawPNG(const std::string& path, const PngRecipe& recipe)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -202,23 +203,23 @@ bool WriteRawPNG(const std::string& path, const PngSpec& spec)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_color> palette;
-    for (uint32_t c : spec.mPalette)
+    for (uint32_t c : recipe.mPalette)
         palette.push_back({ png_byte(c >> 16), png_byte(c >> 8), png_byte(c) });
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.mRows)
+    for (const auto& row : recipe.mRows)
         rows.push_back(const_cast<png_bytep>(row.data()));
 
     volatile bool ok = false;
     if (!setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, spec.mWidth, spec.mHeight, spec.mBitDepth, spec.mColorType,
-            spec.mInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, recipe.mWidth, recipe.mHeight, recipe.mBitDepth, recipe.mColorType,
+            recipe.mInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
             PNG_FILTER_TYPE_DEFAULT);
         if (!palette.empty())
             png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-        if (!spec.mTransparency.empty())
-            png_set_tRNS(
-                png, info, spec.mTransparency.data(), static_cast<int>(spec.mTransparency.size()), nullptr);
+        if (!recipe.mTransparency.empty())
+            png_set_tRNS(png, info, recipe.mTransparency.data(),
+                static_cast<int>(recipe.mTransparency.size()), nullptr);
         png_write_info(png, info);
         png_write_image(png, rows.data());
         png_write_end(png, info);

@@ -19,7 +19,7 @@ struct GifCode {
     int mWidth;
 };
 
-struct GifSpec {
+struct GifRecipe {
     int mWidth = 0;
     int mHeight = 0;
     std::vector<uint32_t> mColors; // 0xRRGGBB; padded to a power of two, at least 2
@@ -37,7 +37,7 @@ struct GifSpec {
     bool mCommentBefore = false;
 };
 
-std::string MakeGIF(const GifSpec& spec);
+std::string MakeGIF(const GifRecipe& recipe);
 
 // The LZW codes (clear first, end last) for the indices.
 std::vector<GifCode> EncodeLZW(const std::vector<uint8_t>& indices, int minCodeSize, bool deferredClear);
@@ -48,7 +48,7 @@ std::string PackCodes(const std::vector<GifCode>& codes);
 
 // Writes a PNG of any colour type and depth from raw row bytes (as libpng
 // takes them for that type). Returns false on failure.
-struct PngSpec {
+struct PngRecipe {
     int mWidth = 0;
     int mHeight = 0;
     int mColorType = 0;
@@ -58,7 +58,7 @@ struct PngSpec {
     std::vector<uint32_t> mPalette; // 0xRRGGBB
     std::vector<uint8_t> mTransparency; // tRNS alphas for a palette
 };
-bool WriteRawPNG(const std::string& path, const PngSpec& spec);
+bool WriteRawPNG(const std::string& path, const PngRecipe& recipe);
 
 // A JPEG of one channel, or of four CMYK channels (written with the Adobe
 // marker, inks inverted as Adobe writers store them).

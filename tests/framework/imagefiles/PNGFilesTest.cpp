@@ -10,7 +10,7 @@
 #include <memory>
 
 using Kolvi::ImageLib::Image;
-using KolviFixtures::PngSpec;
+using KolviFixtures::PngRecipe;
 
 namespace {
 
@@ -19,11 +19,11 @@ std::vector<uint32_t> Pixels(const Image& image)
     return std::vector<uint32_t>(image.mPixels, image.mPixels + image.mWidth * image.mHeight);
 }
 
-std::unique_ptr<Image> ReadSpec(const PngSpec& spec)
+std::unique_ptr<Image> ReadRecipe(const PngRecipe& recipe)
 {
     KolviTest::TempDir dir;
     std::string path = dir.File("t.png");
-    if (!KolviFixtures::WriteRawPNG(path, spec))
+    if (!KolviFixtures::WriteRawPNG(path, recipe))
         return nullptr;
     return std::unique_ptr<Image>(Kolvi::ImageLib::ReadPNG(path));
 }
@@ -48,7 +48,7 @@ TEST(PNGFiles, EveryColourTypeComesOutAsArgb)
 {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngRecipe recipe;
         std::vector<uint32_t> expected;
     } cases[] = {
         { "palette with tRNS",
@@ -75,7 +75,7 @@ TEST(PNGFiles, EveryColourTypeComesOutAsArgb)
             { 0xFFABABAB } },
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Image> image = ReadSpec(c.spec);
+        std::unique_ptr<Image> image = ReadRecipe(c.recipe);
         ASSERT_NE(image, nullptr) << c.what;
         EXPECT_EQ(Pixels(*image), c.expected) << c.what;
     }
@@ -83,7 +83,7 @@ TEST(PNGFiles, EveryColourTypeComesOutAsArgb)
 
 TEST(PNGFiles, InterlacedFilesReadWhole)
 {
-    PngSpec spec { 9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, {} };
+    PngRecipe recipe { 9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}, {} };
     std::vector<uint32_t> expected;
     for (int y = 0; y < 7; ++y) {
         std::vector<uint8_t> row;
@@ -93,9 +93,9 @@ TEST(PNGFiles, InterlacedFilesReadWhole)
             row.insert(row.end(), { r, g, b, a });
             expected.push_back((uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b);
         }
-        spec.mRows.push_back(row);
+        recipe.mRows.push_back(row);
     }
-    std::unique_ptr<Image> image = ReadSpec(spec);
+    std::unique_ptr<Image> image = ReadRecipe(recipe);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), expected);
 }
