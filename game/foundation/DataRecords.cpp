@@ -4,76 +4,82 @@
 
 namespace Kolvi {
 
+namespace {
+
+// One description of each record for both directions: with a ByteReader the
+// fields are read, with a ByteWriter (const records) written.
+
+template <typename S, typename H> void CodeHeader(S& s, H& h)
+{
+    s.I32(h.mWidth);
+    s.I32(h.mHeight);
+    s.Text(h.mProductName);
+    s.Text(h.mSubtitle);
+    s.Text(h.mKeyPrefix);
+    s.Text(h.mTextTableName);
+}
+
+template <typename S, typename E> void CodeText(S& s, E& e)
+{
+    s.Text(e.mKey);
+    s.Text(e.mText);
+}
+
+template <typename S, typename E> void CodeLayout(S& s, E& e)
+{
+    s.Skip(4);
+    s.Text(e.mKey);
+    s.I32(e.mAnimMode);
+    s.I32(e.mRect.mX);
+    s.I32(e.mRect.mWidth);
+    s.I32(e.mRect.mY);
+    s.I32(e.mRect.mHeight);
+    s.Text(e.mImagePath);
+    s.I32(e.mFrameCount);
+    s.I32(e.mFramePeriod);
+}
+
+template <typename R, size_t Size, typename Code> R Decode(const uint8_t* bytes, Code code)
+{
+    ByteReader in(bytes, Size);
+    R record;
+    code(in, record);
+    return record;
+}
+
+} // namespace
+
 DataFileHeader DecodeDataFileHeader(const uint8_t* bytes)
 {
-    ByteReader in(bytes, kDataFileHeaderSize);
-    DataFileHeader header;
-    in.I32(header.mWidth);
-    in.I32(header.mHeight);
-    in.Text(header.mProductName);
-    in.Text(header.mSubtitle);
-    in.Text(header.mKeyPrefix);
-    in.Text(header.mTextTableName);
-    return header;
+    return Decode<DataFileHeader, kDataFileHeaderSize>(bytes, CodeHeader<ByteReader, DataFileHeader>);
 }
 
 TextEntry DecodeTextEntry(const uint8_t* bytes)
 {
-    ByteReader in(bytes, kTextEntrySize);
-    TextEntry entry;
-    in.Text(entry.mKey);
-    in.Text(entry.mText);
-    return entry;
+    return Decode<TextEntry, kTextEntrySize>(bytes, CodeText<ByteReader, TextEntry>);
 }
 
 LayoutEntry DecodeLayoutEntry(const uint8_t* bytes)
 {
-    ByteReader in(bytes, kLayoutEntrySize);
-    LayoutEntry entry;
-    in.Skip(4);
-    in.Text(entry.mKey);
-    in.I32(entry.mAnimMode);
-    in.I32(entry.mRect.mX);
-    in.I32(entry.mRect.mWidth);
-    in.I32(entry.mRect.mY);
-    in.I32(entry.mRect.mHeight);
-    in.Text(entry.mImagePath);
-    in.I32(entry.mFrameCount);
-    in.I32(entry.mFramePeriod);
-    return entry;
+    return Decode<LayoutEntry, kLayoutEntrySize>(bytes, CodeLayout<ByteReader, LayoutEntry>);
 }
 
 void EncodeDataFileHeader(const DataFileHeader& header, std::string& out)
 {
     ByteWriter w(out);
-    w.I32(header.mWidth);
-    w.I32(header.mHeight);
-    w.Text(header.mProductName);
-    w.Text(header.mSubtitle);
-    w.Text(header.mKeyPrefix);
-    w.Text(header.mTextTableName);
+    CodeHeader(w, header);
 }
 
 void EncodeTextEntry(const TextEntry& entry, std::string& out)
 {
     ByteWriter w(out);
-    w.Text(entry.mKey);
-    w.Text(entry.mText);
+    CodeText(w, entry);
 }
 
 void EncodeLayoutEntry(const LayoutEntry& entry, std::string& out)
 {
     ByteWriter w(out);
-    w.Zeros(4);
-    w.Text(entry.mKey);
-    w.I32(entry.mAnimMode);
-    w.I32(entry.mRect.mX);
-    w.I32(entry.mRect.mWidth);
-    w.I32(entry.mRect.mY);
-    w.I32(entry.mRect.mHeight);
-    w.Text(entry.mImagePath);
-    w.I32(entry.mFrameCount);
-    w.I32(entry.mFramePeriod);
+    CodeLayout(w, entry);
 }
 
 } // namespace Kolvi

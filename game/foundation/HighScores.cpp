@@ -52,25 +52,16 @@ void EncodeScoreEntry(const ScoreEntry& entry, std::string& out)
 
 bool LoadHighScores(const char* path)
 {
-    std::memset(gHighScoreFileName, 0, sizeof(gHighScoreFileName));
-    if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
-        std::memcpy(gHighScoreFileName, path, std::strlen(path));
     gHighScores.assign(kModeCount, HighScoreTable());
-    gHighScoreFile.Reset();
-
     FileBuffer buffer;
-    SetFileName(buffer, gHighScoreFileName);
-    if (!LoadFile(buffer, false)) {
-        gHighScoreFile.NoteRefused(gHighScoreFileName);
+    if (!gHighScoreFile.Read(path, gHighScoreFileName, buffer))
         return false;
-    }
     std::vector<HighScoreTable> tables(kModeCount);
-    const bool ok = ParseHighScores(buffer.mData, static_cast<size_t>(buffer.mSize), tables);
-    FreeFile(buffer);
-    if (!ok) {
-        gHighScoreFile.NoteRefused(gHighScoreFileName);
+    if (!ParseHighScores(buffer.mData, static_cast<size_t>(buffer.mSize), tables)) {
+        gHighScoreFile.Refuse(buffer);
         return false;
     }
+    FreeFile(buffer);
     gHighScores = std::move(tables);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace Kolvi {
@@ -39,11 +40,32 @@ bool KeepAside(const std::string& path)
 
 } // namespace
 
-void PlayerFile::NoteRefused(const char* path)
+bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer)
+{
+    std::memset(name, 0, sizeof(name));
+    if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
+        std::memcpy(name, path, std::strlen(path));
+    mPath = name;
+    mKeepRefused = false;
+    SetFileName(buffer, name);
+    if (LoadFile(buffer, false))
+        return true;
+    NoteRefused();
+    return false;
+}
+
+void PlayerFile::Refuse(FileBuffer& buffer)
+{
+    FreeFile(buffer);
+    NoteRefused();
+}
+
+// Only a present file (a regular file holding bytes) needs keeping.
+void PlayerFile::NoteRefused()
 {
     struct stat info { };
-    mKeepRefused = path != nullptr && path[0] != '\0' && stat(NativePath(path).c_str(), &info) == 0
-        && S_ISREG(info.st_mode) && info.st_size > 0;
+    mKeepRefused = !mPath.empty() && stat(NativePath(mPath).c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size > 0;
 }
 
 bool PlayerFile::Save(const char* path, const std::vector<std::string>& pieces)

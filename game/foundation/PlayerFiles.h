@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/foundation/FileLayer.h"
+
 #include <string>
 #include <vector>
 
@@ -10,10 +12,14 @@ namespace Kolvi {
 // present but refused when read is kept aside before the first save.
 class PlayerFile {
 public:
-    // After a read that failed or was refused: remembers whether the file at
-    // path is present (a regular file holding bytes) and so must be kept.
-    void NoteRefused(const char* path);
-    void Reset() { mKeepRefused = false; }
+    // Remembers path in name (left empty when it is too long for a path),
+    // forgets an earlier refusal and reads the whole file into buffer. False
+    // for a missing, unreadable or empty file; a present file that could not
+    // be read is then kept by the next save.
+    bool Read(const char* path, char (&name)[65], FileBuffer& buffer);
+    // Frees the buffer of a file that was read but refused; the file is kept
+    // by the next save.
+    void Refuse(FileBuffer& buffer);
 
     // Writes the pieces, in order, as the whole new file. A refused file still
     // waiting is first copied to path + ".bak" (moved there when it cannot be
@@ -22,6 +28,9 @@ public:
     bool Save(const char* path, const std::vector<std::string>& pieces);
 
 private:
+    void NoteRefused();
+
+    std::string mPath;
     bool mKeepRefused = false;
 };
 

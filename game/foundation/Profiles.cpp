@@ -52,12 +52,6 @@ public:
     template <size_t N> void Text(const char (&field)[N]) { Bytes(field, N); }
 };
 
-void RefuseProfileFile(FileBuffer& buffer, const char* path)
-{
-    FreeFile(buffer);
-    gProfileFile.NoteRefused(path);
-}
-
 } // namespace
 
 void EncodePlayerProfile(const PlayerProfile& profile, std::string& out)
@@ -97,22 +91,14 @@ bool HasCurrentProfile()
 
 bool LoadProfiles(const char* path)
 {
-    std::memset(gProfileFileName, 0, sizeof(gProfileFileName));
-    if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
-        std::memcpy(gProfileFileName, path, std::strlen(path));
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
-    gProfileFile.Reset();
-
     FileBuffer buffer;
-    SetFileName(buffer, gProfileFileName);
-    if (!LoadFile(buffer, false)) {
-        gProfileFile.NoteRefused(gProfileFileName);
+    if (!gProfileFile.Read(path, gProfileFileName, buffer))
         return false;
-    }
     const size_t size = static_cast<size_t>(buffer.mSize);
     if (size < kProfileFileHeaderSize) {
-        RefuseProfileFile(buffer, gProfileFileName);
+        gProfileFile.Refuse(buffer);
         return false;
     }
     const ProfileFileHeader header = DecodeProfileFileHeader(buffer.mData);
@@ -123,7 +109,7 @@ bool LoadProfiles(const char* path)
     }
     if (header.mCount < 0
         || static_cast<size_t>(header.mCount) > (size - kProfileFileHeaderSize) / kPlayerProfileSize) {
-        RefuseProfileFile(buffer, gProfileFileName);
+        gProfileFile.Refuse(buffer);
         return false;
     }
     gProfileHeader = header;
