@@ -7,6 +7,8 @@ namespace {
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t at, size_t count)
 {
+    if (at + count > bytes.size())
+        return {};
     return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
         bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
 }
@@ -156,12 +158,12 @@ TEST(SoundCache, MpegFilesAreNotReadWithoutTheirDecoder)
     for (bool mp3 : { false, true }) {
         SoundRig rig(true, mp3);
         EXPECT_EQ(rig.Manager().GetMp3ThroughFMod(), mp3);
-        rig.Write("m.mp3", { 0xFF, 0xFB, 0x90, 0x00 });
-        EXPECT_FALSE(rig.Manager().LoadSound(0, "m"));
-        EXPECT_FALSE(rig.Manager().LoadMp3Sound(0, "m.mp3"));
-        rig.Write("m.au", AudioFiles::AuFile(AudioFiles::AU_LINEAR_8, 8000, 1, { 0x01 }));
-        ASSERT_TRUE(rig.Manager().LoadSound(0, "m"));
-        EXPECT_EQ(Slice(FileBytes("cached/m.wav"), 46, 4), Text("m.au"));
+        rig.Write("mpeg.mp3", { 0xFF, 0xFB, 0x90, 0x00 });
+        EXPECT_FALSE(rig.Manager().LoadSound(0, "mpeg"));
+        EXPECT_FALSE(rig.Manager().LoadMp3Sound(0, "mpeg.mp3"));
+        rig.Write("mpeg.au", AudioFiles::AuFile(AudioFiles::AU_LINEAR_8, 8000, 1, { 0x01 }));
+        ASSERT_TRUE(rig.Manager().LoadSound(0, "mpeg"));
+        EXPECT_EQ(Slice(FileBytes("cached/mpeg.wav"), 46, 7), Text("mpeg.au"));
     }
 }
 
@@ -169,10 +171,10 @@ TEST(SoundCache, AnUnwritableCacheCostsNothingButTheCache)
 {
     SoundRig rig;
     rig.Write("cached", { 0 }); // a file where the folder should be
-    rig.Write("q.au", AudioFiles::AuFile(AudioFiles::AU_LINEAR_8, 8000, 1, { 0x01 }));
-    ASSERT_TRUE(rig.Manager().LoadSound(0, "q"));
+    rig.Write("quiet.au", AudioFiles::AuFile(AudioFiles::AU_LINEAR_8, 8000, 1, { 0x01 }));
+    ASSERT_TRUE(rig.Manager().LoadSound(0, "quiet"));
     EXPECT_EQ(PcmOf(rig.Manager(), 0), (std::vector<uint8_t> { 0x81 }));
-    EXPECT_FALSE(rig.Manager().WriteWavCache(0, "cached/q.wav", "q.au"));
-    EXPECT_FALSE(rig.Manager().WriteWavCache(0, "", "q.au"));
-    EXPECT_FALSE(rig.Manager().WriteWavCache(256, "x.wav", "q.au"));
+    EXPECT_FALSE(rig.Manager().WriteWavCache(0, "cached/quiet.wav", "quiet.au"));
+    EXPECT_FALSE(rig.Manager().WriteWavCache(0, "", "quiet.au"));
+    EXPECT_FALSE(rig.Manager().WriteWavCache(256, "x.wav", "quiet.au"));
 }
