@@ -1,12 +1,29 @@
 #include "framework/app/KolviAppBase.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The user's settings under the settings key. The order of the reads and
 // writes is fixed: a recorded demo holds one event per value in this order
 // and replays them in it.
 
 namespace Kolvi {
+
+namespace {
+
+// A volume in whole percents, truncated. The product of a stored percent
+// and 100 can fall a hair short of the whole number (0.29 * 100 is
+// 28.999...), so what is within rounding error of the next percent up
+// counts as that percent: a value read back is written back unchanged.
+int VolumePercent(double volume)
+{
+    const double percents = volume * 100;
+    if (!(std::fabs(percents) < 1e9))
+        return 0;
+    return static_cast<int>(std::trunc(percents + 1e-7));
+}
+
+} // namespace
 
 void KolviAppBase::ReadSettings()
 {
@@ -44,8 +61,8 @@ void KolviAppBase::ReadSettings()
 
 void KolviAppBase::WriteSettings()
 {
-    WriteRegistryInt("MusicVolume", static_cast<int>(mMusicVolume * 100));
-    WriteRegistryInt("SfxVolume", static_cast<int>(mSfxVolume * 100));
+    WriteRegistryInt("MusicVolume", VolumePercent(mMusicVolume));
+    WriteRegistryInt("SfxVolume", VolumePercent(mSfxVolume));
     // Mutes made automatically (focus lost) are not the user's choice.
     WriteRegistryInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
     WriteRegistryInt("ScreenMode", mIsWindowed ? 0 : 1);

@@ -74,6 +74,7 @@ bool DescParser::LoadDescriptor(const std::string& path)
             if (ch == '\n') {
                 ++line;
                 inComment = false;
+                atLineStart = true;
             }
             continue;
         }
@@ -112,9 +113,12 @@ bool DescParser::LoadDescriptor(const std::string& path)
         if (mCurrentCommand.empty())
             mCurrentLine = line;
         mCurrentCommand += static_cast<char>(ch);
+        // A line feed inside quotes belongs to the quoted text: what follows
+        // it is not the start of a line of the command.
+        atLineStart = false;
         if (ch == '\n') {
             ++line;
-            atLineStart = true;
+            atLineStart = !inSingle && !inDouble;
         }
     }
     if (ok && !mCurrentCommand.empty())

@@ -14,8 +14,8 @@ namespace {
 const char* const INVALID_TYPE = "Invalid Paramater Type";
 const char* const SIZE_MISMATCH = "List Size Mismatch";
 
-// Colour factors (1.0 = full) are taken from 0 to this; results above 255
-// are capped when drawing.
+// Colour factors (1.0 = full) are taken from minus this to this; drawing
+// caps the resulting channels to 0..255.
 constexpr double MAX_COLOR_FACTOR = 255.0;
 
 const std::string& TokenText(const DataElement* element)
@@ -57,7 +57,7 @@ bool FontData::ReadColor(const DataElement* element, Color& out)
         return false;
     int channels[4];
     for (int i = 0; i < 4; ++i) {
-        if (!(factors[i] >= 0.0 && factors[i] <= MAX_COLOR_FACTOR))
+        if (!(std::fabs(factors[i]) <= MAX_COLOR_FACTOR)) // also refuses NaN
             return false;
         channels[i] = static_cast<int>(factors[i] * 255);
     }

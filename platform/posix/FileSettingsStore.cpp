@@ -1,5 +1,7 @@
 #include "platform/posix/FileSettingsStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -59,21 +61,6 @@ bool SecureFolder(const std::string& path)
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string FileSettingsStore::FolderFor(const std::string& key)
@@ -127,18 +114,7 @@ bool FileSettingsStore::Save(const std::string& key, const SettingsTree& tree)
     const std::string folder = FolderFor(key);
     if (folder.empty() || !MakePrivateFolder(folder) || !SecureFolder(folder))
         return false;
-    const std::string path = folder + "/settings.ini";
-    std::string temp = folder + "/.settings.ini.XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC); // created 0600
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, SerializeSettings(tree)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return ReplaceFile(folder + "/settings.ini", SerializeSettings(tree), 0600);
 }
 
 bool FileSettingsStore::ReadValue(const std::string& key, const std::string& name, SettingValue& out)

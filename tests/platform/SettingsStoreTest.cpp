@@ -1,7 +1,9 @@
 #include "ChildProcess.h"
 #include "EnvironmentOverride.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Win32Codes.h"
+#include "platform/fake/FaultyFileOps.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/SettingsFile.h"
 #include "support/TempDir.h"
@@ -147,6 +149,22 @@ TEST_F(FileSettings, CorruptFileReadsAsEmptyAndIsReplacedByTheNextWrite)
     ASSERT_TRUE(mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(50)));
     SettingValue value;
     EXPECT_TRUE(mStore.ReadValue("Vorns", "SfxVolume", value));
+}
+
+TEST_F(FileSettings, AWriteThatFailsOnTheDiskKeepsTheStoredValues)
+{
+    ASSERT_TRUE(mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(50)));
+    const std::string before = ReadFileBytes(FileSettingsStore::FileFor("Vorns"));
+    FaultyFileOps ops;
+    ops.FailAt(FaultyFileOps::STEP_SYNC);
+    SetAtomicFileOps(&ops);
+    const bool written = mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(60));
+    SetAtomicFileOps(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFileBytes(FileSettingsStore::FileFor("Vorns")), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSettingsStore::FolderFor("Vorns")),
+                  std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(SettingsFile, RoundTripKeepsEveryTypeAndByte)

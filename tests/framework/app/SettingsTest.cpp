@@ -20,6 +20,15 @@ SettingValue Dword(uint32_t value)
     return MakeDwordSetting(value);
 }
 
+// A stored number as a number, -1 for anything else (readable in failures).
+long long NumberIn(const SettingValue& value)
+{
+    for (uint32_t n = 0; n <= 100; ++n)
+        if (value == Dword(n))
+            return n;
+    return -1;
+}
+
 // A fake platform whose settings go to the real per-user settings file.
 class FileSettingsPlatform : public FakePlatform {
 public:
@@ -67,6 +76,29 @@ TEST(Settings, AVolumeIsStoredInWholePercentsTruncated)
     app.ReadSettings();
     EXPECT_EQ(app.mMusicVolume, 0.85);
     EXPECT_EQ(app.mSfxVolume, 0.29);
+}
+
+TEST(Settings, EveryWholePercentReadsBackAsItself)
+{
+    // 0.29 * 100 is 28.999...; it must not lose a percent on each save.
+    ScopedFakePlatform platform;
+    Values& values = platform->GetFakeSettings().mValues["Vorns"];
+    for (int percent = 0; percent <= 100; ++percent) {
+        {
+            TestApp app;
+            app.mRegistryKey = "Vorns";
+            app.mMusicVolume = percent / 100.0;
+            app.mSfxVolume = percent * 0.01;
+            app.WriteSettings();
+        }
+        EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
+        EXPECT_EQ(NumberIn(values["SfxVolume"]), percent);
+        TestApp app;
+        app.mRegistryKey = "Vorns";
+        app.ReadSettings();
+        app.WriteSettings();
+        EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
+    }
 }
 
 TEST(Settings, WriteSettingsStoresEveryValue)

@@ -130,6 +130,44 @@ TEST(DescParser, ReaderSplitsCommandsAcrossLinesAndSkipsComments)
     EXPECT_TRUE(parser.mCurrentCommand.empty());
 }
 
+TEST(DescParser, EveryLineAfterACommentStartsAfresh)
+{
+    struct Case {
+        const char* mText;
+        std::vector<std::string> mCommands;
+        std::vector<int> mLines;
+    };
+    const Case cases[] = {
+        { "# one\n# two\nCreateLayer L;", { "(CreateLayer, L)" }, { 3 } },
+        { "# one\n   # indented\n\tCreateLayer L;", { "(CreateLayer, L)" }, { 3 } },
+        { "# header\n\nFrobnicate;", { "(Frobnicate)" }, { 3 } },
+        { "A;# c\n#d\n\n  B x\n# inside\n y;", { "(A)", "(B, x, y)" }, { 1, 4 } },
+        // A line feed inside quotes keeps what follows the closing quote on its line.
+        { "Say 'a\nb' c;\nSay \"x\ny\"\td;", { "(Say, 'a\nb', c)", "(Say, \"x\ny\", d)" }, { 1, 3 } },
+        { "Say 'a\n  # kept' c;", { "(Say, 'a\n  # kept', c)" }, { 1 } },
+    };
+    for (const Case& c : cases) {
+        KolviTest::TempDir dir;
+        CommandRecorder parser;
+        EXPECT_TRUE(parser.LoadDescriptor(dir.Write("d.txt", c.mText))) << c.mText;
+        EXPECT_EQ(parser.mCommands, c.mCommands) << c.mText;
+        EXPECT_EQ(parser.mLines, c.mLines) << c.mText;
+    }
+}
+
+TEST(DescParser, AnUnknownCommandAfterBlankLinesNamesItsOwnLine)
+{
+    Descriptor d;
+    EXPECT_FALSE(d.Load("# header\n\nFrobnicate;"));
+    ASSERT_EQ(d.mHost.mErrors.size(), 1u);
+    EXPECT_EQ(d.mHost.mErrors[0], d.ErrorText("Unknown Command", 3, "Frobnicate"));
+
+    Descriptor comments;
+    EXPECT_TRUE(comments.Load("# one\n# two\nCreateLayer L;"));
+    EXPECT_TRUE(comments.mHost.mErrors.empty());
+    EXPECT_EQ(comments.mData.mLayers.size(), 1u);
+}
+
 TEST(DescParser, MissingFileFailsSilently)
 {
     CommandRecorder parser;

@@ -60,9 +60,16 @@ TEST(FontCommands, ColourFactorsAreTruncatedTo255Steps)
     EXPECT_EQ(d.Layer("MAIN").mColorMult, Color(255, 127, 0, 255));
     EXPECT_EQ(d.Layer("MAIN").mColorAdd, Color(0, 0, 64, 0));
 
-    for (const char* list : { "(1 1 1)", "(1 -0.5 1 1)", "(1 1x 1 1)" }) {
+    Descriptor negative;
+    ASSERT_TRUE(negative.Load("CreateLayer Main; LayerSetColorMult Main (1 -0.5 0 -1);"
+                              "LayerSetColorAdd Main (-0.251 0 0 0);"));
+    EXPECT_EQ(negative.Layer("MAIN").mColorMult, Color(255, -127, 0, -255));
+    EXPECT_EQ(negative.Layer("MAIN").mColorAdd, Color(-64, 0, 0, 0));
+
+    const std::string huge(400, '9'); // reads as infinity
+    for (const std::string& list : std::vector<std::string> { "(1 1 1)", "(1 1x 1 1)", "(1 " + huge + " 1 1)", "(1 -" + huge + " 1 1)" }) {
         Descriptor bad;
-        EXPECT_FALSE(bad.Load(std::string("CreateLayer Main; LayerSetColorMult Main ") + list + ";")) << list;
+        EXPECT_FALSE(bad.Load("CreateLayer Main; LayerSetColorMult Main " + list + ";")) << list;
         EXPECT_EQ(bad.Messages(), Messages { "Invalid Paramater Type" }) << list;
     }
 }
