@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/CountedObject.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioResult.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,27 +40,7 @@ struct AudioBufferDesc {
 };
 
 // Counted references: a new object has one, the last Release deletes it.
-class AudioObject {
-public:
-    AudioObject() = default;
-    AudioObject(const AudioObject&) = delete;
-    AudioObject& operator=(const AudioObject&) = delete;
-
-    int AddRef() { return mRefCount.fetch_add(1) + 1; }
-    int Release()
-    {
-        const int left = mRefCount.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~AudioObject() = default;
-
-private:
-    std::atomic<int> mRefCount { 1 };
-};
+using AudioObject = CountedObject;
 
 class AudioDevice;
 
