@@ -43,7 +43,8 @@ AtomicFileOps& GetAtomicFileOps();
 // stays as it was.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path, unsigned permissions = 0666, AtomicFileOps* ops = nullptr);
+    explicit AtomicFileWriter(
+        const std::string& path, unsigned permissions = 0666, AtomicFileOps* ops = nullptr);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

@@ -11,7 +11,16 @@ namespace Kolvi {
 // half of its bytes, as a full disk would; a failing close still closes.
 class FaultyFileOps : public AtomicFileOps {
 public:
-    enum Step { STEP_CREATE, STEP_WRITE, STEP_FLUSH, STEP_SYNC, STEP_CLOSE, STEP_RENAME, STEP_SYNC_FOLDER, STEP_COUNT };
+    enum Step {
+        STEP_CREATE,
+        STEP_WRITE,
+        STEP_FLUSH,
+        STEP_SYNC,
+        STEP_CLOSE,
+        STEP_RENAME,
+        STEP_SYNC_FOLDER,
+        STEP_COUNT
+    };
 
     // Makes the occurrence-th call of step fail; occurrence 0 fails none.
     void FailAt(Step step, int occurrence = 1);
@@ -33,7 +42,7 @@ private:
 
     Step mFailStep = STEP_COUNT;
     int mFailOccurrence = 0;
-    std::array<int, STEP_COUNT> mCalls { };
+    std::array<int, STEP_COUNT> mCalls {};
 };
 
 } // namespace Kolvi

@@ -17,7 +17,7 @@ std::atomic<uint64_t> gTempCounter { 0 };
 // Six characters from [0-9a-z], different on every call of the process.
 std::string TempSuffix()
 {
-    timespec now { };
+    timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     uint64_t value = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ (static_cast<uint64_t>(getpid()) << 8)
         ^ gTempCounter.fetch_add(0x9E3779B97F4A7C15ull);

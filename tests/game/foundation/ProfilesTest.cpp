@@ -1,0 +1,305 @@
+#include "FileFixtures.h"
+#include "WorkFolder.h"
+
+#include "game/foundation/GameOptions.h"
+#include "game/foundation/Profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Kolvi;
+using namespace KolviFixtures;
+
+namespace {
+
+class Profiles : public KolviTest::WorkFolderTest {
+protected:
+    void SetUp() override
+    {
+        WorkFolderTest::SetUp();
+        LoadProfiles("profile.dat"); // no file: an empty list
+        gProfileHeader = ProfileFileHeader();
+    }
+    void TearDown() override
+    {
+        gProfiles.clear();
+        gCurrentProfile = gProfiles.end();
+        gProfileHeader = ProfileFileHeader();
+        WorkFolderTest::TearDown();
+    }
+
+    static std::string CurrentName() { return HasCurrentProfile() ? gCurrentProfile->mName : "<none>"; }
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const PlayerProfile& p : gProfiles)
+            names.push_back(p.mName);
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(Profiles, AFileOfTwoLoadsBothAndTheHeaderSelects)
+{
+    const std::string ann = MakeProfileRecord("Ann", 1);
+    const std::string bob = MakeProfileRecord("Bob", 2);
+    Put("profile.dat", MakeProfileFile(2, "Bob", { ann, bob }));
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    EXPECT_EQ(Names(), (std::vector<std::string> { "Ann", "Bob" }));
+    EXPECT_EQ(CurrentName(), "Bob");
+    EXPECT_EQ(gProfileHeader.mCount, 2);
+    EXPECT_STREQ(gProfileFileName, "profile.dat");
+
+    // Every field from its offset.
+    const PlayerProfile& p = gProfiles.back();
+    EXPECT_EQ(p.mFullscreen, 1);
+    EXPECT_EQ(p.mCustomCursor, 0);
+    EXPECT_EQ(p.mAcceleration, 1);
+    EXPECT_EQ(p.mPadding0, 0xA5);
+    EXPECT_EQ(p.mMusicVolume, 0.5f);
+    EXPECT_EQ(p.mSoundVolume, 0.7f);
+    EXPECT_EQ(p.mPass[0], 2000);
+    EXPECT_EQ(p.mMaxPass[1], 2011);
+    EXPECT_EQ(p.mStage[2], 2022);
+    EXPECT_EQ(p.mLevel[0], 2030);
+    EXPECT_EQ(p.mMaxStage[0], 2040);
+    EXPECT_EQ(p.mMaxLevel[0], 2050);
+    EXPECT_EQ(p.mScore[1], 2061);
+    EXPECT_EQ(p.mLives[2], 2072);
+    EXPECT_EQ(p.mGold[2], 2082);
+    EXPECT_EQ(p.mHelpFlag[0], 1);
+    EXPECT_EQ(p.mHelpFlag[1], 0);
+    EXPECT_EQ(p.mModeStarted[2], 1);
+    EXPECT_STREQ(p.mSavedGame[1], "save\\Bob0111.sav");
+    EXPECT_EQ(p.mPadding1[0], 0xC3);
+    EXPECT_EQ(p.mPadding1[1], 0x3C);
+    EXPECT_EQ(p.mDifficulty[2], 2);
+}
+
+TEST_F(Profiles, SavedAndLoadedAgainIsByteIdentical)
+{
+    const std::string file = MakeProfileFile(
+        3, "Cy", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2), MakeProfileRecord("Cy", 3) });
+    ASSERT_EQ(file.size(), 16u + 3 * 344);
+    Put("profile.dat", file);
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    SaveProfiles();
+    EXPECT_EQ(Read("profile.dat"), file);
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    SaveAndClearProfiles();
+    EXPECT_EQ(Read("profile.dat"), file);
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_FALSE(HasCurrentProfile());
+    EXPECT_EQ(gProfileHeader.mCount, 3) << "the header is kept";
+}
+
+TEST_F(Profiles, ANewProfileHasTheCreationValues)
+{
+    gOptionFullscreen = 0;
+    gOptionCustomCursor = 1;
+    gOptionAcceleration = 0;
+    ASSERT_TRUE(CreateProfile("Dora"));
+    gOptionFullscreen = gOptionCustomCursor = gOptionAcceleration = 1;
+    ASSERT_TRUE(HasCurrentProfile());
+    const PlayerProfile& p = *gCurrentProfile;
+    EXPECT_STREQ(p.mName, "Dora");
+    EXPECT_EQ(p.mFullscreen, 0);
+    EXPECT_EQ(p.mCustomCursor, 1);
+    EXPECT_EQ(p.mAcceleration, 0);
+    EXPECT_EQ(p.mMusicVolume, 0.5f);
+    EXPECT_EQ(p.mSoundVolume, 0.7f);
+    for (int m = 0; m < kModeCount; ++m) {
+        EXPECT_EQ(p.mPass[m], 0);
+        EXPECT_EQ(p.mMaxPass[m], 0);
+        EXPECT_EQ(p.mStage[m], 1);
+        EXPECT_EQ(p.mLevel[m], 1);
+        EXPECT_EQ(p.mMaxStage[m], 1);
+        EXPECT_EQ(p.mMaxLevel[m], 1);
+        EXPECT_EQ(p.mScore[m], 0);
+        EXPECT_EQ(p.mLives[m], 3);
+        EXPECT_EQ(p.mGold[m], 0);
+        EXPECT_EQ(p.mHelpFlag[m], 0);
+        EXPECT_EQ(p.mModeStarted[m], 0);
+        EXPECT_STREQ(p.mSavedGame[m], "");
+        EXPECT_EQ(p.mDifficulty[m], 1);
+    }
+    EXPECT_EQ(gProfileHeader.mCount, 1);
+    EXPECT_STREQ(gProfileHeader.mCurrentName, "Dora");
+    EXPECT_TRUE(IsModeNotStarted(0));
+}
+
+TEST_F(Profiles, NamesAreUniqueAndCompareCaseSensitively)
+{
+    ASSERT_TRUE(CreateProfile("Bob"));
+    EXPECT_FALSE(CreateProfile("Bob"));
+    EXPECT_EQ(gProfileHeader.mCount, 1);
+    EXPECT_TRUE(CreateProfile("bob"));
+    EXPECT_EQ(Names(), (std::vector<std::string> { "Bob", "bob" }));
+    EXPECT_EQ(CurrentName(), "bob");
+}
+
+TEST_F(Profiles, ALongNameKeepsItsTerminator)
+{
+    ASSERT_TRUE(CreateProfile("ABCDEFGHIJKLMNOP"));
+    EXPECT_STREQ(gCurrentProfile->mName, "ABCDEFGHIJK");
+    EXPECT_FALSE(CreateProfile("ABCDEFGHIJKLMNOP")) << "the cut name exists";
+    EXPECT_STREQ(gProfileHeader.mCurrentName, "ABCDEFGHIJK");
+}
+
+TEST_F(Profiles, DeletingMakesANeighbourCurrent)
+{
+    struct Case {
+        const char* mDelete;
+        const char* mSelected;
+        std::vector<std::string> mLeft;
+        std::string mCurrent;
+    };
+    const Case cases[] = {
+        { "B", "C", { "A", "C" }, "A" },
+        { "A", "C", { "B", "C" }, "B" },
+        { "C", "A", { "A", "B" }, "B" },
+        { "X", "C", { "A", "B", "C" }, "C" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mDelete);
+        gProfiles.clear();
+        gProfileHeader = ProfileFileHeader();
+        CreateProfile("A");
+        CreateProfile("B");
+        CreateProfile("C");
+        SelectProfile(c.mSelected);
+        DeleteProfile(c.mDelete);
+        EXPECT_EQ(Names(), c.mLeft);
+        EXPECT_EQ(CurrentName(), c.mCurrent);
+        EXPECT_EQ(std::string(gProfileHeader.mCurrentName), c.mCurrent);
+        EXPECT_EQ(gProfileHeader.mCount, static_cast<int32_t>(c.mLeft.size()));
+    }
+}
+
+TEST_F(Profiles, DeletingTheOnlyProfileLeavesNoneCurrent)
+{
+    CreateProfile("Solo");
+    DeleteProfile("Solo");
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_FALSE(HasCurrentProfile());
+    EXPECT_EQ(gProfileHeader.mCount, 0);
+    EXPECT_TRUE(IsModeNotStarted(1));
+}
+
+TEST_F(Profiles, SelectingAnUnknownNameOnlyChangesTheHeader)
+{
+    CreateProfile("A");
+    CreateProfile("B");
+    SelectProfile("A");
+    EXPECT_EQ(CurrentName(), "A");
+    SelectProfile("Nobody");
+    EXPECT_EQ(CurrentName(), "A");
+    EXPECT_STREQ(gProfileHeader.mCurrentName, "Nobody");
+}
+
+TEST_F(Profiles, ResettingOneModeKeepsTheOthersAndTheProgress)
+{
+    CreateProfile("P");
+    PlayerProfile& p = *gCurrentProfile;
+    for (int m = 0; m < kModeCount; ++m) {
+        p.mScore[m] = 100 + m;
+        p.mGold[m] = 200 + m;
+        p.mLives[m] = 7;
+        p.mDifficulty[m] = 2;
+        p.mPass[m] = 3;
+        p.mMaxPass[m] = 4;
+        p.mStage[m] = 5;
+        p.mLevel[m] = 6;
+        p.mMaxStage[m] = 5;
+        p.mMaxLevel[m] = 9;
+        p.mModeStarted[m] = 1;
+        std::strcpy(p.mSavedGame[m], "save\\P1111.sav");
+    }
+    const PlayerProfile before = p;
+    ResetProfileMode(gProfiles, gCurrentProfile, 2);
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(p.mScore[m], before.mScore[m]);
+        EXPECT_EQ(p.mGold[m], before.mGold[m]);
+        EXPECT_EQ(p.mLives[m], 7);
+        EXPECT_EQ(p.mDifficulty[m], 2);
+        EXPECT_STREQ(p.mSavedGame[m], "save\\P1111.sav");
+    }
+    EXPECT_EQ(p.mScore[2], 0);
+    EXPECT_EQ(p.mGold[2], 0);
+    EXPECT_EQ(p.mLives[2], 3);
+    EXPECT_EQ(p.mDifficulty[2], 1);
+    for (char c : p.mSavedGame[2])
+        EXPECT_EQ(c, 0);
+    EXPECT_EQ(p.mPass[2], 3);
+    EXPECT_EQ(p.mMaxPass[2], 4);
+    EXPECT_EQ(p.mStage[2], 5);
+    EXPECT_EQ(p.mLevel[2], 6);
+    EXPECT_EQ(p.mMaxStage[2], 5);
+    EXPECT_EQ(p.mMaxLevel[2], 9);
+    EXPECT_EQ(p.mModeStarted[2], 1);
+    EXPECT_FALSE(IsModeNotStarted(2));
+
+    ResetProfileMode(gProfiles, gCurrentProfile, 3); // no such mode: nothing
+    ResetProfileMode(gProfiles, gProfiles.end(), 0);
+    EXPECT_EQ(p.mScore[0], 100);
+}
+
+TEST_F(Profiles, AHeaderNamingNoProfileMakesTheFirstCurrent)
+{
+    Put("profile.dat",
+        MakeProfileFile(2, "Ghost", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) }));
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    EXPECT_EQ(CurrentName(), "Ann");
+    EXPECT_STREQ(gProfileHeader.mCurrentName, "Ann");
+}
+
+TEST_F(Profiles, MissingOrEmptyFilesGiveNoProfiles)
+{
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_TRUE(gProfiles.empty());
+    Put("profile.dat", "");
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    Put("profile.dat", MakeProfileFile(0, "", {}));
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_FALSE(HasCurrentProfile());
+    SaveProfiles();
+    EXPECT_FALSE(Exists("profile.dat.bak")) << "nothing was refused";
+}
+
+TEST_F(Profiles, ARefusedFileIsKeptAsABackupBeforeTheFirstSave)
+{
+    struct Case {
+        const char* mName;
+        std::string mBytes;
+    };
+    std::string negative = MakeProfileFile(1, "Ann", { MakeProfileRecord("Ann", 1) });
+    PatchU32(negative, 0, 0xFFFFFFFF);
+    const Case cases[] = {
+        { "count 3, two records",
+            MakeProfileFile(3, "Ann", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) }) },
+        { "negative count", negative },
+        { "shorter than the header", std::string("\x01\0\0\0Ann", 7) },
+        { "a record cut short", MakeProfileFile(1, "Ann", { MakeProfileRecord("Ann", 1).substr(0, 343) }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Put("profile.dat", c.mBytes);
+        std::remove("profile.dat.bak");
+        EXPECT_FALSE(LoadProfiles("profile.dat"));
+        EXPECT_TRUE(gProfiles.empty());
+        EXPECT_FALSE(HasCurrentProfile());
+        gProfileHeader = ProfileFileHeader();
+        ASSERT_TRUE(CreateProfile("New"));
+        SaveProfiles();
+        EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
+        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        EXPECT_EQ(Names(), std::vector<std::string> { "New" });
+
+        // Only the refused file is kept: a later save leaves the backup.
+        SaveProfiles();
+        EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
+    }
+}
