@@ -88,7 +88,5 @@ private:
 
 // The system's sound library: an SDL2 audio device per sound device.
 std::unique_ptr<AudioSystem> CreateSystemAudio();
-// Tests: devices whose output pulls nothing; Render gives exact frames.
-std::unique_ptr<AudioSystem> CreateFakeAudio();
 
 } // namespace Kolvi

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeAudio.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDDAdapter.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
 

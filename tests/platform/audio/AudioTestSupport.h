@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/fake/FakeAudio.h"
 
 #include <gtest/gtest.h>
 
