@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzzers of the image readers, the font descriptor reader, the XML
-# parser and the resource manifest reader with clang (ASan + UBSan) in build-fuzz/ and
+# parser, the resource manifest reader and the sound readers with clang (ASan + UBSan) in build-fuzz/ and
 # runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
@@ -20,7 +20,7 @@ rm -rf "$out/seeds"
 mkdir -p "$out/logs"
 
 failed=0
-for reader in tga gif png jpeg fontdesc xml manifest; do
+for reader in tga gif png jpeg fontdesc xml manifest sound; do
   corpus="$out/corpus/$reader"
   mkdir -p "$corpus"
   log="$out/logs/$reader.log"
