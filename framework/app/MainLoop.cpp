@@ -2,6 +2,7 @@
 
 #include "framework/app/DeveloperOverlays.h"
 #include "framework/app/DisplayInterface.h"
+#include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -296,7 +297,9 @@ bool KolviAppBase::Draw()
     mDrawTime += TimeDiff(clock.MultimediaTime(), now);
 
     if (mShowFPS && gDebugOverlayImage != nullptr) {
-        Graphics g(mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr);
+        Image* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
+        Graphics g(screen);
+        SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(screen));
         g.DrawImage(gDebugOverlayImage, mWidth - gDebugOverlayImage->mWidth - 10,
             mHeight - gDebugOverlayImage->mHeight - 10);
         if (mPlayingDemo && gDemoTimeImage != nullptr)

@@ -1,5 +1,6 @@
 #include "framework/widgets/AppLink.h"
 
+#include "framework/app/DisplayInterface.h"
 #include "framework/app/KolviAppBase.h"
 
 namespace Kolvi::AppLink {
@@ -21,6 +22,13 @@ void ClearModifierKeys(KolviAppBase* app)
         return;
     app->mCtrlDown = false;
     app->mAltDown = false;
+}
+
+CriticalSection* GetDisplayLock(KolviAppBase* app)
+{
+    if (app == nullptr || app->mDDInterface == nullptr)
+        return nullptr;
+    return &app->mDDInterface->GetCritSect();
 }
 
 } // namespace Kolvi::AppLink

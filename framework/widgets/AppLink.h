@@ -2,6 +2,7 @@
 
 namespace Kolvi {
 
+class CriticalSection;
 class KolviAppBase;
 
 // The few application services the widgets use, kept in one place.
@@ -13,6 +14,9 @@ void SetCursorNumber(int cursorNumber);
 bool IsHardware3DOn(KolviAppBase* app);
 // Forgets held Control and Alt after the application lost the focus.
 void ClearModifierKeys(KolviAppBase* app);
+// The display lock, under which the cursor images are drawn; null without an
+// application or display.
+CriticalSection* GetDisplayLock(KolviAppBase* app);
 
 } // namespace AppLink
 } // namespace Kolvi
