@@ -1,8 +1,9 @@
 #pragma once
 
-#include "framework/app/DisplayInterface.h"
 #include "framework/app/GameCursor.h"
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
