@@ -61,6 +61,7 @@ KolviAppBase::KolviAppBase()
 {
     gAppBase = this;
     gDisplayHost = this;
+    gWidgetHost = this;
 
     Platform& platform = GetPlatform();
     // The libraries the program needs: our display is built in but needs a
@@ -174,6 +175,8 @@ KolviAppBase::~KolviAppBase()
     gAppBase = nullptr;
     if (gDisplayHost == this)
         gDisplayHost = nullptr;
+    if (gWidgetHost == this)
+        gWidgetHost = nullptr;
     if (gCrashApp == this)
         gCrashApp = nullptr;
 

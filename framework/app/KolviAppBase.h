@@ -8,6 +8,7 @@
 #include "framework/util/CriticalSection.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/Message.h"
 
 #include <array>
@@ -81,7 +82,11 @@ struct DeferredDelete {
 // loop, the sound and music facade and the services every part of the program
 // reaches through gAppBase. Exactly one exists, as the base of the game's
 // application object. Its virtual operations are the hooks the game overrides.
-class KolviAppBase : public ButtonListener, public DialogListener, public ImageHost, public DisplayHost {
+class KolviAppBase : public ButtonListener,
+                     public DialogListener,
+                     public ImageHost,
+                     public DisplayHost,
+                     public WidgetHost {
 public:
     int mRandSeed = 0;
     std::string mCaptionPrefix;
@@ -333,10 +338,10 @@ public:
     // Dialogs.
     virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
         const std::string& footer, int buttonMode);
-    virtual Dialog* GetDialog(int id);
+    Dialog* GetDialog(int id) override;
     virtual void AddDialog(int id, Dialog* dialog);
     virtual void AddDialog(Dialog* dialog);
-    virtual bool CloseDialog(int id);
+    bool CloseDialog(int id) override;
     virtual bool CloseDialog(Dialog* dialog);
     virtual int CountDialogs();
     virtual void ModalShown();
@@ -354,7 +359,7 @@ public:
     virtual void PresentFrame(const Rect* area);
     virtual void PreReadSettings();
     virtual void MainLoop();
-    virtual bool PumpStep(bool& updated);
+    bool PumpStep(bool& updated) override;
     virtual bool RunUntilUpdated();
 
     // Listener forwarding: dialog button 1000 (yes) of dialog d becomes
@@ -389,6 +394,14 @@ public:
     int GetRecommendedVidMemory3D() const override { return mRecommendedVidMemory3D; }
     std::string GetSettingsKey() const override { return mRegistryKey; }
     bool IsPlayingDemo() const override { return mPlayingDemo; }
+
+    // What the widgets ask of the application.
+    void ClearModifierKeys() override
+    {
+        mCtrlDown = false;
+        mAltDown = false;
+    }
+    DialogListener* GetDialogListener() override { return this; }
     void ReleaseUnusedSharedImages();
     bool Is3DSupported();
     bool Is3DRecommended();
@@ -416,7 +429,7 @@ public:
     void AwaitLoadingThread();
     void LaunchCursorThread();
     void CursorThreadProc();
-    void SetCursorNumber(int cursorNumber);
+    void SetCursorNumber(int cursorNumber) override;
     void SetCustomCursorsEnabled(bool on);
     // One pass of the cursor thread: takes the mouse (or replayed) position
     // and moves the software cursor; (lastX, lastY) is the last known
@@ -441,8 +454,8 @@ public:
     // Open dialogs at destruction (and what still waits for deletion); the
     // clipboard; the window icon; the resource manifest and its errors.
     void DeleteOpenDialogs();
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboard();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboard() override;
     void SetWindowIcon(MemoryImage* icon);
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/app/GameCursor.h"
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DisplayInterface.h"
@@ -8,6 +7,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"

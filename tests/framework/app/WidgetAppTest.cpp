@@ -1,4 +1,4 @@
-#include "RecordingWidget.h"
+#include "tests/framework/widgets/RecordingWidget.h"
 
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/DisplayInterface.h"
