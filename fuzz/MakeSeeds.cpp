@@ -1,6 +1,7 @@
 // Writes a small seed corpus for each image reader into <folder>/<reader>/.
 
 #include "ImageFixtures.h"
+#include "audiofiles/AudioFiles.h"
 #include "framework/imagefiles/ImageLib.h"
 
 #include <png.h>
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "sound" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -89,5 +90,14 @@ int main(int argc, char** argv)
         "1;\n");
     WriteBytes(
         root / "fontdesc" / "error.txt", "CreateLayer Main;\nLayerSetImageMap Main ('A') ((60 0 10 10));");
+
+    namespace Audio = Kolvi::AudioFiles;
+    const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    WriteBytes(root / "sound" / "mono.wav",
+        text(Audio::RiffWave({ Audio::FmtChunk(1, 1, 22050, 16), Audio::DepChunk("a.ogg", 0),
+            Audio::DataChunk({ 1, 2, 3, 4, 5, 6 }) })));
+    WriteBytes(root / "sound" / "stereo8.wav", text(Audio::WavFile({ 2, 8000, 8, { 0x80, 0x10, 0xF0, 0x7F } })));
+    WriteBytes(root / "sound" / "mulaw.au", text(Audio::AuFile(Audio::AU_MULAW, 8000, 1, { 0xFF, 0x81, 0x01 }, 4)));
+    WriteBytes(root / "sound" / "linear.au", text(Audio::AuFile(Audio::AU_LINEAR_8, 11025, 2, { 0, 0x7F, 0x80, 1 })));
     return 0;
 }

@@ -264,7 +264,8 @@ void KolviAppBase::Init()
         DemoReadDisplayMode();
 
     if (mSoundManager == nullptr)
-        mSoundManager = CreateSoundManager(mNoSound ? nullptr : mHWnd.get(), mWantFMod);
+        mSoundManager = CreateSoundManager(
+            mNoSound ? nullptr : mHWnd.get(), mWantFMod, [this](int code) { ExitWithCode(code); });
     SetSfxVolume(mSfxVolume);
     mMusicInterface = MakeMusicInterface(mInvisHWnd.get());
     SetMusicVolume(mMusicVolume);
