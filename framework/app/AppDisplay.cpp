@@ -1,7 +1,8 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -29,6 +30,11 @@ const NativeDisplay* KolviAppBase::GetNativeDisplay() const
 {
     const NativeDisplay* display = mDDInterface != nullptr ? mDDInterface->GetNativeDisplay() : nullptr;
     return display != nullptr ? display : ImageHost::GetNativeDisplay();
+}
+
+CriticalSection* KolviAppBase::GetDisplayLock()
+{
+    return mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr;
 }
 
 DisplayInterface* KolviAppBase::MakeDisplay()

@@ -1,8 +1,8 @@
-#include "framework/app/GameCursor.h"
 #include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/CriticalSection.h"
-#include "framework/widgets/AppLink.h"
+#include "framework/widgets/GameCursor.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ bool WidgetManager::DrawScreen()
 
     bool drewSomething = false;
     if (dirtyCount > 0) {
-        const bool hardware3D = AppLink::IsHardware3DOn(mApp);
+        const bool hardware3D = mApp != nullptr && mApp->IsHardware3DOn();
         for (Widget* child : mWidgets) {
             if (child == mBaseModalWidget)
                 modalFlags.mIsOver = true;
@@ -45,7 +45,7 @@ bool WidgetManager::DrawScreen()
         }
         // The cursor thread draws cursor images under the display lock.
         Graphics cursor(screen);
-        ScopedLock displayLock(AppLink::GetDisplayLock(mApp));
+        ScopedLock displayLock(mApp != nullptr ? mApp->GetDisplayLock() : nullptr);
         DrawGameCursor(&cursor);
     }
 

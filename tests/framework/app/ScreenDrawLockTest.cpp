@@ -1,7 +1,8 @@
-#include "../graphics/DisplayFixture.h"
-#include "RecordingWidget.h"
+#include "tests/framework/display/DisplayFixture.h"
+#include "tests/framework/widgets/RecordingWidget.h"
+#include "tests/framework/widgets/TestWidgetHost.h"
 
-#include "framework/app/GameCursor.h"
+#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,24 @@ bool HeldElsewhere(CriticalSection& lock)
     return !free;
 }
 
+// An application whose display lock is the given display's.
+class LockingHost : public KolviTest::TestWidgetHost {
+public:
+    explicit LockingHost(CriticalSection* lock)
+        : mLock(lock)
+    {
+    }
+    CriticalSection* GetDisplayLock() override { return mLock; }
+
+private:
+    CriticalSection* mLock;
+};
+
 } // namespace
 
 // The screen's surface stays locked for the whole draw: widgets, the game's
 // cursor and the overlays all find it locked once, and it is unlocked after.
-TEST(WidgetScreenLock, TheDisplayScreenIsLockedOnceForTheWholeDraw)
+TEST(ScreenDrawLock, TheDisplayScreenIsLockedOnceForTheWholeDraw)
 {
     DisplayFixture display;
     DDImage* screen = display.mDisplay->GetScreenImage();
@@ -66,12 +80,12 @@ TEST(WidgetScreenLock, TheDisplayScreenIsLockedOnceForTheWholeDraw)
 
 // The cursor thread draws the cursor under the display lock; the game's
 // cursor drawn with the frame is drawn under it too.
-TEST(WidgetScreenLock, TheGameCursorIsDrawnUnderTheDisplayLock)
+TEST(ScreenDrawLock, TheGameCursorIsDrawnUnderTheDisplayLock)
 {
     DisplayFixture display;
-    display.mApp->mDDInterface = display.mDisplay.get();
+    LockingHost host(&display.mDisplay->GetCritSect());
     EventLog log;
-    WidgetManager manager(display.mApp.get());
+    WidgetManager manager(&host);
     manager.SetSize(64, 48);
     manager.mImage = display.mDisplay->GetScreenImage();
     RecordingWidget a(&log, "a", 0, 0, 20, 20);
@@ -87,7 +101,6 @@ TEST(WidgetScreenLock, TheGameCursorIsDrawnUnderTheDisplayLock)
     EXPECT_TRUE(manager.DrawScreen());
     RemoveGameCursorHooks();
     manager.RemoveAllWidgets(false, true);
-    display.mApp->mDDInterface = nullptr;
     EXPECT_TRUE(heldForCursor);
     EXPECT_FALSE(heldForWidget); // widgets draw without it
     EXPECT_FALSE(HeldElsewhere(display.mDisplay->GetCritSect()));
