@@ -66,6 +66,7 @@ bool KolviAppBase::PumpStep(bool& updated)
         ProcessQueuedMessages(true);
         if (mMessageQueue.empty())
             mUpdateAppState = 1;
+        UpdateDesktopSaverAllowed();
     } else if (mStepMode == 2) {
         GetPlatform().GetClock().Sleep(static_cast<uint32_t>(mFrameTime));
         mUpdateAppState = 3;
@@ -136,6 +137,24 @@ bool KolviAppBase::TimingStep(bool allowSleep)
 
     // The update period at the current speed.
     const double period = mFrameTime / mUpdateMultiplier;
+
+    if (gScreenSaverBlanked) {
+        // Nothing is updated or drawn: the loop sleeps a period between its
+        // message passes, and the idle check alone can end the blanking.
+        mUpdateAppState = 3;
+        IdleCheckDue(clock.MultimediaTime());
+        if (gScreenSaverBlanked) {
+            if (!allowSleep)
+                return false;
+            ++mSleepCount;
+            clock.Sleep(static_cast<uint32_t>(std::max(1.0, period)));
+            // No backlog of updates builds up while blanked.
+            ResetUpdateClock();
+        }
+        ProcessDeferredDeletes();
+        return true;
+    }
+
     const uint32_t now = clock.MultimediaTime();
     int slept = 0;
     AccumulateTime();
@@ -277,10 +296,7 @@ bool KolviAppBase::Draw()
     }
 
     const uint32_t now = clock.MultimediaTime();
-    if (TimeDiff(now, mLastIdleCheckTime) > 1000) {
-        mLastIdleCheckTime = now;
-        CheckScreensaverIdle(now);
-    }
+    IdleCheckDue(now);
     if (gScreenSaverBlanked)
         return fail();
 
