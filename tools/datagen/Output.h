@@ -1,0 +1,51 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace Kolvi {
+
+class AtomicFileOps;
+
+namespace Datagen {
+
+struct Canvas;
+
+// The folder a data set is written into. Every file goes to a temporary file
+// beside its final name and is renamed into place only once it is complete,
+// so a file under its final name is always whole. The first failure is kept
+// as a message and every later write is refused, so a run stops early.
+class OutputTree {
+public:
+    // ops null: the system's file operations, without syncing each file (the
+    // data can always be made again).
+    explicit OutputTree(std::string root, AtomicFileOps* ops = nullptr);
+    OutputTree(const OutputTree&) = delete;
+    OutputTree& operator=(const OutputTree&) = delete;
+
+    // relative uses "/" separators and names the file exactly.
+    bool WriteBytes(const std::string& relative, const std::string& bytes);
+    // Appends ".png" to relative.
+    bool WritePng(const std::string& relative, const Canvas& canvas);
+
+    // Records a failure found outside the file system (bad content); false.
+    bool Fail(const std::string& message);
+
+    bool Failed() const { return !mError.empty(); }
+    const std::string& Error() const { return mError; }
+    const std::string& Root() const { return mRoot; }
+    // Number of files written so far.
+    int FileCount() const { return mFileCount; }
+
+private:
+    bool MakeFolders(const std::string& relative);
+
+    std::string mRoot;
+    AtomicFileOps& mOps;
+    std::set<std::string> mFolders; // folders known to exist
+    std::string mError;
+    int mFileCount = 0;
+};
+
+} // namespace Datagen
+} // namespace Kolvi
