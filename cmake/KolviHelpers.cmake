@@ -31,12 +31,13 @@ function(kolvi_library target)
 endfunction()
 
 # kolvi_test(<target> [LIBS <targets...>])
-# Builds every .cpp in the calling test folder into one GoogleTest program.
+# Builds every .cpp in the calling test folder into one GoogleTest program;
+# the platform's fakes are always at hand.
 function(kolvi_test target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS} kolvi_platform_fake)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST

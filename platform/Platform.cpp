@@ -38,4 +38,11 @@ bool IsPlatformInstalled()
     return gInstalledPlatform.load() != nullptr;
 }
 
+void WriteDebugOutput(const std::string& text)
+{
+    Platform* platform = gInstalledPlatform.load();
+    if (platform != nullptr)
+        platform->GetProcess().DebugOutput(text);
+}
+
 } // namespace Kolvi

@@ -60,4 +60,8 @@ bool IsPlatformInstalled();
 // The installed platform or null, never installing one.
 Platform* GetInstalledPlatform();
 
+// Text for the installed platform's debug output; dropped while none is
+// installed (code that may run without a platform, such as the file readers).
+void WriteDebugOutput(const std::string& text);
+
 } // namespace Kolvi

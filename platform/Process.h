@@ -24,7 +24,8 @@ public:
     virtual void DebugOutput(const std::string& text) = 0;
     // Plays a system sound file; nothing on this system.
     virtual void PlaySoundFile(const std::string& path) = 0;
-    // The product version stored in a program file; always "" here.
+    // The product version of a program file: the build's for this program,
+    // "" for any other file.
     virtual std::string ReadFileVersion(const std::string& path) = 0;
     // Whether the sound library could be loaded. Sound devices are a separate
     // matter: a machine without one still runs with sound off.

@@ -3,8 +3,8 @@
 // translucent layer, stretches, rotations and matrix draws. Every case counts
 // the pixels it draws (source pixels for sprites and rotations, destination
 // pixels for stretches), so items/s reads as pixels per second.
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/BlitKernels.h"
-#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Random.h"
 

@@ -2,7 +2,6 @@
 // per-triangle cost, and pixman on the same geometry as the peer, with the
 // destination's memset/memcpy as the memory limit.
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/Rasterizer.h"
@@ -59,15 +58,19 @@ std::vector<uint32_t> MakeTexels(TextureKind kind)
     return texels;
 }
 
-MemoryImage& Texture(TextureKind kind)
+// The texture as an image hands it to the rasteriser.
+const RasterTextureView& Texture(TextureKind kind)
 {
-    static std::unique_ptr<MemoryImage> images[2];
-    if (!images[kind]) {
-        images[kind] = std::make_unique<MemoryImage>();
-        std::vector<uint32_t> texels = MakeTexels(kind);
-        images[kind]->SetBits(texels.data(), TEXTURE_SIZE, TEXTURE_SIZE);
+    static std::vector<uint32_t> texels[2];
+    static RasterTextureView views[2];
+    if (texels[kind].empty()) {
+        texels[kind] = MakeTexels(kind);
+        views[kind].mBits = texels[kind].data();
+        views[kind].mWidth = TEXTURE_SIZE;
+        views[kind].mHeight = TEXTURE_SIZE;
+        views[kind].mHasAlpha = kind == TEXTURE_TRANSLUCENT;
     }
-    return *images[kind];
+    return views[kind];
 }
 
 // The texture drawn rotated about the destination's centre, as a strip
@@ -142,7 +145,7 @@ void BM_RasterFill(benchmark::State& state)
     const bool filter = variant & RASTER_VARIANT_FILTER;
     const bool vertexColours = variant & RASTER_VARIANT_VERTEX_COLORS;
     const Color colour = (variant & RASTER_VARIANT_MODULATE) ? Color(255, 200, 150, 230) : Color::White;
-    MemoryImage* texture = textured ? &Texture(kind) : nullptr;
+    const RasterTextureView* texture = textured ? &Texture(kind) : nullptr;
     Destination destination(format);
     const std::vector<TriVertex> quad = RotatedQuad();
     const Rect clip(0, 0, DEST_WIDTH, DEST_HEIGHT);
@@ -226,7 +229,7 @@ void BM_RasterTriangles(benchmark::State& state)
     const Rect clip(100, 100, 600, 400);
     const std::vector<TriVertex> vertices = SmallTriangles(crossClip, clip);
     Destination destination(0);
-    MemoryImage& texture = Texture(TEXTURE_TRANSLUCENT);
+    const RasterTextureView& texture = Texture(TEXTURE_TRANSLUCENT);
     const size_t count = vertices.size() / 3;
     state.SetLabel(crossClip ? "16-64 px2, crossing the clip" : "16-64 px2, inside");
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Rect.h"
 #include "framework/util/CriticalSection.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/ImageHandle.h"
 #include "framework/graphics/ImageHost.h"
-#include "framework/graphics/Rect.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
 #include "framework/widgets/ButtonListener.h"

@@ -1,10 +1,10 @@
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
-#include "framework/graphics/ClipVertexList.h"
-#include "framework/graphics/Matrix3.h"
+#include "framework/geometry/ClipVertexList.h"
+#include "framework/geometry/Matrix3.h"
+#include "framework/geometry/PolygonClip.h"
+#include "framework/geometry/Primitives.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/PolygonClip.h"
-#include "framework/graphics/Primitives.h"
 #include "platform/gfx/D3DDevice.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "framework/display/D3DTester.h"
 
-#include "framework/graphics/ClipVertexList.h"
+#include "framework/geometry/ClipVertexList.h"
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/DDSurface.h"
 

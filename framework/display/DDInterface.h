@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/app/DisplayInterface.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/NativeDisplay.h"
-#include "framework/graphics/Rect.h"
 #include "framework/util/CriticalSection.h"
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/fonts/DescParser.h"
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/ImageHandle.h"
-#include "framework/graphics/Rect.h"
 
 #include <array>
 #include <atomic>

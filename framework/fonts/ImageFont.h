@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/fonts/Font.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Rect.h"
+#include "framework/graphics/Font.h"
 #include "framework/util/CriticalSection.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "framework/display/DDInterface.h"
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDImagePixels.h"
-#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/RasterBlits.h"
 #include "framework/graphics/SourcePixels.h"
 #include "platform/gfx/DDSurface.h"

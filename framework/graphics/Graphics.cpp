@@ -1,6 +1,6 @@
 #include "framework/graphics/Graphics.h"
 
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/Image.h"
-#include "framework/graphics/Rect.h"
 
 #include <list>
 #include <string>

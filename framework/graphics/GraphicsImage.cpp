@@ -1,6 +1,6 @@
+#include "framework/geometry/Transform2D.h"
 #include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/Transform2D.h"
 
 namespace Kolvi {
 

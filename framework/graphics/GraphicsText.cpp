@@ -1,4 +1,4 @@
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/StringUtil.h"
 

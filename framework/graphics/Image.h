@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Primitives.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/CelAnimation.h"
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Primitives.h"
-#include "framework/graphics/Rect.h"
 
 #include <memory>
 

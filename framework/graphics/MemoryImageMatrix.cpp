@@ -1,9 +1,8 @@
-#include "framework/graphics/Matrix3.h"
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/RasterBlits.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/raster/RasterFillTable.h"
-#include "framework/raster/Rasterizer.h"
 
 #include <mutex>
 
@@ -24,6 +23,17 @@ void EnsureRasterTable()
 }
 
 } // namespace
+
+RasterTextureView RasterTextureOf(MemoryImage& image)
+{
+    image.AnalyzeAlpha();
+    RasterTextureView view;
+    view.mHasAlpha = image.HasTranslucentPixels() || image.HasTransparentPixels();
+    view.mBits = image.GetBits();
+    view.mWidth = image.GetWidth();
+    view.mHeight = image.GetHeight();
+    return view;
+}
 
 int MemoryImage::GetRasterFormat() const
 {
@@ -53,17 +63,23 @@ void RasterBlitMatrix(MemoryImage* src, float x, float y, const Matrix3& matrix,
         corner.y = moved.y + y - 0.5f;
     }
     EnsureRasterTable();
+    const RasterTextureView texture = RasterTextureOf(*src);
     RasterizeTriangles(
-        corners, 4, src, color, drawMode, inside, bits, pitch, formatCode, linearFilter, false);
+        corners, 4, &texture, color, drawMode, inside, bits, pitch, formatCode, linearFilter, false);
 }
 
 void RasterBlitTriangles(MemoryImage* tex, const TriVertex (*triangles)[3], int count, const Rect& inside,
     const Color& color, int drawMode, float offsetX, float offsetY, bool linearFilter, void* bits, int pitch,
     int formatCode)
 {
-    if (triangles && count > 0)
-        EnsureRasterTable();
-    for (int i = 0; triangles && i < count; ++i) {
+    if (!triangles || count <= 0)
+        return;
+    EnsureRasterTable();
+    RasterTextureView view;
+    if (tex)
+        view = RasterTextureOf(*tex);
+    const RasterTextureView* texture = tex ? &view : nullptr;
+    for (int i = 0; i < count; ++i) {
         TriVertex moved[3];
         bool vertexColours = false;
         for (int k = 0; k < 3; ++k) {
@@ -73,7 +89,7 @@ void RasterBlitTriangles(MemoryImage* tex, const TriVertex (*triangles)[3], int 
             vertexColours = vertexColours || moved[k].color != 0;
         }
         RasterizeTriangles(
-            moved, 3, tex, color, drawMode, inside, bits, pitch, formatCode, linearFilter, vertexColours);
+            moved, 3, texture, color, drawMode, inside, bits, pitch, formatCode, linearFilter, vertexColours);
     }
 }
 

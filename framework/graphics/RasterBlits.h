@@ -1,8 +1,9 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Primitives.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Primitives.h"
+#include "framework/geometry/Rect.h"
+#include "framework/raster/Rasterizer.h"
 
 namespace Kolvi {
 
@@ -12,6 +13,10 @@ class MemoryImage;
 // The transformed drawing that goes through the software rasteriser, into
 // any pixels: `bits` with rows `pitch` bytes apart in the rasteriser's format
 // `formatCode`, clipped to `inside`, which must lie within those pixels.
+
+// The image as the rasteriser reads a texture: its alpha analysed, then its
+// 32-bit pixels fetched (null when they cannot be read).
+RasterTextureView RasterTextureOf(MemoryImage& image);
 
 // sourceRect of src, centred on (x, y) and transformed by matrix. Nothing for
 // a null source or a source rectangle outside it.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/PixelBlend.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/SurfaceDraw.h"
 
 #include <cstdint>

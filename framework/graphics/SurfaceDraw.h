@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/DisplayTarget.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/SourcePixels.h"
 
 #include <cstddef>

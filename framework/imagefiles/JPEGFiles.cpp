@@ -1,5 +1,6 @@
 #include "framework/imagefiles/FileStream.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -7,6 +8,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kolvi::ImageLib {
@@ -18,10 +20,26 @@ struct JpegErrorManager {
     std::jmp_buf mJump;
 };
 
+// The library's messages (warnings such as a file cut short, and the error
+// that ends a read) go to the debug output instead of stderr.
+void OutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, text);
+    WriteDebugOutput(std::string("libjpeg: ") + text + "\r\n");
+}
+
 [[noreturn]] void ErrorExit(j_common_ptr info)
 {
     (*info->err->output_message)(info);
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->mJump, 1);
+}
+
+void SetUpErrors(JpegErrorManager& error)
+{
+    jpeg_std_error(&error.mManager);
+    error.mManager.error_exit = ErrorExit;
+    error.mManager.output_message = OutputMessage;
 }
 
 uint8_t Byte(int value)
@@ -147,8 +165,8 @@ bool EncodeJpeg(JpegWriteState& state, std::FILE* file, const Image& image)
 Image* ReadJPEGStream(std::FILE* file)
 {
     JpegReadState state;
-    state.mInfo.err = jpeg_std_error(&state.mError.mManager);
-    state.mError.mManager.error_exit = ErrorExit;
+    SetUpErrors(state.mError);
+    state.mInfo.err = &state.mError.mManager;
     bool ok = DecodeJpeg(state, file);
     jpeg_destroy_decompress(&state.mInfo);
     return ok ? state.mImage.release() : nullptr;
@@ -172,8 +190,8 @@ bool WriteJPEG(const std::string& fileName, Image* image)
 
     JpegWriteState state;
     state.mRow.resize(static_cast<size_t>(image->mWidth) * 3);
-    state.mInfo.err = jpeg_std_error(&state.mError.mManager);
-    state.mError.mManager.error_exit = ErrorExit;
+    SetUpErrors(state.mError);
+    state.mInfo.err = &state.mError.mManager;
     bool ok = EncodeJpeg(state, file.Get(), *image);
     jpeg_destroy_compress(&state.mInfo);
     // A file that could not be finished is not left behind half written.

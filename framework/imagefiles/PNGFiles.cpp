@@ -1,14 +1,29 @@
 #include "framework/imagefiles/FileStream.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "platform/Platform.h"
 
 #include <png.h>
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace Kolvi::ImageLib {
 
 namespace {
+
+// The library's messages go to the debug output instead of stderr; an error
+// still long-jumps back to the reader or writer.
+[[noreturn]] void PngError(png_structp png, png_const_charp message)
+{
+    WriteDebugOutput(std::string("libpng error: ") + (message != nullptr ? message : "") + "\r\n");
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp message)
+{
+    WriteDebugOutput(std::string("libpng warning: ") + (message != nullptr ? message : "") + "\r\n");
+}
 
 struct PngReadState {
     png_structp mPng = nullptr;
@@ -94,7 +109,7 @@ bool EncodePng(PngWriteState& state, std::FILE* file, const Image& image)
 Image* ReadPNGStream(std::FILE* file)
 {
     PngReadState state;
-    state.mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state.mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!state.mPng)
         return nullptr;
     state.mInfo = png_create_info_struct(state.mPng);
@@ -124,7 +139,7 @@ bool WritePNG(const std::string& fileName, Image* image)
         return false;
 
     PngWriteState state;
-    state.mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state.mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     bool ok = state.mPng != nullptr;
     if (ok) {
         state.mInfo = png_create_info_struct(state.mPng);

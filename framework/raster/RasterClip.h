@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Primitives.h"
+#include "framework/geometry/Primitives.h"
 
 namespace Kolvi {
 

@@ -1,6 +1,5 @@
 #include "framework/raster/Rasterizer.h"
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/raster/RasterClip.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/RasterFixed.h"
@@ -62,9 +61,9 @@ RasterFixedVertex MakeRasterFixedVertex(
     return fixed;
 }
 
-void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* texture, const Color& colour,
-    int /*drawMode*/, const Rect& clip, void* bits, int pitch, int formatCode, bool filter,
-    bool vertexColours)
+void RasterizeTriangles(const TriVertex* vertices, int count, const RasterTextureView* texture,
+    const Color& colour, int /*drawMode*/, const Rect& clip, void* bits, int pitch, int formatCode,
+    bool filter, bool vertexColours)
 {
     // Inclusive bounds: the last column is x + width - 1.
     auto bound = [](int64_t value) {
@@ -78,16 +77,10 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
     const RasterDrawColor drawColor = MakeRasterDrawColor(colour);
     const bool modulate = colour != Color::White;
     const bool textured = texture != nullptr;
-    bool blended = false;
-    if (texture) {
-        texture->AnalyzeAlpha();
-        blended = texture->HasTranslucentPixels() || texture->HasTransparentPixels() || filter;
-    }
+    const bool blended = textured && (texture->mHasAlpha || filter);
     if (count < 3 || vertices == nullptr)
         return;
-    // A texture whose pixels cannot be read (kept on a surface that refuses
-    // them) draws nothing.
-    const uint32_t* textureBits = textured ? texture->GetBits() : nullptr;
+    const uint32_t* textureBits = textured ? texture->mBits : nullptr;
     if (textured && textureBits == nullptr)
         return;
 
@@ -101,8 +94,8 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
         const int n = ClipPolygonToRect(triangle, polygon, left, right, top, bottom);
         if (n == 0)
             continue;
-        const int width = textured ? texture->GetWidth() : 0;
-        const int height = textured ? texture->GetHeight() : 0;
+        const int width = textured ? texture->mWidth : 0;
+        const int height = textured ? texture->mHeight : 0;
         for (int i = 0; i < n; ++i)
             fixed[i] = MakeRasterFixedVertex(*polygon[i], textured, width, height, vertexColours);
         if (textured)
@@ -121,8 +114,9 @@ void RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* textu
     }
 }
 
-int RasterizeTriangles(const TriVertex* vertices, int count, MemoryImage* texture, const Color* colour,
-    int drawMode, const Rect* clip, void* bits, int pitch, int formatCode, bool filter, bool vertexColours)
+int RasterizeTriangles(const TriVertex* vertices, int count, const RasterTextureView* texture,
+    const Color* colour, int drawMode, const Rect* clip, void* bits, int pitch, int formatCode, bool filter,
+    bool vertexColours)
 {
     if (!clip)
         return 0;

@@ -1,6 +1,6 @@
 #include "framework/resources/ResourceManager.h"
 
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceHost.h"
 #include "framework/resources/XMLParser.h"

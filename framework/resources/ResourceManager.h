@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/fonts/Font.h"
 #include "framework/graphics/CelAnimation.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/ImageHandle.h"
 #include "framework/graphics/MemoryImage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/widgets/Widget.h"
 
 #include <string>

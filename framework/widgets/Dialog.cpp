@@ -1,7 +1,7 @@
 #include "framework/widgets/Dialog.h"
 
 #include "framework/app/KolviAppBase.h"
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/widgets/AppLink.h"

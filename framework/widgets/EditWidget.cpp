@@ -1,7 +1,7 @@
 #include "framework/widgets/EditWidget.h"
 
 #include "framework/app/KolviAppBase.h"
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/AppLink.h"
 #include "framework/widgets/ControlFonts.h"

@@ -1,6 +1,6 @@
 #include "framework/widgets/ListWidget.h"
 
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/AppLink.h"
 #include "framework/widgets/ListListener.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
 #include "framework/widgets/Widget.h"
 
 namespace Kolvi {

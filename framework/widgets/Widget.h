@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Primitives.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Primitives.h"
+#include "framework/geometry/Rect.h"
 #include "framework/widgets/WidgetContainer.h"
 
 #include <string>

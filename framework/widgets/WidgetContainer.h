@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/graphics/Primitives.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Primitives.h"
+#include "framework/geometry/Rect.h"
 #include "framework/widgets/WidgetFlags.h"
 
 #include <list>

@@ -93,7 +93,5 @@ private:
 // The adapter of the system platform: SDL windows show the primary; a window
 // without a native handle (or no video) gets a recording screen.
 std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows);
-// The adapter of tests: every screen records.
-std::unique_ptr<DDAdapter> CreateFakeDDAdapter(WindowSystem* windows);
 
 } // namespace Kolvi

@@ -77,21 +77,38 @@ template <int N> void Fill(PixelArea dest, int width, int height, uint32_t value
     }
 }
 
-// Destination pixel (i, j) takes source column (x0 + i * stepX) >> 16 and row
-// (y0 + j * stepY) >> 16, positions and steps in 16.16 fixed point.
-template <int N> void Sample(PixelArea dest, int width, int height, const SourceArea& src, const KeyTest& key)
+// The destination rectangle of a blit and the part of it that is written
+// (a clipper may leave the rest out).
+struct DestArea {
+    PixelArea mVisible; // the visible part's top-left pixel
+    int mWidth; // of the whole rectangle
+    int mHeight;
+    int mSkipX; // where the visible part starts inside the rectangle
+    int mSkipY;
+    int mVisibleWidth;
+    int mVisibleHeight;
+};
+
+// Destination pixel (i, j) of the whole rectangle takes source column
+// (x0 + i * stepX) >> 16 and row (y0 + j * stepY) >> 16, positions and steps
+// in 16.16 fixed point; only the visible pixels are worked out.
+template <int N> void Sample(const DestArea& dest, const SourceArea& src, const KeyTest& key)
 {
     const int sw = src.mRect.Width();
     const int sh = src.mRect.Height();
-    const int32_t stepX = static_cast<int32_t>((static_cast<int64_t>(sw) << 16) / width);
-    const int32_t stepY = static_cast<int32_t>((static_cast<int64_t>(sh) << 16) / height);
-    const int32_t x0 = src.mRect.mLeft * 65536;
-    int32_t fy = src.mRect.mTop * 65536;
-    for (int j = 0; j < height; ++j, fy += stepY) {
+    const int32_t stepX = static_cast<int32_t>((static_cast<int64_t>(sw) << 16) / dest.mWidth);
+    const int32_t stepY = static_cast<int32_t>((static_cast<int64_t>(sh) << 16) / dest.mHeight);
+    // Every position stays inside the source; only the skipped stretch needs
+    // the wider type.
+    const int32_t x0 = static_cast<int32_t>(
+        static_cast<int64_t>(src.mRect.mLeft) * 65536 + static_cast<int64_t>(dest.mSkipX) * stepX);
+    int32_t fy = static_cast<int32_t>(
+        static_cast<int64_t>(src.mRect.mTop) * 65536 + static_cast<int64_t>(dest.mSkipY) * stepY);
+    for (int j = 0; j < dest.mVisibleHeight; ++j, fy += stepY) {
         const uint8_t* srcRow = src.mBase + static_cast<size_t>(fy >> 16) * src.mPitch;
-        uint8_t* row = dest.mFirst + static_cast<size_t>(j) * dest.mPitch;
+        uint8_t* row = dest.mVisible.mFirst + static_cast<size_t>(j) * dest.mVisible.mPitch;
         int32_t fx = x0;
-        for (int i = 0; i < width; ++i, fx += stepX) {
+        for (int i = 0; i < dest.mVisibleWidth; ++i, fx += stepX) {
             const uint32_t v = GetPixel<N>(srcRow + (fx >> 16) * N);
             if (!key.Skips(v))
                 PutPixel<N>(row + i * N, v);
@@ -99,38 +116,39 @@ template <int N> void Sample(PixelArea dest, int width, int height, const Source
     }
 }
 
-template <int N> void Copy(PixelArea dest, int width, int height, const SourceArea& src, const KeyTest& key)
+template <int N> void Copy(const DestArea& dest, const SourceArea& src, const KeyTest& key)
 {
-    if (width != src.mRect.Width() || height != src.mRect.Height() || key.mOn) {
-        Sample<N>(dest, width, height, src, key);
+    if (dest.mWidth != src.mRect.Width() || dest.mHeight != src.mRect.Height() || key.mOn) {
+        Sample<N>(dest, src, key);
         return;
     }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = src.mBase + static_cast<size_t>(src.mRect.mTop + y) * src.mPitch
-            + static_cast<size_t>(src.mRect.mLeft) * N;
-        std::memmove(
-            dest.mFirst + static_cast<size_t>(y) * dest.mPitch, from, static_cast<size_t>(width) * N);
+    for (int y = 0; y < dest.mVisibleHeight; ++y) {
+        const uint8_t* from = src.mBase + static_cast<size_t>(src.mRect.mTop + dest.mSkipY + y) * src.mPitch
+            + static_cast<size_t>(src.mRect.mLeft + dest.mSkipX) * N;
+        std::memmove(dest.mVisible.mFirst + static_cast<size_t>(y) * dest.mVisible.mPitch, from,
+            static_cast<size_t>(dest.mVisibleWidth) * N);
     }
 }
 
-template <int N>
-void Run(PixelArea dest, int width, int height, const SourceArea* src, const KeyTest& key, uint32_t fillValue)
+template <int N> void Run(const DestArea& dest, const SourceArea* src, const KeyTest& key, uint32_t fillValue)
 {
     if (src == nullptr)
-        Fill<N>(dest, width, height, fillValue);
+        Fill<N>(dest.mVisible, dest.mVisibleWidth, dest.mVisibleHeight, fillValue);
     else
-        Copy<N>(dest, width, height, *src, key);
+        Copy<N>(dest, *src, key);
 }
 
 } // namespace
 
-GfxResult DDSurface::BlitLocked(
-    const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx)
+GfxResult DDSurface::BlitLocked(const DDRect& dest, const DDRect& visible, DDSurface* source, const DDRect& src,
+    uint32_t flags, const DDBltFx* fx)
 {
     const int bytes = mFormat.BytesPerPixel();
-    PixelArea area { mPixels.get() + static_cast<size_t>(dest.mTop) * mPitch
-            + static_cast<size_t>(dest.mLeft) * bytes,
-        mPitch };
+    const DestArea area { { mPixels.get() + static_cast<size_t>(visible.mTop) * mPitch
+                                + static_cast<size_t>(visible.mLeft) * bytes,
+                              mPitch },
+        dest.Width(), dest.Height(), visible.mLeft - dest.mLeft, visible.mTop - dest.mTop, visible.Width(),
+        visible.Height() };
     KeyTest key;
     SourceArea from {};
     std::vector<uint8_t> copy;
@@ -162,16 +180,16 @@ GfxResult DDSurface::BlitLocked(
     const uint32_t fill = fx != nullptr ? fx->mFillColor : 0;
     switch (bytes) {
     case 1:
-        Run<1>(area, dest.Width(), dest.Height(), fromPtr, key, fill);
+        Run<1>(area, fromPtr, key, fill);
         break;
     case 2:
-        Run<2>(area, dest.Width(), dest.Height(), fromPtr, key, fill);
+        Run<2>(area, fromPtr, key, fill);
         break;
     case 3:
-        Run<3>(area, dest.Width(), dest.Height(), fromPtr, key, fill);
+        Run<3>(area, fromPtr, key, fill);
         break;
     case 4:
-        Run<4>(area, dest.Width(), dest.Height(), fromPtr, key, fill);
+        Run<4>(area, fromPtr, key, fill);
         break;
     default:
         return GFX_ERR_INVALID_PIXEL_FORMAT;

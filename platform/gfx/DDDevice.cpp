@@ -53,9 +53,25 @@ std::string CapsText(uint32_t caps)
 
 } // namespace
 
-GfxResult DDClipper::SetWindow(Window*)
+GfxResult DDClipper::SetWindow(Window* window)
 {
-    return mState->mFaults.Check(DDCALL_CLIPPER_SET_WINDOW);
+    const GfxResult fault = mState->mFaults.Check(DDCALL_CLIPPER_SET_WINDOW);
+    if (GfxFailed(fault))
+        return fault;
+    const PlatformPoint size = window != nullptr ? window->GetClientSize() : PlatformPoint {};
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHasWindow = window != nullptr;
+    mClientWidth = size.mX;
+    mClientHeight = size.mY;
+    return GFX_OK;
+}
+
+bool DDClipper::GetClientSize(int& width, int& height) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    width = mClientWidth;
+    height = mClientHeight;
+    return mHasWindow;
 }
 
 DDClipper::DDClipper(std::shared_ptr<DDAdapterState> state)

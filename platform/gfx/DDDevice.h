@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace Kolvi {
@@ -17,10 +18,15 @@ class Window;
 struct DDAdapterState;
 struct DDDeviceCore;
 
-// Binds a window to the primary surface for clipping; accepted and ignored.
+// Binds a window to a surface: blits onto the surface then write only where
+// the window's client area lies on it, so a window partly off the screen
+// neither fails nor draws past the screen's edge. The client area's size is
+// taken when the window is bound; its place on the screen is the device's.
 class DDClipper : public DDObject {
 public:
     GfxResult SetWindow(Window* window);
+    // False while no window is bound.
+    bool GetClientSize(int& width, int& height) const;
 
 private:
     friend class DDDevice;
@@ -28,6 +34,10 @@ private:
     ~DDClipper() override = default;
 
     std::shared_ptr<DDAdapterState> mState;
+    mutable std::mutex mMutex; // guards the fields below
+    bool mHasWindow = false;
+    int mClientWidth = 0;
+    int mClientHeight = 0;
 };
 
 // The 3D device made on a surface. No adapter offers one yet: Create3DDevice

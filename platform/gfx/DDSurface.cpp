@@ -3,6 +3,7 @@
 #include "platform/gfx/DDCore.h"
 #include "platform/gfx/DDDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,6 +12,9 @@
 namespace Kolvi {
 
 namespace {
+
+// How far outside a clipped surface a destination rectangle may reach.
+constexpr int kMaxClipSpan = 1 << 20;
 
 bool RectInside(const DDRect& rect, int width, int height)
 {
@@ -68,6 +72,7 @@ DDSurface::~DDSurface()
     }
     if (mVideoBytes != 0)
         mCore->mState->GiveVideoMemory(mVideoBytes);
+    ReleaseDDObject(mClipper);
     std::lock_guard<std::mutex> lock(mCore->mState->mMutex);
     --mCore->mState->mLiveSurfaces;
 }
@@ -326,9 +331,54 @@ GfxResult DDSurface::GetColorKey(uint32_t flags, DDColorKey& key)
     return GFX_OK;
 }
 
-GfxResult DDSurface::SetClipper(DDClipper*)
+GfxResult DDSurface::SetClipper(DDClipper* clipper)
 {
-    return mCore->mState->mFaults.Check(DDCALL_SET_CLIPPER);
+    const GfxResult fault = mCore->mState->mFaults.Check(DDCALL_SET_CLIPPER);
+    if (GfxFailed(fault))
+        return fault;
+    if (clipper != nullptr)
+        clipper->AddRef();
+    DDClipper* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        old = mClipper;
+        mClipper = clipper;
+    }
+    ReleaseDDObject(old);
+    return GFX_OK;
+}
+
+GfxResult DDSurface::VisiblePart(const DDRect& dest, DDRect& visible)
+{
+    visible = dest;
+    DDClipper* clipper = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        clipper = mClipper;
+        if (clipper != nullptr)
+            clipper->AddRef();
+    }
+    int clientWidth = 0;
+    int clientHeight = 0;
+    const bool bound = clipper != nullptr && clipper->GetClientSize(clientWidth, clientHeight);
+    ReleaseDDObject(clipper);
+    if (!bound)
+        return RectInside(dest, mWidth, mHeight) ? GFX_OK : GFX_ERR_INVALID_RECT;
+    if (dest.mLeft >= dest.mRight || dest.mTop >= dest.mBottom || dest.mLeft < -kMaxClipSpan
+        || dest.mTop < -kMaxClipSpan || dest.mRight > kMaxClipSpan || dest.mBottom > kMaxClipSpan)
+        return GFX_ERR_INVALID_RECT;
+    int originX = 0;
+    int originY = 0;
+    {
+        std::lock_guard<std::mutex> lock(mCore->mMutex);
+        if (mCore->mDevice != nullptr)
+            mCore->mDevice->GetClientOrigin(nullptr, originX, originY);
+    }
+    visible.mLeft = std::max({ dest.mLeft, originX, 0 });
+    visible.mTop = std::max({ dest.mTop, originY, 0 });
+    visible.mRight = std::min({ dest.mRight, originX + clientWidth, mWidth });
+    visible.mBottom = std::min({ dest.mBottom, originY + clientHeight, mHeight });
+    return GFX_OK;
 }
 
 GfxResult DDSurface::Blt(
@@ -355,14 +405,19 @@ GfxResult DDSurface::Blt(
             return GFX_ERR_INVALID_PIXEL_FORMAT;
     }
     const DDRect dest = destRect != nullptr ? *destRect : DDRect { 0, 0, mWidth, mHeight };
-    if (!RectInside(dest, mWidth, mHeight))
-        return GFX_ERR_INVALID_RECT;
+    DDRect visible;
+    result = VisiblePart(dest, visible);
+    if (GfxFailed(result))
+        return result;
     DDRect src;
     if (source != nullptr) {
         src = sourceRect != nullptr ? *sourceRect : DDRect { 0, 0, source->mWidth, source->mHeight };
         if (!RectInside(src, source->mWidth, source->mHeight))
             return GFX_ERR_INVALID_RECT;
     }
+
+    if (visible.mLeft >= visible.mRight || visible.mTop >= visible.mBottom)
+        return GFX_OK; // all of it clipped away
 
     const bool wait = (flags & BLIT_WAIT) != 0;
     DDSurface* first = this;
@@ -384,7 +439,7 @@ GfxResult DDSurface::Blt(
     if (source != nullptr && source != this)
         source->SyncBeforeAccess();
     SyncBeforeAccess();
-    result = BlitLocked(dest, source, src, flags, fx);
+    result = BlitLocked(dest, visible, source, src, flags, fx);
     if (!GfxFailed(result))
         SyncAfterWrite();
     if (second != nullptr)

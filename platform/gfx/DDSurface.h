@@ -69,7 +69,10 @@ public:
     // COLOR_KEY_SRC_BLT; a null key removes it.
     GfxResult SetColorKey(uint32_t flags, const DDColorKey* key);
     GfxResult GetColorKey(uint32_t flags, DDColorKey& key);
-    // Clippers are accepted and change nothing.
+    // A clipper bound to a window keeps later blits onto this surface inside
+    // the window's client area and the surface: the rest of the destination
+    // rectangle is left out (see DDClipper). The surface holds a reference;
+    // null removes it.
     GfxResult SetClipper(DDClipper* clipper);
     // GFX_OK, or GFX_ERR_SURFACE_LOST.
     GfxResult IsLost();
@@ -105,8 +108,12 @@ private:
     void Free(bool wasLock);
     bool HeldByThisThread();
     GfxResult CheckUsable();
-    GfxResult BlitLocked(
-        const DDRect& dest, DDSurface* source, const DDRect& src, uint32_t flags, const DDBltFx* fx);
+    // The part of a destination rectangle a blit writes: all of it without a
+    // clipper; GFX_ERR_INVALID_RECT for a rectangle no blit takes.
+    GfxResult VisiblePart(const DDRect& dest, DDRect& visible);
+    // Writes the visible part of dest as the whole of dest would be written.
+    GfxResult BlitLocked(const DDRect& dest, const DDRect& visible, DDSurface* source, const DDRect& src,
+        uint32_t flags, const DDBltFx* fx);
     void Record(const std::string& text);
     // The 3D device's step before the memory is used, while held.
     void SyncBeforeAccess();
@@ -132,6 +139,7 @@ private:
     bool mLockReadOnly = false;
     std::thread::id mHolder;
     DDSurfaceSync* mSync = nullptr;
+    DDClipper* mClipper = nullptr; // one reference held
     bool mHasSrcKey = false;
     DDColorKey mSrcKey;
     std::string mName;

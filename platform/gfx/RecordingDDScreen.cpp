@@ -1,7 +1,5 @@
 #include "platform/gfx/RecordingDDScreen.h"
 
-#include "platform/gfx/DDAdapter.h"
-
 #include <cstring>
 
 namespace Kolvi {
@@ -54,16 +52,6 @@ bool RecordingDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int&
     width = mWidth;
     height = mHeight;
     return true;
-}
-
-std::unique_ptr<DDAdapter> CreateFakeDDAdapter(WindowSystem* windows)
-{
-    auto adapter = std::make_unique<DDAdapter>(
-        [](Window*) -> std::unique_ptr<DDScreen> { return std::make_unique<RecordingDDScreen>(); }, windows);
-    adapter->GetConfig().mMonitorFrequency = 60;
-    adapter->GetConfig().mIdentifier.mDriver = "fake.drv";
-    adapter->GetConfig().mIdentifier.mDescription = "Fake Display Adapter";
-    return adapter;
 }
 
 } // namespace Kolvi

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +54,17 @@ bool PosixProcess::ChangeWorkingFolder(const std::string& folder)
 void PosixProcess::Exit(int code)
 {
     std::exit(code);
+}
+
+std::string PosixProcess::ReadFileVersion(const std::string& path)
+{
+    struct stat file { };
+    struct stat self { };
+    if (path.empty() || stat(NativePath(path).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0)
+        return {};
+    if (file.st_dev != self.st_dev || file.st_ino != self.st_ino)
+        return {};
+    return KOLVI_PRODUCT_VERSION;
 }
 
 void PosixProcess::DebugOutput(const std::string& text)

@@ -12,7 +12,8 @@ public:
     [[noreturn]] void Exit(int code) override;
     void DebugOutput(const std::string& text) override;
     void PlaySoundFile(const std::string&) override { }
-    std::string ReadFileVersion(const std::string&) override { return {}; }
+    // The build's version for the program's own file; other files have none.
+    std::string ReadFileVersion(const std::string& path) override;
     bool HasSoundLibrary() override { return true; }
 };
 

@@ -3,7 +3,7 @@
 #include "platform/gfx/D3DResult.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/PixelBits.h"
-#include "platform/gfx/SdlDDScreen.h"
+#include "platform/sdl/SdlDDScreen.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,7 @@
 #include "platform/text/TextFont.h"
 
+#include "platform/TextEncoding.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -189,7 +191,7 @@ void TextFont::Load()
     }
 
     for (int code = 0x20; code < 256; ++code) {
-        FT_UInt index = FT_Get_Char_Index(face, Windows1252ToUnicode(static_cast<uint8_t>(code)));
+        FT_UInt index = FT_Get_Char_Index(face, Cp1252ToCodePoint(static_cast<uint8_t>(code)));
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
             continue;
         const FT_GlyphSlot slot = face->glyph;

@@ -47,9 +47,6 @@ struct TextClip {
 // GDI's MulDiv: a x b / c rounded half away from zero, -1 when c is 0.
 int MulDivRound(int a, int b, int c);
 
-// The Unicode character a Windows-1252 byte stands for.
-uint32_t Windows1252ToUnicode(uint8_t byte);
-
 // The font file a face name resolves to (without the folder), for the given styles.
 std::string TextFontFileName(const std::string& face, bool bold, bool italic);
 

@@ -12,7 +12,11 @@ TEST(SystemPlatform, RunsHeadlessUnderTheDummyDriver)
     // Video starting is the "display can be used" fact; sound is always there.
     ASSERT_TRUE(windows.StartVideo());
     EXPECT_TRUE(platform->GetProcess().HasSoundLibrary());
-    EXPECT_EQ(platform->GetProcess().ReadFileVersion(platform->GetProcess().ProgramPath()), "");
+    // The program's own version is the build's; other files carry none.
+    EXPECT_EQ(platform->GetProcess().ReadFileVersion(platform->GetProcess().ProgramPath()), KOLVI_PROJECT_VERSION);
+    EXPECT_NE(std::string(KOLVI_PROJECT_VERSION), "");
+    EXPECT_EQ(platform->GetProcess().ReadFileVersion("/bin/sh"), "");
+    EXPECT_EQ(platform->GetProcess().ReadFileVersion(""), "");
 
     std::unique_ptr<Window> hidden
         = windows.CreateWindow({ WINDOW_KIND_MESSAGE_ONLY, "Vorns", 0, 0, 0, 0, false });

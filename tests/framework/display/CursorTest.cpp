@@ -54,23 +54,25 @@ protected:
     }
 
     // Empty when the surface shows the background fn everywhere but a cursor
-    // centred at (x, y); otherwise the first wrong pixel.
+    // centred at (x, y) of the surface; otherwise the first wrong pixel.
     std::string CheckOneCursor(
         DDSurface* surface, uint32_t (*fn)(int, int), int x, int y, bool withCursor = true)
     {
         const std::vector<uint32_t> pixels = KolviTest::SurfacePixels(surface);
+        const int width = surface->GetWidth();
+        const int height = surface->GetHeight();
         // The 16 x 16 image sits at (64 - 16) / 2 = 24 inside the box from
         // (x - 32, y - 32).
         const int left = x - 32 + 24;
         const int top = y - 32 + 24;
-        for (int py = 0; py < 600; ++py) {
-            for (int px = 0; px < 800; ++px) {
+        for (int py = 0; py < height; ++py) {
+            for (int px = 0; px < width; ++px) {
                 const int cx = px - left;
                 const int cy = py - top;
                 const bool inCursor
                     = withCursor && cx >= 0 && cx < 16 && cy >= 0 && cy < 16 && CursorOpaque(cx, cy);
                 const uint32_t want = inCursor ? kCursorColor : fn(px, py);
-                const uint32_t got = pixels[static_cast<size_t>(py) * 800 + px] & 0xFFFFFF;
+                const uint32_t got = pixels[static_cast<size_t>(py) * width + px] & 0xFFFFFF;
                 if (got != want) {
                     char text[96];
                     std::snprintf(text, sizeof(text), "pixel %d,%d is %06x, not %06x", px, py, got, want);
@@ -181,4 +183,36 @@ TEST_F(CursorTest, AFlippedFrameCarriesTheCursorOnTheNewFrontPage)
     EXPECT_EQ(CheckOneCursor(mDisplay->mDrawSurface, DrawnFrame, 0, 0, false), "");
     mDisplay->SetCursorPos(310, 190);
     EXPECT_EQ(CheckOneCursor(mDisplay->mPrimarySurface, DrawnFrame, 310, 190), "");
+}
+
+TEST_F(CursorTest, ACursorMovedAcrossTheScreensEdgeLeavesNoCopyBehind)
+{
+    // The 800 x 600 client area starts at (300, 200) of a 1024 x 768 desktop:
+    // its right part and its bottom lie off the screen.
+    Config().mDesktopWidth = 1024;
+    Config().mDesktopHeight = 768;
+    Config().mClientOriginX = 300;
+    Config().mClientOriginY = 200;
+    ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
+    PaintSurface(mDisplay->mPrimarySurface, Background);
+    mDisplay->SetCursorImage(mCursor.get());
+    const int moves[][2] = { { 650, 300 }, { 700, 300 }, { 716, 300 }, { 690, 540 }, { 717, 560 }, { 600, 300 },
+        { 760, 300 }, { 700, 320 }, { 100, 100 } };
+    for (const auto& move : moves) {
+        mDisplay->SetCursorPos(move[0], move[1]);
+        ASSERT_EQ(CheckOneCursor(mDisplay->mPrimarySurface, Background, move[0] + 300, move[1] + 200), "")
+            << "after the move to " << move[0] << "," << move[1];
+    }
+
+    // A presentation puts the frame and the cursor on the visible part.
+    PaintSurface(mDisplay->mDrawSurface, DrawnFrame);
+    mDisplay->SetLatestCursorPos(720, 560);
+    ASSERT_TRUE(mDisplay->Redraw(nullptr)) << mDisplay->mErrorString;
+    const std::vector<uint32_t> pixels = KolviTest::SurfacePixels(mDisplay->mPrimarySurface);
+    EXPECT_EQ(pixels[static_cast<size_t>(767) * 1024 + 1023] & 0xFFFFFF, kCursorColor);
+    EXPECT_EQ(pixels[static_cast<size_t>(300) * 1024 + 400] & 0xFFFFFF, DrawnFrame(100, 100));
+    mDisplay->SetCursorPos(600, 300);
+    EXPECT_EQ(CheckOneCursor(mDisplay->mDrawSurface, DrawnFrame, 0, 0, false), "");
+    const std::vector<uint32_t> after = KolviTest::SurfacePixels(mDisplay->mPrimarySurface);
+    EXPECT_EQ(after[static_cast<size_t>(767) * 1024 + 1023] & 0xFFFFFF, DrawnFrame(723, 567));
 }

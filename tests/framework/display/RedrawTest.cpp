@@ -113,3 +113,19 @@ TEST_F(DisplayTest, WaitingForTheScanLineCopiesTheFrameInTwoHalves)
     EXPECT_EQ(mDisplay->mScanSyncFailures, 1);
     EXPECT_EQ(Adapter().GetFaults().CallCount(DDCALL_WAIT_FOR_VERTICAL_BLANK), 1);
 }
+
+TEST_F(DisplayTest, AWindowPartlyOffTheScreenPresentsItsVisiblePart)
+{
+    Config().mDesktopWidth = 1024;
+    Config().mDesktopHeight = 768;
+    Config().mClientOriginX = 600;
+    Config().mClientOriginY = 500;
+    ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
+    PaintSurface(
+        mDisplay->mDrawSurface, [](int x, int y) { return static_cast<uint32_t>(x << 12 | (y & 0xFFF)); });
+    ASSERT_TRUE(mDisplay->Redraw(nullptr)) << mDisplay->mErrorString;
+    EXPECT_EQ(mDisplay->mErrorString, "");
+    EXPECT_EQ(ReadPixel(mDisplay->mPrimarySurface, 600, 500), 0u);
+    EXPECT_EQ(ReadPixel(mDisplay->mPrimarySurface, 1023, 767), static_cast<uint32_t>(423 << 12 | 267));
+    EXPECT_EQ(ReadPixel(mDisplay->mPrimarySurface, 599, 767), 0u);
+}

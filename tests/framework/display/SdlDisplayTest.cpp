@@ -1,7 +1,7 @@
 #include "DisplayTestSupport.h"
 
 #include "framework/graphics/Graphics.h"
-#include "platform/gfx/SdlDDScreen.h"
+#include "platform/sdl/SdlDDScreen.h"
 
 #include <bit>
 #include <ostream>

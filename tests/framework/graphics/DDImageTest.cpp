@@ -1,8 +1,8 @@
 #include "DisplayFixture.h"
 
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/DDImage3D.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/Matrix3.h"
 #include "platform/gfx/DDFaults.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // Plain per-pixel restatements of the memory-image drawing rules, written for
 // clarity rather than speed. The optimised drawing must match them bit for bit.
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/util/Random.h"
 
 #include <cstdint>

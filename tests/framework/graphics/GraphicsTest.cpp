@@ -1,6 +1,6 @@
 #include "framework/graphics/Graphics.h"
 #include "RecordingImage.h"
-#include "framework/graphics/Transform2D.h"
+#include "framework/geometry/Transform2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "RecordingImage.h"
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>

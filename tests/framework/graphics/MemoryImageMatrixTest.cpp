@@ -1,7 +1,8 @@
 #include "DrawTestSupport.h"
 
-#include "framework/graphics/Matrix3.h"
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/RasterBlits.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/Rasterizer.h"
 
@@ -22,8 +23,11 @@ Pixels Rasterize(const Pixels& start, const std::vector<TriVertex>& vertices, Me
 {
     Kolvi::InitRasterFillTable();
     Pixels out = start;
-    Kolvi::RasterizeTriangles(vertices.data(), static_cast<int>(vertices.size()), texture, c, 0, clip,
-        out.mWords.data(), out.mWidth * 4, format, filter, vertexColours);
+    Kolvi::RasterTextureView view;
+    if (texture)
+        view = Kolvi::RasterTextureOf(*texture);
+    Kolvi::RasterizeTriangles(vertices.data(), static_cast<int>(vertices.size()), texture ? &view : nullptr,
+        c, 0, clip, out.mWords.data(), out.mWidth * 4, format, filter, vertexColours);
     return out;
 }
 
@@ -153,4 +157,21 @@ TEST(MemoryImageTriangles, EachTriangleMovedByTheOffset)
     std::vector<TriVertex> first(triangles[0], triangles[0] + 3);
     EXPECT_EQ(Read(dest).mWords,
         Rasterize(start, first, nullptr, c, Rect(0, 0, 30, 30), 0x8888, false, false).mWords);
+}
+
+TEST(MemoryImageTriangles, TheTextureViewCarriesThePixelsAndWhetherAnyIsNotOpaque)
+{
+    struct Case {
+        uint32_t pixel;
+        bool hasAlpha;
+    } cases[] = { { 0xFF102030, false }, { 0x00102030, true }, { 0x80FFFFFF, true } };
+    for (const Case& c : cases) {
+        MemoryImage image;
+        Load(image, Uniform(4, 3, c.pixel));
+        const Kolvi::RasterTextureView view = Kolvi::RasterTextureOf(image);
+        EXPECT_EQ(view.mHasAlpha, c.hasAlpha) << std::hex << c.pixel;
+        EXPECT_EQ(view.mBits, image.GetBits());
+        EXPECT_EQ(view.mWidth, 4);
+        EXPECT_EQ(view.mHeight, 3);
+    }
 }

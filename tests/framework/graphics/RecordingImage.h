@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Image.h"
-#include "framework/graphics/Matrix3.h"
 
 #include <string>
 #include <vector>

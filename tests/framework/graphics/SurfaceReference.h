@@ -7,9 +7,9 @@
 
 #include "DrawReference.h"
 
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 #include "framework/graphics/NativeDisplay.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/SurfaceDraw.h"
 
 #include <cstdint>

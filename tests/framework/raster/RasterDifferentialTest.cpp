@@ -5,7 +5,6 @@
 #include "RasterTestSupport.h"
 #include "ReferenceRaster.h"
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/Rasterizer.h"
 
@@ -216,10 +215,8 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
     const int clipX = g.Range(0, width - 1), clipY = g.Range(0, height - 1);
     const Rect clip(clipX, clipY, g.Range(0, width - clipX), g.Range(0, height - clipY));
 
-    MemoryImage texture;
     const int tw = g.Range(1, 16), th = g.Range(1, 16);
-    std::vector<uint32_t> texels = g.Texels(tw * th);
-    texture.SetBits(texels.data(), tw, th);
+    RasterTest::TextureImage texture(g.Texels(tw * th), tw, th);
 
     std::vector<TriVertex> strip(size_t(g.Range(3, 7)));
     for (TriVertex& v : strip) {
@@ -238,13 +235,13 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
     InitRasterFillTable();
-    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip,
-        fast.Bits(), fast.Pitch(), format, filter, vertexColours);
+    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
+        clip, fast.Bits(), fast.Pitch(), format, filter, vertexColours);
     {
         RasterTest::TableSwap swap;
         std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
-        RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? &texture : nullptr, colour, 0, clip,
-            reference.Bits(), reference.Pitch(), format, filter, vertexColours);
+        RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
+            clip, reference.Bits(), reference.Pitch(), format, filter, vertexColours);
     }
     ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
     ASSERT_TRUE(fast.UnchangedOutside(

@@ -3,6 +3,7 @@
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterTypes.h"
+#include "framework/raster/Rasterizer.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,42 @@
 #include <vector>
 
 namespace RasterTest {
+
+// Texture pixels as an image hands them to the rasteriser: the view is made
+// afresh on every call, so that a change to the pixels shows in its alpha flag.
+class TextureImage {
+public:
+    TextureImage(int width, int height, uint32_t fill)
+        : mWidth(width)
+        , mHeight(height)
+        , mPixels(size_t(width) * size_t(height), fill)
+    {
+    }
+    TextureImage(const std::vector<uint32_t>& pixels, int width, int height)
+        : mWidth(width)
+        , mHeight(height)
+        , mPixels(pixels)
+    {
+    }
+
+    uint32_t* Bits() { return mPixels.data(); }
+    const Kolvi::RasterTextureView* View()
+    {
+        mView.mBits = mPixels.data();
+        mView.mWidth = mWidth;
+        mView.mHeight = mHeight;
+        mView.mHasAlpha = false;
+        for (uint32_t p : mPixels)
+            mView.mHasAlpha = mView.mHasAlpha || (p >> 24) != 255;
+        return &mView;
+    }
+
+private:
+    int mWidth;
+    int mHeight;
+    std::vector<uint32_t> mPixels;
+    Kolvi::RasterTextureView mView;
+};
 
 // A destination of width x height pixels inside a border of canary pixels,
 // so that a write outside the drawable area shows.

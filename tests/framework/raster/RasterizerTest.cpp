@@ -1,6 +1,5 @@
 #include "RasterTestSupport.h"
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/Rasterizer.h"
 
@@ -14,6 +13,7 @@ using namespace Kolvi;
 using RasterTest::Canvas;
 using RasterTest::SpyCall;
 using RasterTest::SpyCalls;
+using RasterTest::TextureImage;
 
 namespace {
 
@@ -32,7 +32,7 @@ class RasterizerSpy : public ::testing::Test {
 protected:
     void SetUp() override { RasterTest::InstallSpyTable(); }
 
-    void Draw(const std::vector<TriVertex>& strip, MemoryImage* texture = nullptr,
+    void Draw(const std::vector<TriVertex>& strip, const RasterTextureView* texture = nullptr,
         const Color& colour = Color::White, int format = RASTER_FORMAT_ARGB8888, bool filter = false,
         bool vertexColours = false, const Rect& clip = Rect(0, 0, 64, 64))
     {
@@ -51,12 +51,9 @@ protected:
     std::vector<TriVertex> mTriangle { V(1, 1, 0, 0), V(9, 2, 1, 0), V(3, 8, 0, 1) };
 };
 
-MemoryImage OpaqueImage(int width, int height)
+TextureImage OpaqueImage(int width, int height)
 {
-    MemoryImage image;
-    std::vector<uint32_t> pixels(size_t(width) * height, 0xFF336699u);
-    image.SetBits(pixels.data(), width, height);
-    return image;
+    return TextureImage(width, height, 0xFF336699u);
 }
 
 } // namespace
@@ -79,8 +76,8 @@ TEST(RasterTexture, VShiftCountsHalvings)
 TEST_F(RasterizerSpy, FixedPointOfVertices)
 {
     std::vector<TriVertex> strip = { V(10.75f, 1, 0.5f, 0.25f, 0x80FF0000u), V(20, 2), V(12, 9) };
-    MemoryImage image = OpaqueImage(300, 8);
-    Draw(strip, &image, Color::White, RASTER_FORMAT_ARGB8888, false, true);
+    TextureImage image = OpaqueImage(300, 8);
+    Draw(strip, image.View(), Color::White, RASTER_FORMAT_ARGB8888, false, true);
     ASSERT_EQ(SpyCalls().size(), 1u);
     const RasterFixedVertex& v = SpyCalls()[0].mVertices[0];
     EXPECT_EQ(v.x, 0xAC000);
@@ -92,7 +89,7 @@ TEST_F(RasterizerSpy, FixedPointOfVertices)
     EXPECT_EQ(v.u, 150 << 16);
     EXPECT_EQ(v.v, 2 << 16);
     EXPECT_EQ(SpyCalls()[0].mTexture.vShift, 8);
-    EXPECT_EQ(SpyCalls()[0].mTexture.bits, image.GetBits());
+    EXPECT_EQ(SpyCalls()[0].mTexture.bits, image.Bits());
 }
 
 TEST_F(RasterizerSpy, StripOrder)
@@ -114,18 +111,14 @@ TEST_F(RasterizerSpy, StripOrder)
     EXPECT_EQ(xs(SpyCalls()[2]), (std::vector<int> { 3, 4, 5 }));
 }
 
-TEST_F(RasterizerSpy, FewerThanThreeVerticesDrawNothingButAnalyseAlpha)
+TEST_F(RasterizerSpy, FewerThanThreeVerticesDrawNothing)
 {
-    MemoryImage image;
-    image.Create(4, 4);
-    image.mHasTrans = false;
+    TextureImage image(4, 4, 0);
     for (int count = 0; count < 3; ++count) {
-        RasterizeTriangles(mTriangle.data(), count, &image, Color::White, 0, Rect(0, 0, 64, 64),
+        RasterizeTriangles(mTriangle.data(), count, image.View(), Color::White, 0, Rect(0, 0, 64, 64),
             mCanvas.Bits(), mCanvas.Pitch(), RASTER_FORMAT_ARGB8888, false, false);
     }
     EXPECT_TRUE(SpyCalls().empty());
-    EXPECT_TRUE(image.HasTransparentPixels()); // no pixels: the scan marks it transparent
-    EXPECT_EQ(image.mBits, nullptr); // and no pixels were fetched
 }
 
 TEST_F(RasterizerSpy, ModulateBitFollowsTheDrawColour)
@@ -140,18 +133,17 @@ TEST_F(RasterizerSpy, ModulateBitFollowsTheDrawColour)
 
 TEST_F(RasterizerSpy, BlendedByAlphaFlagsOrFilter)
 {
-    MemoryImage opaque = OpaqueImage(4, 4);
-    Draw(mTriangle, &opaque);
+    TextureImage opaque = OpaqueImage(4, 4);
+    Draw(mTriangle, opaque.View());
     EXPECT_EQ(OnlyIndex(), 0x10u);
     SpyCalls().clear();
-    Draw(mTriangle, &opaque, Color::White, RASTER_FORMAT_ARGB8888, true);
+    Draw(mTriangle, opaque.View(), Color::White, RASTER_FORMAT_ARGB8888, true);
     EXPECT_EQ(OnlyIndex(), 0x19u);
 
-    MemoryImage translucent = OpaqueImage(4, 4);
-    translucent.GetBits()[5] = 0x80FFFFFFu;
-    translucent.BitsChanged();
+    TextureImage translucent = OpaqueImage(4, 4);
+    translucent.Bits()[5] = 0x80FFFFFFu;
     SpyCalls().clear();
-    Draw(mTriangle, &translucent);
+    Draw(mTriangle, translucent.View());
     EXPECT_EQ(OnlyIndex(), 0x18u);
 }
 
@@ -216,9 +208,9 @@ TEST(Rasterizer, NonFiniteVerticesDrawNothing)
     }
     EXPECT_EQ(canvas.All(), before.All());
     // Texture coordinates that are not numbers read nothing outside the texture.
-    MemoryImage image = OpaqueImage(4, 4);
+    TextureImage image = OpaqueImage(4, 4);
     std::vector<TriVertex> strip = { V(1, 1, nan, inf), V(9, 2, 1e30f, -1e30f), V(3, 8, 0.5f, nan) };
-    RasterizeTriangles(strip.data(), 3, &image, Color::White, 0, Rect(0, 0, 16, 16), canvas.Bits(),
+    RasterizeTriangles(strip.data(), 3, image.View(), Color::White, 0, Rect(0, 0, 16, 16), canvas.Bits(),
         canvas.Pitch(), RASTER_FORMAT_ARGB8888, true, false);
     EXPECT_TRUE(canvas.UnchangedOutside(before, 0, 0, 15, 15));
 }
@@ -226,7 +218,7 @@ TEST(Rasterizer, NonFiniteVerticesDrawNothing)
 TEST(Rasterizer, NearHorizontalEdgeStaysInsideTheTriangleAndTheClip)
 {
     InitRasterFillTable();
-    MemoryImage image = OpaqueImage(64, 64);
+    TextureImage image = OpaqueImage(64, 64);
     for (int step = 0; step < 16; ++step) {
         const float half = 0.002f + 0.00025f * float(step); // 0.004 to 0.0115 pixel tall
         for (int format : { 0x8888, 0x888 }) {
@@ -234,8 +226,8 @@ TEST(Rasterizer, NearHorizontalEdgeStaysInsideTheTriangleAndTheClip)
             Canvas<uint32_t> canvas(640, 48, 0, 256), before = canvas;
             std::vector<TriVertex> strip = { V(100, 10 - half, 0, 0), V(500, 10 + half, 1, 0),
                 V(100, 40, 0, 1), V(500, 40 + 2 * half, 1, 1) };
-            RasterizeTriangles(strip.data(), 4, &image, Color::White, 0, Rect(50, 0, 550, 48), canvas.Bits(),
-                canvas.Pitch(), format, true, false);
+            RasterizeTriangles(strip.data(), 4, image.View(), Color::White, 0, Rect(50, 0, 550, 48),
+                canvas.Bits(), canvas.Pitch(), format, true, false);
             EXPECT_TRUE(canvas.UnchangedOutside(before, 100, 10, 499, 40)) << step;
             EXPECT_NE(canvas.At(300, 20), 0u);
         }
@@ -243,8 +235,8 @@ TEST(Rasterizer, NearHorizontalEdgeStaysInsideTheTriangleAndTheClip)
         Canvas<uint16_t> canvas(640, 48, 0, 256), before = canvas;
         std::vector<TriVertex> strip
             = { V(20, 10 - half, 0, 0), V(620, 10 + half, 1, 0), V(300, 10.0001f, 1, 1) };
-        RasterizeTriangles(strip.data(), 3, &image, Color::White, 0, Rect(30, 0, 580, 48), canvas.Bits(),
-            canvas.Pitch(), 0x565, false, false);
+        RasterizeTriangles(strip.data(), 3, image.View(), Color::White, 0, Rect(30, 0, 580, 48),
+            canvas.Bits(), canvas.Pitch(), 0x565, false, false);
         EXPECT_TRUE(canvas.UnchangedOutside(before, 30, 10, 608, 10)) << step;
     }
 }
@@ -252,15 +244,14 @@ TEST(Rasterizer, NearHorizontalEdgeStaysInsideTheTriangleAndTheClip)
 TEST(Rasterizer, AdditiveModeDrawsAsNormal)
 {
     InitRasterFillTable();
-    MemoryImage image = OpaqueImage(8, 8);
-    image.GetBits()[3] = 0x40FF0000u;
-    image.BitsChanged();
+    TextureImage image = OpaqueImage(8, 8);
+    image.Bits()[3] = 0x40FF0000u;
     std::vector<TriVertex> strip = { V(1, 1, 0, 0, 0x80FF8040u), V(30, 2, 1, 0, 0xFF00FF00u),
         V(3, 28, 0, 1, 0x40FFFFFFu), V(29, 30, 1, 1, 0xFFFFFFFFu) };
     Canvas<uint32_t> normal(32, 32, 0x80402010u), additive = normal;
-    RasterizeTriangles(strip.data(), 4, &image, Color(200, 100, 50, 128), 0, Rect(0, 0, 32, 32),
+    RasterizeTriangles(strip.data(), 4, image.View(), Color(200, 100, 50, 128), 0, Rect(0, 0, 32, 32),
         normal.Bits(), normal.Pitch(), 0x8888, true, true);
-    RasterizeTriangles(strip.data(), 4, &image, Color(200, 100, 50, 128), 1, Rect(0, 0, 32, 32),
+    RasterizeTriangles(strip.data(), 4, image.View(), Color(200, 100, 50, 128), 1, Rect(0, 0, 32, 32),
         additive.Bits(), additive.Pitch(), 0x8888, true, true);
     EXPECT_EQ(normal.All(), additive.All());
     EXPECT_NE(normal.At(15, 15), 0x80402010u);

@@ -1,6 +1,6 @@
 #include "RecordingWidget.h"
 
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
 
 #include <gtest/gtest.h>

@@ -214,3 +214,62 @@ TEST_F(BltTest, TheRecordingNamesSurfacesRectanglesAndFlags)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Blt Source->Target (0,0,4,4)->(1,1,3,3) KEYSRC WAIT");
 }
+
+TEST_F(GfxTest, AClipperBoundToAWindowKeepsBlitsOntoThePrimaryInsideTheScreen)
+{
+    // A 320 x 240 client area at (900, 700) of a 1024 x 768 desktop: only
+    // (900, 700) to (1024, 768) of it is on the screen.
+    mAdapter->GetConfig().mDesktopWidth = 1024;
+    mAdapter->GetConfig().mDesktopHeight = 768;
+    mAdapter->GetConfig().mClientOriginX = 900;
+    mAdapter->GetConfig().mClientOriginY = 700;
+    MakeDevice(true, 320, 240);
+    Held<DDSurface> primary;
+    ASSERT_EQ(MakePrimary(primary), GFX_OK);
+    Held<DDSurface> frame;
+    ASSERT_EQ(MakeSurface(frame, 320, 240), GFX_OK);
+    PaintSurface(frame.Get(), Pattern);
+    const DDRect client { 900, 700, 1220, 940 };
+    EXPECT_EQ(primary->Blt(&client, frame.Get(), nullptr, BLIT_WAIT, nullptr), GFX_ERR_INVALID_RECT);
+
+    Held<DDClipper> clipper;
+    ASSERT_EQ(mDevice->CreateClipper(0, clipper.Out()), GFX_OK);
+    ASSERT_EQ(clipper->SetWindow(mWindow.get()), GFX_OK);
+    ASSERT_EQ(primary->SetClipper(clipper.Get()), GFX_OK);
+    ReleaseDDObject(clipper.mObject); // the surface keeps its own reference
+
+    ASSERT_EQ(primary->Blt(&client, frame.Get(), nullptr, BLIT_WAIT, nullptr), GFX_OK);
+    EXPECT_EQ(ReadPixel(primary.Get(), 900, 700), Pattern(0, 0));
+    EXPECT_EQ(ReadPixel(primary.Get(), 1023, 767), Pattern(123, 67));
+    EXPECT_EQ(ReadPixel(primary.Get(), 899, 700), 0u);
+    EXPECT_EQ(ReadPixel(primary.Get(), 900, 699), 0u);
+    EXPECT_EQ(Screen()->GetPixels()[static_cast<size_t>(767) * 1024 + 1023], 0xFF000000u | Pattern(123, 67));
+
+    // Outside the client area nothing is written, and that is no failure.
+    const DDRect elsewhere { 10, 10, 330, 250 };
+    EXPECT_EQ(primary->Blt(&elsewhere, frame.Get(), nullptr, BLIT_WAIT, nullptr), GFX_OK);
+    EXPECT_EQ(ReadPixel(primary.Get(), 10, 10), 0u);
+
+    // A stretched copy samples as the whole copy would; a fill is cut too.
+    Held<DDSurface> half;
+    ASSERT_EQ(MakeSurface(half, 160, 120), GFX_OK);
+    PaintSurface(half.Get(), Pattern);
+    ASSERT_EQ(primary->Blt(&client, half.Get(), nullptr, BLIT_WAIT, nullptr), GFX_OK);
+    EXPECT_EQ(ReadPixel(primary.Get(), 1023, 767), Pattern(61, 33));
+    EXPECT_EQ(ReadPixel(primary.Get(), 901, 703), Pattern(0, 1));
+    DDBltFx fx;
+    fx.mFillColor = 0x00ABCDEF;
+    const DDRect fill { 1000, 760, 1100, 800 };
+    ASSERT_EQ(primary->Blt(&fill, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
+    EXPECT_EQ(ReadPixel(primary.Get(), 1023, 767), 0x00ABCDEFu);
+    EXPECT_EQ(ReadPixel(primary.Get(), 999, 767), Pattern(49, 33));
+
+    // An empty or inverted rectangle is still refused; a source is never cut.
+    const DDRect inverted { 1000, 760, 990, 765 };
+    EXPECT_EQ(primary->Blt(&inverted, frame.Get(), nullptr, BLIT_WAIT, nullptr), GFX_ERR_INVALID_RECT);
+    const DDRect pastTheScreen { 1000, 700, 1064, 764 };
+    const DDRect box { 0, 0, 64, 64 };
+    Held<DDSurface> save;
+    ASSERT_EQ(MakeSurface(save, 64, 64), GFX_OK);
+    EXPECT_EQ(save->Blt(&box, primary.Get(), &pastTheScreen, BLIT_WAIT, nullptr), GFX_ERR_INVALID_RECT);
+}

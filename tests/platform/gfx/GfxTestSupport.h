@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/fake/FakeDDAdapter.h"
 #include "platform/fake/FakeWindowSystem.h"
-#include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/RecordingDDScreen.h"

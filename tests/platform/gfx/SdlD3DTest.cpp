@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/D3DResult.h"
-#include "platform/gfx/SdlDDScreen.h"
+#include "platform/sdl/SdlDDScreen.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "ShowCheck.h"
 
 #include "platform/Platform.h"
-#include "platform/gfx/SdlDDScreen.h"
+#include "platform/sdl/SdlDDScreen.h"
 
 #include <thread>
 

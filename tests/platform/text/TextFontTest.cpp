@@ -1,5 +1,7 @@
 #include "platform/text/TextFont.h"
 
+#include "platform/TextEncoding.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -91,12 +93,12 @@ TEST(TextFont, FaceNamesResolveToTheStandInFiles)
 
 TEST(TextFont, BytesAreWindows1252)
 {
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode('A'), 0x41u);
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode(0x80), 0x20ACu);
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode(0x81), 0x81u);
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode(0x92), 0x2019u);
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode(0x9F), 0x178u);
-    EXPECT_EQ(Kolvi::Windows1252ToUnicode(0xE9), 0xE9u);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint('A'), 0x41u);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint(0x80), 0x20ACu);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint(0x81), 0x81u);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint(0x92), 0x2019u);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint(0x9F), 0x178u);
+    EXPECT_EQ(Kolvi::Cp1252ToCodePoint(0xE9), 0xE9u);
 
     auto font = TextFont::Create(Desc(12));
     EXPECT_GT(font->GetAdvance(0x80), 0); // the euro sign exists in the face

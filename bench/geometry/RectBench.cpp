@@ -1,4 +1,4 @@
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Rect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
+#include "framework/geometry/Color.h"
+#include "framework/geometry/Rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/graphics/PolygonClip.h"
+#include "framework/geometry/PolygonClip.h"
 
 #include <gtest/gtest.h>
 

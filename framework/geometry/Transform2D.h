@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Matrix3.h"
+#include "framework/geometry/Matrix3.h"
 
 namespace Kolvi {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/ClipVertexList.h"
+#include "framework/geometry/ClipVertexList.h"
 
 namespace Kolvi {
 

@@ -1,5 +1,5 @@
-#include "framework/graphics/Matrix3.h"
-#include "framework/graphics/Transform2D.h"
+#include "framework/geometry/Matrix3.h"
+#include "framework/geometry/Transform2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/graphics/Matrix3.h"
+#include "framework/geometry/Matrix3.h"
 
 #include <cmath>
 

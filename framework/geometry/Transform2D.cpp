@@ -1,4 +1,4 @@
-#include "framework/graphics/Transform2D.h"
+#include "framework/geometry/Transform2D.h"
 
 namespace Kolvi {
 

@@ -6,15 +6,20 @@ namespace Kolvi {
 
 // Shared by Rect and RectD: a negative width or height gives the all-zero
 // rectangle, while touching rectangles keep a 0-wide result at the seam.
-template <typename T>
-struct TRect {
+template <typename T> struct TRect {
     T mX = 0;
     T mY = 0;
     T mWidth = 0;
     T mHeight = 0;
 
     TRect() = default;
-    TRect(T x, T y, T width, T height) : mX(x), mY(y), mWidth(width), mHeight(height) {}
+    TRect(T x, T y, T width, T height)
+        : mX(x)
+        , mY(y)
+        , mWidth(width)
+        , mHeight(height)
+    {
+    }
 
     TRect Intersection(const TRect& other) const
     {

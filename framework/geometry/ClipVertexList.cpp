@@ -1,4 +1,4 @@
-#include "framework/graphics/ClipVertexList.h"
+#include "framework/geometry/ClipVertexList.h"
 
 #include <algorithm>
 

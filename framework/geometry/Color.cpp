@@ -1,4 +1,4 @@
-#include "framework/graphics/Color.h"
+#include "framework/geometry/Color.h"
 
 namespace Kolvi {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/Vector.h"
+#include "framework/geometry/Vector.h"
 
 namespace Kolvi {
 

@@ -16,10 +16,28 @@ public:
     static const Color Black;
 
     Color() = default;
-    Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue), mAlpha(255) {}
-    Color(int red, int green, int blue, int alpha) : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
+    Color(int red, int green, int blue)
+        : mRed(red)
+        , mGreen(green)
+        , mBlue(blue)
+        , mAlpha(255)
+    {
+    }
+    Color(int red, int green, int blue, int alpha)
+        : mRed(red)
+        , mGreen(green)
+        , mBlue(blue)
+        , mAlpha(alpha)
+    {
+    }
     // A row {red, green, blue} of a widget colour table; always opaque.
-    explicit Color(const int rgb[3]) : mRed(rgb[0]), mGreen(rgb[1]), mBlue(rgb[2]), mAlpha(255) {}
+    explicit Color(const int rgb[3])
+        : mRed(rgb[0])
+        , mGreen(rgb[1])
+        , mBlue(rgb[2])
+        , mAlpha(255)
+    {
+    }
     // A packed 0xAARRGGBB value. A value whose top byte is 0 counts as opaque,
     // so 0x00RRGGBB and 0xFFRRGGBB are the same colour.
     explicit Color(uint32_t packed)
@@ -49,6 +67,9 @@ inline bool operator==(const Color& a, const Color& b)
     return a.mRed == b.mRed && a.mGreen == b.mGreen && a.mBlue == b.mBlue && a.mAlpha == b.mAlpha;
 }
 
-inline bool operator!=(const Color& a, const Color& b) { return !(a == b); }
+inline bool operator!=(const Color& a, const Color& b)
+{
+    return !(a == b);
+}
 
 } // namespace Kolvi

@@ -1,4 +1,4 @@
-#include "platform/gfx/SdlDDScreen.h"
+#include "platform/sdl/SdlDDScreen.h"
 
 #include "platform/Window.h"
 #include "platform/gfx/DDAdapter.h"
