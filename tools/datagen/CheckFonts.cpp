@@ -1,6 +1,6 @@
 #include "tools/datagen/Check.h"
 
-#include "framework/fonts/Font.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "game/foundation/EngineResource.h"
 #include "tools/datagen/Catalogue.h"

@@ -106,17 +106,18 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
     d += "LayerSetImage Main '" + image + "';\n";
     d += "LayerSetAscent Main " + std::to_string(atlas.mAscent) + ";\n";
     std::string list, widths, offsets, rects;
+    // Appended piece by piece: GCC 12 warns wrongly about " " + string.
     for (unsigned char c : chars) {
-        list += " " + Token(c);
-        widths += " " + std::to_string(face.GetGlyph(c).mAdvance);
+        list.append(" ").append(Token(c));
+        widths.append(" ").append(std::to_string(face.GetGlyph(c).mAdvance));
     }
     d += "LayerSetCharWidths Main (" + list + " )\n  (" + widths + " );\n";
     list.clear();
     for (const GlyphPlace& p : atlas.mPlaces) {
-        list += " " + Token(p.mChar);
-        offsets += " (" + std::to_string(p.mLeft) + " 0)";
-        rects += " (" + std::to_string(p.mX) + " " + std::to_string(p.mY) + " " + std::to_string(p.mWidth) + " "
-            + std::to_string(p.mHeight) + ")";
+        list.append(" ").append(Token(p.mChar));
+        offsets.append(" (").append(std::to_string(p.mLeft)).append(" 0)");
+        rects.append(" (").append(std::to_string(p.mX)).append(" ").append(std::to_string(p.mY)).append(" ");
+        rects.append(std::to_string(p.mWidth)).append(" ").append(std::to_string(p.mHeight)).append(")");
     }
     // Offsets before the map: the layer's height is taken from both.
     d += "LayerSetCharOffsets Main (" + list + " )\n  (" + offsets + " );\n";
@@ -128,8 +129,8 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
                 const int k = face.Kerning(a, b);
                 if (k == 0 || a == '\'' || a == '"' || a == '\\' || b == '\'' || b == '"' || b == '\\')
                     continue;
-                pairs += std::string(" '") + static_cast<char>(a) + static_cast<char>(b) + "'";
-                amounts += " " + std::to_string(k);
+                pairs.append(" '").append(1, static_cast<char>(a)).append(1, static_cast<char>(b)).append("'");
+                amounts.append(" ").append(std::to_string(k));
             }
     if (!pairs.empty())
         d += "LayerSetKerningPairs Main (" + pairs + " )\n  (" + amounts + " );\n";

@@ -63,7 +63,7 @@ std::vector<TrackMarker> Markers(const TrackShape& shape, bool withPieces, Merse
             add(static_cast<float>(k), 0, 0);
     };
     int position = 0;
-    int straightNumber = 0;
+    int straights[2] = { 0, 0 }; // along the axes: horizontal, vertical
     for (const Straight& straight : shape.mStraights) {
         const int a = static_cast<int>(std::ceil(straight.mStart / kPointStep)) + 2;
         const int b = std::min(static_cast<int>(std::floor(straight.mEnd / kPointStep)) - 2, count - 4);
@@ -75,8 +75,11 @@ std::vector<TrackMarker> Markers(const TrackShape& shape, bool withPieces, Merse
         const bool axis = octant % 2 == 0;
         const int tubeCode = axis ? (octant % 4 == 0 ? 19 : 18) : (octant == 1 || octant == 5 ? 21 : 20);
         const int unit = kTubeUnit[tubeCode - 18];
-        const int units = ((b - a) * 4 - 50) / unit;
-        const bool tube = (!axis || straightNumber++ % 2 == 1) && units >= 1;
+        // The bodies, their caps and the marked stretch (up to 12 points a
+        // unit) all stay on the straight.
+        const int units = std::min(((b - a) * 4 - 50) / unit, (b - a - 10) / 12);
+        // Along the axes tubes and straight pieces take turns; diagonals get tubes.
+        const bool tube = (!axis || straights[octant % 4 == 0 ? 0 : 1]++ % 2 == 1) && units >= 1;
         if (!tube && !axis)
             continue;
         dots(position, a);

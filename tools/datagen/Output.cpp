@@ -80,7 +80,7 @@ bool OutputTree::MakeFolders(const std::string& relative)
     return true;
 }
 
-bool OutputTree::WriteBytes(const std::string& relative, const std::string& bytes)
+bool OutputTree::WriteFile(const std::string& relative, const std::function<bool(FILE*, const std::string&)>& fill)
 {
     if (Failed() || !MakeFolders(relative))
         return false;
@@ -90,10 +90,7 @@ bool OutputTree::WriteBytes(const std::string& relative, const std::string& byte
     FILE* file = mOps.CreateTemp(path, 0666, temp);
     if (file == nullptr)
         return Fail("cannot create a file beside " + path + ErrnoText());
-    bool good = bytes.empty() || mOps.Write(file, bytes.data(), bytes.size());
-    good = mOps.Flush(file) && good;
-    good = mOps.Close(file) && good;
-    if (!good || !mOps.Rename(temp, path)) {
+    if (!fill(file, temp) || !mOps.Rename(temp, path)) {
         mOps.Remove(temp);
         return Fail("cannot write " + path + ErrnoText());
     }
@@ -101,31 +98,27 @@ bool OutputTree::WriteBytes(const std::string& relative, const std::string& byte
     return true;
 }
 
+bool OutputTree::WriteBytes(const std::string& relative, const std::string& bytes)
+{
+    return WriteFile(relative, [this, &bytes](FILE* file, const std::string&) {
+        bool good = bytes.empty() || mOps.Write(file, bytes.data(), bytes.size());
+        good = mOps.Flush(file) && good;
+        return mOps.Close(file) && good;
+    });
+}
+
 bool OutputTree::WritePng(const std::string& relative, const Canvas& canvas)
 {
-    const std::string name = relative + ".png";
-    if (Failed() || !MakeFolders(name))
-        return false;
-    const std::string path = mRoot + "/" + name;
-    std::string temp;
-    errno = 0;
-    FILE* file = mOps.CreateTemp(path, 0666, temp);
-    if (file == nullptr)
-        return Fail("cannot create a file beside " + path + ErrnoText());
-    mOps.Close(file); // the image library writes the temporary by name
-
-    ImageLib::Image image;
-    image.mWidth = canvas.mWidth;
-    image.mHeight = canvas.mHeight;
-    image.mPixels = const_cast<uint32_t*>(canvas.mPixels.data());
-    const bool written = ImageLib::WritePNG(temp, &image);
-    image.mPixels = nullptr; // borrowed
-    if (!written || !mOps.Rename(temp, path)) {
-        mOps.Remove(temp);
-        return Fail("cannot write " + path + ErrnoText());
-    }
-    ++mFileCount;
-    return true;
+    return WriteFile(relative + ".png", [this, &canvas](FILE* file, const std::string& temp) {
+        mOps.Close(file); // the image library writes the temporary by name
+        ImageLib::Image image;
+        image.mWidth = canvas.mWidth;
+        image.mHeight = canvas.mHeight;
+        image.mPixels = const_cast<uint32_t*>(canvas.mPixels.data());
+        const bool written = ImageLib::WritePNG(temp, &image);
+        image.mPixels = nullptr; // borrowed
+        return written;
+    });
 }
 
 } // namespace Kolvi::Datagen

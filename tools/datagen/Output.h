@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -39,6 +41,9 @@ public:
 
 private:
     bool MakeFolders(const std::string& relative);
+    // Makes a temporary beside the file, has fill write it (given the open
+    // temporary, which fill closes, and its name) and renames it into place.
+    bool WriteFile(const std::string& relative, const std::function<bool(FILE*, const std::string&)>& fill);
 
     std::string mRoot;
     AtomicFileOps& mOps;

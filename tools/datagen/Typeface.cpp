@@ -1,5 +1,6 @@
 #include "tools/datagen/Typeface.h"
 
+#include "platform/TextEncoding.h"
 #include "platform/text/TextFont.h"
 #include "tools/datagen/Canvas.h"
 
@@ -60,7 +61,7 @@ const Typeface::Glyph& Typeface::GetGlyph(uint8_t byte)
         return glyph;
     mRendered[byte] = true;
     FT_Face face = static_cast<FT_Face>(mFace);
-    const FT_UInt index = FT_Get_Char_Index(face, Windows1252ToUnicode(byte));
+    const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToCodePoint(byte));
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
         return glyph;
     const FT_GlyphSlot slot = face->glyph;
@@ -88,8 +89,8 @@ int Typeface::Kerning(uint8_t left, uint8_t right)
     if (!HasKerning())
         return 0;
     FT_Face face = static_cast<FT_Face>(mFace);
-    const FT_UInt a = FT_Get_Char_Index(face, Windows1252ToUnicode(left));
-    const FT_UInt b = FT_Get_Char_Index(face, Windows1252ToUnicode(right));
+    const FT_UInt a = FT_Get_Char_Index(face, Cp1252ToCodePoint(left));
+    const FT_UInt b = FT_Get_Char_Index(face, Cp1252ToCodePoint(right));
     FT_Vector delta {};
     if (a == 0 || b == 0 || FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &delta) != 0)
         return 0;
