@@ -9,6 +9,7 @@
 #include "platform/Threads.h"
 #include "platform/UrlOpener.h"
 #include "platform/Window.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/gfx/DDAdapter.h"
 
 #include <memory>
@@ -33,6 +34,8 @@ public:
     ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
     // The display device's library.
     DDAdapter& GetGraphics() { return *mGraphics; }
+    // The sound device's library.
+    AudioSystem& GetAudio() { return *mAudio; }
 
 protected:
     std::unique_ptr<Clock> mClock;
@@ -45,6 +48,7 @@ protected:
     std::unique_ptr<Process> mProcess;
     ThreadPriorities mThreadPriorities;
     std::unique_ptr<DDAdapter> mGraphics;
+    std::unique_ptr<AudioSystem> mAudio;
 };
 
 // The SDL2 and POSIX back end.

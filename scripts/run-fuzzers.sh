@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the image-reader and font-descriptor fuzzers with clang (ASan + UBSan) in build-fuzz/ and
+# Builds the image-reader, font-descriptor, sound-reader and game-file fuzzers with clang (ASan + UBSan) in build-fuzz/ and
 # runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
@@ -19,7 +19,7 @@ rm -rf "$out/seeds"
 mkdir -p "$out/logs"
 
 failed=0
-for reader in tga gif png jpeg fontdesc; do
+for reader in tga gif png jpeg fontdesc sound gamefiles; do
   corpus="$out/corpus/$reader"
   mkdir -p "$corpus"
   log="$out/logs/$reader.log"

@@ -9,9 +9,9 @@ void SoundInstance::Release()
 
 void SoundInstance::SetBaseVolume(double) { }
 void SoundInstance::SetBasePan(int) { }
+void SoundInstance::AdjustPitch(double) { }
 void SoundInstance::SetVolume(double) { }
 void SoundInstance::SetPan(int) { }
-void SoundInstance::AdjustPitch(double) { }
 
 bool SoundInstance::Play(bool, bool autoRelease)
 {

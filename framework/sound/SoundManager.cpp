@@ -1,5 +1,7 @@
 #include "framework/sound/SoundManager.h"
 
+#include "framework/sound/DSoundManager.h"
+
 namespace Kolvi {
 
 namespace {
@@ -9,12 +11,23 @@ bool ValidId(int id)
 }
 } // namespace
 
+bool SoundManager::Initialized()
+{
+    return false;
+}
+
+int SoundManager::FindOrLoadSound(const std::string& name)
+{
+    return LoadSound(MAX_SOUNDS - 1, name) ? MAX_SOUNDS - 1 : -1;
+}
+
 bool SoundManager::LoadSound(int id, const std::string&)
 {
     return ValidId(id);
 }
 
 void SoundManager::ReleaseSound(int) { }
+void SoundManager::SetVolume(double) { }
 
 bool SoundManager::SetBaseVolume(int id, double)
 {
@@ -31,12 +44,8 @@ SoundInstance* SoundManager::GetSoundInstance(int)
     return nullptr;
 }
 
-bool SoundManager::IsSoundPlaying(int)
-{
-    return false;
-}
-
-void SoundManager::SetVolume(double) { }
+void SoundManager::ReleaseSounds() { }
+void SoundManager::ReleaseChannels() { }
 
 double SoundManager::GetMasterVolume()
 {
@@ -44,15 +53,18 @@ double SoundManager::GetMasterVolume()
 }
 
 void SoundManager::SetMasterVolume(double) { }
+void SoundManager::NoOperation() { }
 void SoundManager::SetCooperativeWindow(Window*, bool) { }
 void SoundManager::StopAllSounds() { }
-void SoundManager::ReleaseSounds() { }
-void SoundManager::ReleaseChannels() { }
 
-SoundManager* CreateSoundManager(Window*, bool)
+bool SoundManager::IsSoundPlaying(int)
 {
-    // The DirectSound manager replaces this once the sound back end exists.
-    return new SoundManager();
+    return false;
+}
+
+SoundManager* CreateSoundManager(Window* window, bool mp3ThroughFMod, SoundExitFunction exitProcess)
+{
+    return new DSoundManager(window, mp3ThroughFMod, std::move(exitProcess));
 }
 
 } // namespace Kolvi

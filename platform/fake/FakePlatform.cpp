@@ -22,6 +22,7 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeSingleInstance = Keep(std::make_unique<FakeSingleInstance>(), mSingleInstance);
     mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
     mGraphics = CreateFakeDDAdapter(mFakeWindows);
+    mAudio = CreateFakeAudio();
 }
 
 ScopedFakePlatform::ScopedFakePlatform(uint32_t clockStart)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeAudio.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDDAdapter.h"
 #include "platform/fake/FakeServices.h"

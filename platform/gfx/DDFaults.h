@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/CallFaults.h"
 #include "platform/gfx/GfxResult.h"
-
-#include <mutex>
 
 namespace Kolvi {
 
@@ -29,28 +28,13 @@ enum DDCall {
     DDCALL_COUNT,
 };
 
-// Chosen calls answer chosen codes. Thread-safe.
-class DDFaults {
+// Chosen display calls answer chosen codes. Thread-safe.
+class DDFaults : public CallFaults {
 public:
-    // After `skip` more calls that go through, the call answers `code`,
-    // `times` times (-1: from then on).
-    void Inject(DDCall call, GfxResult code, int skip = 0, int times = -1);
-    void Clear(DDCall call);
-    void ClearAll();
-    // GFX_OK, or the code the call is to answer now; counts the call.
-    GfxResult Check(DDCall call);
-    // How many times the call was made (failed or not).
-    int CallCount(DDCall call) const;
-
-private:
-    struct Fault {
-        GfxResult mCode = GFX_OK;
-        int mSkip = 0;
-        int mTimes = 0;
-    };
-    mutable std::mutex mMutex;
-    Fault mFaults[DDCALL_COUNT];
-    int mCounts[DDCALL_COUNT] = {};
+    DDFaults()
+        : CallFaults(DDCALL_COUNT)
+    {
+    }
 };
 
 } // namespace Kolvi

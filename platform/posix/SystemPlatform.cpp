@@ -25,12 +25,14 @@ public:
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>();
         mGraphics = CreateSystemDDAdapter(mWindows.get());
+        mAudio = CreateSystemAudio();
     }
 
     ~SystemPlatform() override
     {
         // The window system shuts SDL down; it goes last of the SDL users.
         mGraphics.reset();
+        mAudio.reset();
         mClipboard.reset();
         mMessageBoxes.reset();
         mWindows.reset();

@@ -1,4 +1,5 @@
 #include "framework/app/KolviAppBase.h"
+#include "framework/sound/SoundManager.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
 using namespace Kolvi;
 
@@ -74,4 +77,36 @@ TEST(SdlSmoke, TheApplicationRunsAndShutsDownCleanly)
     delete closer;
     delete app;
     EXPECT_EQ(gAppBase, nullptr);
+}
+
+// A sound driver that cannot open: the application starts with a silent
+// sound manager and runs as before.
+TEST(SdlSmoke, WithoutASoundDeviceTheApplicationRunsSilently)
+{
+    ASSERT_EQ(dynamic_cast<FakePlatform*>(GetInstalledPlatform()), nullptr);
+    const char* old = getenv("SDL_AUDIODRIVER");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto* app = new SmokeApp();
+    app->mOnlyAllowOneCopyToRun = false;
+    app->mUpdateMultiplier = 4.0;
+    app->Init();
+    ASSERT_TRUE(app->mInitialized);
+    ASSERT_NE(app->mSoundManager, nullptr);
+    EXPECT_FALSE(app->mSoundManager->Initialized());
+    auto* closer = new Closer();
+    closer->mCloseAt = 30;
+    closer->Resize(0, 0, 50, 50);
+    app->mWidgetManager->AddWidget(closer);
+    app->PlaySoundEffect(0);
+    app->Start();
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_GE(closer->mUpdateCount, 30);
+    app->mWidgetManager->RemoveWidget(closer);
+    delete closer;
+    delete app;
+    if (old != nullptr)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }

@@ -10,8 +10,8 @@ using namespace Kolvi;
 
 TEST(PlainSoundManager, BehavesLikeAManagerWithoutADevice)
 {
-    std::unique_ptr<SoundManager> manager(CreateSoundManager(nullptr, false));
-    ASSERT_NE(manager, nullptr);
+    auto manager = std::make_unique<SoundManager>();
+    EXPECT_FALSE(manager->Initialized());
     EXPECT_TRUE(manager->LoadSound(0, "sound/button"));
     EXPECT_TRUE(manager->LoadSound(255, "sound/button"));
     EXPECT_FALSE(manager->LoadSound(256, "sound/button"));

@@ -1,0 +1,121 @@
+#include "framework/sound/SoundFiles.h"
+#include "platform/Process.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kolvi {
+
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 11644473600;
+
+// Writes the layout front to back into a file of known length.
+class LayoutWriter {
+public:
+    explicit LayoutWriter(size_t length)
+        : mBytes(length)
+    {
+    }
+
+    void Bytes(const void* bytes, size_t count)
+    {
+        if (count > 0)
+            std::memcpy(mBytes.data() + mPosition, bytes, count);
+        mPosition += count;
+    }
+    void Tag(const char* tag) { Bytes(tag, 4); }
+    void U16(uint32_t value)
+    {
+        const uint8_t b[2] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
+        Bytes(b, 2);
+    }
+    void U32(uint32_t value)
+    {
+        U16(value & 0xFFFF);
+        U16(value >> 16);
+    }
+    std::vector<uint8_t> Take() { return std::move(mBytes); }
+
+private:
+    std::vector<uint8_t> mBytes;
+    size_t mPosition = 0;
+};
+
+// Whether a path climbs out of its folder with a ".." level.
+bool HasParentLevel(const std::string& name)
+{
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+bool GetFileWriteTime(const std::string& fileName, uint64_t* fileTime)
+{
+    *fileTime = 0;
+    const int fd = open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!ok)
+        return false;
+    *fileTime = static_cast<uint64_t>((static_cast<int64_t>(info.st_mtim.tv_sec) + kFileTimeEpochOffset) * 10000000
+        + info.st_mtim.tv_nsec / 100);
+    return true;
+}
+
+std::string SoundCacheFileName(const std::string& name)
+{
+    if (name.size() <= 2 || name[0] == '/' || name[0] == '\\' || name[1] == ':')
+        return std::string();
+    // A name that climbs out of its folder would put the cache outside
+    // "cached/", maybe beside the sound files themselves.
+    if (HasParentLevel(name))
+        return std::string();
+    return "cached/" + name + ".wav";
+}
+
+std::vector<uint8_t> MakeSoundCacheFile(
+    const AudioFormat& format, const std::string& sourceFileName, uint64_t sourceTime, const uint8_t* pcm, uint32_t bytes)
+{
+    const uint32_t nameLength = static_cast<uint32_t>(sourceFileName.size());
+    LayoutWriter out(62 + static_cast<size_t>(nameLength) + bytes);
+    out.Tag("RIFF");
+    out.U32(bytes + 36); // counts "WAVE", "fmt " and "data", not "dep "
+    out.Tag("WAVE");
+    out.Tag("fmt ");
+    out.U32(16);
+    out.U16(AUDIO_FORMAT_PCM);
+    out.U16(format.mChannels);
+    out.U32(format.mSamplesPerSec);
+    const uint32_t blockAlign = format.mChannels * format.mBitsPerSample / 8;
+    out.U32(format.mSamplesPerSec * blockAlign);
+    out.U16(blockAlign);
+    out.U16(format.mBitsPerSample);
+    out.Tag("dep ");
+    out.U32(nameLength + 10);
+    out.U16(nameLength & 0xFFFF);
+    out.Bytes(sourceFileName.data(), nameLength);
+    out.U32(static_cast<uint32_t>(sourceTime));
+    out.U32(static_cast<uint32_t>(sourceTime >> 32));
+    out.Tag("data");
+    out.U32(bytes);
+    out.Bytes(pcm, bytes);
+    return out.Take();
+}
+
+} // namespace Kolvi

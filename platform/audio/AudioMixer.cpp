@@ -1,0 +1,217 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+constexpr uint64_t kOne = 1ull << 32;
+// Frames mixed per pass over the voices.
+constexpr int kBlockFrames = 1024;
+
+template <int Bits> inline int32_t Sample(const uint8_t* data, uint32_t index)
+{
+    if constexpr (Bits == 8) {
+        return (static_cast<int32_t>(data[index]) - 128) * 256;
+    } else {
+        int16_t sample;
+        std::memcpy(&sample, data + 2 * static_cast<size_t>(index), 2);
+        return sample;
+    }
+}
+
+inline int32_t Interpolate(int32_t s0, int32_t s1, uint32_t frac)
+{
+    return s0 + static_cast<int32_t>((static_cast<int64_t>(s1 - s0) * frac) >> 16);
+}
+
+// The frame after index: the first again for a looping voice, else the last
+// frame holds.
+inline uint32_t NextFrame(uint32_t index, uint32_t frames, bool looping)
+{
+    return index + 1 < frames ? index + 1 : (looping ? 0 : index);
+}
+
+// After the position passed the end: wrap a looping voice, stop a one-shot.
+// Returns whether the voice still plays.
+bool PassEnd(AudioVoice& voice, uint64_t end)
+{
+    if (voice.mLooping) {
+        voice.mPosition %= end;
+        return true;
+    }
+    voice.mPlaying = false;
+    voice.mPosition = 0;
+    return false;
+}
+
+template <int Bits, int Channels> void MixVoice(AudioVoice& voice, int32_t* mix, int frames)
+{
+    const AudioPcm& pcm = *voice.mPcm;
+    const uint32_t count = pcm.Frames();
+    if (count == 0) {
+        voice.mPlaying = false;
+        voice.mPosition = 0;
+        return;
+    }
+    const uint8_t* data = pcm.mBytes.data();
+    const uint64_t end = static_cast<uint64_t>(count) << 32;
+    const uint64_t step = voice.mStep;
+    const int32_t gainLeft = voice.mGainLeft;
+    const int32_t gainRight = voice.mGainRight;
+    const bool silent = gainLeft == 0 && gainRight == 0;
+    int done = 0;
+    while (done < frames) {
+        uint64_t pos = voice.mPosition;
+        // Output frames until the position reaches the end.
+        const uint64_t untilEnd = (end - pos + step - 1) / step;
+        const int run = untilEnd < static_cast<uint64_t>(frames - done) ? static_cast<int>(untilEnd) : frames - done;
+        int32_t* out = mix + 2 * done;
+        if (silent) {
+            pos += step * static_cast<uint64_t>(run);
+        } else if (step == kOne && (pos & 0xFFFFFFFFu) == 0) {
+            // Native rate on a whole frame: no interpolation.
+            const uint32_t first = static_cast<uint32_t>(pos >> 32);
+            for (int i = 0; i < run; ++i) {
+                const uint32_t base = (first + static_cast<uint32_t>(i)) * Channels;
+                const int32_t left = Sample<Bits>(data, base);
+                const int32_t right = Channels == 2 ? Sample<Bits>(data, base + 1) : left;
+                out[2 * i] += (left * gainLeft) >> 16;
+                out[2 * i + 1] += (right * gainRight) >> 16;
+            }
+            pos += kOne * static_cast<uint64_t>(run);
+        } else {
+            const bool looping = voice.mLooping;
+            for (int i = 0; i < run; ++i) {
+                const uint32_t index = static_cast<uint32_t>(pos >> 32);
+                const uint32_t next = NextFrame(index, count, looping);
+                const uint32_t frac = static_cast<uint32_t>(pos >> 16) & 0xFFFFu;
+                const int32_t left
+                    = Interpolate(Sample<Bits>(data, index * Channels), Sample<Bits>(data, next * Channels), frac);
+                const int32_t right = Channels == 2 ? Interpolate(Sample<Bits>(data, index * Channels + 1),
+                                                          Sample<Bits>(data, next * Channels + 1), frac)
+                                                    : left;
+                out[2 * i] += (left * gainLeft) >> 16;
+                out[2 * i + 1] += (right * gainRight) >> 16;
+                pos += step;
+            }
+        }
+        voice.mPosition = pos;
+        done += run;
+        if (pos >= end && !PassEnd(voice, end))
+            return;
+    }
+}
+
+void MixAny(AudioVoice& voice, int32_t* mix, int frames)
+{
+    const AudioFormat& format = voice.mPcm->mFormat;
+    const bool stereo = format.mChannels == 2;
+    if (format.mBitsPerSample == 8)
+        stereo ? MixVoice<8, 2>(voice, mix, frames) : MixVoice<8, 1>(voice, mix, frames);
+    else
+        stereo ? MixVoice<16, 2>(voice, mix, frames) : MixVoice<16, 1>(voice, mix, frames);
+}
+
+int32_t ReferenceSample(const AudioPcm& pcm, uint32_t frame, int channel)
+{
+    const int channels = pcm.mFormat.mChannels;
+    const size_t sample = static_cast<size_t>(frame) * channels + (channels == 2 ? channel : 0);
+    if (pcm.mFormat.mBitsPerSample == 8)
+        return (static_cast<int32_t>(pcm.mBytes[sample]) - 128) * 256;
+    return static_cast<int16_t>(pcm.mBytes[2 * sample] | (pcm.mBytes[2 * sample + 1] << 8));
+}
+
+} // namespace
+
+int32_t AttenuationToGain(int32_t hundredthsDb)
+{
+    if (hundredthsDb <= AUDIO_VOLUME_SILENT)
+        return 0;
+    if (hundredthsDb >= 0)
+        return 65536;
+    return static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, hundredthsDb / 2000.0)));
+}
+
+void UpdateVoice(AudioVoice& voice)
+{
+    const int32_t volume = std::clamp(voice.mVolume, AUDIO_VOLUME_SILENT, AUDIO_VOLUME_FULL);
+    const int32_t pan = std::clamp(voice.mPan, AUDIO_PAN_LEFT, AUDIO_PAN_RIGHT);
+    voice.mGainLeft = AttenuationToGain(volume - std::max(pan, 0));
+    voice.mGainRight = AttenuationToGain(volume - std::max(-pan, 0));
+    voice.mStep = (static_cast<uint64_t>(voice.mFrequency) << 32) / AUDIO_OUTPUT_RATE;
+}
+
+void AudioMixer::AddVoice(AudioVoice* voice)
+{
+    mVoices.push_back(voice);
+}
+
+void AudioMixer::RemoveVoice(AudioVoice* voice)
+{
+    mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
+}
+
+void AudioMixer::Finish(const int32_t* mix, int16_t* out, int frames) const
+{
+    const int64_t master = mMaster.load();
+    for (int i = 0; i < 2 * frames; ++i) {
+        int64_t sample = std::clamp(mix[i], -32768, 32767);
+        if (master != AUDIO_MASTER_FULL)
+            sample = sample * master / static_cast<int64_t>(AUDIO_MASTER_FULL);
+        out[i] = static_cast<int16_t>(sample);
+    }
+}
+
+void AudioMixer::Render(int16_t* out, int frames)
+{
+    int32_t mix[2 * kBlockFrames];
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (int done = 0; done < frames; done += kBlockFrames) {
+        const int block = std::min(kBlockFrames, frames - done);
+        std::fill(mix, mix + 2 * block, 0);
+        for (AudioVoice* voice : mVoices) {
+            if (voice->mPlaying)
+                MixAny(*voice, mix, block);
+        }
+        Finish(mix, out + 2 * done, block);
+    }
+}
+
+void AudioMixer::RenderReference(int16_t* out, int frames)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (int f = 0; f < frames; ++f) {
+        int32_t mix[2] = { 0, 0 };
+        for (AudioVoice* voice : mVoices) {
+            if (!voice->mPlaying)
+                continue;
+            const AudioPcm& pcm = *voice->mPcm;
+            const uint32_t count = pcm.Frames();
+            if (count == 0) {
+                voice->mPlaying = false;
+                voice->mPosition = 0;
+                continue;
+            }
+            const uint32_t index = static_cast<uint32_t>(voice->mPosition >> 32);
+            const uint32_t next = NextFrame(index, count, voice->mLooping);
+            const uint32_t frac = static_cast<uint32_t>(voice->mPosition >> 16) & 0xFFFFu;
+            const int32_t gains[2] = { voice->mGainLeft, voice->mGainRight };
+            for (int channel = 0; channel < 2; ++channel) {
+                const int32_t sample
+                    = Interpolate(ReferenceSample(pcm, index, channel), ReferenceSample(pcm, next, channel), frac);
+                mix[channel] += static_cast<int32_t>((static_cast<int64_t>(sample) * gains[channel]) >> 16);
+            }
+            voice->mPosition += voice->mStep;
+            const uint64_t end = static_cast<uint64_t>(count) << 32;
+            if (voice->mPosition >= end)
+                PassEnd(*voice, end);
+        }
+        Finish(mix, out + 2 * f, 1);
+    }
+}
+
+} // namespace Kolvi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "audiofiles/AudioFiles.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Generated sounds for tests and benchmarks.
+namespace Kolvi::TestAudio {
+
+// A sine tone: frames x channels interleaved 16-bit samples of the given peak
+// amplitude; the right channel (when there is one) at half the amplitude, so
+// the sides can be told apart.
+std::vector<int16_t> Tone(double hertz, uint32_t rate, uint32_t frames, int channels, int amplitude);
+// The same tone as PCM of 8 or 16 bits (8-bit samples are unsigned, 128 the
+// middle).
+AudioFiles::PcmAudio ToneAudio(double hertz, uint32_t rate, uint32_t frames, int channels, int bits, int amplitude);
+// A constant 16-bit value in every sample.
+AudioFiles::PcmAudio ConstantAudio(int16_t value, uint32_t rate, uint32_t frames, int channels);
+
+bool WriteWav(const std::string& path, const AudioFiles::PcmAudio& audio);
+// Encodes a WAV file with kolvi-oggencode; true when it ended with status 0.
+bool EncodeOgg(const std::string& wavPath, const std::string& oggPath);
+// A tone straight to an Ogg file (through a WAV beside it, removed after).
+bool WriteOggTone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels);
+// The exit status of kolvi-oggencode for two arguments (-1 when it did not
+// run).
+int RunOggEncoder(const std::string& input, const std::string& output);
+
+} // namespace Kolvi::TestAudio
