@@ -30,16 +30,15 @@ private:
     std::string mPath;
 };
 
-// Writing the data set, whole or one family of files alone.
+// Writing the data set, whole or one family of files alone, each run into a
+// folder of its own; the folders are removed after the timing.
 void WriteFamilies(benchmark::State& state, unsigned families)
 {
+    Scratch scratch;
+    int run = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Scratch folder;
-        state.ResumeTiming();
-        if (!Generate(folder.Path(), families))
+        if (!Generate(scratch.Path() + "/run" + std::to_string(run++), families))
             state.SkipWithError("the data set could not be written");
-        state.PauseTiming();
     }
 }
 

@@ -1,59 +1,29 @@
 #include "tools/datagen/ManifestLoad.h"
 
+#include "framework/sound/SoundFiles.h"
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/FontStyles.h"
 #include "tools/datagen/ResourceIds.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace Kolvi::Datagen {
-
-namespace {
-
-uint32_t Word(const std::string& bytes, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8
-        | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16
-        | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
-// Empty when the file is RIFF WAVE with a PCM "fmt " chunk, then a non-empty
-// "data" chunk inside the file.
-std::string WavProblem(const std::string& bytes)
-{
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return "not a RIFF WAVE file";
-    bool format = false;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id = bytes.substr(at, 4);
-        const uint32_t size = Word(bytes, at + 4);
-        if (size > bytes.size() - at - 8)
-            return "a chunk runs past the end";
-        if (id == "fmt ")
-            format = size >= 16 && (Word(bytes, at + 8) & 0xFFFF) == 1;
-        else if (id == "data")
-            return format && size > 0 ? std::string() : "no PCM format before the data, or no data";
-        at += 8 + size;
-    }
-    return "no data chunk";
-}
-
-} // namespace
 
 bool RecordingSoundManager::LoadSound(int id, const std::string& name)
 {
     if (id > 255)
         return false;
     mLoaded.push_back(name);
-    std::ifstream in(name + ".wav", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string problem = in ? WavProblem(bytes) : "missing";
-    if (!problem.empty())
-        mProblems.push_back(name + ".wav: " + problem);
-    return problem.empty();
+    DecodedSound sound;
+    if (!ReadWavSound(name + ".wav", sound)) {
+        mProblems.push_back(name + ".wav: missing or not a WAV file the game reads");
+        return false;
+    }
+    if (sound.mFormat.mChannels != 1 || sound.mFormat.mBitsPerSample != 16 || sound.mPcm.empty()) {
+        mProblems.push_back(name + ".wav: not 16-bit mono with samples");
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> InspectingResourceManager::Ids(Kind kind, const std::string& group) const

@@ -9,6 +9,7 @@
 #include "tools/datagen/MainFiles.h"
 #include "tools/datagen/Manifest.h"
 #include "tools/datagen/Output.h"
+#include "tools/datagen/Sounds.h"
 #include "tools/datagen/StageArt.h"
 #include "tools/datagen/Tables.h"
 #include "tools/datagen/Texts.h"
@@ -31,6 +32,8 @@ bool GenerateFamilies(OutputTree& out, unsigned families)
     if ((families & FAMILY_LEVELS) != 0 && !WriteLevels(out))
         return false;
     if ((families & FAMILY_FONTS) != 0 && !WriteFonts(out))
+        return false;
+    if ((families & FAMILY_SOUNDS) != 0 && !WriteSounds(out))
         return false;
     return !out.Failed();
 }
@@ -82,6 +85,9 @@ std::vector<std::string> ExpectedFiles(unsigned families)
         for (const FontStyle& style : FontStyles())
             for (const std::string& file : FontFiles(style))
                 files.push_back(file);
+    if ((families & FAMILY_SOUNDS) != 0)
+        for (const std::string& file : SoundFiles())
+            files.push_back(file);
     std::sort(files.begin(), files.end());
     return files;
 }

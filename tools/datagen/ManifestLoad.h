@@ -11,8 +11,8 @@
 
 namespace Kolvi::Datagen {
 
-// A sound manager that loads nothing but records each sound asked for and
-// checks that its file is a PCM WAV file the game can read.
+// A sound manager that plays nothing but records each sound asked for and
+// reads its WAV file with the game's reader: 16-bit mono PCM.
 class RecordingSoundManager : public SoundManager {
 public:
     bool LoadSound(int id, const std::string& name) override;

@@ -5,6 +5,7 @@
 #include "tools/datagen/Check.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Levels.h"
+#include "tools/datagen/ManifestLoad.h"
 #include "tools/datagen/Texts.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,19 @@ TEST(BuiltDataSet, TheDataFileAndTheTextsReadThroughTheGamesReader)
 TEST(BuiltDataSet, EveryLayoutTableLoadsWithItsImagesAndCelRows)
 {
     const CheckReport report = CheckIn(kTree, CheckLayouts);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+// The manifest's groups load as the game loads them, and every text has its
+// glyphs and fits where the screens draw it in the fonts loaded.
+TEST(BuiltDataSet, TheManifestLoadsAndEveryTextFitsItsPlace)
+{
+    CheckReport report;
+    InFolder(kTree, report, [&report] {
+        std::unique_ptr<ManifestLoad> load = CheckManifest(report);
+        EXPECT_EQ(FontsOf(*load).size(), 11u);
+        CheckFonts(FontsOf(*load), report);
+    });
     EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
 }
 
