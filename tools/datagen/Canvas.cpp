@@ -156,14 +156,10 @@ void Canvas::RoundRect(float x, float y, float width, float height, float radius
     const int y0 = static_cast<int>(std::floor(y)), y1 = static_cast<int>(std::ceil(y + height));
     for (int j = y0; j < y1; ++j) {
         for (int i = x0; i < x1; ++i) {
-            const float px = i + 0.5f, py = j + 0.5f;
-            // Distance to the rectangle shrunk by the radius, less the radius.
-            const float qx = std::max(std::fabs(px - (x + width * 0.5f)) - (width * 0.5f - radius), 0.0f);
-            const float qy = std::max(std::fabs(py - (y + height * 0.5f)) - (height * 0.5f - radius), 0.0f);
-            const float inside = std::min(
-                std::max(std::fabs(px - (x + width * 0.5f)) - width * 0.5f, std::fabs(py - (y + height * 0.5f)) - height * 0.5f),
-                0.0f);
-            const float d = std::hypot(qx, qy) - radius + inside;
+            // Signed distance to the rectangle shrunk by the radius, less the radius.
+            const float qx = std::fabs(i + 0.5f - (x + width * 0.5f)) - (width * 0.5f - radius);
+            const float qy = std::fabs(j + 0.5f - (y + height * 0.5f)) - (height * 0.5f - radius);
+            const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
             Blend(i, j, color, EdgeCoverage(d));
         }
     }
