@@ -52,6 +52,59 @@ Rect SourceOnImage(const Rect& sourceRect, const TextureSet& set)
     return sourceRect.Intersection(Rect(0, 0, set.mImageWidth, set.mImageHeight));
 }
 
+// One piece of a blit: its texture, the quad's top-left corner (half a pixel
+// up and left of the destination position), its size, the texture
+// coordinates of its part and the source position of its top-left pixel.
+struct BlitPiece {
+    D3DTexture* mTexture = nullptr;
+    float mX = 0;
+    float mY = 0;
+    float mWidth = 0;
+    float mHeight = 0;
+    float mU1 = 0;
+    float mV1 = 0;
+    float mU2 = 0;
+    float mV2 = 0;
+    int mSourceX = 0;
+    int mSourceY = 0;
+};
+
+// Walks the source rectangle piece by piece, rows from the top and each row
+// from the left, handing each piece with its destination to emit.
+template <typename Emit>
+void WalkBlitPieces(TextureSet& set, float x, float y, const Rect& sourceRect, Emit emit)
+{
+    const Rect source = SourceOnImage(sourceRect, set);
+    const int right = source.mX + source.mWidth;
+    const int bottom = source.mY + source.mHeight;
+    // The destination keeps the place of the source's first pixel.
+    float destY = y + static_cast<float>(source.mY - sourceRect.mY);
+    for (int srcY = source.mY; srcY < bottom;) {
+        float destX = x + static_cast<float>(source.mX - sourceRect.mX);
+        int rowHeight = 0;
+        for (int srcX = source.mX; srcX < right;) {
+            int w = right - srcX;
+            int h = bottom - srcY;
+            BlitPiece piece;
+            piece.mTexture = set.GetTexture(srcX, srcY, w, h, piece.mU1, piece.mV1, piece.mU2, piece.mV2);
+            if (w <= 0 || h <= 0)
+                return;
+            piece.mX = destX - 0.5f;
+            piece.mY = destY - 0.5f;
+            piece.mWidth = static_cast<float>(w);
+            piece.mHeight = static_cast<float>(h);
+            piece.mSourceX = srcX;
+            piece.mSourceY = srcY;
+            emit(piece);
+            srcX += w;
+            destX += piece.mWidth;
+            rowHeight = h;
+        }
+        srcY += rowHeight;
+        destY += static_cast<float>(rowHeight);
+    }
+}
+
 } // namespace
 
 uint32_t PackD3DColor(const Color& color)
@@ -79,6 +132,16 @@ void DrawClippedPolygon(D3DDevice* device, const ClipVertexList& list, const Rec
 
 bool D3DInterface::PreDraw()
 {
+    return BeginDrawing(false);
+}
+
+bool D3DInterface::PreDrawTwoStages()
+{
+    return BeginDrawing(true);
+}
+
+bool D3DInterface::BeginDrawing(bool twoStages)
+{
     if (gDisplayHost != nullptr && gDisplayHost->IsMinimized())
         return false;
     if (mSceneBegun)
@@ -103,6 +166,14 @@ bool D3DInterface::PreDraw()
     d->SetTextureStageState(0, STAGE_ALPHA_OP, TEXOP_MODULATE);
     d->SetTextureStageState(0, STAGE_ADDRESS_U, ADDRESS_CLAMP);
     d->SetTextureStageState(0, STAGE_ADDRESS_V, ADDRESS_CLAMP);
+    if (twoStages) {
+        d->SetTextureStageState(1, STAGE_COLOR_ARG1, TEXARG_TEXTURE);
+        d->SetTextureStageState(1, STAGE_COLOR_ARG2, TEXARG_CURRENT);
+        d->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_DISABLE);
+        d->SetTextureStageState(1, STAGE_ALPHA_OP, TEXOP_DISABLE);
+        d->SetTextureStageState(1, STAGE_ADDRESS_U, ADDRESS_WRAP);
+        d->SetTextureStageState(1, STAGE_ADDRESS_V, ADDRESS_WRAP);
+    }
     d->SetRenderState(RENDER_DITHER_ENABLE, 0);
     d->SetRenderState(RENDER_SPECULAR_ENABLE, 0);
     d->SetRenderState(RENDER_Z_WRITE_ENABLE, 0);
@@ -141,11 +212,12 @@ void D3DInterface::SetLinearFilter(bool linear)
     gD3DLinearFilter = linear;
 }
 
-bool D3DInterface::DrawStart(MemoryImage* image, int drawMode, bool linear)
+bool D3DInterface::DrawStart(
+    MemoryImage* image, int drawMode, bool linear, bool twoStages, MemoryImage* secondImage)
 {
-    if (!PreDraw())
+    if (!BeginDrawing(twoStages))
         return false;
-    if (!CreateImageTexture(image))
+    if (!CreateImageTexture(image) || (twoStages && !CreateImageTexture(secondImage)))
         return false;
     SetDrawMode(drawMode);
     SetLinearFilter(linear);
@@ -230,9 +302,13 @@ void D3DInterface::DrawTrianglesTex(const TriVertex (*triangles)[3], int count, 
 }
 
 void D3DInterface::BltTwoTextures(MemoryImage* image, float x, float y, const Rect& sourceRect,
-    const Color& color, int drawMode, bool linear, MemoryImage*, float, float, float, float, int)
+    const Color& color, int drawMode, bool linear, MemoryImage* secondImage, float sLeft, float sTop,
+    float sRight, float sBottom, int blend)
 {
-    Blt(image, x, y, sourceRect, color, drawMode, linear);
+    if (!DrawStart(image, drawMode, linear, true, secondImage))
+        return;
+    image->mD3DData->BltTwoTextures(mD3DDevice, x, y, sourceRect, PackD3DColor(color), secondImage->mD3DData,
+        sLeft, sTop, sRight, sBottom, blend);
 }
 
 void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
@@ -287,36 +363,58 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
 
 void TextureSet::Blt(D3DDevice* device, float x, float y, const Rect& sourceRect, uint32_t color)
 {
-    const Rect source = SourceOnImage(sourceRect, *this);
-    const int right = source.mX + source.mWidth;
-    const int bottom = source.mY + source.mHeight;
-    // The destination keeps the place of the source's first pixel.
-    float destY = y + static_cast<float>(source.mY - sourceRect.mY);
-    for (int srcY = source.mY; srcY < bottom;) {
-        float destX = x + static_cast<float>(source.mX - sourceRect.mX);
-        int rowHeight = 0;
-        for (int srcX = source.mX; srcX < right;) {
-            int w = right - srcX;
-            int h = bottom - srcY;
-            float u1, v1, u2, v2;
-            D3DTexture* texture = GetTexture(srcX, srcY, w, h, u1, v1, u2, v2);
-            if (w <= 0 || h <= 0)
-                return;
-            const float X = destX - 0.5f;
-            const float Y = destY - 0.5f;
-            const float fw = static_cast<float>(w);
-            const float fh = static_cast<float>(h);
-            const D3DTLVERTEX quad[4] = { Vertex(X, Y, color, u1, v1), Vertex(X, Y + fh, color, u1, v2),
-                Vertex(X + fw, Y, color, u2, v1), Vertex(X + fw, Y + fh, color, u2, v2) };
-            BindPiece(device, texture);
-            Draw(device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 1");
-            srcX += w;
-            destX += fw;
-            rowHeight = h;
+    WalkBlitPieces(*this, x, y, sourceRect, [&](const BlitPiece& p) {
+        const float X = p.mX;
+        const float Y = p.mY;
+        const D3DTLVERTEX quad[4] = { Vertex(X, Y, color, p.mU1, p.mV1),
+            Vertex(X, Y + p.mHeight, color, p.mU1, p.mV2), Vertex(X + p.mWidth, Y, color, p.mU2, p.mV1),
+            Vertex(X + p.mWidth, Y + p.mHeight, color, p.mU2, p.mV2) };
+        BindPiece(device, p.mTexture);
+        Draw(device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 1");
+    });
+}
+
+void TextureSet::BltTwoTextures(D3DDevice* device, float x, float y, const Rect& sourceRect, uint32_t color,
+    TextureSet* second, float sLeft, float sTop, float sRight, float sBottom, int blend)
+{
+    if (second == nullptr || second->mTiles.empty())
+        return;
+    D3DTexture* secondTexture = second->mTiles[0].mTexture;
+    const float width = static_cast<float>(sourceRect.mWidth);
+    const float height = static_cast<float>(sourceRect.mHeight);
+    WalkBlitPieces(*this, x, y, sourceRect, [&](const BlitPiece& p) {
+        const float left = static_cast<float>(p.mSourceX);
+        const float top = static_cast<float>(p.mSourceY);
+        auto s = [&](float sx) { return sLeft + sx * (sRight - sLeft) / width; };
+        auto t = [&](float sy) { return sTop + sy * (sBottom - sTop) / height; };
+        auto vertex = [&](float vx, float vy, float u, float v, float sx, float sy) {
+            return D3DVertexTL2 { vx, vy, 0.0f, 1.0f, color, u, v, s(sx), t(sy) };
+        };
+        const float X = p.mX;
+        const float Y = p.mY;
+        const D3DVertexTL2 quad[4] = { vertex(X, Y, p.mU1, p.mV1, left, top),
+            vertex(X, Y + p.mHeight, p.mU1, p.mV2, left, top + p.mHeight),
+            vertex(X + p.mWidth, Y, p.mU2, p.mV1, left + p.mWidth, top),
+            vertex(X + p.mWidth, Y + p.mHeight, p.mU2, p.mV2, left + p.mWidth, top + p.mHeight) };
+        D3DInterface::CheckDXError(device->SetTexture(0, p.mTexture), "SetTexture gTexture");
+        device->SetTextureStageState(0, STAGE_TEXCOORD_INDEX, 0);
+        device->SetTextureStageState(1, STAGE_MIN_FILTER, FILTER_LINEAR);
+        device->SetTextureStageState(1, STAGE_MAG_FILTER, FILTER_LINEAR);
+        device->SetTextureStageState(1, STAGE_MIP_FILTER, MIP_NONE);
+        if (blend == 0) {
+            device->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_SELECT_ARG1);
+            device->SetTextureStageState(1, STAGE_ALPHA_OP, TEXOP_MODULATE);
+        } else if (blend == 2) {
+            device->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_MODULATE);
+        } else {
+            device->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_ADD);
         }
-        srcY += rowHeight;
-        destY += static_cast<float>(rowHeight);
-    }
+        D3DInterface::CheckDXError(device->SetTexture(1, secondTexture), "SetTexture gTexture");
+        device->SetTextureStageState(1, STAGE_TEXCOORD_INDEX, 1);
+        D3DInterface::CheckDXError(
+            device->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL_TWO_TEXTURES, quad, 4, 0),
+            "DrawPrimitive (Tri) 1");
+    });
 }
 
 void TextureSet::BltTransformed(D3DDevice* device, const Matrix3& matrix, const Rect& sourceRect,

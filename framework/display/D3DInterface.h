@@ -118,6 +118,12 @@ public:
         const Rect* clip, float x, float y, bool center);
     void DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3], int count, uint32_t color,
         float offsetX, float offsetY);
+    // The blit with the first piece of second on stage 1, at coordinates
+    // running from (sLeft, sTop) to (sRight, sBottom) over the source
+    // rectangle's size, combined by blend: 0 its colour, 2 modulated, any
+    // other value added.
+    void BltTwoTextures(D3DDevice* device, float x, float y, const Rect& sourceRect, uint32_t color,
+        TextureSet* second, float sLeft, float sTop, float sRight, float sBottom, int blend);
 };
 
 // Direct3D drawing on the display's draw surface: the device, the textures of
@@ -166,6 +172,8 @@ public:
 
     // Drawing.
     bool PreDraw();
+    // PreDraw that also resets stage 1 when it begins the scene.
+    bool PreDrawTwoStages();
     void Flush();
     void SetDrawMode(int drawMode);
     void SetLinearFilter(bool linear);
@@ -183,7 +191,6 @@ public:
         const Rect& sourceRect, const Matrix3& matrix, bool linear, float x, float y, bool center);
     void DrawTrianglesTex(const TriVertex (*triangles)[3], int count, const Color& color, int drawMode,
         MemoryImage* texture, float offsetX, float offsetY, bool linear);
-    // The two-texture blend is not offered: the first image is drawn alone.
     void BltTwoTextures(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
         int drawMode, bool linear, MemoryImage* secondImage, float sLeft, float sTop, float sRight,
         float sBottom, int blend);
@@ -193,7 +200,12 @@ public:
         int offsetX, int offsetY);
 
 private:
-    bool DrawStart(MemoryImage* image, int drawMode, bool linear);
+    bool BeginDrawing(bool twoStages);
+    // The scene, the image's textures (with twoStages the scene's start for
+    // two stages and the second image's textures too), the blend mode and the
+    // filter.
+    bool DrawStart(MemoryImage* image, int drawMode, bool linear, bool twoStages = false,
+        MemoryImage* secondImage = nullptr);
     void Untextured();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/fake/FakeDirect3D.h"
 
+#include "platform/gfx/D3DSampler.h"
 #include "platform/gfx/PixelBits.h"
 
 #include <algorithm>
@@ -62,50 +63,6 @@ uint32_t Blend(const D3DDrawState& state, uint32_t src, uint32_t dst)
         out |= std::min<uint32_t>(255, (s * fs + d * fd + 127) / 255) << shift;
     }
     return out;
-}
-
-uint32_t Texel(const D3DTexture& texture, int x, int y, bool clampU, bool clampV)
-{
-    const int w = texture.GetWidth();
-    const int h = texture.GetHeight();
-    x = clampU ? std::clamp(x, 0, w - 1) : ((x % w) + w) % w;
-    y = clampV ? std::clamp(y, 0, h - 1) : ((y % h) + h) % h;
-    const int bytes = texture.GetFormat().BytesPerPixel();
-    return TexelToArgb(
-        texture.GetPixels() + static_cast<size_t>(y) * texture.GetPitch() + static_cast<size_t>(x) * bytes,
-        texture.GetFormat());
-}
-
-uint32_t Lerp(uint32_t a, uint32_t b, float f)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 24; shift += 8) {
-        const float ca = static_cast<float>((a >> shift) & 0xFF);
-        const float cb = static_cast<float>((b >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(ca + (cb - ca) * f + 0.5f) << shift;
-    }
-    return out;
-}
-
-uint32_t Sample(const D3DDrawState& state, float u, float v)
-{
-    const D3DTexture& t = *state.mTexture;
-    const float x = u * static_cast<float>(t.GetWidth());
-    const float y = v * static_cast<float>(t.GetHeight());
-    if (!state.mLinear)
-        return Texel(t, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), state.mClampU,
-            state.mClampV);
-    const float fx = x - 0.5f;
-    const float fy = y - 0.5f;
-    const int x0 = static_cast<int>(std::floor(fx));
-    const int y0 = static_cast<int>(std::floor(fy));
-    const float ax = fx - static_cast<float>(x0);
-    const float ay = fy - static_cast<float>(y0);
-    const uint32_t top = Lerp(Texel(t, x0, y0, state.mClampU, state.mClampV),
-        Texel(t, x0 + 1, y0, state.mClampU, state.mClampV), ax);
-    const uint32_t bottom = Lerp(Texel(t, x0, y0 + 1, state.mClampU, state.mClampV),
-        Texel(t, x0 + 1, y0 + 1, state.mClampU, state.mClampV), ax);
-    return Lerp(top, bottom, ay);
 }
 
 float EdgeValue(const D3DVertexTL& a, const D3DVertexTL& b, float px, float py)
@@ -176,7 +133,7 @@ void DrawTriangle(
             if (state.mTexture != nullptr) {
                 const float u = wa * a.mU + wb * b.mU + wc * c.mU;
                 const float v = wa * a.mV + wb * b.mV + wc * c.mV;
-                texel = Sample(state, u, v);
+                texel = SampleTexture(*state.mTexture, u, v, state.mLinear, state.mClampU, state.mClampV);
             }
             const uint32_t src = CombineStage(state, texel, diffuse);
             WritePixel(t, x, y, Blend(state, src, ReadPixel(t, x, y)));

@@ -195,14 +195,13 @@ public:
             if (!GfxFailed(result)) {
                 FakeD3DDraw draw;
                 draw.mType = type;
-                draw.mVertices.resize(static_cast<size_t>(count));
-                if (count > 0)
-                    std::memcpy(
-                        draw.mVertices.data(), vertices, static_cast<size_t>(count) * sizeof(D3DVertexTL));
+                draw.mFormat = format;
+                Record(draw, format, vertices, count);
                 draw.mState = CurrentDrawState();
                 draw.mTexture = draw.mState.mTexture;
                 draw.mState.mTexture = nullptr;
                 draw.mStage1ColorOp = GetStageState(1, STAGE_COLOR_OP);
+                draw.mStage1AlphaOp = GetStageState(1, STAGE_ALPHA_OP);
                 draw.mStage1Texture = GetBoundTexture(1);
                 mState->mDraws.push_back(std::move(draw));
             }
@@ -229,6 +228,23 @@ private:
         if (GfxFailed(fault))
             return fault;
         return body();
+    }
+
+    void Record(FakeD3DDraw& draw, D3DVertexFormat format, const void* vertices, int count)
+    {
+        const size_t n = static_cast<size_t>(count);
+        draw.mVertices.resize(n);
+        if (format == VERTEX_FORMAT_TL) {
+            if (n > 0)
+                std::memcpy(draw.mVertices.data(), vertices, n * sizeof(D3DVertexTL));
+            return;
+        }
+        draw.mTwoTextureVertices.resize(n);
+        if (n > 0)
+            std::memcpy(draw.mTwoTextureVertices.data(), vertices, n * sizeof(D3DVertexTL2));
+        const uint32_t pair = GetStageState(0, STAGE_TEXCOORD_INDEX);
+        for (size_t i = 0; i < n; ++i)
+            draw.mVertices[i] = WithCoordinatePair(draw.mTwoTextureVertices[i], pair);
     }
 
     bool LockTarget(FakeRasterTarget& raster, DDSurfaceDesc& desc)

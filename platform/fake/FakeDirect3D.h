@@ -40,11 +40,16 @@ struct FakeD3DConfig {
 // One recorded DrawPrimitive that went through.
 struct FakeD3DDraw {
     D3DPrimitiveType mType = PRIMITIVE_TRIANGLE_LIST;
+    D3DVertexFormat mFormat = VERTEX_FORMAT_TL;
+    // Two-texture vertices appear here with stage 0's coordinate pair and
+    // whole in mTwoTextureVertices.
     std::vector<D3DVertexTL> mVertices;
+    std::vector<D3DVertexTL2> mTwoTextureVertices;
     // Identity only: the texture may be gone by the time a test looks.
     const D3DTexture* mTexture = nullptr;
     D3DDrawState mState;
     uint32_t mStage1ColorOp = 0;
+    uint32_t mStage1AlphaOp = 0;
     const D3DTexture* mStage1Texture = nullptr;
 };
 

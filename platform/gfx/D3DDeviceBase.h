@@ -25,6 +25,22 @@ struct D3DDrawState {
     D3DViewport mViewport;
 };
 
+// The operations and arguments of one texture stage.
+struct D3DStageOps {
+    uint32_t mColorOp = TEXOP_DISABLE;
+    uint32_t mColorArg1 = TEXARG_TEXTURE;
+    uint32_t mColorArg2 = TEXARG_CURRENT;
+    uint32_t mAlphaOp = TEXOP_DISABLE;
+    uint32_t mAlphaArg1 = TEXARG_TEXTURE;
+    uint32_t mAlphaArg2 = TEXARG_CURRENT;
+};
+
+// One stage's result for one pixel: its texel, the result of the stage
+// before (the diffuse colour at stage 0) and the diffuse colour combined by
+// the colour and alpha operations. A disabled operation passes the result
+// before on.
+uint32_t CombineStageOps(const D3DStageOps& ops, uint32_t texel, uint32_t current, uint32_t diffuse);
+
 // Stage 0's result for one pixel: the texel (when a texture is bound) and the
 // diffuse colour combined by the colour and alpha operations. Without a
 // texture the stage passes the diffuse colour on.
@@ -32,7 +48,9 @@ uint32_t CombineStage(const D3DDrawState& state, uint32_t texel, uint32_t diffus
 
 // The state keeping every device shares: the render target it was made on, the
 // scene, render and stage states, the bound textures and the checks of each
-// call. A back end draws the triangles and lines it is handed.
+// call. A back end draws the triangles and lines it is handed, with one
+// texture stage: two-texture vertices with stage 1 at work are drawn with a
+// texture made for the primitive, stage 1 already composed into it.
 class D3DDeviceBase : public D3DDevice {
 public:
     GfxResult GetCaps(D3DDeviceCaps& caps) override;
@@ -78,8 +96,17 @@ protected:
 
     D3DDrawState CurrentDrawState() const;
     const D3DDeviceCaps& Caps() const { return mCaps; }
+    D3DStageOps StageOps(int stage) const;
 
 private:
+    // Stage 1 combines a bound texture.
+    bool StageOneActive() const;
+    // A temporary A8R8G8B8 texture of stage 0's size whose texels under the
+    // primitive hold stage 0 (with the first vertex's diffuse colour) and
+    // stage 1 combined, stage 1 sampled where the vertices' stage 1
+    // coordinates put it.
+    GfxResult ComposeStages(const D3DVertexTL2* vertices, int count, D3DTexture** out);
+
     static constexpr int RENDER_STATE_COUNT = 10;
     static constexpr int STAGE_STATE_COUNT = 13;
     static constexpr int STAGE_COUNT = 2;
@@ -94,6 +121,7 @@ private:
     D3DTexture* mTextures[STAGE_COUNT] = {}; // one reference each
     std::vector<int> mIndices;
     std::vector<D3DVertexTL> mVertices;
+    std::vector<D3DVertexTL2> mTwoTextureVertices;
 };
 
 } // namespace Kolvi

@@ -20,8 +20,7 @@ enum D3DVertexFormat : uint32_t {
     // D3DVertexTL: screen position, reciprocal w, diffuse and specular colour,
     // one texture coordinate pair.
     VERTEX_FORMAT_TL = 1,
-    // Position, reciprocal w, diffuse and two coordinate pairs; no device of
-    // this program draws it.
+    // D3DVertexTL2: position, reciprocal w, diffuse and two coordinate pairs.
     VERTEX_FORMAT_TL_TWO_TEXTURES = 2,
 };
 
@@ -42,6 +41,28 @@ struct D3DVertexTL {
 static_assert(
     sizeof(D3DVertexTL) == 32 && offsetof(D3DVertexTL, mDiffuse) == 16 && offsetof(D3DVertexTL, mU) == 24,
     "the vertex keeps its 32-byte layout");
+
+// A pre-transformed, lit vertex with a texture coordinate pair for each of
+// two stages; which pair a stage reads is its STAGE_TEXCOORD_INDEX.
+struct D3DVertexTL2 {
+    float mX = 0;
+    float mY = 0;
+    float mZ = 0;
+    float mRhw = 0;
+    uint32_t mDiffuse = 0;
+    float mU0 = 0;
+    float mV0 = 0;
+    float mU1 = 0;
+    float mV1 = 0;
+};
+static_assert(sizeof(D3DVertexTL2) == 36 && offsetof(D3DVertexTL2, mU0) == 20, "the vertex keeps its layout");
+
+// The vertex with one of its coordinate pairs (index 0 or 1).
+inline D3DVertexTL WithCoordinatePair(const D3DVertexTL2& v, uint32_t index)
+{
+    return { v.mX, v.mY, v.mZ, v.mRhw, v.mDiffuse, 0, index == 1 ? v.mU1 : v.mU0,
+        index == 1 ? v.mV1 : v.mV0 };
+}
 
 enum D3DDrawFlags : uint32_t {
     DRAW_WAIT = 0x1,

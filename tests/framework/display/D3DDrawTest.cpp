@@ -5,6 +5,7 @@
 #include "framework/geometry/Primitives.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/gfx/D3DDeviceBase.h"
 #include "platform/gfx/D3DResult.h"
 
 #include <gtest/gtest.h>
@@ -276,17 +277,155 @@ TEST_F(D3DDrawTest, RefusedRenderTargetDrawsNothingAndIsReported)
     EXPECT_EQ(mFake.GetDraws().size(), 1u);
 }
 
-TEST_F(D3DDrawTest, TwoTextureBlitDrawsTheFirstImageAlone)
+// Two-texture blits drawn by the software device: the first image
+// (128, 96, 64) at (2, 3) with a second image of a red and a blue column
+// spread over it, sampled bilinearly with wrap.
+class D3DTwoTextureTest : public D3DTest {
+protected:
+    std::unique_ptr<MemoryImage> mFirst;
+    std::unique_ptr<MemoryImage> mSecond;
+
+    void SetUp() override
+    {
+        mFake.GetConfig().mRasterize = true;
+        Init3D();
+        mFirst = MakeImage(4, 4, 0xFF806040);
+        mSecond = MakeImage(2, 2, 0xFFFF0000);
+        mSecond->mBits[1] = mSecond->mBits[3] = 0xFF0000FF;
+        mSecond->BitsChanged();
+        // Kept at 8 bits a channel.
+        mFirst->mD3DFlags = mSecond->mD3DFlags = TEXFLAG_A8R8G8B8;
+    }
+
+    void Blit(int blend, const Color& color = Color::White)
+    {
+        PaintSurface(mDisplay->mDrawSurface, [](int, int) { return 0u; });
+        D3D().BltTwoTextures(
+            mFirst.get(), 2, 3, Rect(0, 0, 4, 4), color, 0, false, mSecond.get(), 0, 0, 1, 1, blend);
+    }
+
+    // The row of four pixels the blit drew, and that it drew every row alike
+    // and nothing beside it.
+    std::vector<uint32_t> Row()
+    {
+        std::vector<uint32_t> row;
+        for (int x = 2; x < 6; ++x)
+            row.push_back(ReadPixel(mDisplay->mDrawSurface, x, 3) & 0xFFFFFF);
+        for (int y = 4; y < 7; ++y) {
+            for (int x = 2; x < 6; ++x)
+                EXPECT_EQ(ReadPixel(mDisplay->mDrawSurface, x, y) & 0xFFFFFF, row[x - 2]) << x << "," << y;
+        }
+        EXPECT_EQ(ReadPixel(mDisplay->mDrawSurface, 1, 3) & 0xFFFFFF, 0u);
+        EXPECT_EQ(ReadPixel(mDisplay->mDrawSurface, 6, 3) & 0xFFFFFF, 0u);
+        EXPECT_EQ(ReadPixel(mDisplay->mDrawSurface, 2, 7) & 0xFFFFFF, 0u);
+        return row;
+    }
+};
+
+TEST_F(D3DTwoTextureTest, BlendValuesSelectModulateOrAddTheSecondTexture)
 {
-    Init3D();
-    auto image = MakeImage(8, 8, 0xFFFFFFFF);
-    auto second = MakeImage(8, 8, 0xFF000000);
-    D3D().BltTwoTextures(
-        image.get(), 0, 0, Rect(0, 0, 8, 8), Color::White, 0, false, second.get(), 0, 0, 1, 1, 0);
+    struct Case {
+        int mBlend;
+        std::vector<uint32_t> mRow;
+    };
+    // Across the four pixels the second image reads 3/4 red, 3/4 red (wrapped
+    // round from the blue column), 3/4 blue, 3/4 blue.
+    const Case cases[] = {
+        { 0, { 0xBF0040, 0xBF0040, 0x4000BF, 0x4000BF } }, // the second image's colour
+        { 2, { 0x600010, 0x600010, 0x200030, 0x200030 } }, // the two multiplied
+        { 1, { 0xFF6080, 0xFF6080, 0xC060FF, 0xC060FF } }, // the two added
+        { 7, { 0xFF6080, 0xFF6080, 0xC060FF, 0xC060FF } },
+    };
+    for (const Case& c : cases) {
+        Blit(c.mBlend);
+        EXPECT_EQ(Row(), c.mRow) << "blend " << c.mBlend;
+        D3D().Flush();
+    }
+}
+
+TEST_F(D3DTwoTextureTest, BlendZeroTakesTheSecondColourWithBothAlphasMultiplied)
+{
+    // The first image half transparent: the second image's colour at half
+    // strength over black.
+    mFirst = MakeImage(4, 4, 0x80806040);
+    mFirst->mD3DFlags = TEXFLAG_A8R8G8B8;
+    Blit(0);
+    EXPECT_EQ(Row(), (std::vector<uint32_t> { 0x600020, 0x600020, 0x200060, 0x200060 }));
+}
+
+TEST_F(D3DTwoTextureTest, StageOneCoordinatesRunOverTheSourceSizeFromTheImageOrigin)
+{
+    mFake.GetConfig().mRasterize = false;
+    D3D().BltTwoTextures(mFirst.get(), 10, 20, Rect(2, 1, 2, 3), Color(1, 2, 3, 4), 0, false, mSecond.get(),
+        0.5f, 1, 1.5f, 4, 1);
     const auto strips = Draws(PRIMITIVE_TRIANGLE_STRIP);
     ASSERT_EQ(strips.size(), 1u);
-    EXPECT_EQ(strips[0].mStage1Texture, nullptr);
-    EXPECT_EQ(second->mD3DData, nullptr);
+    EXPECT_EQ(strips[0].mFormat, VERTEX_FORMAT_TL_TWO_TEXTURES);
+    const auto& v = strips[0].mTwoTextureVertices;
+    ASSERT_EQ(v.size(), 4u);
+    // x, y, stage 0 u, v, stage 1 u, v: stage 1 at 0.5 + sx / 2 and
+    // 1 + sy for source pixel positions sx 2..4 and sy 1..4.
+    const float expected[4][6] = { { 9.5f, 19.5f, 0.5f, 0.25f, 1.5f, 2 }, { 9.5f, 22.5f, 0.5f, 1, 1.5f, 5 },
+        { 11.5f, 19.5f, 1, 0.25f, 2.5f, 2 }, { 11.5f, 22.5f, 1, 1, 2.5f, 5 } };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v[i].mX, expected[i][0]);
+        EXPECT_FLOAT_EQ(v[i].mY, expected[i][1]);
+        EXPECT_FLOAT_EQ(v[i].mU0, expected[i][2]);
+        EXPECT_FLOAT_EQ(v[i].mV0, expected[i][3]);
+        EXPECT_FLOAT_EQ(v[i].mU1, expected[i][4]);
+        EXPECT_FLOAT_EQ(v[i].mV1, expected[i][5]);
+        EXPECT_EQ(v[i].mDiffuse, 0x04010203u);
+        EXPECT_EQ(v[i].mZ, 0.0f);
+        EXPECT_EQ(v[i].mRhw, 1.0f);
+    }
+    EXPECT_EQ(strips[0].mStage1Texture, mSecond->mD3DData->mTiles[0].mTexture);
+    EXPECT_EQ(strips[0].mTexture, mFirst->mD3DData->mTiles[0].mTexture);
+}
+
+TEST_F(D3DTwoTextureTest, StageOneStaysSetAfterwardsAndLaterBlitsOnlyUnbindItsTexture)
+{
+    Blit(1);
+    auto* device = dynamic_cast<D3DDeviceBase*>(D3D().mD3DDevice);
+    ASSERT_NE(device, nullptr);
+    // The frame began with the two-texture blit: stage 1 was reset for it.
+    EXPECT_EQ(device->GetStageState(1, STAGE_COLOR_OP), static_cast<uint32_t>(TEXOP_ADD));
+    EXPECT_EQ(device->GetStageState(1, STAGE_ALPHA_OP), static_cast<uint32_t>(TEXOP_DISABLE));
+    EXPECT_EQ(device->GetStageState(1, STAGE_COLOR_ARG1), static_cast<uint32_t>(TEXARG_TEXTURE));
+    EXPECT_EQ(device->GetStageState(1, STAGE_COLOR_ARG2), static_cast<uint32_t>(TEXARG_CURRENT));
+    EXPECT_EQ(device->GetStageState(1, STAGE_ADDRESS_U), static_cast<uint32_t>(ADDRESS_WRAP));
+    EXPECT_EQ(device->GetStageState(1, STAGE_ADDRESS_V), static_cast<uint32_t>(ADDRESS_WRAP));
+    EXPECT_EQ(device->GetStageState(1, STAGE_MIN_FILTER), static_cast<uint32_t>(FILTER_LINEAR));
+    EXPECT_EQ(device->GetStageState(1, STAGE_MAG_FILTER), static_cast<uint32_t>(FILTER_LINEAR));
+    EXPECT_EQ(device->GetStageState(1, STAGE_MIP_FILTER), static_cast<uint32_t>(MIP_NONE));
+    EXPECT_EQ(device->GetStageState(1, STAGE_TEXCOORD_INDEX), 1u);
+    EXPECT_EQ(device->GetStageState(0, STAGE_TEXCOORD_INDEX), 0u);
+    EXPECT_EQ(device->GetStageState(0, STAGE_ADDRESS_U), static_cast<uint32_t>(ADDRESS_CLAMP));
+
+    // A plain blit in the same frame draws the first image alone and leaves
+    // stage 1's operation as the two-texture blit set it.
+    D3D().Blt(mFirst.get(), 10, 3, Rect(0, 0, 4, 4), Color::White, 0, false);
+    EXPECT_EQ(ReadPixel(mDisplay->mDrawSurface, 10, 3) & 0xFFFFFF, 0x806040u);
+    EXPECT_EQ(device->GetBoundTexture(1), nullptr);
+    EXPECT_EQ(device->GetStageState(1, STAGE_COLOR_OP), static_cast<uint32_t>(TEXOP_ADD));
+
+    // Blend 0 in the same frame leaves the alpha operation set for the next
+    // two-texture blit, whose blend value does not touch it.
+    Blit(0);
+    Blit(2);
+    EXPECT_EQ(device->GetStageState(1, STAGE_ALPHA_OP), static_cast<uint32_t>(TEXOP_MODULATE));
+    EXPECT_EQ(device->GetStageState(1, STAGE_COLOR_OP), static_cast<uint32_t>(TEXOP_MODULATE));
+}
+
+TEST_F(D3DTwoTextureTest, WithoutTheSecondImageNothingIsDrawn)
+{
+    D3D().BltTwoTextures(
+        mFirst.get(), 2, 3, Rect(0, 0, 4, 4), Color::White, 0, false, nullptr, 0, 0, 1, 1, 0);
+    EXPECT_TRUE(mFake.GetDraws().empty());
+    // A second image whose textures cannot be made draws nothing either.
+    auto empty = std::make_unique<MemoryImage>(&mHost);
+    D3D().BltTwoTextures(
+        mFirst.get(), 2, 3, Rect(0, 0, 4, 4), Color::White, 0, false, empty.get(), 0, 0, 1, 1, 0);
+    EXPECT_TRUE(mFake.GetDraws().empty());
 }
 
 TEST_F(D3DDrawTest, FailureIsRecordedInTheTextAndTheSettingsAndFlushClearsTheText)

@@ -223,3 +223,46 @@ TEST_F(SdlD3DTest, NoRendererNoDevice)
     Held<D3DDevice> device;
     EXPECT_EQ(driver->CreateDevice(mTarget.Get(), device.Out()), GFX_ERR_NO_3D);
 }
+
+// SDL's renderer has one texture stage: the device composes stage 1 into a
+// texture of its own and draws that.
+TEST_F(SdlD3DTest, SecondStageIsComposedBeforeTheDraw)
+{
+    Held<D3DTexture> first;
+    Held<D3DTexture> second;
+    first.mObject = MakeTexture(4, 4, [](int, int) { return 0xFF806040u; });
+    // A red column and a blue one.
+    second.mObject = MakeTexture(2, 2, [](int x, int) { return x == 0 ? 0xFFFF0000u : 0xFF0000FFu; });
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF000000, 1, 0), GFX_OK);
+    mDevice->SetTexture(0, first.Get());
+    mDevice->SetTexture(1, second.Get());
+    mDevice->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_MODULATE);
+    mDevice->SetTextureStageState(1, STAGE_MIN_FILTER, FILTER_LINEAR);
+    mDevice->SetTextureStageState(1, STAGE_MAG_FILTER, FILTER_LINEAR);
+    mDevice->SetTextureStageState(1, STAGE_TEXCOORD_INDEX, 1);
+    auto v = [](float x, float y, float u, float w) {
+        D3DVertexTL2 vertex;
+        vertex.mX = x;
+        vertex.mY = y;
+        vertex.mRhw = 1;
+        vertex.mDiffuse = 0xFFFFFFFF;
+        vertex.mU0 = vertex.mU1 = u;
+        vertex.mV0 = vertex.mV1 = w;
+        return vertex;
+    };
+    // Cut along the diagonal SDL's software renderer maps exactly (see the
+    // one-to-one blit above).
+    const D3DVertexTL2 list[6] = { v(1.5f, 1.5f, 0, 0), v(1.5f, 5.5f, 0, 1), v(5.5f, 5.5f, 1, 1),
+        v(1.5f, 1.5f, 0, 0), v(5.5f, 5.5f, 1, 1), v(5.5f, 1.5f, 1, 0) };
+    ASSERT_EQ(
+        mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_LIST, VERTEX_FORMAT_TL_TWO_TEXTURES, list, 6, 0), GFX_OK);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    // (128, 96, 64) times 3/4 red or 3/4 blue, sampled with wrap.
+    const uint32_t modulated[4] = { 0x600010, 0x600010, 0x200030, 0x200030 };
+    for (int y = 2; y <= 5; ++y) {
+        for (int x = 2; x <= 5; ++x)
+            EXPECT_EQ(ReadPixel(mTarget.Get(), x, y) & 0xFFFFFF, modulated[x - 2]) << x << "," << y;
+    }
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 6, 2) & 0xFFFFFF, 0u);
+}
