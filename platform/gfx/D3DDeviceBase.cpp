@@ -101,14 +101,7 @@ uint32_t CombineStage(const D3DDrawState& state, uint32_t texel, uint32_t diffus
 {
     if (state.mTexture == nullptr)
         return diffuse;
-    D3DStageOps ops;
-    ops.mColorOp = state.mColorOp;
-    ops.mColorArg1 = state.mColorArg1;
-    ops.mColorArg2 = state.mColorArg2;
-    ops.mAlphaOp = state.mAlphaOp;
-    ops.mAlphaArg1 = state.mAlphaArg1;
-    ops.mAlphaArg2 = state.mAlphaArg2;
-    return CombineStageOps(ops, texel, diffuse, diffuse);
+    return CombineStageOps(state, texel, diffuse, diffuse);
 }
 
 D3DDeviceBase::D3DDeviceBase(DDSurface* target, const D3DDeviceCaps& caps, std::vector<DDPixelFormat> formats)
@@ -516,13 +509,8 @@ D3DDrawState D3DDeviceBase::CurrentDrawState() const
     state.mSrcBlend = mRenderStates[RENDER_SRC_BLEND];
     state.mDestBlend = mRenderStates[RENDER_DEST_BLEND];
     state.mTexture = mTextures[0];
+    static_cast<D3DStageOps&>(state) = StageOps(0);
     const uint32_t* s = mStageStates[0];
-    state.mColorOp = s[STAGE_COLOR_OP];
-    state.mColorArg1 = s[STAGE_COLOR_ARG1];
-    state.mColorArg2 = s[STAGE_COLOR_ARG2];
-    state.mAlphaOp = s[STAGE_ALPHA_OP];
-    state.mAlphaArg1 = s[STAGE_ALPHA_ARG1];
-    state.mAlphaArg2 = s[STAGE_ALPHA_ARG2];
     state.mLinear = s[STAGE_MAG_FILTER] == FILTER_LINEAR || s[STAGE_MIN_FILTER] == FILTER_LINEAR;
     state.mClampU = s[STAGE_ADDRESS_U] == ADDRESS_CLAMP;
     state.mClampV = s[STAGE_ADDRESS_V] == ADDRESS_CLAMP;

@@ -7,32 +7,28 @@
 
 namespace Kolvi {
 
-// Everything a draw needs to know of the device's states.
-struct D3DDrawState {
-    bool mBlendEnabled = false;
-    uint32_t mSrcBlend = BLEND_ONE;
-    uint32_t mDestBlend = BLEND_ZERO;
-    D3DTexture* mTexture = nullptr; // stage 0; null draws the diffuse colour
+// The operations and arguments of one texture stage (stage 0's first
+// states).
+struct D3DStageOps {
     uint32_t mColorOp = TEXOP_MODULATE;
     uint32_t mColorArg1 = TEXARG_TEXTURE;
     uint32_t mColorArg2 = TEXARG_CURRENT;
     uint32_t mAlphaOp = TEXOP_SELECT_ARG1;
     uint32_t mAlphaArg1 = TEXARG_TEXTURE;
     uint32_t mAlphaArg2 = TEXARG_CURRENT;
+};
+
+// Everything a draw needs to know of the device's states: stage 0's
+// operations and the rest.
+struct D3DDrawState : D3DStageOps {
+    bool mBlendEnabled = false;
+    uint32_t mSrcBlend = BLEND_ONE;
+    uint32_t mDestBlend = BLEND_ZERO;
+    D3DTexture* mTexture = nullptr; // stage 0; null draws the diffuse colour
     bool mLinear = false; // magnification and minification filter
     bool mClampU = false; // texture addressing: clamp, else wrap
     bool mClampV = false;
     D3DViewport mViewport;
-};
-
-// The operations and arguments of one texture stage.
-struct D3DStageOps {
-    uint32_t mColorOp = TEXOP_DISABLE;
-    uint32_t mColorArg1 = TEXARG_TEXTURE;
-    uint32_t mColorArg2 = TEXARG_CURRENT;
-    uint32_t mAlphaOp = TEXOP_DISABLE;
-    uint32_t mAlphaArg1 = TEXARG_TEXTURE;
-    uint32_t mAlphaArg2 = TEXARG_CURRENT;
 };
 
 // One stage's result for one pixel: its texel, the result of the stage
