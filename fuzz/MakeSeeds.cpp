@@ -1,5 +1,6 @@
 // Writes a small seed corpus for each image reader into <folder>/<reader>/.
 
+#include "FileFixtures.h"
 #include "ImageFixtures.h"
 #include "audiofiles/AudioFiles.h"
 #include "framework/imagefiles/ImageLib.h"
@@ -19,6 +20,47 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Seeds of the game file fuzzer: the first byte chooses the reader (its value
+// mod 5) and the reader's options (its value div 5).
+void WriteGameFileSeeds(const std::filesystem::path& folder)
+{
+    using namespace KolviFixtures;
+    auto seed = [&](const char* name, uint8_t choice, const std::string& bytes) {
+        WriteBytes(folder / name, std::string(1, static_cast<char>(choice)) + bytes);
+    };
+
+    LevelRecipe level;
+    level.mVariants[0] = { 5000, 0, 4, "level_name", "tip", 2, 1, 2 };
+    level.mVariants[1] = { 6000, 1, 5, "mirrored", "tip", 1, 0, 1 };
+    for (int t = 0; t < 2; ++t) {
+        TrackRecipe track;
+        for (int i = 0; i < 24; ++i)
+            track.mPoints.push_back(
+                { 100.0f + 4.0f * static_cast<float>(i), 80.0f + static_cast<float>(t * 40) });
+        track.mItems = 1;
+        track.mMarkers = { { 0.0f, 2, 1, 0, 16 }, { 10.5f, 20, 3, 1, 0 } };
+        track.mExtraPoints = { { 120, 300 }, { 160, 310 } };
+        track.mSkip = 6;
+        track.mEndX = 180;
+        track.mEndY = 90;
+        track.mFirstMark = 4.0f;
+        track.mSecondMark = 18.0f;
+        track.mBaseSpeed = 25;
+        level.mTracks.push_back(track);
+    }
+    level.mRecordScore = 12345;
+    seed("level.bin", 0, MakeLevel(level));
+    seed("level-mirrored-extra.bin", 5 * 7, MakeLevel(level));
+    seed("datafile.bin", 1, MakeDataFile(800, 600, "Vorns", "Deluxe", "Software\\Kolvi\\", "t"));
+    seed("texts.bin", 6, MakeTextTable({ { "razdel", "." }, { "play", "Play" }, { "quit", "Quit" } }));
+    seed("layout.bin", 2,
+        MakeLayoutTable({ { "stolb_left", 1, 0, 40, 0, 600, "images/pole.png", 0, 0 },
+            { "btn_small", 2, 10, 90, 20, 30, "images/btn.png", 3, 5 } }));
+    seed("profiles.bin", 3,
+        MakeProfileFile(2, "Bob", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) }));
+    seed("scores.bin", 4, MakeScoreFile({ { { "Ann", 500 }, { "Bob", 300 } }, {}, { { "Cy", 70 } } }));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +70,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "sound", "mp3" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "sound", "mp3", "gamefiles" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -104,5 +146,6 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<uint8_t>((i / 2) % 50 < 25 ? (i % 2 ? 0x20 : 0) : (i % 2 ? 0xE0 : 0));
     WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
+    WriteGameFileSeeds(root / "gamefiles");
     return 0;
 }

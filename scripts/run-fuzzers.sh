@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the image-reader, font-descriptor, sound-reader and MP3 fuzzers with clang (ASan + UBSan) in build-fuzz/ and
+# Builds the image-reader, font-descriptor, sound-reader, MP3 and game-file fuzzers with clang (ASan + UBSan) in build-fuzz/ and
 # runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
@@ -23,7 +23,7 @@ head -c 1500 "$out/seeds/mp3/tone.mp3" >"$out/seeds/mp3/cut.mp3"
 mkdir -p "$out/logs"
 
 failed=0
-for reader in tga gif png jpeg fontdesc sound mp3; do
+for reader in tga gif png jpeg fontdesc sound mp3 gamefiles; do
   corpus="$out/corpus/$reader"
   mkdir -p "$corpus"
   log="$out/logs/$reader.log"

@@ -62,10 +62,12 @@ KolviAppBase::KolviAppBase()
     gAppBase = this;
 
     Platform& platform = GetPlatform();
-    // The libraries the program needs: our display is built in but needs a
-    // video system; sound needs the sound library.
+    // The libraries the program needs: the display is built in; sound needs
+    // the sound library. Whether a display can be reached is found out when
+    // the main window is made.
     gVersionModule = true;
-    gDDrawModule = platform.GetWindows().StartVideo();
+    gDDrawModule = true;
+    platform.GetWindows().StartVideo();
     gDSoundModule = platform.GetProcess().HasSoundLibrary();
     gGetLastInputInfo = true;
 
@@ -186,11 +188,13 @@ void KolviAppBase::Init()
     if (mShutdown)
         return;
 
+    // Failures end with status 1 (the original ended some of them with 0,
+    // which told scripts and launchers that all went well).
     if (!gDDrawModule || !gDSoundModule) {
-        platform.GetMessageBoxes().Show(
+        platform.GetMessageBoxes().ShowFatal(
             std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXPage,
-            "You need DirectX", MB_OK | MB_ICONERROR, nullptr);
-        ExitWithCode(0);
+            "You need DirectX", nullptr);
+        ExitWithCode(1);
     }
 
     if (!mCmdLineParsed)
@@ -225,7 +229,7 @@ void KolviAppBase::Init()
         if (!ReadDemoFile(error)) {
             mPlayingDemo = false;
             ShowFatalError(error);
-            ExitWithCode(0);
+            ExitWithCode(1);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "game/foundation/EngineResource.h"
 
+#include "framework/util/CriticalSection.h"
 #include "game/foundation/ByteStream.h"
 
 #include <cstring>
@@ -13,12 +14,23 @@ namespace {
 // Where an empty layout table points: never read, but not null.
 const LayoutEntry kNoLayoutEntries[1] = {};
 
+// Serialises every load through gResourceFile, from any thread.
+CriticalSection gResourceLock;
+// The entries of the layout table held in gResourceFile, once decoded.
+std::vector<LayoutEntry> gResourceLayout;
+bool gResourceLayoutDecoded = false;
+// Objects alive; the last one frees gResourceFile.
+int gResourceUsers = 0;
+
 } // namespace
 
 CEngineResource::CEngineResource(const char* dataPath)
 {
-    if (gResourceFile == nullptr)
-        gResourceFile = new FileBuffer();
+    {
+        ScopedLock lock(gResourceLock);
+        if (gResourceUsers++ == 0)
+            gResourceFile = new FileBuffer();
+    }
     if (dataPath != nullptr && std::strlen(dataPath) < sizeof(mDataPath)) {
         std::memcpy(mDataPath, dataPath, std::strlen(dataPath));
         const char* slash = std::strrchr(mDataPath, '/');
@@ -33,10 +45,13 @@ CEngineResource::CEngineResource(const char* dataPath)
 
 CEngineResource::~CEngineResource()
 {
-    if (gResourceFile != nullptr) {
+    ScopedLock lock(gResourceLock);
+    if (--gResourceUsers == 0) {
         FreeFile(*gResourceFile);
         delete gResourceFile;
         gResourceFile = nullptr;
+        gResourceLayout.clear();
+        gResourceLayoutDecoded = false;
     }
 }
 
@@ -52,8 +67,8 @@ bool CEngineResource::NameResourceFile(const char* name, const char* extension, 
 
 bool CEngineResource::LoadHeader()
 {
-    ScopedLock lock(mLock);
-    mLayoutDecoded = false;
+    ScopedLock lock(gResourceLock);
+    gResourceLayoutDecoded = false;
     SetFileName(*gResourceFile, mDataPath);
     if (!LoadFile(*gResourceFile, true))
         return false;
@@ -68,11 +83,11 @@ bool CEngineResource::LoadHeader()
 
 bool CEngineResource::LoadTextTable(const char* baseName)
 {
-    ScopedLock lock(mLock);
+    ScopedLock lock(gResourceLock);
     std::string path;
     if (!NameResourceFile(baseName, ".ddt", path))
         return false;
-    mLayoutDecoded = false;
+    gResourceLayoutDecoded = false;
     SetFileName(*gResourceFile, path.c_str());
     if (!LoadFile(*gResourceFile, true))
         return false;
@@ -104,36 +119,36 @@ const char* CEngineResource::GetText(const char* key) const
 
 const LayoutEntry* CEngineResource::LoadLayoutTable(const char* tableName, int32_t& count)
 {
-    ScopedLock lock(mLock);
+    ScopedLock lock(gResourceLock);
     std::string path;
     if (!NameResourceFile(tableName, ".ddi", path))
         return nullptr;
     if (std::strcmp(gResourceFile->mName, path.c_str()) != 0) {
         FreeFile(*gResourceFile);
-        mLayoutDecoded = false;
+        gResourceLayoutDecoded = false;
     }
     if (gResourceFile->mData == nullptr) {
-        mLayoutDecoded = false;
+        gResourceLayoutDecoded = false;
         SetFileName(*gResourceFile, path.c_str());
         if (!LoadFile(*gResourceFile, true))
             return nullptr;
     }
-    if (!mLayoutDecoded) {
+    if (!gResourceLayoutDecoded) {
         const size_t stored = (static_cast<size_t>(gResourceFile->mSize) - 4) / kLayoutEntrySize;
         const size_t entries = stored < kMaxLayoutEntries ? stored : kMaxLayoutEntries;
-        mLayout.clear();
-        mLayout.reserve(entries);
+        gResourceLayout.clear();
+        gResourceLayout.reserve(entries);
         for (size_t i = 0; i < entries; ++i)
-            mLayout.push_back(DecodeLayoutEntry(gResourceFile->mData + 4 + kLayoutEntrySize * i));
-        mLayoutDecoded = true;
+            gResourceLayout.push_back(DecodeLayoutEntry(gResourceFile->mData + 4 + kLayoutEntrySize * i));
+        gResourceLayoutDecoded = true;
     }
-    count = static_cast<int32_t>(mLayout.size());
-    return mLayout.empty() ? kNoLayoutEntries : mLayout.data();
+    count = static_cast<int32_t>(gResourceLayout.size());
+    return gResourceLayout.empty() ? kNoLayoutEntries : gResourceLayout.data();
 }
 
 bool CEngineResource::LoadLayoutTable(const char* tableName, std::vector<LayoutEntry>& entries)
 {
-    ScopedLock lock(mLock);
+    ScopedLock lock(gResourceLock);
     int32_t count = 0;
     const LayoutEntry* first = LoadLayoutTable(tableName, count);
     if (first == nullptr)

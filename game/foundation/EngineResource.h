@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/util/CriticalSection.h"
 #include "game/foundation/DataRecords.h"
 #include "game/foundation/FileLayer.h"
 
@@ -11,9 +10,9 @@
 namespace Kolvi {
 
 // The one buffer through which the main data file, the text table and the
-// layout tables are read in turn; owned by the live CEngineResource (one at a
-// time). It keeps the last layout table read, so asking again for the same
-// table reads no file.
+// layout tables are read in turn; it lives while a CEngineResource does. It
+// keeps the last layout table read, so asking again for the same table reads
+// no file.
 extern FileBuffer* gResourceFile;
 
 // The main data file's header and text table, and the reader of the layout
@@ -57,9 +56,6 @@ private:
     // FILE_ERROR_OPEN) when the path is too long.
     bool NameResourceFile(const char* name, const char* extension, std::string& path);
 
-    mutable CriticalSection mLock;
-    std::vector<LayoutEntry> mLayout; // the decoded table held in gResourceFile
-    bool mLayoutDecoded = false;
     bool mHasHeader = false;
 };
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace Kolvi;
 using namespace KolviFixtures;
@@ -293,4 +296,50 @@ TEST_F(EngineResource, TheResourceBufferLivesWithTheObject)
         EXPECT_NE(gResourceFile->mData, nullptr);
     }
     EXPECT_EQ(gResourceFile, nullptr);
+}
+
+TEST_F(EngineResource, TwoObjectsShareTheBufferWithoutStaleEntries)
+{
+    PutGame({ { "a", "b" } });
+    Put("data/main.ddi", Layout(2));
+    Put("data/options.ddi", Layout(5));
+    CEngineResource first("data/vorns.ddm");
+    int32_t count = 0;
+    ASSERT_NE(first.LoadLayoutTable("main", count), nullptr);
+    {
+        CEngineResource second("data/vorns.ddm");
+        ASSERT_NE(second.LoadLayoutTable("options", count), nullptr);
+        EXPECT_EQ(count, 5);
+    }
+    ASSERT_NE(gResourceFile, nullptr) << "the buffer lives while one object does";
+    ASSERT_NE(first.LoadLayoutTable("options", count), nullptr);
+    EXPECT_EQ(count, 5);
+    ASSERT_NE(first.LoadLayoutTable("main", count), nullptr);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(first.GetText("a"), "b");
+}
+
+TEST_F(EngineResource, TwoThreadsLoadingTablesEachGetTheirOwn)
+{
+    PutGame({});
+    Put("data/game.ddi", Layout(7));
+    Put("data/main.ddi", Layout(3));
+    Put("data/options.ddi", Layout(5));
+    CEngineResource resource("data/vorns.ddm");
+    std::atomic<int> wrong { 0 };
+    auto load = [&](const char* first, size_t firstCount, const char* second, size_t secondCount) {
+        for (int i = 0; i < 300; ++i) {
+            std::vector<LayoutEntry> entries;
+            const bool even = i % 2 == 0;
+            if (!resource.LoadLayoutTable(even ? first : second, entries)
+                || entries.size() != (even ? firstCount : secondCount)
+                || std::string(entries.back().mKey)
+                    != std::string("e").append(std::to_string(entries.size() - 1)))
+                ++wrong;
+        }
+    };
+    std::thread loading(load, "game", 7, "game", 7);
+    load("main", 3, "options", 5);
+    loading.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
