@@ -1,23 +1,16 @@
 // The MP3 reader, whole and as a music stream: the bytes go to a file of
 // this process's own, and both read it.
 
+#include "FuzzFile.h"
 #include "framework/sound/MusicDecoders.h"
 #include "framework/sound/SoundFiles.h"
 
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/kolvi-fuzz-mp3-" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written)
+    std::string path;
+    if (!WriteFuzzFile("mp3", data, size, path))
         return 0;
     Kolvi::DecodedSound sound;
     if (Kolvi::ReadMp3Sound(path, sound) && !sound.mPcm.empty()) {

@@ -370,71 +370,69 @@ int PlaySound(int channelNumber, FModSample* sample)
     return channelNumber;
 }
 
-FModBool StopSound(int channelNumber)
+// With the state locked and a sample on the channel, runs action on it (with
+// the mixer locked as well when mixed is set); 0 when the channel is empty.
+template <class Action> FModBool OnChannel(int channelNumber, bool mixed, Action action)
 {
     FModState& state = State();
     std::lock_guard<std::mutex> lock(state.mMutex);
     FModChannel* channel = ChannelAt(state, channelNumber);
     if (channel == nullptr || !channel->mVoice)
         return 0;
-    ClearChannel(state, *channel);
-    return 1;
+    if (!mixed)
+        return action(state, *channel);
+    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
+    return action(state, *channel);
+}
+
+FModBool StopSound(int channelNumber)
+{
+    return OnChannel(channelNumber, false, [](FModState& state, FModChannel& channel) -> FModBool {
+        ClearChannel(state, channel);
+        return 1;
+    });
 }
 
 FModBool SetVolume(int channelNumber, int volume)
 {
-    FModState& state = State();
-    std::lock_guard<std::mutex> lock(state.mMutex);
-    FModChannel* channel = ChannelAt(state, channelNumber);
-    if (channel == nullptr || !channel->mVoice)
-        return 0;
-    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
-    channel->mVoice->mScale = ScaleOf(volume);
-    UpdateVoice(*channel->mVoice);
-    return 1;
+    return OnChannel(channelNumber, true, [volume](FModState&, FModChannel& channel) -> FModBool {
+        channel.mVoice->mScale = ScaleOf(volume);
+        UpdateVoice(*channel.mVoice);
+        return 1;
+    });
 }
 
 // A paused channel still counts as playing.
 FModBool SetPaused(int channelNumber, FModBool paused)
 {
-    FModState& state = State();
-    std::lock_guard<std::mutex> lock(state.mMutex);
-    FModChannel* channel = ChannelAt(state, channelNumber);
-    if (channel == nullptr || !channel->mVoice)
-        return 0;
-    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
-    if (paused != 0 && channel->mVoice->mPlaying) {
-        channel->mVoice->mPlaying = false;
-        channel->mPaused = true;
-    } else if (paused == 0 && channel->mPaused) {
-        channel->mVoice->mPlaying = true;
-        channel->mPaused = false;
-    }
-    return 1;
+    return OnChannel(channelNumber, true, [paused](FModState&, FModChannel& channel) -> FModBool {
+        if (paused != 0 && channel.mVoice->mPlaying) {
+            channel.mVoice->mPlaying = false;
+            channel.mPaused = true;
+        } else if (paused == 0 && channel.mPaused) {
+            channel.mVoice->mPlaying = true;
+            channel.mPaused = false;
+        }
+        return 1;
+    });
 }
 
 // 1 plays the rest of the sample once, 2 repeats its loop part.
 FModBool SetLoopMode(int channelNumber, uint32_t mode)
 {
-    FModState& state = State();
-    std::lock_guard<std::mutex> lock(state.mMutex);
-    FModChannel* channel = ChannelAt(state, channelNumber);
-    if (channel == nullptr || !channel->mVoice || (mode != FMOD_LOOP_OFF && mode != FMOD_LOOP_NORMAL))
+    if (mode != FMOD_LOOP_OFF && mode != FMOD_LOOP_NORMAL)
         return 0;
-    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
-    ApplyLoop(*channel->mSample, *channel->mVoice, mode == FMOD_LOOP_NORMAL);
-    return 1;
+    return OnChannel(channelNumber, true, [mode](FModState&, FModChannel& channel) -> FModBool {
+        ApplyLoop(*channel.mSample, *channel.mVoice, mode == FMOD_LOOP_NORMAL);
+        return 1;
+    });
 }
 
 FModBool IsPlaying(int channelNumber)
 {
-    FModState& state = State();
-    std::lock_guard<std::mutex> lock(state.mMutex);
-    FModChannel* channel = ChannelAt(state, channelNumber);
-    if (channel == nullptr || !channel->mVoice)
-        return 0;
-    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
-    return channel->mVoice->mPlaying || channel->mPaused ? 1 : 0;
+    return OnChannel(channelNumber, true, [](FModState&, FModChannel& channel) -> FModBool {
+        return channel.mVoice->mPlaying || channel.mPaused ? 1 : 0;
+    });
 }
 
 // Mode bit 0x02 makes the stream loop; the length is not used.
