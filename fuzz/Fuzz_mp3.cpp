@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path;
-    if (!WriteFuzzFile("mp3", data, size, path))
+    const std::string path = WriteFuzzFile("mp3", data, size);
+    if (path.empty())
         return 0;
     Kolvi::DecodedSound sound;
     if (Kolvi::ReadMp3Sound(path, sound) && !sound.mPcm.empty()) {

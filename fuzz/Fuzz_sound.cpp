@@ -4,14 +4,12 @@
 #include "FuzzFile.h"
 #include "framework/sound/SoundFiles.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path;
-    if (!WriteFuzzFile("sound", data, size, path))
+    const std::string path = WriteFuzzFile("sound", data, size);
+    if (path.empty())
         return 0;
     Kolvi::DecodedSound sound;
     for (bool (*read)(const std::string&, Kolvi::DecodedSound&) :
