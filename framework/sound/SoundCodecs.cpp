@@ -49,7 +49,7 @@ public:
         if (mSound.mFormat.mBitsPerSample == 8) {
             for (size_t i = 0; i < samples; ++i)
                 out[i] = static_cast<int16_t>((mSound.mPcm[first + i] - 128) * 256);
-        } else {
+        } else if (samples > 0) {
             std::memcpy(out, mSound.mPcm.data() + 2 * first, 2 * samples);
         }
         mPosition += count;

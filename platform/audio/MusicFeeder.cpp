@@ -70,8 +70,9 @@ uint32_t MusicChannel::Produce(int16_t* out, uint32_t frames)
         if (index + 1 >= mSourceFrames && !mDecoderEnded) {
             // Drop the frames behind the position, then decode more.
             const uint32_t keep = index < mSourceFrames ? static_cast<uint32_t>(index) : mSourceFrames;
-            std::memmove(mSource.data(), mSource.data() + 2 * static_cast<size_t>(keep),
-                4 * static_cast<size_t>(mSourceFrames - keep));
+            if (keep > 0 && keep < mSourceFrames)
+                std::memmove(mSource.data(), mSource.data() + 2 * static_cast<size_t>(keep),
+                    4 * static_cast<size_t>(mSourceFrames - keep));
             mSourceFrames -= keep;
             mPhase -= static_cast<uint64_t>(keep) << 32;
             Decode();
