@@ -3,7 +3,8 @@
 #include "framework/app/AppResourceHost.h"
 #include "framework/app/BuiltinCursors.h"
 #include "framework/app/DeveloperOverlays.h"
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -26,7 +27,6 @@ bool gVersionModule = false;
 bool gGetLastInputInfo = false;
 bool gDisplayLost = false;
 bool gScreenSaverBlanked = false;
-bool gD3DSetRenderTargetFailed = false;
 
 namespace {
 
@@ -60,6 +60,8 @@ std::string Format(const char* format, int value)
 KolviAppBase::KolviAppBase()
 {
     gAppBase = this;
+    gDisplayHost = this;
+    gWidgetHost = this;
 
     Platform& platform = GetPlatform();
     // The libraries the program needs: the display is built in; sound needs
@@ -150,11 +152,7 @@ KolviAppBase::~KolviAppBase()
     delete gDebugOverlayImage;
     gDebugOverlayImage = nullptr;
 
-    for (auto& entry : mSharedImageMap) {
-        delete entry.second.mImage;
-        entry.second.mImage = nullptr;
-    }
-    mSharedImageMap.clear();
+    mSharedImages.Clear();
 
     delete mDDInterface;
     mDDInterface = nullptr;
@@ -173,6 +171,10 @@ KolviAppBase::~KolviAppBase()
     mHandCursor.reset();
     mDraggingCursor.reset();
     gAppBase = nullptr;
+    if (gDisplayHost == this)
+        gDisplayHost = nullptr;
+    if (gWidgetHost == this)
+        gWidgetHost = nullptr;
     if (gCrashApp == this)
         gCrashApp = nullptr;
 
