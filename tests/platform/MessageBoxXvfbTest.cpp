@@ -86,13 +86,7 @@ int RunHelper()
 }
 
 // Runs before the tests: the helper mode never reaches them.
-struct HelperMode {
-    HelperMode()
-    {
-        if (std::getenv(kHelperVariable) != nullptr)
-            std::_Exit(RunHelper());
-    }
-} gHelperMode;
+const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
 // Plays the user from the test's own process: finds the box by its title
 // once it is drawn, checks it and presses the key, until the box has gone.

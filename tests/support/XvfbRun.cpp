@@ -108,27 +108,34 @@ XvfbServer::~XvfbServer()
     }
 }
 
-HelperRun::HelperRun(const char* helperVariable, const std::string& display, bool softwareRenderer)
+HelperRun::HelperRun(const char* helperVariable, const std::string& display, const HelperOptions& options)
 {
     char self[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0 || display.empty())
         return;
+    std::vector<std::string> own = options.mEnvironment;
+    own.push_back(std::string(helperVariable) + "=1");
+    own.push_back("DISPLAY=" + display);
+    own.push_back("SDL_VIDEODRIVER=x11");
+    if (!options.mRenderDriver.empty())
+        own.push_back("SDL_RENDER_DRIVER=" + options.mRenderDriver);
+    std::vector<std::string> replaced { "SDL_RENDER_DRIVER=", "XAUTHORITY=" };
+    for (const std::string& entry : own)
+        replaced.push_back(entry.substr(0, entry.find('=') + 1));
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_RENDER_DRIVER=", 0) == 0
-            || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XAUTHORITY=", 0) == 0)
-            continue;
-        env.push_back(entry);
+        bool keep = true;
+        for (const std::string& name : replaced)
+            keep = keep && entry.rfind(name, 0) != 0;
+        if (keep)
+            env.push_back(entry);
     }
-    env.push_back(std::string(helperVariable) + "=1");
-    env.push_back("DISPLAY=" + display);
-    env.push_back("SDL_VIDEODRIVER=x11");
-    if (softwareRenderer)
-        env.push_back("SDL_RENDER_DRIVER=software");
+    env.insert(env.end(), own.begin(), own.end());
     std::vector<char*> envp = Pointers(env);
     std::vector<std::string> args { self };
+    args.insert(args.end(), options.mArguments.begin(), options.mArguments.end());
     std::vector<char*> argv = Pointers(args);
 
     posix_spawnattr_t attributes;
@@ -186,13 +193,19 @@ int HelperRun::Wait()
     return code;
 }
 
-int RunSelfUnderXvfb(const char* helperVariable, const std::string& screen, bool softwareRenderer)
+int RunSelfUnderXvfb(const char* helperVariable, const std::string& screen, const HelperOptions& options)
 {
     XvfbServer server(screen);
     if (!server.IsRunning())
         return -1;
-    HelperRun helper(helperVariable, server.GetDisplay(), softwareRenderer);
+    HelperRun helper(helperVariable, server.GetDisplay(), options);
     return helper.IsStarted() ? helper.Wait() : -1;
+}
+
+HelperMode::HelperMode(const char* helperVariable, int (*run)())
+{
+    if (std::getenv(helperVariable) != nullptr)
+        std::_Exit(run());
 }
 
 } // namespace KolviTest

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace KolviTest {
 
@@ -31,13 +32,21 @@ private:
     std::string mDisplay;
 };
 
+// How a helper runs: SDL's render driver ("software"; empty lets SDL pick,
+// as the program gets it), further "NAME=value" entries for its environment
+// (in place of any it would inherit) and arguments.
+struct HelperOptions {
+    std::string mRenderDriver = "software";
+    std::vector<std::string> mEnvironment;
+    std::vector<std::string> mArguments;
+};
+
 // This test program run again, in a process group of its own, with the
-// helper variable set, DISPLAY naming the server and SDL on its X11 driver
-// (with SDL's software renderer, or the renderer SDL picks as the program
-// gets it). Whatever it leaves behind in its group goes with the object.
+// helper variable set, DISPLAY naming the server and SDL on its X11 driver.
+// Whatever it leaves behind in its group goes with the object.
 class HelperRun {
 public:
-    HelperRun(const char* helperVariable, const std::string& display, bool softwareRenderer = true);
+    HelperRun(const char* helperVariable, const std::string& display, const HelperOptions& options = {});
     ~HelperRun();
     HelperRun(const HelperRun&) = delete;
     HelperRun& operator=(const HelperRun&) = delete;
@@ -58,6 +67,13 @@ private:
 
 // Starts a server with the given screen and runs the helper on it to its
 // end; its exit status, or -1 when the server or the helper could not run.
-int RunSelfUnderXvfb(const char* helperVariable, const std::string& screen, bool softwareRenderer = true);
+int RunSelfUnderXvfb(const char* helperVariable, const std::string& screen, const HelperOptions& options = {});
+
+// Made as a static object of a test program: when the helper variable is
+// set, runs the helper's part before any test and ends the process with its
+// result.
+struct HelperMode {
+    HelperMode(const char* helperVariable, int (*run)());
+};
 
 } // namespace KolviTest

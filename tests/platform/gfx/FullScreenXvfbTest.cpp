@@ -141,13 +141,7 @@ int RunHelper()
 }
 
 // Runs before the tests: the helper mode never reaches them.
-struct HelperMode {
-    HelperMode()
-    {
-        if (std::getenv(kHelperVariable) != nullptr)
-            std::_Exit(RunHelper());
-    }
-} gHelperMode;
+const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
 } // namespace
 
@@ -156,6 +150,8 @@ TEST(FullScreenXvfb, TheWholePictureIsScaledToFitAndCentred)
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     // The renderer SDL picks, as the program gets it.
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", false), 0) << "4:3 screen";
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1280x720x24", false), 0) << "16:9 screen";
+    KolviTest::HelperOptions options;
+    options.mRenderDriver.clear();
+    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", options), 0) << "4:3 screen";
+    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1280x720x24", options), 0) << "16:9 screen";
 }

@@ -37,13 +37,7 @@ int RunHelper()
 }
 
 // Runs before the tests: the helper mode never reaches them.
-struct HelperMode {
-    HelperMode()
-    {
-        if (std::getenv(kHelperVariable) != nullptr)
-            std::_Exit(RunHelper());
-    }
-} gHelperMode;
+const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
 } // namespace
 
