@@ -19,15 +19,13 @@ macro(kolvi_add_subdir_if_present dir)
 endmacro()
 
 # kolvi_library(<target> [DEPS <targets...>])
-# Builds every .cpp in the calling folder into a static library.
+# Builds every .cpp in the calling folder into a static library. DEPS names
+# the libraries it stands on, all of them lower in the layering.
 function(kolvi_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
-  # The display image, the display and the application need each other: the
-  # linker walks that cycle of libraries a few times over.
-  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # kolvi_test(<target> [LIBS <targets...>])

@@ -1,11 +1,11 @@
+#include "FuzzFile.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -33,11 +33,6 @@ public:
     void ShowFatalError(const std::string&) override { }
 };
 
-std::string ScratchPath()
-{
-    return "/tmp/kolvi_fuzz_fontdesc_" + std::to_string(getpid()) + ".txt";
-}
-
 } // namespace
 
 // A descriptor file from the fuzzer: read it, then measure and draw with the
@@ -45,12 +40,9 @@ std::string ScratchPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SheetHost host;
-    static const std::string path = ScratchPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = WriteFuzzFile("fontdesc.txt", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     Kolvi::ImageFont font(&host, path);
     const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));

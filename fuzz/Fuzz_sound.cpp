@@ -1,21 +1,15 @@
 // The sound file readers take file names: the bytes go to a file of this
 // process's own, and every reader reads it.
 
+#include "FuzzFile.h"
 #include "framework/sound/SoundFiles.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/kolvi-fuzz-sound-" + std::to_string(getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written)
+    const std::string path = WriteFuzzFile("sound", data, size);
+    if (path.empty())
         return 0;
     Kolvi::DecodedSound sound;
     for (bool (*read)(const std::string&, Kolvi::DecodedSound&) :

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "sound", "gamefiles" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "gamefiles" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -132,6 +132,27 @@ int main(int argc, char** argv)
         "1;\n");
     WriteBytes(
         root / "fontdesc" / "error.txt", "CreateLayer Main;\nLayerSetImageMap Main ('A') ((60 0 10 10));");
+
+    const std::string manifest = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n"
+                                 "  <!-- the game's images -->\n"
+                                 "  <Resources id=\"Game\">\n"
+                                 "    <SetDefaults path=\"images\" idprefix=\"IMAGE_\"/>\n"
+                                 "    <Image id=\"GUN\" path=\"gun.png\" alphaimage=\"gun_.png\" nopal a8r8g8b8 />\n"
+                                 "    <Image path=\"!program\" id=\"SCREEN\"/>\n"
+                                 "    <Image path=\"vorn\" rows=\"2\" cols=\"3\" anim=\"pingpong\" framedelay=\"4\" "
+                                 "begindelay=\"10\" enddelay=\"5\" perframedelay=\"1,2,,3\" framemap=\"0,1\" "
+                                 "alphagrid=\"grid.png\" alphacolor=\"ff00ff\" variant=\"x\" nobits3d ddsurface/>\n"
+                                 "    <Sound id=\"POP\" path=\"sounds/pop\" volume=\"0.5\" pan=\"-200\"/>\n"
+                                 "    <Font id=\"MAIN\" path=\"fonts/main.txt\" tags=\"bold, shadow\"/>\n"
+                                 "    <Font id=\"COPY\" path=\"!ref:MAIN\"/>\n"
+                                 "  </Resources>\n"
+                                 "  <Resources id=\"Loading\"><Sound path=\"a&amp;b\" /></Resources>\n"
+                                 "</ResourceManifest>\n";
+    WriteBytes(root / "manifest" / "game.xml", manifest);
+    WriteBytes(root / "xml" / "game.xml", manifest);
+    WriteBytes(root / "xml" / "forms.xml",
+        "<?pi data?><a b=1 c d = \"x y\" e=\"p=q\">  two   words \"kept  \" &lt;&amp;&foo;&nbsp;</a>\r\n"
+        "<x/><y /><z k=\"v\"/><!DOCTYPE t><!-- c --></b>");
 
     namespace Audio = Kolvi::AudioFiles;
     const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };

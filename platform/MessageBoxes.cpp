@@ -17,4 +17,20 @@ int DefaultMessageBoxAnswer(uint32_t flags)
     }
 }
 
+int MessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)
+{
+    int answer = 0;
+    if (ShowBox(text, caption, flags, owner, answer))
+        return answer;
+    WriteErrorLine("[message box] " + caption + ": " + text);
+    return DefaultMessageBoxAnswer(flags);
+}
+
+void MessageBoxes::ShowFatal(const std::string& text, const std::string& caption, Window* owner)
+{
+    WriteErrorLine(caption + ": " + text);
+    int answer = 0;
+    ShowBox(text, caption, MB_OK | MB_ICONERROR, owner, answer);
+}
+
 } // namespace Kolvi

@@ -20,14 +20,25 @@ public:
     virtual ~MessageBoxes() = default;
 
     // Text and caption in Windows-1252; owner may be null. Blocks until the
-    // box is answered, except headless, where the text goes to stderr and the
-    // default answer comes back at once.
-    virtual int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner) = 0;
+    // box is answered. Where no box can be shown (headless) the text goes to
+    // stderr and the default answer comes back at once.
+    int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner);
+    // A fatal error: always said on stderr as "caption: text", then shown in
+    // an error box with an OK button where a box can be shown.
+    void ShowFatal(const std::string& text, const std::string& caption, Window* owner);
 
     // Answers every following box instead of showing it (for tests).
     void SetAnswerer(Answerer answerer) { mAnswerer = std::move(answerer); }
 
 protected:
+    // Shows the box and waits for its answer; false when no box could be
+    // shown.
+    virtual bool ShowBox(
+        const std::string& text, const std::string& caption, uint32_t flags, Window* owner, int& answer)
+        = 0;
+    // One line of text (Windows-1252) for the user on stderr.
+    virtual void WriteErrorLine(const std::string& line) = 0;
+
     Answerer mAnswerer;
 };
 

@@ -163,6 +163,9 @@ public:
     virtual bool StartVideo() = 0;
     // Null when the window cannot be made.
     virtual std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) = 0;
+    // Why the video system did not start, or the last window could not be
+    // made, in words for the user.
+    virtual std::string GetVideoError() { return {}; }
 
     // The part of the desktop that windows may use.
     virtual PlatformRect GetWorkArea() = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the image-reader, font-descriptor, sound-reader and game-file fuzzers with clang (ASan + UBSan) in build-fuzz/ and
-# runs each for a bounded time. Any crash, leak, sanitizer report or timeout
+# Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
+# the resource manifest, sounds, game files) with clang (ASan + UBSan) in
+# build-fuzz/ and runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +20,13 @@ rm -rf "$out/seeds"
 mkdir -p "$out/logs"
 
 failed=0
-for reader in tga gif png jpeg fontdesc sound gamefiles; do
+for fuzzer in "$out"/fuzz/fuzz_*; do
+  reader="${fuzzer##*/fuzz_}"
   corpus="$out/corpus/$reader"
-  mkdir -p "$corpus"
+  mkdir -p "$corpus" "$out/seeds/$reader"
   log="$out/logs/$reader.log"
   echo "fuzzing $reader for ${seconds}s"
-  if ! "$out/fuzz/fuzz_$reader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
         -artifact_prefix="$out/logs/$reader-" "$corpus" "$out/seeds/$reader" >"$log" 2>&1; then
     echo "fuzzer $reader found a problem; log: $log" >&2
     tail -n 60 "$log" >&2

@@ -1,7 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Platform.h"

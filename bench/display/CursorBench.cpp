@@ -1,6 +1,6 @@
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/DDScreen.h"

@@ -6,9 +6,9 @@
 // thread CPU time of one frame (median_wall_ms its wall time); presenting the
 // frame is not part of it.
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/fonts/ImageFont.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/Random.h"
 #include "platform/fake/FakePlatform.h"

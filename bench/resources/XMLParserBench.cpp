@@ -33,11 +33,31 @@ std::string MakeManifest()
     return text;
 }
 
-} // namespace
-
-static void BM_XMLParseManifest(benchmark::State& state)
+// Hostile shapes of about `bytes` bytes: elements nested as deep as the
+// parser takes them, each level holding a few empty elements, or a root with
+// a name of a tenth of the file followed by small items.
+std::string MakeDeepFile(size_t bytes)
 {
-    const std::string text = MakeManifest();
+    std::string text;
+    for (size_t depth = 0; text.size() < bytes / 2 && depth + 1 < Kolvi::XMLParser::MAX_DEPTH; ++depth)
+        text += "<level><i/>";
+    while (text.size() < bytes)
+        text += "<i/><i a=\"1\"/>";
+    return text;
+}
+
+std::string MakeLongRootFile(size_t bytes)
+{
+    std::string text(bytes / 10 + 1, 'W');
+    text[0] = '<';
+    text += '>';
+    while (text.size() < bytes)
+        text += "<Resources id=\"G\"><Sound path=\"s\"/></Resources>";
+    return text;
+}
+
+void ParseText(benchmark::State& state, const std::string& text)
+{
     const std::string path
         = (std::filesystem::temp_directory_path() / ("kolvi-bench-" + std::to_string(getpid()) + ".xml"))
               .string();
@@ -65,4 +85,25 @@ static void BM_XMLParseManifest(benchmark::State& state)
     state.SetItemsProcessed(items);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
+
+} // namespace
+
+static void BM_XMLParseManifest(benchmark::State& state)
+{
+    ParseText(state, MakeManifest());
+}
 BENCHMARK(BM_XMLParseManifest)->Unit(benchmark::kMillisecond);
+
+// Time per byte stays flat as the file grows: every item carries its path
+// without copying it.
+static void BM_XMLParseDeepNesting(benchmark::State& state)
+{
+    ParseText(state, MakeDeepFile(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_XMLParseDeepNesting)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+static void BM_XMLParseLongRootName(benchmark::State& state)
+{
+    ParseText(state, MakeLongRootFile(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_XMLParseLongRootName)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 

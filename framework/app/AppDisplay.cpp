@@ -1,7 +1,8 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -39,6 +40,10 @@ DisplayInterface* KolviAppBase::MakeDisplay()
 void KolviAppBase::CreateMainWindow()
 {
     WindowSystem& windows = GetPlatform().GetWindows();
+    if (!windows.StartVideo()) {
+        ShowFatalError("Failed to open the display: " + windows.GetVideoError());
+        ExitWithCode(1);
+    }
     if (mHWnd) {
         mHWnd->SetUserData(nullptr);
         mMainWindowId = 0;
@@ -78,18 +83,20 @@ void KolviAppBase::CreateMainWindow()
         mIsPhysWindowed = false;
     }
     mHWnd = windows.CreateWindow(desc);
-    if (mHWnd) {
-        if (centre) {
-            const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
-            const PlatformRect work = windows.GetWorkArea();
-            const int outerWidth = mWidth + frame.mLeft + frame.mRight;
-            const int outerHeight = mHeight + frame.mTop + frame.mBottom;
-            mHWnd->SetOuterPosition(work.mX + (work.mWidth - outerWidth) / 2,
-                work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382));
-        }
-        mHWnd->SetUserData(this);
-        mMainWindowId = mHWnd->Id();
+    if (!mHWnd) {
+        ShowFatalError("Failed to create the main window: " + windows.GetVideoError());
+        ExitWithCode(1);
     }
+    if (centre) {
+        const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
+        const PlatformRect work = windows.GetWorkArea();
+        const int outerWidth = mWidth + frame.mLeft + frame.mRight;
+        const int outerHeight = mHeight + frame.mTop + frame.mBottom;
+        mHWnd->SetOuterPosition(work.mX + (work.mWidth - outerWidth) / 2,
+            work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382));
+    }
+    mHWnd->SetUserData(this);
+    mMainWindowId = mHWnd->Id();
 
     if (mDDInterface == nullptr) {
         mDDInterface = MakeDisplay();

@@ -10,7 +10,7 @@ void KolviAppBase::ReportResourceError(bool exit)
 {
     ShowFatalError(mResourceManager != nullptr ? mResourceManager->ErrorText() : std::string());
     if (exit)
-        ExitWithCode(0);
+        ExitWithCode(1);
 }
 
 bool KolviAppBase::ReadResourceManifest(const std::string& fileName)

@@ -1,7 +1,7 @@
 #include "framework/app/AppResourceHost.h"
 
 #include "framework/app/KolviAppBase.h"
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagefiles/ImageLib.h"
 

@@ -1,6 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
@@ -48,8 +48,9 @@ void KolviAppBase::ShowFatalError(const std::string& text)
         return;
     }
     PreMessageBox();
+    // Said on stderr as well, so that it is seen where no box can be.
     if (!mShutdown)
-        GetPlatform().GetMessageBoxes().Show(text, "FATAL ERROR", MB_OK | MB_ICONERROR, mHWnd.get());
+        GetPlatform().GetMessageBoxes().ShowFatal(text, "FATAL ERROR", mHWnd.get());
     PostMessageBox();
 }
 

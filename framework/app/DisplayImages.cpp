@@ -1,7 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 
 // Images of the display: new ones, and the copy of the frame drawn so far.
 

@@ -3,7 +3,8 @@
 #include "framework/app/AppResourceHost.h"
 #include "framework/app/BuiltinCursors.h"
 #include "framework/app/DeveloperOverlays.h"
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -26,7 +27,6 @@ bool gVersionModule = false;
 bool gGetLastInputInfo = false;
 bool gDisplayLost = false;
 bool gScreenSaverBlanked = false;
-bool gD3DSetRenderTargetFailed = false;
 
 namespace {
 
@@ -60,12 +60,16 @@ std::string Format(const char* format, int value)
 KolviAppBase::KolviAppBase()
 {
     gAppBase = this;
+    gDisplayHost = this;
+    gWidgetHost = this;
 
     Platform& platform = GetPlatform();
-    // The libraries the program needs: our display is built in but needs a
-    // video system; sound needs the sound library.
+    // The libraries the program needs: the display is built in; sound needs
+    // the sound library. Whether a display can be reached is found out when
+    // the main window is made.
     gVersionModule = true;
-    gDDrawModule = platform.GetWindows().StartVideo();
+    gDDrawModule = true;
+    platform.GetWindows().StartVideo();
     gDSoundModule = platform.GetProcess().HasSoundLibrary();
     gGetLastInputInfo = true;
 
@@ -171,6 +175,10 @@ KolviAppBase::~KolviAppBase()
     mHandCursor.reset();
     mDraggingCursor.reset();
     gAppBase = nullptr;
+    if (gDisplayHost == this)
+        gDisplayHost = nullptr;
+    if (gWidgetHost == this)
+        gWidgetHost = nullptr;
     if (gCrashApp == this)
         gCrashApp = nullptr;
 
@@ -186,11 +194,13 @@ void KolviAppBase::Init()
     if (mShutdown)
         return;
 
+    // Failures end with status 1 (the original ended some of them with 0,
+    // which told scripts and launchers that all went well).
     if (!gDDrawModule || !gDSoundModule) {
-        platform.GetMessageBoxes().Show(
+        platform.GetMessageBoxes().ShowFatal(
             std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXPage,
-            "You need DirectX", MB_OK | MB_ICONERROR, nullptr);
-        ExitWithCode(0);
+            "You need DirectX", nullptr);
+        ExitWithCode(1);
     }
 
     if (!mCmdLineParsed)
@@ -225,7 +235,7 @@ void KolviAppBase::Init()
         if (!ReadDemoFile(error)) {
             mPlayingDemo = false;
             ShowFatalError(error);
-            ExitWithCode(0);
+            ExitWithCode(1);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
 #include "framework/graphics/ImageHandle.h"
 #include "framework/graphics/ImageHost.h"
@@ -7,6 +8,7 @@
 #include "framework/util/CriticalSection.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/Message.h"
 
 #include <array>
@@ -80,7 +82,11 @@ struct DeferredDelete {
 // loop, the sound and music facade and the services every part of the program
 // reaches through gAppBase. Exactly one exists, as the base of the game's
 // application object. Its virtual operations are the hooks the game overrides.
-class KolviAppBase : public ButtonListener, public DialogListener, public ImageHost {
+class KolviAppBase : public ButtonListener,
+                     public DialogListener,
+                     public ImageHost,
+                     public DisplayHost,
+                     public WidgetHost {
 public:
     int mRandSeed = 0;
     std::string mCaptionPrefix;
@@ -332,10 +338,10 @@ public:
     // Dialogs.
     virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
         const std::string& footer, int buttonMode);
-    virtual Dialog* GetDialog(int id);
+    Dialog* GetDialog(int id) override;
     virtual void AddDialog(int id, Dialog* dialog);
     virtual void AddDialog(Dialog* dialog);
-    virtual bool CloseDialog(int id);
+    bool CloseDialog(int id) override;
     virtual bool CloseDialog(Dialog* dialog);
     virtual int CountDialogs();
     virtual void ModalShown();
@@ -347,13 +353,13 @@ public:
     virtual bool DebugKeyDown(int key);
     virtual bool KeyHook(int key, bool ctrl, bool alt);
     virtual void CloseHook();
-    virtual void Hardware3DTested();
+    void Hardware3DTested() override;
     virtual std::string GetCrashUploadFileName();
     virtual bool Draw();
     virtual void PresentFrame(const Rect* area);
     virtual void PreReadSettings();
     virtual void MainLoop();
-    virtual bool PumpStep(bool& updated);
+    bool PumpStep(bool& updated) override;
     virtual bool RunUntilUpdated();
 
     // Listener forwarding: dialog button 1000 (yes) of dialog d becomes
@@ -371,6 +377,31 @@ public:
     const NativeDisplay* GetNativeDisplay() const override;
     const uint8_t* GetSaturationTable() const override { return mSaturationTable; }
     void SetCleanupSharedImages() override { mCleanupSharedImages = true; }
+
+    // What the display reads of the application.
+    ImageHost* GetDisplayImageHost() override { return this; }
+    int GetDisplayWidth() const override { return mWidth; }
+    int GetDisplayHeight() const override { return mHeight; }
+    int GetFullScreenBits() const override { return mFullScreenBits; }
+    bool GetWaitForVSync() const override { return mWaitForVSync; }
+    bool GetSoftVSyncWait() const override { return mSoftVSyncWait; }
+    bool GetFullScreenPageFlip() const override { return mFullScreenPageFlip; }
+    bool IsMessageBoxUp() const override { return mMessageBoxUp; }
+    bool IsMinimized() const override { return mMinimized; }
+    bool GetTest3D() const override { return mTest3D; }
+    bool GetAutoEnable3D() const override { return mAutoEnable3D; }
+    int GetMinVidMemory3D() const override { return mMinVidMemory3D; }
+    int GetRecommendedVidMemory3D() const override { return mRecommendedVidMemory3D; }
+    std::string GetSettingsKey() const override { return mRegistryKey; }
+    bool IsPlayingDemo() const override { return mPlayingDemo; }
+
+    // What the widgets ask of the application.
+    void ClearModifierKeys() override
+    {
+        mCtrlDown = false;
+        mAltDown = false;
+    }
+    DialogListener* GetDialogListener() override { return this; }
     void ReleaseUnusedSharedImages();
     bool Is3DSupported();
     bool Is3DRecommended();
@@ -398,7 +429,7 @@ public:
     void AwaitLoadingThread();
     void LaunchCursorThread();
     void CursorThreadProc();
-    void SetCursorNumber(int cursorNumber);
+    void SetCursorNumber(int cursorNumber) override;
     void SetCustomCursorsEnabled(bool on);
     // One pass of the cursor thread: takes the mouse (or replayed) position
     // and moves the software cursor; (lastX, lastY) is the last known
@@ -423,15 +454,15 @@ public:
     // Open dialogs at destruction (and what still waits for deletion); the
     // clipboard; the window icon; the resource manifest and its errors.
     void DeleteOpenDialogs();
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboard();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboard() override;
     void SetWindowIcon(MemoryImage* icon);
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);
 
     // Settings values under the settings key.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
-    bool WriteRegistryString(const std::string& name, const std::string& text);
+    bool WriteRegistryString(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
     bool WriteRegistryBool(const std::string& name, bool value);
     bool ReadRegistryValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length);
@@ -466,8 +497,8 @@ public:
     // Playback: the display mode recorded at the first window creation
     // replaces mIsWindowed and mSyncRefreshRate.
     void DemoReadDisplayMode();
-    void DemoSyncString(std::string& text);
-    void DemoSyncBool(bool& value);
+    void DemoSyncString(std::string& text) override;
+    void DemoSyncBool(bool& value) override;
     bool ReadDemoFile(std::string& error);
     void WriteDemoFile();
     // Playback of the registry events: a write's result, a read's outcome.
@@ -525,9 +556,6 @@ extern bool gGetLastInputInfo;
 extern bool gDisplayLost;
 // Idle blanking is in force: no updates, no drawing.
 extern bool gScreenSaverBlanked;
-// Direct3D could not set its render target during this run (the exit
-// questions ask about it).
-extern bool gD3DSetRenderTargetFailed;
 // No line of the screensaver log has been written in this run yet: the next
 // one starts the file afresh.
 extern bool gScreensaverLogFresh;

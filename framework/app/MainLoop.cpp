@@ -1,7 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 
 #include "framework/app/DeveloperOverlays.h"
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"

@@ -1,7 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/DisplayInterface.h"
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/imagefiles/ImageLib.h"
 #include "framework/util/StringUtil.h"

@@ -1,6 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
-#include "framework/app/GameCursor.h"
+#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"

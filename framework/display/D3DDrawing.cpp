@@ -1,5 +1,5 @@
-#include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/geometry/ClipVertexList.h"
 #include "framework/geometry/Matrix3.h"
 #include "framework/geometry/PolygonClip.h"
@@ -79,7 +79,7 @@ void DrawClippedPolygon(D3DDevice* device, const ClipVertexList& list, const Rec
 
 bool D3DInterface::PreDraw()
 {
-    if (gAppBase != nullptr && gAppBase->mMinimized)
+    if (gDisplayHost != nullptr && gDisplayHost->IsMinimized())
         return false;
     if (mSceneBegun)
         return true;

@@ -1,8 +1,8 @@
 #include "framework/display/D3DImageDrawing.h"
 
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 
 // The drawing slots of a display image that is the accelerated draw surface,
 // handed to the display's 3D interface.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/graphics/DDImage3D.h"
+#include "framework/display/DDImage3D.h"
 
 namespace Kolvi {
 

@@ -1,8 +1,8 @@
 #include "framework/display/D3DInterface.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DImageDrawing.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Window.h"
 #include "platform/gfx/D3DDevice.h"
@@ -22,6 +22,7 @@ int gD3DMaxTextureHeight = 64;
 int gD3DMaxTextureAspectRatio = 1;
 int gD3DTextureFormats = 0;
 bool gD3DLinearFilter = false;
+bool gD3DSetRenderTargetFailed = false;
 std::string gD3DErrorText;
 
 int RecognizeTextureFormat(const DDPixelFormat& format)
@@ -87,8 +88,8 @@ bool D3DInterface::CheckDXError(GfxResult result, const char* step)
     if (!GfxFailed(result))
         return false;
     gD3DErrorText = std::string(step) + ": " + GetDirectXErrorString(result);
-    if (gAppBase != nullptr)
-        gAppBase->WriteRegistryString("Test3D\\RuntimeError", gD3DErrorText);
+    if (gDisplayHost != nullptr)
+        gDisplayHost->WriteRegistryString("Test3D\\RuntimeError", gD3DErrorText);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "framework/display/D3DTester.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/util/StringUtil.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
@@ -109,7 +109,7 @@ int ListMatches(const char* file, const std::string& text)
 
 } // namespace
 
-D3DTester::D3DTester(KolviAppBase* app, DDAdapter* adapter)
+D3DTester::D3DTester(DisplayHost* app, DDAdapter* adapter)
     : mApp(app)
     , mAdapter(adapter)
 {
@@ -156,7 +156,7 @@ void D3DTester::ReleaseObjects()
 
 void D3DTester::TestD3D(Window* window, DDDevice* dd)
 {
-    if (mApp == nullptr || !mApp->mPlayingDemo) {
+    if (mApp == nullptr || !mApp->IsPlayingDemo()) {
         mResultDirty = false;
         const bool ready = Setup(window, dd);
         if (ready)
@@ -185,7 +185,7 @@ bool D3DTester::Setup(Window* window, DDDevice* dd)
         mDriverYear = 0;
         mRegKey.clear();
         if (mApp != nullptr) {
-            std::string key = mApp->mRegistryKey;
+            std::string key = mApp->GetSettingsKey();
             while (!key.empty() && (key.back() == '\\' || key.back() == '/'))
                 key.pop_back();
             mRegKey = key;
@@ -348,13 +348,13 @@ void D3DTester::WriteCache()
 
 bool DDInterface::Setup3D(Window* window)
 {
-    if (mD3DTester != nullptr || mApp == nullptr || (!mApp->mTest3D && !mApp->mAutoEnable3D))
+    if (mD3DTester != nullptr || mApp == nullptr || (!mApp->GetTest3D() && !mApp->GetAutoEnable3D()))
         return false;
     mD3DTester = new D3DTester(mApp, mAdapter);
-    mD3DTester->SetVidMemoryConstraints(mApp->mMinVidMemory3D, mApp->mRecommendedVidMemory3D);
+    mD3DTester->SetVidMemoryConstraints(mApp->GetMinVidMemory3D(), mApp->GetRecommendedVidMemory3D());
     mD3DTester->TestD3D(window, mDD7);
     const bool clean = mD3DTester->mFailureReason.empty() && mD3DTester->mWarning.empty();
-    if (mApp->mAutoEnable3D && clean)
+    if (mApp->GetAutoEnable3D() && clean)
         mIs3D = true;
     else if (!mD3DTester->mFailureReason.empty())
         mIs3D = false;

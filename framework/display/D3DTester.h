@@ -15,7 +15,7 @@ class D3DTexture;
 class DDAdapter;
 class DDDevice;
 class DDSurface;
-class KolviAppBase;
+class DisplayHost;
 class Window;
 
 // The test's textures are A8R8G8B8 (true) or A4R4G4B4 (false).
@@ -97,7 +97,7 @@ public:
     // app: the demo stream, the settings key and the demo playback flag
     // (null: none of them). adapter: where a display device is made when
     // the test is given none.
-    D3DTester(KolviAppBase* app, DDAdapter* adapter);
+    D3DTester(DisplayHost* app, DDAdapter* adapter);
     D3DTester(const D3DTester&) = delete;
     D3DTester& operator=(const D3DTester&) = delete;
     virtual ~D3DTester();
@@ -129,7 +129,7 @@ private:
         bool modulateAlpha, uint32_t fill1, uint32_t color1, uint32_t fill2, uint32_t color2,
         uint32_t expected, const char* failText, const char* warnText);
 
-    KolviAppBase* mApp;
+    DisplayHost* mApp;
     DDAdapter* mAdapter;
 };
 

@@ -1,8 +1,8 @@
 #include "framework/display/DDInterface.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
+#include "framework/display/DisplayHost.h"
 #include "platform/Platform.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/DDDevice.h"
@@ -13,7 +13,7 @@
 
 namespace Kolvi {
 
-DDInterface::DDInterface(KolviAppBase* app)
+DDInterface::DDInterface(DisplayHost* app)
     : mApp(app)
     , mD3DInterface(new D3DInterface())
 {
@@ -86,9 +86,9 @@ int DDInterface::Init(Window* window, bool windowed)
 
     mHWnd = window;
     mIsWindowed = windowed;
-    mWidth = mApp != nullptr ? mApp->mWidth : 640;
-    mHeight = mApp != nullptr ? mApp->mHeight : 480;
-    mFullscreenBitCount = mApp != nullptr ? mApp->mFullScreenBits : 16;
+    mWidth = mApp != nullptr ? mApp->GetDisplayWidth() : 640;
+    mHeight = mApp != nullptr ? mApp->GetDisplayHeight() : 480;
+    mFullscreenBitCount = mApp != nullptr ? mApp->GetFullScreenBits() : 16;
     mCursorOnScreen = false;
 
     if (GotDXError(created, "DirectDrawCreate"))

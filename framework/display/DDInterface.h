@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/app/DisplayInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/geometry/Rect.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/util/CriticalSection.h"
 #include "platform/gfx/DDTypes.h"
@@ -25,7 +25,7 @@ class DDDevice;
 class DDImage;
 class DDSurface;
 class Image;
-class KolviAppBase;
+class DisplayHost;
 class MemoryImage;
 class Window;
 
@@ -48,7 +48,7 @@ public:
         RESULT_3D_FAIL = 7, // no name of its own: "RESULT_UNKNOWN"
     };
 
-    KolviAppBase* mApp; // not owned
+    DisplayHost* mApp; // not owned
     D3DInterface* mD3DInterface; // owned
     D3DTester* mD3DTester = nullptr; // owned
     bool mIs3D = false;
@@ -118,7 +118,7 @@ public:
     using SurfaceImageFactory = std::function<DDImage*(DDInterface* display, DDSurface* surface)>;
     SurfaceImageFactory mSurfaceImageFactory;
 
-    explicit DDInterface(KolviAppBase* app);
+    explicit DDInterface(DisplayHost* app);
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
     ~DDInterface() override;

@@ -1,7 +1,7 @@
 #include "framework/display/DDInterface.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "platform/Platform.h"
 #include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDSurface.h"
@@ -49,7 +49,7 @@ bool DDInterface::Redraw(const Rect* area)
     int originY = 0;
     GetClientOrigin(originX, originY);
     const DDRect dest = Moved(source, originX, originY);
-    const bool waitForVSync = mApp != nullptr && mApp->mWaitForVSync && !mApp->mSoftVSyncWait;
+    const bool waitForVSync = mApp != nullptr && mApp->GetWaitForVSync() && !mApp->GetSoftVSyncWait();
     DDBltFx fx;
     GfxResult result = GFX_OK;
     const char* step = "Redraw Windowed";
@@ -72,7 +72,7 @@ bool DDInterface::Redraw(const Rect* area)
             RestoreCursorArea(screen, false);
             mCursorOnScreen = true;
         }
-    } else if (mApp == nullptr || (mApp->mFullScreenPageFlip && !mApp->mMessageBoxUp)) {
+    } else if (mApp == nullptr || (mApp->GetFullScreenPageFlip() && !mApp->IsMessageBoxUp())) {
         step = "Redraw FullScreen Flip";
         if (!mVideoMemoryScreen)
             mSecondarySurface->Blt(&source, mDrawSurface, &source, BLIT_WAIT, &fx);
@@ -93,7 +93,7 @@ GfxResult DDInterface::CopyInTwoParts(const DDRect& source, const DDRect& dest)
     DDBltFx fx;
     Clock& clock = GetPlatform().GetClock();
     if (mScanSyncFailures < 3) {
-        const int appHeight = mApp != nullptr ? mApp->mHeight : mHeight;
+        const int appHeight = mApp != nullptr ? mApp->GetDisplayHeight() : mHeight;
         const int half = appHeight / 2;
         const int split = dest.mTop + half;
         const int bottom = dest.mTop + appHeight;

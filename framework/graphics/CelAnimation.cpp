@@ -1,8 +1,19 @@
 #include "framework/graphics/CelAnimation.h"
 
+#include <climits>
 #include <numeric>
 
 namespace Kolvi {
+
+namespace {
+
+// Delays come from files; a total beyond an int is held at its limit.
+int HeldToInt(long long total)
+{
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+} // namespace
 
 void CelAnimation::SetFrameDelay(int frame, int delay)
 {
@@ -41,9 +52,9 @@ void CelAnimation::Compute(int cels, int beginDelay, int endDelay)
             if (delay < 1)
                 delay = mDelay;
         }
-        mTotalTime = std::accumulate(mDelays.begin(), mDelays.end(), 0);
+        mTotalTime = HeldToInt(std::accumulate(mDelays.begin(), mDelays.end(), 0LL));
     } else {
-        mTotalTime = mFrameCount * mDelay;
+        mTotalTime = HeldToInt(static_cast<long long>(mFrameCount) * mDelay);
     }
 
     if (!mFrameMap.empty())

@@ -92,6 +92,13 @@ public:
 
     using ResourceMap = std::map<std::string, std::unique_ptr<BaseRes>>;
 
+    // Limits on what manifests may declare, far beyond any real one, so that
+    // a small hostile file cannot fill the memory: the longest path (prefix
+    // applied) or id, as prefixes and group ids are copied into every
+    // record, and the number of records of a manager.
+    static constexpr size_t MAX_NAME_LENGTH = 1024;
+    static constexpr size_t MAX_RECORDS = 100000;
+
     // Without a host the manager makes its own PlainResourceHost.
     explicit ResourceManager(ResourceHost* host = nullptr);
     ResourceManager(const ResourceManager&) = delete;
@@ -168,6 +175,8 @@ protected:
     // Fills path, id and group and enters the record; null on failure, with
     // the record deleted.
     BaseRes* ReadCommonAttributes(std::unique_ptr<BaseRes> res, ResourceMap& map, const XMLItem& item);
+    // out = the default path prefix + path; false (an error) when too long.
+    bool PrefixedPath(const std::string& path, std::string& out);
 
     bool MergeAlphaImage(ImageRes& res, MemoryImage& image);
     bool MergeAlphaGrid(ImageRes& res, MemoryImage& image);

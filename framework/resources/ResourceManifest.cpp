@@ -1,5 +1,6 @@
 // Reading the resource manifest: groups, elements and their attributes.
 
+#include "framework/imagefiles/ImageLib.h"
 #include "framework/resources/ResourceHost.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
@@ -133,6 +134,10 @@ void ResourceManager::ReadManifestGroups()
                 RecordError("No id specified.");
                 return;
             }
+            if (id->size() > MAX_NAME_LENGTH) {
+                RecordError("Id too long.");
+                return;
+            }
             mGroup = *id;
             if (!ReadGroupBody())
                 return;
@@ -186,15 +191,28 @@ ResourceManager::BaseRes* ResourceManager::ReadCommonAttributes(
         RecordError("No path specified.");
         return nullptr;
     }
+    if (mImages.size() + mSounds.size() + mFonts.size() >= MAX_RECORDS) {
+        RecordError("Too many resources.");
+        return nullptr;
+    }
     if ((*path)[0] == '!') {
+        if (path->size() > MAX_NAME_LENGTH) {
+            RecordError("Path too long.");
+            return nullptr;
+        }
         res->mPath = *path;
         res->mProgramSupplied = *path == "!program";
-    } else {
-        res->mPath = mPathPrefix + *path;
+    } else if (!PrefixedPath(*path, res->mPath)) {
+        return nullptr;
     }
 
     const std::string* id = FindAttribute(item, "id");
-    std::string fullId = mIdPrefix + (id != nullptr ? *id : GetFileBaseName(res->mPath, true));
+    const std::string name = id != nullptr ? *id : GetFileBaseName(res->mPath, true);
+    if (mIdPrefix.size() + name.size() > MAX_NAME_LENGTH) {
+        RecordError("Id too long.");
+        return nullptr;
+    }
+    std::string fullId = mIdPrefix + name;
     res->mGroup = mGroup;
 
     auto inserted = map.emplace(fullId, nullptr);
@@ -204,6 +222,14 @@ ResourceManager::BaseRes* ResourceManager::ReadCommonAttributes(
     }
     inserted.first->second = std::move(res);
     return inserted.first->second.get();
+}
+
+bool ResourceManager::PrefixedPath(const std::string& path, std::string& out)
+{
+    if (mPathPrefix.size() + path.size() > MAX_NAME_LENGTH)
+        return RecordError("Path too long.");
+    out = mPathPrefix + path;
+    return true;
 }
 
 bool ResourceManager::ReadImageElement(const XMLItem& item)
@@ -229,20 +255,25 @@ bool ResourceManager::ReadImageElement(const XMLItem& item)
     if (HasAttribute(item, "nobits2d") && !mHost->IsHardware3DOn())
         res->mPurge = true;
 
-    if (const std::string* value = FindAttribute(item, "alphaimage"))
-        res->mAlphaPath = mPathPrefix + *value;
+    const std::string* alphaImage = FindAttribute(item, "alphaimage");
+    if (alphaImage != nullptr && !PrefixedPath(*alphaImage, res->mAlphaPath))
+        return false;
     if (const std::string* value = FindAttribute(item, "alphacolor"))
         ScanHex(*value, res->mAlphaColor);
     if (const std::string* value = FindAttribute(item, "variant"))
         res->mVariant = *value;
-    if (const std::string* value = FindAttribute(item, "alphagrid"))
-        res->mAlphaGridPath = mPathPrefix + *value;
+    const std::string* alphaGrid = FindAttribute(item, "alphagrid");
+    if (alphaGrid != nullptr && !PrefixedPath(*alphaGrid, res->mAlphaGridPath))
+        return false;
     if (const std::string* value = FindAttribute(item, "rows"))
         res->mRows = LeadingInt(value->c_str());
     if (const std::string* value = FindAttribute(item, "cols"))
         res->mCols = LeadingInt(value->c_str());
-    // The alpha grid is cut into image size / rows x cols cels.
+    // The alpha grid is cut into image size / rows x cols cels, and no image
+    // has more cels along a side than pixels.
     if (!res->mAlphaGridPath.empty() && (res->mRows < 1 || res->mCols < 1))
+        return RecordError("Invalid rows/cols.");
+    if (res->mRows > ImageLib::MAX_IMAGE_SIDE || res->mCols > ImageLib::MAX_IMAGE_SIDE)
         return RecordError("Invalid rows/cols.");
 
     const std::string* anim = FindAttribute(item, "anim");

@@ -45,7 +45,7 @@ std::string& StoreAttribute(XMLItem& item, TokenState& state)
 
 } // namespace
 
-void XMLItem::Clear(const std::string& section)
+void XMLItem::Clear(const XMLSection& section)
 {
     mKind = XML_ITEM_NONE;
     mSection = section;
@@ -60,7 +60,7 @@ XMLParser::~XMLParser() = default;
 
 void XMLParser::Reset()
 {
-    mSection.clear();
+    mSection = XMLSection();
     mErrorText.clear();
     mLineNum = 1;
     mHasFailed = false;
@@ -207,20 +207,19 @@ bool XMLParser::ReadNext(XMLItem& item)
                         mPushBack.push_back('<');
                         state.mName.clear();
                     }
-                    if (!mSection.empty())
-                        mSection += '/';
-                    mSection += item.mValue;
+                    if (mSection.Depth() >= MAX_DEPTH)
+                        return fail("Elements Nested Too Deep");
+                    mSection = mSection.Child(item.mValue);
                     finish();
                     return true;
                 }
                 if (item.mKind == XML_ITEM_END) {
-                    if (mSection.empty())
+                    if (mSection.IsEmpty())
                         return fail("Unexpected End");
-                    size_t slash = mSection.rfind('/');
-                    std::string open = slash == std::string::npos ? mSection : mSection.substr(slash + 1);
+                    const std::string& open = mSection.LastName();
                     if (open != item.mValue)
                         return fail("End '" + item.mValue + "' Doesn't Match Start '" + open + "'");
-                    mSection.erase(slash == std::string::npos ? 0 : slash);
+                    mSection = mSection.Parent();
                     finish();
                     return true;
                 }

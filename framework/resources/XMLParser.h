@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/resources/XMLSection.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -21,14 +23,14 @@ struct XMLItem {
     int mKind = XML_ITEM_NONE;
     // The open elements when the item began: for a start tag the parent's
     // path, for an end tag still ending with the element being closed.
-    std::string mSection;
+    XMLSection mSection;
     // Element name, text, or the instruction's target; entity-decoded.
     std::string mValue;
     // For an instruction: everything after the target, without the "?>".
     std::string mInstruction;
     std::map<std::string, std::string> mAttributes;
 
-    void Clear(const std::string& section);
+    void Clear(const XMLSection& section);
 };
 
 // A small pull parser for the manifest's XML-like text. It is not a
@@ -36,6 +38,11 @@ struct XMLItem {
 // only a few named entities, and its own rules for quotes and blanks.
 class XMLParser {
 public:
+    // Elements may nest this deep; a deeper one is refused ("Elements Nested
+    // Too Deep"), so that a hostile file cannot hold the memory of millions
+    // of open elements.
+    static constexpr size_t MAX_DEPTH = 10000;
+
     XMLParser();
     virtual ~XMLParser();
     XMLParser(const XMLParser&) = delete;
@@ -65,8 +72,8 @@ protected:
     bool mHasFailed = false;
     // Characters handed back to the reader, taken from the back first.
     std::vector<char> mPushBack;
-    // Names of the open elements joined by "/", as read (not decoded).
-    std::string mSection;
+    // The open elements, names as read (not decoded).
+    XMLSection mSection;
 
     void Reset();
     // Next character, or -1 at the end of the input.

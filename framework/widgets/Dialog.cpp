@@ -1,13 +1,12 @@
 #include "framework/widgets/Dialog.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "framework/widgets/AppLink.h"
 #include "framework/widgets/ControlFonts.h"
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Kolvi {
@@ -35,7 +34,7 @@ constexpr int kDragMargin = 8;
 
 Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal, const std::string& header,
     const std::string& lines, const std::string& footer, int buttonMode)
-    : mDialogListener(gAppBase)
+    : mDialogListener(gWidgetHost != nullptr ? gWidgetHost->GetDialogListener() : nullptr)
     , mComponentImage(componentImage)
     , mDialogHeader(header)
     , mDialogFooter(footer)
@@ -256,7 +255,7 @@ void Dialog::OrderChanged()
 void Dialog::MouseDown(int x, int y, int clickCount)
 {
     if (clickCount == 1) {
-        AppLink::SetCursorNumber(2);
+        RequestCursorNumber(2);
         mDragging = true;
         mDragMouseX = x;
         mDragMouseY = y;
@@ -299,7 +298,7 @@ void Dialog::MouseDrag(int x, int y)
 void Dialog::MouseReleased(int, int)
 {
     if (mDragging) {
-        AppLink::SetCursorNumber(0);
+        RequestCursorNumber(0);
         mDragging = false;
     }
 }
@@ -326,7 +325,7 @@ void Dialog::ButtonReleased(int id)
 
 int Dialog::RunUntilResult(bool autoKill)
 {
-    KolviAppBase* app = gAppBase;
+    WidgetHost* app = gWidgetHost;
     if (app == nullptr)
         return mResult;
 

@@ -1,11 +1,10 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/AppLink.h"
 #include "framework/widgets/ControlFonts.h"
 #include "framework/widgets/EditListener.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -196,8 +195,8 @@ void EditWidget::ProcessKey(int key, char c)
         const std::string& shown = VisibleText();
         const int start = std::clamp(std::min(mCursorPos, mHilitePos), 0, length);
         const int end = std::clamp(std::max(mCursorPos, mHilitePos), 0, length);
-        if (gAppBase != nullptr)
-            gAppBase->CopyToClipboard(
+        if (gWidgetHost != nullptr)
+            gWidgetHost->CopyToClipboard(
                 shown.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         if (c == CHAR_COPY) {
             clearSelection = false;
@@ -208,7 +207,7 @@ void EditWidget::ProcessKey(int key, char c)
     } else if (c == CHAR_COPY || c == CHAR_CUT) {
         // Nothing selected: nothing to copy.
     } else if (c == CHAR_PASTE) {
-        const std::string clip = gAppBase != nullptr ? gAppBase->GetClipboard() : std::string();
+        const std::string clip = gWidgetHost != nullptr ? gWidgetHost->GetClipboard() : std::string();
         if (!clip.empty()) {
             std::string kept;
             for (char ch : clip) {
@@ -445,12 +444,12 @@ void EditWidget::KeyDown(int key)
 
 void EditWidget::MouseEnter()
 {
-    AppLink::SetCursorNumber(3);
+    RequestCursorNumber(3);
 }
 
 void EditWidget::MouseLeave()
 {
-    AppLink::SetCursorNumber(0);
+    RequestCursorNumber(0);
 }
 
 void EditWidget::MouseDown(int x, int y, int clickCount)

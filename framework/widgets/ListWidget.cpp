@@ -2,9 +2,9 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/AppLink.h"
 #include "framework/widgets/ListListener.h"
 #include "framework/widgets/ScrollbarWidget.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <cctype>
@@ -326,7 +326,7 @@ void ListWidget::MouseMove(int, int y)
         list->SetHilite(line, true);
         list->MarkDirty();
     }
-    AppLink::SetCursorNumber(line != -1 && mDoFingerWhenHilited ? 1 : 0);
+    RequestCursorNumber(line != -1 && mDoFingerWhenHilited ? 1 : 0);
 }
 
 void ListWidget::MouseLeave()
@@ -335,7 +335,7 @@ void ListWidget::MouseLeave()
         list->SetHilite(-1, true);
         list->MarkDirty();
     }
-    AppLink::SetCursorNumber(0);
+    RequestCursorNumber(0);
 }
 
 void ListWidget::MouseDown(int, int, int clickCount)

@@ -2,8 +2,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
-#include "framework/widgets/AppLink.h"
 #include "framework/widgets/SliderListener.h"
+#include "framework/widgets/WidgetHost.h"
 
 #include <memory>
 
@@ -53,14 +53,14 @@ void Slider::MouseDown(int x, int, int)
 {
     if (!IsOnThumb(x))
         return;
-    AppLink::SetCursorNumber(2);
+    RequestCursorNumber(2);
     mDragging = true;
     mRelX = x - ThumbX();
 }
 
 void Slider::MouseMove(int x, int)
 {
-    AppLink::SetCursorNumber(IsOnThumb(x) ? 2 : 0);
+    RequestCursorNumber(IsOnThumb(x) ? 2 : 0);
 }
 
 void Slider::MouseDrag(int x, int)
@@ -84,14 +84,14 @@ void Slider::MouseDrag(int x, int)
 void Slider::MouseReleased(int, int)
 {
     mDragging = false;
-    AppLink::SetCursorNumber(0);
+    RequestCursorNumber(0);
     mListener->SliderMoved(mId, mValue);
 }
 
 void Slider::MouseLeave()
 {
     if (!mDragging)
-        AppLink::SetCursorNumber(0);
+        RequestCursorNumber(0);
 }
 
 void Slider::Draw(Graphics* g)

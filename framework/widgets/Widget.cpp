@@ -1,6 +1,6 @@
 #include "framework/widgets/Widget.h"
 
-#include "framework/widgets/AppLink.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Win32Codes.h"
 
@@ -120,7 +120,7 @@ void Widget::SetDisabled(bool disabled)
 
 void Widget::ShowHandCursor(bool on)
 {
-    AppLink::SetCursorNumber(on ? 1 : 0);
+    RequestCursorNumber(on ? 1 : 0);
 }
 
 void Widget::Resize(const Rect& rect)

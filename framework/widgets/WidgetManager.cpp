@@ -1,6 +1,6 @@
 #include "framework/widgets/WidgetManager.h"
 
-#include "framework/widgets/AppLink.h"
+#include "framework/widgets/WidgetHost.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ void DetachSubtree(WidgetContainer* container)
 
 } // namespace
 
-WidgetManager::WidgetManager(KolviAppBase* app)
+WidgetManager::WidgetManager(WidgetHost* app)
     : mApp(app)
 {
     mWidgetManager = this;
@@ -114,7 +114,8 @@ void WidgetManager::LostFocus()
         if (mKeyDown[key])
             KeyUp(key);
     }
-    AppLink::ClearModifierKeys(mApp);
+    if (mApp != nullptr)
+        mApp->ClearModifierKeys();
     mHasFocus = false;
     if (mFocusWidget != nullptr)
         mFocusWidget->LostFocus();

@@ -12,7 +12,7 @@ namespace Kolvi {
 
 class Graphics;
 class Image;
-class KolviAppBase;
+class WidgetHost;
 
 // A state saved by PushModal and given back by PopModal.
 struct ModalStackEntry {
@@ -40,7 +40,7 @@ public:
 
     Widget* mDefaultTab = nullptr;
     Graphics* mCurrentGraphics = nullptr;
-    KolviAppBase* mApp = nullptr;
+    WidgetHost* mApp = nullptr; // not owned; may be null
     Image* mImage = nullptr;
     std::vector<QueuedOverlay> mQueuedOverlays;
     int mMinQueuedOverlayPriority = NO_OVERLAY_PRIORITY;
@@ -61,7 +61,7 @@ public:
     int mWidgetFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE
         | WIDGETFLAGS_ALLOW_FOCUS;
 
-    explicit WidgetManager(KolviAppBase* app);
+    explicit WidgetManager(WidgetHost* app);
     ~WidgetManager() override;
 
     void SetSize(int width, int height);

@@ -1,6 +1,6 @@
-#include "framework/app/GameCursor.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/AppLink.h"
+#include "framework/widgets/GameCursor.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ bool WidgetManager::DrawScreen()
 
     bool drewSomething = false;
     if (dirtyCount > 0) {
-        const bool hardware3D = AppLink::IsHardware3DOn(mApp);
+        const bool hardware3D = mApp != nullptr && mApp->IsHardware3DOn();
         for (Widget* child : mWidgets) {
             if (child == mBaseModalWidget)
                 modalFlags.mIsOver = true;

@@ -72,17 +72,21 @@ bool FakeClipboard::GetText(std::string& text)
     return mHasText;
 }
 
-int FakeMessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window*)
+bool FakeMessageBoxes::ShowBox(
+    const std::string& text, const std::string& caption, uint32_t flags, Window*, int& answer)
 {
+    if (!mCanShow)
+        return false;
     mShown.push_back({ text, caption, flags });
     if (!mAnswers.empty()) {
-        const int answer = mAnswers.front();
+        answer = mAnswers.front();
         mAnswers.pop_front();
-        return answer;
+    } else if (mAnswerer) {
+        answer = mAnswerer(text, caption, flags);
+    } else {
+        answer = DefaultMessageBoxAnswer(flags);
     }
-    if (mAnswerer)
-        return mAnswerer(text, caption, flags);
-    return DefaultMessageBoxAnswer(flags);
+    return true;
 }
 
 bool FakeUrlOpener::Launch(const std::string& url)

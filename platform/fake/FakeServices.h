@@ -52,11 +52,18 @@ public:
         uint32_t mFlags;
     };
 
-    int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner) override;
     void QueueAnswer(int answer) { mAnswers.push_back(answer); }
 
     std::vector<Shown> mShown;
     std::deque<int> mAnswers;
+    // What went to stderr, one entry per line; false: no box can be shown.
+    std::vector<std::string> mErrorLines;
+    bool mCanShow = true;
+
+protected:
+    bool ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
+        int& answer) override;
+    void WriteErrorLine(const std::string& line) override { mErrorLines.push_back(line); }
 };
 
 // Checks targets exactly like the real opener, then records the address

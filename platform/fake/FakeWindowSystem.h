@@ -57,6 +57,7 @@ class FakeWindowSystem : public WindowSystem {
 public:
     bool StartVideo() override;
     std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) override;
+    std::string GetVideoError() override { return mVideoAvailable ? std::string() : "no display in this test"; }
     PlatformRect GetWorkArea() override { return mWorkArea; }
     FrameSize GetFrameSize(WindowKind kind) override;
     PlatformPoint GetFullScreenClientSize() override;

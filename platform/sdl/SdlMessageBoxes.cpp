@@ -19,14 +19,6 @@ bool IsHeadlessDriver(const char* name)
     return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
 }
 
-int Log(const std::string& text, const std::string& caption, uint32_t flags)
-{
-    const int answer = DefaultMessageBoxAnswer(flags);
-    fprintf(stderr, "[message box] %s: %s\n", Cp1252ToUtf8(caption).c_str(), Cp1252ToUtf8(text).c_str());
-    fflush(stderr);
-    return answer;
-}
-
 } // namespace
 
 bool SdlMessageBoxes::IsHeadless()
@@ -40,12 +32,21 @@ bool SdlMessageBoxes::IsHeadless()
     return (x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0);
 }
 
-int SdlMessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)
+void SdlMessageBoxes::WriteErrorLine(const std::string& line)
 {
-    if (mAnswerer)
-        return mAnswerer(text, caption, flags);
+    fprintf(stderr, "%s\n", Cp1252ToUtf8(line).c_str());
+    fflush(stderr);
+}
+
+bool SdlMessageBoxes::ShowBox(
+    const std::string& text, const std::string& caption, uint32_t flags, Window* owner, int& answer)
+{
+    if (mAnswerer) {
+        answer = mAnswerer(text, caption, flags);
+        return true;
+    }
     if (IsHeadless())
-        return Log(text, caption, flags);
+        return false;
 
     const std::string utf8Text = Cp1252ToUtf8(text);
     const std::string utf8Caption = Cp1252ToUtf8(caption);
@@ -88,8 +89,9 @@ int SdlMessageBoxes::Show(const std::string& text, const std::string& caption, u
     data.buttons = buttons.data();
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-        return Log(text, caption, flags);
-    return pressed;
+        return false;
+    answer = pressed;
+    return true;
 }
 
 } // namespace Kolvi

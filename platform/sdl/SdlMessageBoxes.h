@@ -9,10 +9,13 @@ namespace Kolvi {
 // stderr and its default answer comes back.
 class SdlMessageBoxes : public MessageBoxes {
 public:
-    int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner) override;
-
     // True when no box could be clicked.
     static bool IsHeadless();
+
+protected:
+    bool ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
+        int& answer) override;
+    void WriteErrorLine(const std::string& line) override;
 };
 
 } // namespace Kolvi

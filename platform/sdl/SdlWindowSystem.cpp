@@ -2,8 +2,11 @@
 
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/HangupSignal.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace Kolvi {
 
@@ -206,6 +209,29 @@ SDL_SystemCursor ToSdl(SystemCursor shape)
     }
 }
 
+// The user (or a test) named a video driver: whatever it is, it is wanted.
+bool IsVideoDriverChosen()
+{
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver != nullptr && driver[0] != 0;
+}
+
+bool IsHeadlessVideoDriver(const char* name)
+{
+    return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
+}
+
+std::string NoDisplayReason()
+{
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if (x11 != nullptr && x11[0] != 0)
+        return std::string("the X display \"") + x11 + "\" cannot be opened";
+    if (wayland != nullptr && wayland[0] != 0)
+        return std::string("the Wayland display \"") + wayland + "\" cannot be reached";
+    return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+}
+
 int64_t PackPoint(int x, int y)
 {
     return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
@@ -229,10 +255,14 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
         }
     }
     mState.mTimerEventType = mTimerEventType;
+    // SDL turns a termination request into a quit event; a hangup is taken
+    // the same way by the pump.
+    WatchHangup();
 }
 
 SdlWindowSystem::~SdlWindowSystem()
 {
+    UnwatchHangup();
     for (auto& entry : mTimers) {
         if (entry.second->mTimer != 0)
             SDL_RemoveTimer(entry.second->mTimer);
@@ -249,6 +279,15 @@ bool SdlWindowSystem::StartVideo()
     if (!mVideoTried) {
         mVideoTried = true;
         mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!mVideoStarted) {
+            mVideoError = SDL_GetError();
+        } else if (!IsVideoDriverChosen() && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) {
+            // When no display can be reached SDL falls back on a driver that
+            // shows nothing: the program would run unseen for ever.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            mVideoStarted = false;
+            mVideoError = NoDisplayReason();
+        }
     }
     return mVideoStarted;
 }
@@ -278,8 +317,10 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
         }
         SDL_Window* sdlWindow
             = SDL_CreateWindow(Cp1252ToUtf8(desc.mTitle).c_str(), x, y, desc.mWidth, desc.mHeight, flags);
-        if (sdlWindow == nullptr)
+        if (sdlWindow == nullptr) {
+            mVideoError = SDL_GetError();
             return nullptr;
+        }
         auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
         {
             std::lock_guard<std::mutex> lock(mPostMutex);
@@ -393,9 +434,19 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
         mPending.push_back(message);
 }
 
+void SdlWindowSystem::TranslateHangup()
+{
+    if (!TakeHangup())
+        return;
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    Translate(quit);
+}
+
 bool SdlWindowSystem::PeekMessage(Message& out)
 {
     RunPumpHooks();
+    TranslateHangup();
     for (;;) {
         if (!mPending.empty()) {
             out = mPending.front();

@@ -23,8 +23,11 @@ public:
     explicit SdlWindowSystem(Clock& clock);
     ~SdlWindowSystem() override;
 
+    // Without a video driver named in SDL_VIDEODRIVER, a start that only
+    // finds SDL's headless drivers fails: no display can be reached.
     bool StartVideo() override;
     std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) override;
+    std::string GetVideoError() override { return mVideoError; }
     PlatformRect GetWorkArea() override;
     FrameSize GetFrameSize(WindowKind kind) override;
     PlatformPoint GetFullScreenClientSize() override;
@@ -66,12 +69,15 @@ private:
     struct TimerInfo;
     static uint32_t TimerCallback(uint32_t interval, void* param);
     void Translate(const SDL_Event& event);
+    // A hangup received since the last look becomes a close request.
+    void TranslateHangup();
     void ChooseMainWindow();
 
     Clock& mClock;
     bool mEventsStarted = false;
     bool mVideoTried = false;
     bool mVideoStarted = false;
+    std::string mVideoError;
     uint32_t mTimerEventType = 0;
     uint32_t mWakeEventType = 0;
     SdlTranslateState mState;

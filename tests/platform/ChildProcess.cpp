@@ -3,9 +3,13 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/FileSettingsStore.h"
+#include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
+#include "platform/sdl/SdlWindowSystem.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -67,6 +71,53 @@ int ReadDword(const std::vector<std::string>& args)
     return number < 200 ? static_cast<int>(number) : 205;
 }
 
+// Sends itself a hangup while its window system runs: the main window must
+// get WM_CLOSE, as for a termination request, and the process live on. With
+// the hangup ignored beforehand nothing arrives. Exits 0 when it went so.
+int Hangup(bool ignored)
+{
+    if (ignored)
+        signal(SIGHUP, SIG_IGN);
+    Kolvi::PosixClock clock;
+    Kolvi::SdlWindowSystem windows(clock);
+    Kolvi::WindowDesc desc;
+    desc.mWidth = 64;
+    desc.mHeight = 48;
+    std::unique_ptr<Kolvi::Window> window = windows.CreateWindow(desc);
+    if (!window)
+        return 20;
+    raise(SIGHUP);
+    int closes = 0;
+    for (int round = 0; round < 200; ++round) {
+        Kolvi::Message message;
+        while (windows.PeekMessage(message)) {
+            if (message.mMessage == Kolvi::WM_CLOSE && message.mWindow == window->Id())
+                ++closes;
+        }
+        windows.WaitMessage(1);
+    }
+    return closes == (ignored ? 0 : 1) ? 0 : 21 + closes;
+}
+
+// With no video driver named and no display to reach, the video system
+// must not start on SDL's headless fallback. Exits 0 when it went so.
+int NoDisplay()
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    Kolvi::PosixClock clock;
+    Kolvi::SdlWindowSystem windows(clock);
+    if (windows.StartVideo())
+        return 30;
+    if (windows.GetVideoError() != "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)")
+        return 31;
+    Kolvi::WindowDesc desc;
+    desc.mWidth = 64;
+    desc.mHeight = 48;
+    return windows.CreateWindow(desc) == nullptr ? 0 : 32;
+}
+
 struct HelperMode {
     HelperMode()
     {
@@ -80,6 +131,12 @@ struct HelperMode {
             code = SecondInstance(args);
         else if (std::string(mode) == "read-dword")
             code = ReadDword(args);
+        else if (std::string(mode) == "no-display")
+            code = NoDisplay();
+        else if (std::string(mode) == "hangup")
+            code = Hangup(false);
+        else if (std::string(mode) == "hangup-ignored")
+            code = Hangup(true);
         _exit(code);
     }
 };

@@ -1,4 +1,6 @@
 #include "platform/sdl/SdlWindowSystem.h"
+
+#include "ChildProcess.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -250,4 +252,23 @@ TEST(SdlClipboardTest, TextRoundTripsInWindows1252)
     ASSERT_TRUE(clipboard.SetText("\x80 5 \xE9t\xE9"));
     ASSERT_TRUE(clipboard.GetText(text));
     EXPECT_EQ(text, "\x80 5 \xE9t\xE9");
+}
+
+TEST(SdlHangup, ClosesTheMainWindowLikeATerminationRequest)
+{
+    EXPECT_EQ(KolviTest::RunChildHelper("hangup", {}), 0);
+    EXPECT_EQ(KolviTest::RunChildHelper("hangup-ignored", {}), 0);
+}
+
+TEST(SdlVideo, WithoutADisplayToReachVideoDoesNotStartUnseen)
+{
+    EXPECT_EQ(KolviTest::RunChildHelper("no-display", {}), 0);
+}
+
+TEST(SdlMessageBox, AFatalErrorIsSaidOnStderrOnceWhenHeadless)
+{
+    SdlMessageBoxes boxes;
+    ::testing::internal::CaptureStderr();
+    boxes.ShowFatal("Demo playback is not available: kolviapp.dmo", "FATAL ERROR", nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: Demo playback is not available: kolviapp.dmo\n");
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "framework/app/DisplayInterface.h"
-#include "framework/app/GameCursor.h"
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"

@@ -122,7 +122,7 @@ TEST(AppObject, WithoutTheSoundLibraryInitShowsTheDirectXBoxAndExits)
         app.Init();
         FAIL() << "Init returned";
     } catch (const FakeExit& exit) {
-        EXPECT_EQ(exit.mCode, 0);
+        EXPECT_EQ(exit.mCode, 1); // a failure, not a success
     }
     const auto& shown = platform->GetFakeMessageBoxes().mShown;
     ASSERT_EQ(shown.size(), 1u);

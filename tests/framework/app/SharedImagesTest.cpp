@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
 #include "framework/imagefiles/ImageLib.h"
 #include "framework/util/StringUtil.h"
 #include "support/TempDir.h"

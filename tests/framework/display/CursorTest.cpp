@@ -1,6 +1,6 @@
 #include "DisplayTestSupport.h"
 
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
 
 #include <string>
 #include <vector>
@@ -196,8 +196,8 @@ TEST_F(CursorTest, ACursorMovedAcrossTheScreensEdgeLeavesNoCopyBehind)
     ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
     PaintSurface(mDisplay->mPrimarySurface, Background);
     mDisplay->SetCursorImage(mCursor.get());
-    const int moves[][2] = { { 650, 300 }, { 700, 300 }, { 716, 300 }, { 690, 540 }, { 717, 560 }, { 600, 300 },
-        { 760, 300 }, { 700, 320 }, { 100, 100 } };
+    const int moves[][2] = { { 650, 300 }, { 700, 300 }, { 716, 300 }, { 690, 540 }, { 717, 560 },
+        { 600, 300 }, { 760, 300 }, { 700, 320 }, { 100, 100 } };
     for (const auto& move : moves) {
         mDisplay->SetCursorPos(move[0], move[1]);
         ASSERT_EQ(CheckOneCursor(mDisplay->mPrimarySurface, Background, move[0] + 300, move[1] + 200), "")

@@ -1,8 +1,8 @@
 #include "D3DTestSupport.h"
 
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
 #include "framework/geometry/Primitives.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gfx/D3DResult.h"

@@ -1,4 +1,5 @@
-#include "framework/app/KolviAppBase.h"
+#include "TestDisplayHost.h"
+
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDInterface.h"
 #include "platform/Platform.h"
@@ -18,7 +19,7 @@ TEST(D3DSoftwareRenderer, TheAdditiveTestFailsAndThreeDStaysOff)
     InstallPlatform(platform.get());
     ASSERT_TRUE(platform->GetWindows().StartVideo());
     {
-        auto app = std::make_unique<KolviAppBase>();
+        auto app = std::make_unique<KolviTest::TestDisplayHost>();
         app->mWidth = 320;
         app->mHeight = 240;
         app->mAutoEnable3D = true; // no settings key: nothing is stored
@@ -27,8 +28,8 @@ TEST(D3DSoftwareRenderer, TheAdditiveTestFailsAndThreeDStaysOff)
         desc.mHeight = 240;
         app->mHWnd = platform->GetWindows().CreateWindow(desc);
         ASSERT_TRUE(app->mHWnd);
-        auto* display = new DDInterface(app.get());
-        app->mDDInterface = display;
+        auto display = std::make_unique<DDInterface>(app.get());
+        app->mDDInterface = display.get();
         ASSERT_EQ(display->Init(app->mHWnd.get(), true), DDInterface::RESULT_OK);
         ASSERT_NE(display->mD3DTester, nullptr);
         EXPECT_EQ(

@@ -15,12 +15,6 @@ using namespace KolviTest;
 
 namespace {
 
-class CountingApp : public KolviAppBase {
-public:
-    int mTested = 0;
-    void Hardware3DTested() override { ++mTested; }
-};
-
 // Runs the test in a folder of its own (the card lists are read from the
 // working folder) and goes back afterwards.
 class InFolder {
@@ -58,8 +52,6 @@ protected:
 
     D3DTesterTest()
     {
-        mApp.reset();
-        mApp = std::make_unique<CountingApp>();
         mApp->mWidth = 800;
         mApp->mHeight = 600;
         mApp->mRegistryKey = "Vorns\\";
@@ -74,8 +66,6 @@ protected:
         for (int i = 0; i < 16; ++i)
             config.mIdentifier.mDeviceGuid[i] = static_cast<uint8_t>(i * 7);
     }
-
-    CountingApp& App() { return static_cast<CountingApp&>(*mApp); }
 
     std::unique_ptr<D3DTester> Run(int minimum = 6, int recommended = 14)
     {
@@ -290,30 +280,6 @@ TEST_F(D3DTesterTest, DemoPlaybackMakesNoDisplayCall)
     mApp->mPlayingDemo = false;
 }
 
-TEST_F(D3DTesterTest, RecordingWritesTheVerdictIntoTheDemoStream)
-{
-    Config().mVideoMemory = 12u << 20;
-    mApp->mRecordingDemo = true;
-    Run();
-    mApp->mRecordingDemo = false;
-    Buffer& demo = mApp->mDemoBuffer;
-    demo.RewindRead();
-    std::vector<std::string> payloads;
-    while (!demo.AtEnd() && payloads.size() < 3) {
-        demo.ReadBits(4, false); // update delta
-        ASSERT_EQ(demo.ReadBits(1, false), 0);
-        ASSERT_EQ(demo.ReadBits(5, false), DemoSyncData);
-        const int length = demo.ReadInt32();
-        std::string bytes(static_cast<size_t>(length), '\0');
-        demo.ReadBytes(reinterpret_cast<uint8_t*>(bytes.data()), length);
-        payloads.push_back(bytes);
-    }
-    ASSERT_EQ(payloads.size(), 3u);
-    EXPECT_EQ(payloads[0], std::string("\0\0", 2)); // no failure reason
-    EXPECT_EQ(payloads[1], std::string("\x11\x00", 2) + "Low video memory.");
-    EXPECT_EQ(payloads[2], std::string("\x01", 1)); // fresh
-}
-
 // The display's decision from the verdict.
 TEST_F(D3DTesterTest, DecisionTable)
 {
@@ -344,7 +310,7 @@ TEST_F(D3DTesterTest, DecisionTable)
             Run();
         mApp->mAutoEnable3D = row.mAuto;
         mApp->mTest3D = !row.mAuto;
-        App().mTested = 0;
+        mApp->mTested = 0;
         MakeDisplay();
         mDisplay->mIs3D = row.mStartIs3D;
         EXPECT_TRUE(mDisplay->Setup3D(mWindow.get()));
@@ -365,17 +331,17 @@ TEST_F(D3DTesterTest, FirstInitialisationTestsAndAnnouncesANewVerdict)
     mApp->mAutoEnable3D = true;
     ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
     EXPECT_TRUE(mDisplay->mIs3D);
-    EXPECT_EQ(App().mTested, 1);
+    EXPECT_EQ(mApp->mTested, 1);
     EXPECT_NE(mDisplay->mD3DInterface->mD3DDevice, nullptr);
     EXPECT_TRUE(mDisplay->Is3DRecommended());
     ASSERT_EQ(InitDisplay(false), DDInterface::RESULT_OK); // a mode switch tests no more
-    EXPECT_EQ(App().mTested, 1);
+    EXPECT_EQ(mApp->mTested, 1);
 
     // The next start takes the verdict from the cache: no announcement.
     mDisplay.reset();
     MakeDisplay();
     ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
-    EXPECT_EQ(App().mTested, 1);
+    EXPECT_EQ(mApp->mTested, 1);
     EXPECT_FALSE(mDisplay->mD3DTester->mFreshResult);
     EXPECT_TRUE(mDisplay->mIs3D);
 }

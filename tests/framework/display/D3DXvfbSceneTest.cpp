@@ -1,8 +1,9 @@
-#include "framework/app/KolviAppBase.h"
+#include "TestDisplayHost.h"
+
 #include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Platform.h"
@@ -158,7 +159,7 @@ int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* refe
 // start tests the card and draws the scene, the second finds the verdict.
 int RunStart(int start)
 {
-    auto app = std::make_unique<KolviAppBase>();
+    auto app = std::make_unique<KolviTest::TestDisplayHost>();
     app->mWidth = kWidth;
     app->mHeight = kHeight;
     app->mRegistryKey = "Kolvi Xvfb Scene";
@@ -169,8 +170,8 @@ int RunStart(int start)
     app->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
     if (!app->mHWnd)
         return Fail("no window");
-    auto* display = new DDInterface(app.get());
-    app->mDDInterface = display;
+    auto display = std::make_unique<DDInterface>(app.get());
+    app->mDDInterface = display.get();
     if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
         return Fail(("display: " + display->mErrorString).c_str());
     if (display->mD3DTester == nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "framework/app/KolviAppBase.h"
+#include "TestDisplayHost.h"
+
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
 #include "platform/Platform.h"
@@ -66,18 +67,18 @@ inline std::vector<uint32_t> SurfacePixels(Kolvi::DDSurface* surface)
     return out;
 }
 
-// The application on the fake platform, its window and its display; the
+// The display's host on the fake platform, a window and the display; the
 // adapter is set up before MakeDisplay.
 class DisplayTest : public ::testing::Test {
 protected:
     Kolvi::ScopedFakePlatform mPlatform;
-    std::unique_ptr<Kolvi::KolviAppBase> mApp;
+    std::unique_ptr<TestDisplayHost> mApp;
     std::unique_ptr<Kolvi::Window> mWindow;
     std::unique_ptr<Kolvi::DDInterface> mDisplay;
 
     DisplayTest()
     {
-        mApp = std::make_unique<Kolvi::KolviAppBase>();
+        mApp = std::make_unique<TestDisplayHost>();
         mApp->mWidth = 800;
         mApp->mHeight = 600;
         Kolvi::WindowDesc desc;

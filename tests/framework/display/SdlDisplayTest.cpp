@@ -47,7 +47,8 @@ TEST_P(SdlDisplayTest, An800x600WindowShowsTheFramesTheWidgetsDraw)
 {
     const DDPixelFormat format = GetParam();
     mPlatform->GetGraphics().GetConfig().mDesktopFormat = format;
-    auto app = std::make_unique<KolviAppBase>();
+    ASSERT_TRUE(mPlatform->GetWindows().StartVideo());
+    auto app = std::make_unique<KolviTest::TestDisplayHost>();
     app->mWidth = 800;
     app->mHeight = 600;
     WindowDesc desc;

@@ -74,16 +74,3 @@ TEST_F(DisplayTest, A32BitDisplayHas511EntryTablesAndPlainShifts)
         ASSERT_EQ(d.mBlueConvTable[v], v);
     }
 }
-
-TEST_F(DisplayTest, ImagesOfTheApplicationBuildAgainstTheDisplaysFormat)
-{
-    Config().mDesktopFormat = DDPixelFormat::R5G6B5();
-    MakeDisplay();
-    mApp->mDDInterface = mDisplay.get();
-    // Before the first Init the default 32-bit format stands in.
-    EXPECT_EQ(mApp->GetNativeDisplay()->mRGBBitCount, 32u);
-    ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
-    EXPECT_EQ(mApp->GetNativeDisplay(), static_cast<const NativeDisplay*>(mDisplay.get()));
-    EXPECT_EQ(mApp->GetNativeDisplay()->mRedMask, 0xF800u);
-    mApp->mDDInterface = nullptr; // the test owns the display
-}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using Kolvi::CelAnimation;
 
 namespace {
@@ -85,4 +87,11 @@ TEST(CelAnimation, FrameMapSetsTheFrameCount)
     EXPECT_EQ(anim.mFrameCount, 5);
     EXPECT_EQ(anim.mDelays, (std::vector<int> { 2, 2, 9, 2, 2 }));
     EXPECT_EQ(anim.mTotalTime, 17);
+}
+
+TEST(CelAnimation, ATotalBeyondAnIntIsHeldAtItsLimit)
+{
+    EXPECT_EQ(Computed(Kolvi::ANIM_LOOP, 2000000000, 3).mTotalTime, INT_MAX);
+    EXPECT_EQ(Computed(Kolvi::ANIM_ONCE, 2000000000, 3, 2000000000).mTotalTime, INT_MAX);
+    EXPECT_EQ(Computed(Kolvi::ANIM_LOOP, 1000000000, 2).mTotalTime, 2000000000);
 }

@@ -199,6 +199,14 @@ const ErrorCase kErrorCases[] = {
         "<ResourceManifest><Resources id=\"G\"><Image path=\"a.png\" alphagrid=\"g.png\" cols=\"x\"/>"
         "</Resources></ResourceManifest>",
         "Invalid rows/cols. on Line 1 in File 'data/data.xml'" },
+    { "RowsBeyondAnyImage",
+        "<ResourceManifest><Resources id=\"G\"><Image path=\"a.png\" rows=\"16385\" anim=\"pingpong\"/>"
+        "</Resources></ResourceManifest>",
+        "Invalid rows/cols. on Line 1 in File 'data/data.xml'" },
+    { "ColsBeyondAnyImage",
+        "<ResourceManifest><Resources id=\"G\"><Image path=\"a.png\" cols=\"2000000000\"/>"
+        "</Resources></ResourceManifest>",
+        "Invalid rows/cols. on Line 1 in File 'data/data.xml'" },
     { "ParserError", "<ResourceManifest>\n<Resources id=\"G\">\n<Image path=\"a.png\"/></Sound>",
         "End 'Sound' Doesn't Match Start 'Resources' on Line 3 in File 'data/data.xml'" },
     { "ParserErrorBeforeRoot", "\n> <ResourceManifest/>",
@@ -207,6 +215,75 @@ const ErrorCase kErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ManifestErrorTest, ::testing::ValuesIn(kErrorCases),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(ManifestTest, AWrongRootWithALongNameStillReadsTheGroups)
+{
+    std::string text = "<" + std::string(1 << 20, 'W') + ">\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "<Resources id=\"G\"><Sound id=\"S" + std::to_string(i) + "\" path=\"s\"/></Resources>\n";
+    EXPECT_FALSE(Read(text));
+    EXPECT_EQ(mManager.ErrorText(), "Expecting ResourceManifest tag on Line 1 in File 'data/data.xml'");
+    EXPECT_NE(mManager.FindSoundRes("S1999"), nullptr);
+}
+
+TEST_F(ManifestTest, PathsAndIdsLongerThanAnyFileNameAreRefused)
+{
+    // A long prefix or group id would otherwise be copied into every record.
+    const std::string longest(ResourceManager::MAX_NAME_LENGTH, 'n');
+    const std::string tooLong = longest + "x";
+    struct Case {
+        std::string mBody;
+        const char* mError;
+    };
+    const Case cases[] = {
+        { "<SetDefaults path=\"" + tooLong + "\"/>\n<Image path=\"a.png\"/>", "Path too long. on Line 3" },
+        { "<Image path=\"" + tooLong + "\"/>", "Path too long. on Line 2" },
+        { "<Sound path=\"!" + longest + "\"/>", "Path too long. on Line 2" },
+        { "<SetDefaults path=\"" + longest + "\"/>\n<Image path=\"a.png\"/>", "Path too long. on Line 3" },
+        { "<SetDefaults path=\"p\"/><Image id=\"A\" path=\"a.png\" alphaimage=\"" + longest + "\"/>",
+            "Path too long. on Line 2" },
+        { "<SetDefaults path=\"p\"/><Image id=\"A\" path=\"a.png\" alphagrid=\"" + longest + "\"/>",
+            "Path too long. on Line 2" },
+        { "<SetDefaults idprefix=\"" + longest + "\"/>\n<Font path=\"f.txt\" id=\"x\"/>", "Id too long. on Line 3" },
+        { "<Sound path=\"s\" id=\"" + tooLong + "\"/>", "Id too long. on Line 2" },
+    };
+    for (const Case& c : cases) {
+        ResourceManager manager(&mHost);
+        WriteText("data/long.xml", "<ResourceManifest><Resources id=\"G\">\n" + c.mBody + "</Resources></ResourceManifest>");
+        EXPECT_FALSE(manager.ReadManifestFile("data/long.xml")) << c.mError;
+        EXPECT_EQ(manager.ErrorText(), std::string(c.mError) + " in File 'data/long.xml'");
+    }
+
+    ResourceManager group(&mHost);
+    WriteText("data/group.xml", "<ResourceManifest>\n<Resources id=\"" + tooLong + "\"></Resources></ResourceManifest>");
+    EXPECT_FALSE(group.ReadManifestFile("data/group.xml"));
+    EXPECT_EQ(group.ErrorText(), "Id too long. on Line 2 in File 'data/group.xml'");
+
+    // At the limit everything is taken.
+    ResourceManager fits(&mHost);
+    WriteText("data/fits.xml", "<ResourceManifest><Resources id=\"" + longest + "\">"
+        "<SetDefaults path=\"" + longest.substr(2) + "\" idprefix=\"" + longest.substr(1) + "\"/>"
+        "<Image path=\"a\" id=\"I\"/><Sound path=\"!" + longest.substr(1) + "\" id=\"\"/></Resources></ResourceManifest>");
+    EXPECT_TRUE(fits.ReadManifestFile("data/fits.xml")) << fits.ErrorText();
+    ASSERT_NE(fits.FindImageRes(longest.substr(1) + "I"), nullptr);
+    EXPECT_EQ(fits.FindImageRes(longest.substr(1) + "I")->mPath.size(), longest.size());
+    EXPECT_NE(fits.FindSoundRes(longest.substr(1)), nullptr);
+}
+
+TEST_F(ManifestTest, RecordsBeyondTheLimitAreRefused)
+{
+    std::string text = "<ResourceManifest><Resources id=\"G\">\n";
+    for (size_t i = 0; i < ResourceManager::MAX_RECORDS; ++i)
+        text += (i % 3 == 0 ? "<Image path=\"i" : i % 3 == 1 ? "<Sound path=\"s" : "<Font path=\"f") + std::to_string(i)
+            + "\"/>";
+    EXPECT_TRUE(Read(text + "</Resources></ResourceManifest>")) << mManager.ErrorText();
+
+    ResourceManager more(&mHost);
+    WriteText("data/more.xml", text + "\n<Sound path=\"one more\"/></Resources></ResourceManifest>");
+    EXPECT_FALSE(more.ReadManifestFile("data/more.xml"));
+    EXPECT_EQ(more.ErrorText(), "Too many resources. on Line 3 in File 'data/more.xml'");
+    EXPECT_EQ(more.FindSoundRes("one more"), nullptr);
+}
 
 TEST_F(ManifestTest, OnlyTheFirstErrorIsKept)
 {
@@ -282,6 +359,14 @@ TEST_F(ManifestTest, NoBitsFollowsThe3DStateWhenRead)
     EXPECT_TRUE(manager3D.ReadManifestFile("data/data.xml"));
     EXPECT_TRUE(manager3D.FindImageRes("a")->mPurge);
     EXPECT_FALSE(manager3D.FindImageRes("b")->mPurge);
+}
+
+TEST_F(ManifestTest, RowsAndColsUpToTheLargestImageSideAreTaken)
+{
+    EXPECT_TRUE(Read("<ResourceManifest><Resources id=\"G\">"
+                     "<Image path=\"a.png\" rows=\"16384\" cols=\"16384\" anim=\"pingpong\"/>"
+                     "</Resources></ResourceManifest>"));
+    EXPECT_EQ(mManager.FindImageRes("a")->mAnimation.mFrameCount, 2 * 16384 - 2);
 }
 
 TEST_F(ManifestTest, Animations)

@@ -44,7 +44,7 @@ void ExpectItem(const XMLItem& item, int kind, const std::string& value, const s
 {
     EXPECT_EQ(item.mKind, kind);
     EXPECT_EQ(item.mValue, value);
-    EXPECT_EQ(item.mSection, section);
+    EXPECT_EQ(item.mSection.Path(), section);
     EXPECT_EQ(item.mAttributes, attrs);
 }
 
@@ -325,4 +325,50 @@ TEST(DecodeXMLEntities, Table)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeXMLEntities(c.in), c.out) << c.in;
+}
+
+TEST(XMLParser, NestingUpToTheLimitReadsAndDeeperIsRefusedOnItsLine)
+{
+    const size_t limit = XMLParser::MAX_DEPTH;
+    std::string text;
+    for (size_t i = 0; i < limit; ++i)
+        text += "<e>\n";
+    text += "<leaf/>\n";
+
+    ParseResult deep = Parse(text);
+    EXPECT_TRUE(deep.mFailed);
+    EXPECT_EQ(deep.mError, "Elements Nested Too Deep");
+    EXPECT_EQ(deep.mLine, static_cast<int>(limit) + 1);
+    ASSERT_EQ(deep.mItems.size(), limit);
+    EXPECT_EQ(deep.mItems.back().mSection.Depth(), limit - 1);
+    EXPECT_EQ(deep.mLast.mValue, "leaf");
+
+    // One level less reads to the end, each item with its own path.
+    text.resize(text.size() - 4 - 8); // drops the last "<e>\n" and "<leaf/>\n"
+    text += "<leaf/>\n";
+    ParseResult fits = Parse(text);
+    EXPECT_FALSE(fits.mFailed) << fits.mError;
+    ASSERT_EQ(fits.mItems.size(), limit + 1);
+    std::string parent = "e";
+    for (size_t i = 1; i + 1 < limit; ++i)
+        parent += "/e";
+    ExpectItem(fits.mItems[limit - 1], Kolvi::XML_ITEM_START, "leaf", parent);
+    ExpectItem(fits.mItems[limit], Kolvi::XML_ITEM_END, "leaf", parent + "/leaf");
+    ExpectItem(fits.mItems[1], Kolvi::XML_ITEM_START, "e", "e");
+}
+
+TEST(XMLParser, ItemsUnderALongNameKeepTheWholePath)
+{
+    const std::string root(1 << 20, 'r');
+    std::string text = "<" + root + ">";
+    for (int i = 0; i < 2000; ++i)
+        text += "<i n=\"" + std::to_string(i) + "\"/>";
+    ParseResult r = Parse(text);
+    EXPECT_FALSE(r.mFailed) << r.mError;
+    ASSERT_EQ(r.mItems.size(), 4001u);
+    for (size_t i = 1; i < r.mItems.size(); i += 997) {
+        EXPECT_EQ(r.mItems[i].mSection.Path().size(), (i % 2 == 1 ? root.size() : root.size() + 2)) << i;
+        EXPECT_EQ(r.mItems[i].mSection.Path().substr(0, root.size()), root) << i;
+    }
+    EXPECT_EQ(r.mItems[2].mSection.Path(), root + "/i");
 }

@@ -1,7 +1,7 @@
 #include "ControlTestSupport.h"
+#include "TestWidgetHost.h"
 #include "support/RecordingImage.h"
 
-#include "framework/app/KolviAppBase.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/fake/FakePlatform.h"
@@ -29,8 +29,8 @@ public:
 
 struct EditFixture : ::testing::Test {
     ScopedFakePlatform platform { 5000 };
-    KolviAppBase app;
-    WidgetManager& manager = *app.mWidgetManager;
+    KolviTest::TestWidgetHost host;
+    WidgetManager manager { &host };
     ListenerLog listener;
     FixedFont font;
     LoggingEdit edit { 6, &listener };

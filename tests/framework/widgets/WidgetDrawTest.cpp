@@ -1,7 +1,7 @@
 #include "RecordingWidget.h"
 
-#include "framework/app/GameCursor.h"
 #include "framework/graphics/Image.h"
+#include "framework/widgets/GameCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "support/RecordingImage.h"
 #include "support/ScriptedRandom.h"
 
-#include "framework/app/GameCursor.h"
+#include "framework/widgets/GameCursor.h"
 #include "framework/graphics/Graphics.h"
 #include "game/foundation/BaseMenu.h"
 

@@ -1,4 +1,4 @@
-#include "framework/app/GameCursor.h"
+#include "framework/widgets/GameCursor.h"
 
 namespace Kolvi {
 

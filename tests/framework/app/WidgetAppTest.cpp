@@ -1,7 +1,7 @@
-#include "RecordingWidget.h"
+#include "tests/framework/widgets/RecordingWidget.h"
 
-#include "framework/app/DisplayInterface.h"
 #include "framework/app/KolviAppBase.h"
+#include "framework/display/DisplayInterface.h"
 #include "framework/graphics/Image.h"
 #include "platform/Win32Codes.h"
 #include "platform/fake/FakePlatform.h"

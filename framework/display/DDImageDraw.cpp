@@ -1,7 +1,7 @@
+#include "framework/display/DDImage.h"
+#include "framework/display/DDImage3D.h"
 #include "framework/display/DDInterface.h"
 #include "framework/geometry/Matrix3.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDImage3D.h"
 #include "platform/gfx/DDSurface.h"
 
 #include <algorithm>

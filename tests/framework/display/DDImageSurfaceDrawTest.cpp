@@ -1,8 +1,8 @@
 #include "DisplayFixture.h"
 #include "SurfaceTestSupport.h"
 
+#include "framework/display/DDImage3D.h"
 #include "framework/graphics/BlitGeometry.h"
-#include "framework/graphics/DDImage3D.h"
 #include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>

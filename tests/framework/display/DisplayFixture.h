@@ -1,8 +1,9 @@
 #pragma once
 
-#include "framework/app/KolviAppBase.h"
+#include "TestDisplayHost.h"
+
+#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/DDSurface.h"
@@ -13,11 +14,11 @@
 #include <vector>
 
 // A display initialised windowed on a fake adapter whose desktop has the
-// given format, with an application behind it (not initialised).
+// given format, with a host behind it.
 struct DisplayFixture {
     Kolvi::ScopedFakePlatform mPlatform { 1000 };
     std::unique_ptr<Kolvi::DDAdapter> mAdapter;
-    std::unique_ptr<Kolvi::KolviAppBase> mApp;
+    std::unique_ptr<KolviTest::TestDisplayHost> mApp;
     std::unique_ptr<Kolvi::Window> mWindow;
     std::unique_ptr<Kolvi::DDInterface> mDisplay;
 
@@ -26,7 +27,7 @@ struct DisplayFixture {
     {
         mAdapter = Kolvi::CreateFakeDDAdapter(&mPlatform->GetFakeWindows());
         mAdapter->GetConfig().mDesktopFormat = format;
-        mApp = std::make_unique<Kolvi::KolviAppBase>();
+        mApp = std::make_unique<KolviTest::TestDisplayHost>();
         mApp->mWidth = width;
         mApp->mHeight = height;
         Kolvi::WindowDesc desc;

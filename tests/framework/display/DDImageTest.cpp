@@ -1,7 +1,7 @@
 #include "DisplayFixture.h"
 
+#include "framework/display/DDImage3D.h"
 #include "framework/geometry/Matrix3.h"
-#include "framework/graphics/DDImage3D.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/gfx/DDFaults.h"
 
@@ -381,7 +381,7 @@ TEST(DDImage, OnlyTheAcceleratedDrawSurfaceCountsAsThreeD)
     f.mDisplay->mIs3D = false;
 }
 
-TEST(DDImage, RegistersWithItsDisplayAndItsApplication)
+TEST(DDImage, RegistersWithItsDisplayAndItsHost)
 {
     DisplayFixture f;
     DDImage* raw = nullptr;
@@ -394,27 +394,6 @@ TEST(DDImage, RegistersWithItsDisplayAndItsApplication)
     }
     EXPECT_EQ(f.mDisplay->mDDImageSet.count(raw), 0u);
     EXPECT_EQ(f.mApp->mImageSet.count(raw), 0u);
-}
-
-TEST(DDImage, TheApplicationCopiesTheFrameDrawnSoFar)
-{
-    DisplayFixture f(DDPixelFormat::R5G6B5());
-    f.mApp->mDDInterface = f.mDisplay.get();
-    DDImage* screen = f.mDisplay->GetScreenImage();
-    screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), DRAWMODE_NORMAL);
-    screen->FillRect(Rect(10, 5, 4, 4), Color(255, 0, 0), DRAWMODE_NORMAL);
-    DDSurface* drawSurface = f.mDisplay->mDrawSurface;
-    std::unique_ptr<DDImage> copy(f.mApp->CopyScreenImage());
-    f.mApp->mDDInterface = nullptr;
-    ASSERT_NE(copy, nullptr);
-    // The display has its surface back, and the copy holds only pixels.
-    EXPECT_EQ(f.mDisplay->mDrawSurface, drawSurface);
-    EXPECT_EQ(copy->mSurface, nullptr);
-    EXPECT_EQ(copy->mWidth, 64);
-    EXPECT_EQ(copy->mHeight, 48);
-    EXPECT_EQ(copy->mBits[0], 0xFF0000F8u);
-    EXPECT_EQ(copy->mBits[5 * 64 + 10], 0xFFF80000u);
-    EXPECT_EQ(screen->mSurface, drawSurface);
 }
 
 TEST(DDImage, MatrixAndTriangleDrawingGoesOntoTheSurfaceInItsFormat)

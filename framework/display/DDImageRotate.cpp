@@ -1,8 +1,8 @@
+#include "framework/display/DDImage.h"
+#include "framework/display/DDImage3D.h"
+#include "framework/display/DDImageSurfaceTarget.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/BlitGeometry.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDImage3D.h"
-#include "framework/graphics/DDImageSurfaceTarget.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
 

@@ -1,5 +1,5 @@
-#include "ControlTestSupport.h"
 #include "support/RecordingImage.h"
+#include "tests/framework/widgets/ControlTestSupport.h"
 
 #include "framework/app/KolviAppBase.h"
 #include "framework/widgets/Dialog.h"

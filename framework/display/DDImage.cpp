@@ -1,8 +1,9 @@
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
 
-#include "framework/app/KolviAppBase.h"
+#include "framework/display/DDImagePixels.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImagePixels.h"
+#include "framework/display/DisplayHost.h"
+#include "framework/graphics/ImageHost.h"
 #include "platform/gfx/DDSurface.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ ImageHost* HostFor(DDInterface* display, ImageHost* host)
 {
     if (host != nullptr)
         return host;
-    return display != nullptr ? display->mApp : nullptr;
+    return display != nullptr && display->mApp != nullptr ? display->mApp->GetDisplayImageHost() : nullptr;
 }
 
 // Every value a pixel of the image takes on the surface, marked in a bit set:

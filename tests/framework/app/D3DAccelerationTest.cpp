@@ -1,7 +1,6 @@
-#include "D3DTestSupport.h"
-
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/fake/FakeDirect3D.h"
 #include "platform/fake/FakePlatform.h"

@@ -1,7 +1,7 @@
+#include "framework/display/DDImage.h"
+#include "framework/display/DDImage3D.h"
+#include "framework/display/DDImagePixels.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDImage3D.h"
-#include "framework/graphics/DDImagePixels.h"
 #include "framework/graphics/ImageHost.h"
 #include "platform/gfx/DDSurface.h"
 

@@ -1,6 +1,6 @@
+#include "framework/display/DDImage.h"
+#include "framework/display/DDImageSurfaceTarget.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDImageSurfaceTarget.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
 

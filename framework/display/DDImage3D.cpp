@@ -1,6 +1,6 @@
-#include "framework/graphics/DDImage3D.h"
+#include "framework/display/DDImage3D.h"
 
-#include "framework/graphics/DDImage.h"
+#include "framework/display/DDImage.h"
 
 #include <atomic>
 

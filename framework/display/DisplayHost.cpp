@@ -1,0 +1,7 @@
+#include "framework/display/DisplayHost.h"
+
+namespace Kolvi {
+
+DisplayHost* gDisplayHost = nullptr;
+
+} // namespace Kolvi

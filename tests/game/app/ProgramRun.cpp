@@ -1,0 +1,122 @@
+#include "ProgramRun.h"
+
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace KolviTest {
+
+namespace {
+
+std::string NameOf(const std::string& entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+} // namespace
+
+ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::string>& environment, const std::string& stderrFile)
+    : mStderrFile(stderrFile)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& change : environment)
+            replaced = replaced || NameOf(change) == NameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    for (const std::string& change : environment) {
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args { program };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, mStderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+        mPid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (mPid > 0 && Running()) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
+}
+
+bool ProgramRun::Signal(int signal)
+{
+    return mPid > 0 && kill(mPid, signal) == 0;
+}
+
+bool ProgramRun::Running()
+{
+    if (mPid <= 0)
+        return false;
+    int status = 0;
+    const pid_t done = waitpid(mPid, &status, WNOHANG);
+    if (done == 0)
+        return true;
+    // Ended: keep its status for Wait.
+    mPid = -mPid;
+    mStatus = status;
+    return false;
+}
+
+int ProgramRun::Wait(int seconds)
+{
+    WaitFor(seconds, [this]() { return !Running(); });
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -mPid;
+        return -1;
+    }
+    if (mPid == -1 || !WIFEXITED(mStatus))
+        return -1;
+    return WEXITSTATUS(mStatus);
+}
+
+std::string ProgramRun::Stderr() const
+{
+    return ReadFileBytes(mStderrFile);
+}
+
+bool WaitFor(int seconds, const std::function<bool()>& fn)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (fn())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace KolviTest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace KolviTest {
+
+// The program started as a child with its own environment; stderr goes to a
+// file that Stderr reads.
+class ProgramRun {
+public:
+    // environment: "NAME=value" entries added to (or replacing) this
+    // process's; "NAME" alone removes the variable.
+    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment, const std::string& stderrFile);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    bool Signal(int signal);
+    // Waits for the end, at most the given seconds (then kills it). The exit
+    // status, or -1 when it did not exit by itself (killed, or no end).
+    int Wait(int seconds);
+    bool Running();
+    std::string Stderr() const;
+
+private:
+    int mPid = -1; // negative once it has ended and been waited for
+    int mStatus = 0;
+    std::string mStderrFile;
+};
+
+// Waits until fn() holds, at most the given seconds, looking every 20 ms.
+bool WaitFor(int seconds, const std::function<bool()>& fn);
+
+} // namespace KolviTest

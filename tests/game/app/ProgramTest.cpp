@@ -1,0 +1,96 @@
+#include "ProgramRun.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The program as a new user meets it, headless: failures end with status 1
+// and say what failed; a hangup or a termination request closes it with its
+// exit writes done.
+
+namespace {
+
+using KolviTest::ProgramRun;
+
+// Generous: only a program that hangs gets near it.
+constexpr int kSeconds = 60;
+
+// A private configuration and runtime folder per run, so that runs never
+// meet each other's settings or single-instance guard.
+struct UserFolders {
+    KolviTest::TempDir mDir;
+    std::string Config() const { return mDir.File("config"); }
+    std::string Settings() const { return Config() + "/Vorns/settings.ini"; }
+    std::string Runtime() const { return mDir.Path(); }
+    std::string StderrFile() const { return mDir.File("stderr.txt"); }
+    std::vector<std::string> Environment(bool headless) const
+    {
+        std::vector<std::string> env { "XDG_CONFIG_HOME=" + Config(), "XDG_RUNTIME_DIR=" + Runtime(),
+            "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" };
+        if (headless) {
+            env.insert(env.end(), { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software" });
+        } else {
+            env.insert(env.end(), { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "DISPLAY", "WAYLAND_DISPLAY" });
+        }
+        return env;
+    }
+};
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(Program, PlayingADemoThatCannotBeReadEndsWithStatusOne)
+{
+    UserFolders user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, { "-play" }, user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(kSeconds), 1);
+    EXPECT_TRUE(Contains(run.Stderr(), "FATAL ERROR: Demo playback is not available: kolviapp.dmo\n"))
+        << run.Stderr();
+}
+
+TEST(Program, WithoutADisplayToReachItEndsWithStatusOne)
+{
+    UserFolders user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(false), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(kSeconds), 1);
+    EXPECT_TRUE(Contains(run.Stderr(),
+        "FATAL ERROR: Failed to open the display: no display is set (DISPLAY and WAYLAND_DISPLAY are empty)\n"))
+        << run.Stderr();
+}
+
+class ProgramSignal : public ::testing::TestWithParam<int> { };
+
+TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
+{
+    UserFolders user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    // Running: the start marked the run as in progress.
+    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
+        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !run.Running();
+    }));
+    ASSERT_TRUE(run.Running()) << run.Stderr();
+    ASSERT_TRUE(run.Signal(GetParam()));
+    EXPECT_EQ(run.Wait(kSeconds), 0) << run.Stderr();
+    EXPECT_TRUE(Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:0\n"))
+        << KolviTest::ReadFileBytes(user.Settings());
+    // The single-instance guard's socket is gone with it.
+    for (const auto& entry : std::filesystem::directory_iterator(user.Runtime()))
+        EXPECT_FALSE(entry.is_socket()) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGHUP, SIGTERM),
+    [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGHUP ? "Hangup" : "Termination");
+    });
