@@ -4,17 +4,26 @@
 
 namespace Kolvi {
 
-int DefaultMessageBoxAnswer(uint32_t flags)
+std::vector<MessageBoxButton> MessageBoxButtons(uint32_t flags)
 {
     const bool second = (flags & MB_DEFBUTTON2) != 0;
     switch (flags & MB_TYPEMASK) {
     case MB_YESNO:
-        return second ? IDNO : IDYES;
+        return { { IDYES, "Yes", !second, false }, { IDNO, "No", second, true } };
     case MB_OKCANCEL:
-        return second ? IDCANCEL : IDOK;
+        return { { IDOK, "OK", !second, false }, { IDCANCEL, "Cancel", second, true } };
     default:
-        return IDOK;
+        return { { IDOK, "OK", true, true } };
     }
+}
+
+int DefaultMessageBoxAnswer(uint32_t flags)
+{
+    for (const MessageBoxButton& button : MessageBoxButtons(flags)) {
+        if (button.mDefault)
+            return button.mId;
+    }
+    return IDOK;
 }
 
 int MessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)

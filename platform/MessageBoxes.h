@@ -3,13 +3,26 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Kolvi {
 
 class Window;
 
-// The answer a box gives when nobody can click it: its default button
-// (the first one unless MB_DEFBUTTON2 is set).
+// A button of a box: its answer, its label, whether Return (the default) or
+// Escape (the cancelling one) chooses it.
+struct MessageBoxButton {
+    int mId;
+    const char* mLabel;
+    bool mDefault;
+    bool mEscape;
+};
+
+// The buttons a box's flags ask for, left to right: OK; Yes and No; OK and
+// Cancel. The default is the first one unless MB_DEFBUTTON2 is set.
+std::vector<MessageBoxButton> MessageBoxButtons(uint32_t flags);
+
+// The answer a box gives when nobody can click it: its default button.
 int DefaultMessageBoxAnswer(uint32_t flags);
 
 // System message boxes. Flags and answers keep the MB_* and ID* numbers.

@@ -11,7 +11,7 @@ PACKAGES=(
   libvorbis-dev # the Ogg encoder of tools/ only, never linked into the game
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev
   libgl1-mesa-dri libglx-mesa0
   libpixman-1-dev
   clang-14 libclang-rt-14-dev

@@ -1,7 +1,12 @@
 #include "framework/util/PathUtil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 #include <vector>
 
@@ -49,36 +54,65 @@ std::string CanonicalForm(const std::string& diskPath)
     return text;
 }
 
-bool RemoveTreeAt(const fs::path& dir)
+DeleteTreeStepHook gDeleteTreeStepHook = nullptr;
+
+// The names in the open folder, without "." and "..".
+bool ListFolder(int folderFd, std::vector<std::string>& names)
 {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec)
+    const int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (listing == nullptr) {
+        if (listFd >= 0)
+            close(listFd);
         return false;
-
-    // List first, delete afterwards: the listing is not disturbed by removals.
-    std::vector<fs::directory_entry> entries;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        entries.push_back(*it);
     }
-    bool ok = !ec;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    const bool ok = errno == 0;
+    closedir(listing);
+    return ok;
+}
 
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code entryError;
-        // symlink_status: a link is an entry of its own, whatever it points at.
-        const fs::file_status status = entry.symlink_status(entryError);
-        if (!entryError && fs::is_directory(status)) {
-            if (!RemoveTreeAt(entry.path()))
-                ok = false;
-        } else if (!fs::remove(entry.path(), entryError) || entryError) {
-            ok = false;
+// Empties the open folder. Every step names its entry relative to the
+// folder's descriptor and folders are opened without following a link, so
+// an entry swapped for a link meanwhile is removed as a link: nothing
+// outside the tree is reached. path only names the folder for the hook.
+bool EmptyFolderAt(int folderFd, const std::string& path)
+{
+    std::vector<std::string> names;
+    bool ok = ListFolder(folderFd, names);
+    for (const std::string& name : names) {
+        struct stat info { };
+        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = ok && errno == ENOENT;
+            continue;
         }
+        if (S_ISDIR(info.st_mode)) {
+            if (gDeleteTreeStepHook != nullptr)
+                gDeleteTreeStepHook(path, name);
+            const int childFd = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd >= 0) {
+                if (!EmptyFolderAt(childFd, path + "/" + name))
+                    ok = false;
+                close(childFd);
+                if (unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0)
+                    ok = false;
+                continue;
+            }
+            if (errno != ELOOP && errno != ENOTDIR) {
+                ok = false;
+                continue;
+            }
+            // No longer a folder: removed as what it is now.
+        }
+        if (unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            ok = false;
     }
-
-    if (!fs::remove(dir, ec) || ec)
-        ok = false;
     return ok;
 }
 
@@ -234,13 +268,22 @@ bool DeleteTree(const std::string& folder)
     std::string diskPath = ToDiskPath(folder);
     while (diskPath.size() > 1 && diskPath.back() == '/')
         diskPath.pop_back();
-    const fs::path dir(diskPath);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(dir, ec);
     // Not a folder, or a link to one: nothing is touched.
-    if (ec || !fs::is_directory(status))
+    const int folderFd = open(diskPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
         return false;
-    return RemoveTreeAt(dir);
+    bool ok = EmptyFolderAt(folderFd, diskPath);
+    close(folderFd);
+    // A link put in the folder's place meanwhile is not removed: rmdir
+    // takes folders only.
+    if (rmdir(diskPath.c_str()) != 0)
+        ok = false;
+    return ok;
+}
+
+void SetDeleteTreeStepHook(DeleteTreeStepHook hook)
+{
+    gDeleteTreeStepHook = hook;
 }
 
 } // namespace Kolvi

@@ -31,10 +31,17 @@ std::string ResolvePath(const std::string& relativePath, const std::string& base
 void MakeDirectories(const std::string& path);
 
 // Deletes the folder and everything in it; true when everything went.
-// Symbolic links inside are removed themselves, never followed. Names under
-// two characters, a folder that is itself a link, and protected folders
-// (see IsProtectedFolder) give false with nothing touched.
+// Symbolic links inside are removed themselves, never followed, even when an
+// entry is swapped for a link while the walk runs. Names under two
+// characters, a folder that is itself a link, and protected folders (see
+// IsProtectedFolder) give false with nothing touched.
 bool DeleteTree(const std::string& folder);
+
+// For tests: called by DeleteTree when it has found an entry of a folder to
+// be a folder, before it opens it, with the folder's path and the entry's
+// name. Null (the default) for none.
+using DeleteTreeStepHook = void (*)(const std::string& folder, const std::string& name);
+void SetDeleteTreeStepHook(DeleteTreeStepHook hook);
 
 // True for folders DeleteTree never removes: the empty name, the file-system
 // root, the user's home folder and every folder above it.

@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
 #include "platform/Window.h"
+#include "platform/sdl/SdlBoxWindow.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -50,28 +51,14 @@ bool SdlMessageBoxes::ShowBox(
 
     const std::string utf8Text = Cp1252ToUtf8(text);
     const std::string utf8Caption = Cp1252ToUtf8(caption);
-    const bool second = (flags & MB_DEFBUTTON2) != 0;
     std::vector<SDL_MessageBoxButtonData> buttons;
-    auto addButton = [&](int id, const char* label, bool isDefault, bool isEscape) {
+    for (const MessageBoxButton& button : MessageBoxButtons(flags)) {
         uint32_t buttonFlags = 0;
-        if (isDefault)
+        if (button.mDefault)
             buttonFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (isEscape)
+        if (button.mEscape)
             buttonFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back({ buttonFlags, id, label });
-    };
-    switch (flags & MB_TYPEMASK) {
-    case MB_YESNO:
-        addButton(IDYES, "Yes", !second, false);
-        addButton(IDNO, "No", second, true);
-        break;
-    case MB_OKCANCEL:
-        addButton(IDOK, "OK", !second, false);
-        addButton(IDCANCEL, "Cancel", second, true);
-        break;
-    default:
-        addButton(IDOK, "OK", true, true);
-        break;
+        buttons.push_back({ buttonFlags, button.mId, button.mLabel });
     }
     uint32_t boxFlags = SDL_MESSAGEBOX_INFORMATION;
     const uint32_t icon = flags & MB_ICONMASK;
@@ -88,10 +75,13 @@ bool SdlMessageBoxes::ShowBox(
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-        return false;
-    answer = pressed;
-    return true;
+    if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0) {
+        answer = pressed;
+        return true;
+    }
+    // SDL's box needs X fonts or a dialog helper that a desktop may lack:
+    // then the box is drawn in a window of its own, where that is allowed.
+    return std::this_thread::get_id() == mOwner && ShowBoxWindow(text, caption, flags, answer);
 }
 
 } // namespace Kolvi

@@ -2,6 +2,8 @@
 
 #include "platform/MessageBoxes.h"
 
+#include <thread>
+
 namespace Kolvi {
 
 // Message boxes through SDL. Without a display (SDL's dummy or offscreen
@@ -13,9 +15,14 @@ public:
     static bool IsHeadless();
 
 protected:
+    // SDL's box; where it cannot be shown, on the thread that made this
+    // object, a box window of the program's own.
     bool ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
         int& answer) override;
     void WriteErrorLine(const std::string& line) override;
+
+private:
+    std::thread::id mOwner = std::this_thread::get_id();
 };
 
 } // namespace Kolvi

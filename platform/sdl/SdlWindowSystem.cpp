@@ -306,17 +306,29 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
         uint32_t flags = desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         int x = desc.mX;
         int y = desc.mY;
+        int width = desc.mWidth;
+        int height = desc.mHeight;
         if (desc.mKind == WINDOW_KIND_FULLSCREEN) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
             x = 0;
             y = 0;
+            // The window covers the screen from the start: without a window
+            // manager nobody resizes it, and the picture, scaled for the
+            // screen, would come out cropped.
+            SDL_Rect screen {};
+            if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+                x = screen.x;
+                y = screen.y;
+                width = screen.w;
+                height = screen.h;
+            }
         } else {
             const FrameSize frame = GetFrameSize(WINDOW_KIND_FRAMED);
             x += frame.mLeft;
             y += frame.mTop;
         }
         SDL_Window* sdlWindow
-            = SDL_CreateWindow(Cp1252ToUtf8(desc.mTitle).c_str(), x, y, desc.mWidth, desc.mHeight, flags);
+            = SDL_CreateWindow(Cp1252ToUtf8(desc.mTitle).c_str(), x, y, width, height, flags);
         if (sdlWindow == nullptr) {
             mVideoError = SDL_GetError();
             return nullptr;

@@ -9,29 +9,25 @@
 #include "platform/Platform.h"
 #include "platform/gfx/DDSurface.h"
 #include "support/TempDir.h"
+#include "support/XvfbRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // Under a virtual X server with Mesa's GL renderer the display tests the
 // card, switches 3D on and draws a scene of rotated sprites through it; the
 // same scene drawn in memory by the software path is the reference. A second
 // start takes the verdict from the settings. The test runs this program again
-// through xvfb-run in a helper mode; it is skipped where xvfb-run is missing.
+// on a virtual X server of its own in a helper mode; it is skipped where Xvfb
+// is missing.
 
 namespace {
 
@@ -216,24 +212,6 @@ int RunHelper()
     return code;
 }
 
-std::string FindInPath(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string all = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= all.size()) {
-        const size_t end = all.find(':', start);
-        const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
-}
-
 } // namespace
 
 // The child's part: it runs only in the helper mode (after the program's
@@ -241,51 +219,19 @@ std::string FindInPath(const char* name)
 TEST(D3DXvfbSceneHelper, Run)
 {
     if (std::getenv(kHelperVariable) == nullptr)
-        GTEST_SKIP() << "runs only under xvfb-run, started by the scene test";
+        GTEST_SKIP() << "runs only under Xvfb, started by the scene test";
     std::fflush(stdout);
     std::_Exit(RunHelper());
 }
 
 TEST(D3DXvfbScene, SpritesThroughTheGLRendererMatchTheSoftwarePictureAndTheVerdictIsKept)
 {
-    const std::string xvfbRun = FindInPath("xvfb-run");
-    if (xvfbRun.empty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
     KolviTest::TempDir settings;
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_RENDER_DRIVER=", 0) == 0
-            || entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0
-            || entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back(std::string(kHelperVariable) + "=1");
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back("SDL_RENDER_DRIVER=opengl");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    env.push_back("XDG_CONFIG_HOME=" + settings.Path());
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> args { xvfbRun, "-a", "-s", "-screen 0 1024x768x24", self,
-        "--gtest_filter=D3DXvfbSceneHelper.Run" };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, xvfbRun.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    KolviTest::HelperOptions options;
+    options.mRenderDriver = "opengl";
+    options.mEnvironment = { "LIBGL_ALWAYS_SOFTWARE=1", "XDG_CONFIG_HOME=" + settings.Path() };
+    options.mArguments = { "--gtest_filter=D3DXvfbSceneHelper.Run" };
+    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", options), 0);
 }

@@ -121,6 +121,43 @@ TEST(DeleteTree, DoesNotFollowSymbolicLinks)
     EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("outside/precious.txt")), "p");
 }
 
+namespace {
+
+std::string gSwapTree;
+std::string gSwapAway;
+std::string gSwapTarget;
+
+// Swaps tree/sub for a link to another folder after the walk has seen a
+// folder there and before it goes in, as someone racing the walk would.
+void SwapSubForALink(const std::string& folder, const std::string& name)
+{
+    if (folder != gSwapTree || name != "sub")
+        return;
+    fs::rename(folder + "/sub", gSwapAway);
+    fs::create_directory_symlink(gSwapTarget, folder + "/sub");
+}
+
+} // namespace
+
+TEST(DeleteTree, AFolderSwappedForALinkDuringTheWalkIsNotFollowed)
+{
+    KolviTest::TempDir temp;
+    temp.Write("outside/precious.txt", "p");
+    temp.Write("tree/sub/file.txt", "f");
+    temp.Write("tree/other.txt", "o");
+    gSwapTree = temp.File("tree");
+    gSwapAway = temp.File("moved");
+    gSwapTarget = temp.File("outside");
+    SetDeleteTreeStepHook(SwapSubForALink);
+    const bool deleted = DeleteTree(temp.File("tree"));
+    SetDeleteTreeStepHook(nullptr);
+
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp.File("tree"))));
+    EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("outside/precious.txt")), "p");
+    EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("moved/file.txt")), "f");
+}
+
 TEST(DeleteTree, RefusesAFolderThatIsALink)
 {
     KolviTest::TempDir temp;

@@ -1,0 +1,146 @@
+#include "platform/Win32Codes.h"
+#include "platform/sdl/SdlMessageBoxes.h"
+#include "support/XvfbRun.h"
+#include "support/x11/XProbe.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Under a virtual X server a message box is a window the user sees, with its
+// text, and answers with the keys. The test runs this program again on a
+// virtual X server of its own in a helper mode that shows the boxes, and
+// plays the user itself; it is skipped where Xvfb is missing.
+
+namespace {
+
+using namespace Kolvi;
+
+const char kHelperVariable[] = "KOLVI_BOX_XVFB_HELPER";
+
+struct BoxCase {
+    const char* mText;
+    const char* mCaption;
+    uint32_t mFlags;
+    unsigned long mKey;
+    int mAnswer;
+};
+
+// The cases the helper shows, one after the other; each box has its own
+// title.
+const BoxCase kCases[] = {
+    { "Demo playback is not available: kolviapp.dmo", "FATAL ERROR", MB_OK | MB_ICONERROR, XK_Return, IDOK },
+    { "Would you like to keep Hardware Acceleration switched on?", "Keep it", MB_YESNO | MB_ICONQUESTION,
+        XK_Escape, IDNO },
+    { "Would you like to keep Hardware Acceleration switched on?", "Keep it too", MB_YESNO | MB_DEFBUTTON2,
+        XK_Return, IDNO },
+    { "Would you like to keep Hardware Acceleration switched on?", "Keep it then", MB_YESNO, XK_Return, IDYES },
+};
+
+// Empty when the window shows a box with text on it: mostly a light
+// background, and dark text.
+std::string CheckBoxWindow(KolviTest::XProbe& probe, unsigned long window)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, pixels, width, height))
+        return "cannot read the box's pixels";
+    if (width < 200 || height < 60)
+        return "the box is " + std::to_string(width) + " x " + std::to_string(height);
+    size_t light = 0;
+    size_t dark = 0;
+    for (uint32_t p : pixels) {
+        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        light += sum > 600 ? 1 : 0;
+        dark += sum < 200 ? 1 : 0;
+    }
+    if (light < pixels.size() / 2)
+        return "the box is not drawn (" + std::to_string(light) + " light pixels)";
+    if (dark < 100)
+        return "no text on the box (" + std::to_string(dark) + " dark pixels)";
+    return {};
+}
+
+// Shows every box and checks the answers. No other thread of this process
+// talks to the X server: SDL's box may fork, which must not happen while
+// another thread holds the X library's locks.
+int RunHelper()
+{
+    int code = 0;
+    SdlMessageBoxes boxes;
+    for (const BoxCase& c : kCases) {
+        const int answer = boxes.Show(c.mText, c.mCaption, c.mFlags, nullptr);
+        if (answer != c.mAnswer) {
+            std::fprintf(stderr, "%s: answer %d, not %d\n", c.mCaption, answer, c.mAnswer);
+            code = 1;
+        }
+    }
+    return code;
+}
+
+// Runs before the tests: the helper mode never reaches them.
+const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
+
+// Plays the user from the test's own process: finds the box by its title
+// once it is drawn, checks it and presses the key, until the box has gone.
+// SDL's own box, tried first, may come and go under the same title. Empty
+// when the box was right and answered.
+std::string AnswerBox(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const BoxCase& c)
+{
+    std::string problem = "no window titled \"" + std::string(c.mCaption) + "\"";
+    unsigned long keyed = 0;
+    int sinceKey = 0;
+    // Only a box that never answers ends the wait.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < end) {
+        const unsigned long window = probe.FindWindow(c.mCaption);
+        if (window == 0 && keyed != 0)
+            return {};
+        int code = 0;
+        if (window == 0 && helper.HasEnded(code))
+            return problem + "; the helper ended with " + std::to_string(code);
+        if (window != 0) {
+            const std::string seen = CheckBoxWindow(probe, window);
+            // Once a key went to a box that was right, later looks (at a
+            // box going away) do not count.
+            if (keyed == 0)
+                problem = seen;
+            // A key sent before the box listened is sent again.
+            if (seen.empty() && (window != keyed || ++sinceKey > 100)) {
+                probe.SendKey(window, c.mKey);
+                keyed = window;
+                sinceKey = 0;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return problem + "; no answer";
+}
+
+} // namespace
+
+TEST(MessageBoxXvfb, TheBoxIsAWindowWithItsTextAndKeysAnswerIt)
+{
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    KolviTest::HelperRun helper(kHelperVariable, server.GetDisplay());
+    ASSERT_TRUE(helper.IsStarted());
+    for (const BoxCase& c : kCases) {
+        const std::string problem = AnswerBox(probe, helper, c);
+        EXPECT_EQ(problem, "") << c.mCaption;
+        if (!problem.empty())
+            return;
+    }
+    EXPECT_EQ(helper.Wait(), 0);
+}
