@@ -20,6 +20,10 @@ constexpr uint32_t Twist(uint32_t upper, uint32_t lower, uint32_t far)
 // Built at compile time, so it is ready before any other start-up code runs.
 constinit MersenneTwister gRandom;
 
+namespace {
+RandomSource* gRandomSource = nullptr;
+} // namespace
+
 void MersenneTwister::Regenerate()
 {
     constexpr int N = STATE_SIZE;
@@ -49,8 +53,15 @@ void SeedRandom(uint32_t seed)
     gRandom.Seed(seed);
 }
 
+void InstallRandomSource(RandomSource* source)
+{
+    gRandomSource = source;
+}
+
 int Rand()
 {
+    if (gRandomSource != nullptr)
+        return gRandomSource->Next();
     return gRandom.Next();
 }
 

@@ -39,7 +39,19 @@ private:
 // it; it takes no lock.
 extern MersenneTwister gRandom;
 
+// Numbers Rand hands out instead of gRandom's while installed: tests script
+// the draws of the code they check.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual int Next() = 0;
+};
+
+// Null puts gRandom back. Main thread only, like Rand.
+void InstallRandomSource(RandomSource* source);
+
 void SeedRandom(uint32_t seed);
+// The next number of the installed source, else of gRandom.
 int Rand();
 
 } // namespace Kolvi

@@ -1,4 +1,4 @@
-#include "tests/framework/graphics/RecordingImage.h"
+#include "support/RecordingImage.h"
 #include "tests/framework/widgets/ControlTestSupport.h"
 
 #include "framework/app/KolviAppBase.h"

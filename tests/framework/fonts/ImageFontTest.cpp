@@ -2,7 +2,7 @@
 #include "FakeFontHost.h"
 #include "framework/fonts/FontData.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/RecordingImage.h"
+#include "support/RecordingImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "framework/graphics/Graphics.h"
-#include "RecordingImage.h"
+#include "support/RecordingImage.h"
 #include "framework/geometry/Transform2D.h"
 
 #include <gtest/gtest.h>

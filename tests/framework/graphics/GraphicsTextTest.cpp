@@ -1,4 +1,4 @@
-#include "RecordingImage.h"
+#include "support/RecordingImage.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 

@@ -1,5 +1,6 @@
 #include "framework/util/Random.h"
 #include "framework/util/CriticalSection.h"
+#include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,17 @@ TEST(CriticalSection, CountsParallelIncrementsExactly)
     a.join();
     b.join();
     EXPECT_EQ(counter, 20000);
+}
+
+TEST(Random, AnInstalledSourceStandsInForTheGeneratorUntilRemoved)
+{
+    SeedRandom(1);
+    {
+        KolviTest::ScriptedRandom scripted { 7, 0, 2147483647 };
+        EXPECT_EQ(Rand(), 7);
+        EXPECT_EQ(Rand(), 0);
+        EXPECT_EQ(Rand(), 2147483647);
+        EXPECT_EQ(scripted.Drawn(), 3);
+    }
+    EXPECT_EQ(Rand(), 1648691334) << "the generator was not drawn while the source stood in";
 }

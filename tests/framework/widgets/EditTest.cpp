@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 #include "TestWidgetHost.h"
-#include "tests/framework/graphics/RecordingImage.h"
+#include "support/RecordingImage.h"
 
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"

@@ -1,5 +1,5 @@
 #include "ControlTestSupport.h"
-#include "tests/framework/graphics/RecordingImage.h"
+#include "support/RecordingImage.h"
 
 #include "framework/widgets/ListWidget.h"
 #include "framework/widgets/ScrollbarWidget.h"

@@ -1,0 +1,48 @@
+#include "game/foundation/GameContext.h"
+
+#include "game/foundation/GameGlobals.h"
+#include "game/foundation/Profiles.h"
+
+namespace Kolvi {
+
+MemoryImage* GameContext::LoadImageFile(const std::string&, bool)
+{
+    return nullptr;
+}
+
+bool GameContext::HasGameScreen() const
+{
+    return false;
+}
+
+bool GameContext::HasCompanyLogoScreen() const
+{
+    return false;
+}
+
+LandscapeFade GameContext::GetLandscapeFade() const
+{
+    return LandscapeFade();
+}
+
+int GameContext::GetWindowWidth() const
+{
+    return 0;
+}
+
+int GameContext::GetWindowHeight() const
+{
+    return 0;
+}
+
+PlayerProfile* GameContext::GetCurrentProfile()
+{
+    return HasCurrentProfile() ? &*gCurrentProfile : nullptr;
+}
+
+int GameContext::GetGameMode() const
+{
+    return gGameMode;
+}
+
+} // namespace Kolvi

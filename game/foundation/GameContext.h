@@ -1,0 +1,70 @@
+#pragma once
+
+#include "game/foundation/GameIds.h"
+
+#include <string>
+
+namespace Kolvi {
+
+class CEngineImageBase;
+class CEngineResource;
+class Image;
+class MemoryImage;
+struct PlayerProfile;
+
+constexpr int kStageSlots = 6; // stage art is indexed by stage 0-5
+constexpr int kPoleSlots = 6; // pole images per stage, 0-4 used (one per pass)
+
+// The landscape's stage cross-fade as the screens see it.
+struct LandscapeFade {
+    bool mRunning = false;
+    int mTargetStage = 0; // the stage fading in
+    int mAlpha = 255; // alpha of the old picture, 255 down to 0
+};
+
+// What the game's screens, landscape and play objects need of the
+// application object: the one way up from these layers. The application
+// implements it; the fields are the application's own, the defaults answer
+// as an application without screens or files would, so a test or a tool
+// overrides only what it uses.
+class GameContext {
+public:
+    // The stage whose art is loaded and drawn, 0 to 5.
+    int mStage = 0;
+    // Stage art per stage (not owned here); any entry may be null.
+    Image* mStagePoles[kStageSlots][kPoleSlots] = {};
+    Image* mPalmLeaf[kStageSlots] = {};
+    Image* mPalmLeafsBack[kStageSlots] = {};
+    Image* mPalmLeafsFront[kStageSlots] = {};
+    Image* mPalmShadow[kStageSlots] = {};
+    // The shared layout, filled from the table "game" by the loading thread:
+    // read it only once loading is complete.
+    CEngineImageBase* mSharedLayout = nullptr;
+    // The main data file's header and text table.
+    CEngineResource* mEngineResource = nullptr;
+
+    GameContext() = default;
+    GameContext(const GameContext&) = delete;
+    GameContext& operator=(const GameContext&) = delete;
+    virtual ~GameContext() = default;
+
+    // A new image from the file path without extension (the image kinds are
+    // tried in turn), owned by the caller, with one cel row and column; null
+    // when no file loads. Safe on the loading thread.
+    virtual MemoryImage* LoadImageFile(const std::string& path, bool commitBits);
+    // Whether the game screen exists (SCREEN_GAME).
+    virtual bool HasGameScreen() const;
+    // Whether the company-logo screen exists (SCREEN_COMPANY_LOGO).
+    virtual bool HasCompanyLogoScreen() const;
+    virtual LandscapeFade GetLandscapeFade() const;
+    // The client size of the window.
+    virtual int GetWindowWidth() const;
+    virtual int GetWindowHeight() const;
+    // The current profile; null when there is none (no profile at all). The
+    // default reads the profile list.
+    virtual PlayerProfile* GetCurrentProfile();
+    // The current GameMode; the default reads gGameMode.
+    virtual int GetGameMode() const;
+};
+
+} // namespace Kolvi
