@@ -70,7 +70,7 @@ void Gun::Init(int32_t rackSize)
 
     // At least the loaded piece, whatever the level or the bounds say.
     const uint32_t room = static_cast<uint32_t>(gPlayRight - gPlayLeft) / kSlotStep;
-    int32_t count = room >= 1u && room <= 0x7FFFFFFFu ? static_cast<int32_t>(room) - 1 : 1;
+    int32_t count = static_cast<int32_t>(room - 1u);
     if (rackSize < count)
         count = rackSize;
     mPieceCount = static_cast<uint32_t>(std::max(count, 1));

@@ -12,6 +12,7 @@
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,7 +146,7 @@ protected:
     {
         Kolvi::CGame& game = Running();
         ScriptedRandom script;
-        for (int i = 0; i < rackSize; ++i)
+        for (int i = 0; i < std::max(rackSize, 1); ++i)
             script.Add({ 1, 0 });
         game.mGun.Init(rackSize);
         return game;
