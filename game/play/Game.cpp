@@ -83,7 +83,7 @@ void CGame::AttachedToManager(WidgetManager* manager)
     mMenuButton->mFrameNoDraw = true;
     mMenuButton->mButtonImage = mMenuButtonImage;
     mMenuButton->mTextOffsetY = -3;
-    mMenuButton->ShowHandCursor(true);
+    mMenuButton->mDoFinger = true;
     manager->AddWidget(mMenuButton);
     SetupButton(mMenuButton, mMenuRect, "menu", FONT_GENERAL, "menu");
     mFrozen = false;

@@ -1,5 +1,7 @@
 #include "PlayTestSupport.h"
 
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/foundation/KeyBuffer.h"
 #include "game/play/GeometryHelpers.h"
 
@@ -287,4 +289,32 @@ TEST_F(GameScreen, KemvulMarksTheFirstPlacedPieceOfTheFirstActiveChain)
     EXPECT_EQ(it->mKind, KIND_BONUS_FENIX);
     EXPECT_EQ(it->mBonusLife, 5000u);
     EXPECT_EQ(chain.mPieceList.begin()->mKind, KIND_PLAIN);
+}
+
+TEST_F(GameScreen, TheMenuButtonJoinsTheManagerBesideTheScreen)
+{
+    KolviTest::StubFont font;
+    FONT_GENERAL = &font;
+    WidgetManager manager(nullptr);
+    CGame& game = *mGame;
+    game.mFrozen = true;
+    manager.AddWidget(&game);
+    ASSERT_NE(game.mMenuButton, nullptr);
+    ButtonWidget& button = *game.mMenuButton;
+    EXPECT_EQ(button.mId, 0);
+    EXPECT_NE(button.mFont, nullptr);
+    const Color& c0 = button.GetColor(0);
+    EXPECT_EQ(c0.mRed, 255);
+    EXPECT_EQ(c0.mAlpha, 215);
+    EXPECT_EQ(button.GetColor(1).mAlpha, 255);
+    EXPECT_EQ(button.GetColor(2).mRed, 245);
+    EXPECT_TRUE(button.mFrameNoDraw);
+    EXPECT_EQ(button.mTextOffsetY, -3);
+    EXPECT_TRUE(button.mDoFinger);
+    EXPECT_FALSE(game.mFrozen);
+    EXPECT_EQ(manager.mWidgets.size(), 2u); // the screen and its button
+    EXPECT_TRUE(game.mWidgets.empty());
+    manager.RemoveWidget(&game);
+    EXPECT_TRUE(manager.mWidgets.empty());
+    FONT_GENERAL = nullptr;
 }
