@@ -435,3 +435,47 @@ TEST_F(Bounce, OffScreenBounds)
     EXPECT_EQ(gStatLostShots, 1);
     EXPECT_EQ(mApp.mSounds, std::vector<int>({ SOUND_OUT_SCREEN }));
 }
+
+TEST_F(Bounce, TheSoundVariantIsDrawnWithoutASoundBackEnd)
+{
+    mGame->mApp = nullptr;
+    Piece shot;
+    shot.mState = PIECE_FLYING;
+    shot.mKind = KIND_AIM_GHOST; // no burst: the only draw is the variant
+    shot.mX = 70;
+    shot.mVelX = -4;
+    ScriptedRandom script;
+    EXPECT_TRUE(shot.BounceLeft());
+    EXPECT_EQ(script.Drawn(), 0);
+    shot = Piece();
+    shot.mState = PIECE_FLYING;
+    shot.mX = 700;
+    shot.mVelX = 4;
+    gParticleEffect.mEmitters.clear();
+    ScriptedRandom more;
+    more.Add(0, 400);
+    EXPECT_TRUE(shot.BounceRight());
+    const int withSound = more.Drawn();
+    shot.mBounced = false;
+    shot.mState = PIECE_FALLING;
+    ScriptedRandom less;
+    less.Add(0, 400);
+    EXPECT_TRUE(shot.BounceRight());
+    EXPECT_EQ(withSound, less.Drawn() + 1);
+    mGame->mApp = &mApp;
+}
+
+TEST(PlayGlobals, ResetPutsTheColourHistoryBack)
+{
+    gColorHistory[1] = 2;
+    gColorHistoryPos = 1;
+    gPlayBounds[2] = 7;
+    gStatShots = 4;
+    ResetGameGlobals();
+    EXPECT_EQ(gColorHistory[1], 0);
+    EXPECT_EQ(gColorHistoryPos, -1);
+    EXPECT_EQ(gPlayBounds[2], 0);
+    EXPECT_EQ(gStatShots, 0);
+    EXPECT_EQ(&gPlayLeft, &gPlayBounds[0]);
+    EXPECT_EQ(&gPlayRight, &gPlayBounds[1]);
+}
