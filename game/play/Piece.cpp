@@ -96,6 +96,12 @@ namespace {
 
     bool Every(int32_t tick, int32_t n) { return tick % n == 0; }
 
+    // Truncation towards zero; a value no int holds (a bad saved game) gives 0.
+    int32_t Trunc(float value)
+    {
+        return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int32_t>(value) : 0;
+    }
+
     uint8_t ResizeDirection(float width, float height, float targetWidth, float targetHeight, uint8_t keep)
     {
         if (width < targetWidth && height < targetHeight)
@@ -244,11 +250,11 @@ void Piece::StepTrackFace(int32_t tick)
 
     // Rolling frame.
     if (mColor == FINAL_COLOR && mSpeed > 0.2f && (mMood == 0 || mMood == 1))
-        mFrame = static_cast<int32_t>(mTrackPos * 4.0f) % 20;
+        mFrame = Trunc(mTrackPos * 4.0f) % 20;
     else if (mMood == 0 || mMood == 1)
-        mFrame = static_cast<int32_t>(mTrackPos * 8.0f) % 40;
+        mFrame = Trunc(mTrackPos * 8.0f) % 40;
     else if (mMood == 2 || mMood == 3)
-        mFrame = static_cast<int32_t>(mTrackPos * 4.0f) % 40;
+        mFrame = Trunc(mTrackPos * 4.0f) % 40;
 
     if (mSpeed < 0) {
         if (mBackTicks < 5)
