@@ -69,7 +69,8 @@ void Gun::Init(int32_t rackSize)
     mDropPending = false;
 
     // At least the loaded piece, whatever the level or the bounds say.
-    const uint32_t room = static_cast<uint32_t>(gPlayRight - gPlayLeft) / kSlotStep;
+    const uint32_t span = static_cast<uint32_t>(gPlayRight) - static_cast<uint32_t>(gPlayLeft);
+    const uint32_t room = span / kSlotStep;
     int32_t count = static_cast<int32_t>(room - 1u);
     if (rackSize < count)
         count = rackSize;
@@ -80,7 +81,7 @@ void Gun::Init(int32_t rackSize)
     mCooldown.mDuration = 130;
     mCooldown.mRemaining = 0;
     mDragMode = 0;
-    mX = (gPlayRight - gPlayLeft) / 2 + gPlayLeft - 21;
+    mX = static_cast<int32_t>((static_cast<int64_t>(gPlayRight) - gPlayLeft) / 2 + gPlayLeft - 21);
     mY = 510;
 
     mPieces.clear();
@@ -103,7 +104,8 @@ void Gun::AddRackPiece()
 
 void Gun::LayoutRack()
 {
-    const uint32_t span = static_cast<uint32_t>(gPlayRight - static_cast<int32_t>(mPieceCount - 1) * kSlotStep - gPlayLeft);
+    const uint32_t span = static_cast<uint32_t>(gPlayRight) - (mPieceCount - 1u) * static_cast<uint32_t>(kSlotStep)
+        - static_cast<uint32_t>(gPlayLeft);
     const int32_t base = static_cast<int32_t>(span >> 1) + 37;
     for (uint32_t j = 1; j < mPieces.size(); ++j) {
         Piece& slot = mPieces[j];
