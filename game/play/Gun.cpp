@@ -19,7 +19,11 @@ namespace {
 
     constexpr int32_t kSlotStep = 58;
 
-    int32_t TruncX(const Piece& piece) { return static_cast<int32_t>(piece.mX); }
+    // Truncated x; 0 for a position no int holds.
+    int32_t TruncX(const Piece& piece)
+    {
+        return piece.mX > -2147483648.0f && piece.mX < 2147483648.0f ? static_cast<int32_t>(piece.mX) : 0;
+    }
 
     int GunFireRows() { return CelRowCount(gGameImages.mIndexes[0].mGun); }
 
@@ -106,11 +110,11 @@ void Gun::LayoutRack()
 {
     const uint32_t span = static_cast<uint32_t>(gPlayRight) - (mPieceCount - 1u) * static_cast<uint32_t>(kSlotStep)
         - static_cast<uint32_t>(gPlayLeft);
-    const int32_t base = static_cast<int32_t>(span >> 1) + 37;
+    const double base = static_cast<double>(span >> 1) + 37.0;
     for (uint32_t j = 1; j < mPieces.size(); ++j) {
         Piece& slot = mPieces[j];
         slot.mY = static_cast<float>(static_cast<double>(mPivotY + mY) + 5.0);
-        slot.mX = static_cast<float>(static_cast<double>(base) + 5.0 + static_cast<double>(gPlayLeft)
+        slot.mX = static_cast<float>(base + 5.0 + static_cast<double>(gPlayLeft)
             + static_cast<double>((static_cast<int32_t>(j) - 1) * kSlotStep));
     }
     // A gun without rack slots stays where Init put it.
