@@ -1,6 +1,7 @@
 #include "PlayTestSupport.h"
 
 #include "framework/app/KolviAppBase.h"
+#include "game/foundation/LevelData.h"
 #include "game/foundation/ParticlePresets.h"
 #include "game/foundation/Particles.h"
 
@@ -478,4 +479,22 @@ TEST(PlayGlobals, ResetPutsTheColourHistoryBack)
     EXPECT_EQ(gStatShots, 0);
     EXPECT_EQ(&gPlayLeft, &gPlayBounds[0]);
     EXPECT_EQ(&gPlayRight, &gPlayBounds[1]);
+}
+
+TEST(PieceOnTrack, APieceMovesWithTheTrackOperations)
+{
+    static_assert(TrackMover<Piece>);
+    TrackData track;
+    track.mPoints.resize(10);
+    for (size_t i = 0; i < track.mPoints.size(); ++i) {
+        track.mPoints[i].mX = static_cast<float>(4 * i);
+        track.mPoints[i].mY = 50;
+    }
+    Piece piece;
+    piece.mTrackPos = 2;
+    piece.mSpeed = 0.5f;
+    EXPECT_TRUE(track.StepPiece(piece));
+    EXPECT_EQ(piece.mTrackPos, 2.5f);
+    EXPECT_EQ(piece.mX, 10.0f - 18.0f);
+    EXPECT_EQ(piece.mY, 50.0f - 18.0f);
 }
