@@ -457,8 +457,10 @@ TEST_F(Bounce, TheSoundVariantIsDrawnWithoutASoundBackEnd)
     more.Add(0, 400);
     EXPECT_TRUE(shot.BounceRight());
     const int withSound = more.Drawn();
-    shot.mBounced = false;
+    shot = Piece();
     shot.mState = PIECE_FALLING;
+    shot.mX = 700;
+    shot.mVelX = 4;
     ScriptedRandom less;
     less.Add(0, 400);
     EXPECT_TRUE(shot.BounceRight());

@@ -67,6 +67,8 @@ public:
         const int i = mLayout.mCount++;
         Kolvi::LayoutEntry& entry = mLayout.mEntries[static_cast<size_t>(i)];
         std::strncpy(entry.mKey, key, sizeof(entry.mKey) - 1);
+        // A path of its own, so that releasing deletes the image.
+        std::strncpy(entry.mImagePath, key, sizeof(entry.mImagePath) - 1);
         entry.mFrameCount = rows;
         entry.mFramePeriod = framePeriod;
         auto* image = new Kolvi::MemoryImage();
