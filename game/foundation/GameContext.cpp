@@ -45,4 +45,22 @@ int GameContext::GetGameMode() const
     return gGameMode;
 }
 
+void GameContext::PlaySoundEffect(int) { }
+
+void GameContext::StopMusic(int) { }
+
+void GameContext::ChangeScreen(int, ScreenId, ScreenId, int) { }
+
+bool GameContext::HasGameMenuScreen() const
+{
+    return false;
+}
+
+bool GameContext::IsLandscapeBusy() const
+{
+    return false;
+}
+
+void GameContext::StartLandscapePan(int, int) { }
+
 } // namespace Kolvi

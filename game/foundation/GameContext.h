@@ -65,6 +65,20 @@ public:
     virtual PlayerProfile* GetCurrentProfile();
     // The current GameMode; the default reads gGameMode.
     virtual int GetGameMode() const;
+
+    // Sound effects (ids of the SOUND_ handles) and music by song id; the
+    // defaults play nothing.
+    virtual void PlaySoundEffect(int id);
+    virtual void StopMusic(int songId);
+    // Switches screens: slide direction (1 left, 2 right), the screen to show,
+    // the screen to follow it and the screen's extra value.
+    virtual void ChangeScreen(int slide, ScreenId screen, ScreenId next, int extra);
+    // Whether the in-game menu screen (SCREEN_GAME_MENU) exists.
+    virtual bool HasGameMenuScreen() const;
+    // Whether the landscape pans or cross-fades; a pan of pages pages in the
+    // slide direction with no screen to drop at its end.
+    virtual bool IsLandscapeBusy() const;
+    virtual void StartLandscapePan(int pages, int slide);
 };
 
 } // namespace Kolvi

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "game/foundation/BaseMenu.h"
+#include "game/foundation/DataRecords.h"
+#include "game/foundation/TickTimer.h"
+#include "game/play/Chain.h"
+#include "game/play/Gun.h"
+#include "game/play/Piece.h"
+#include "game/play/PlayRecords.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Kolvi {
+
+class ButtonWidget;
+class Image;
+
+// One spark of the run-out runner's trail.
+struct RunOutTrail {
+    float mX = 0;
+    float mY = 0;
+    float mTrackPos = 0;
+    float mSpeed = 0;
+};
+
+// The screen a level is played on, in every mode. One exists at a time; the
+// running one is gCurrentGame once its level has started.
+class CGame : public CBaseMenu {
+public:
+    ButtonWidget* mMenuButton = nullptr; // owned
+    Gun mGun;
+    Piece mRunOutRunner;
+    float mRunOutTarget[3] = {};
+    RunOutTrail mRunOutTrails[6];
+    uint8_t mRunOutTracksLeft = 0;
+    Piece* mGridMarks[160] = {};
+    Piece* mGridHits[60] = {};
+    Chain* mLastSegment[20] = {};
+    char mStageTitle[16] = {};
+    Banner mBanner;
+    std::vector<int32_t> mLevelColors;
+    std::vector<int32_t> mColorsPresent;
+    std::vector<int32_t> mPreferredColors;
+    std::vector<int32_t> mBonusKinds;
+    int32_t mMode = 0;
+    TickTimer mBackTimer;
+    TickTimer mSlowTimer;
+    TickTimer mStopTimer;
+    TickTimer mGuideTimer;
+    TickTimer mDrunkTimer;
+    TickTimer mIntroTimer;
+    TickTimer mWinTimer;
+    TickTimer mLoseTimer;
+    TickTimer mCoinShownTimer;
+    TickTimer mCoinPauseTimer;
+    TickTimer mWobbleTimer;
+    TickTimer mFullBarTimer;
+    LayoutRect mProgressRect; // "progr_game"
+    LayoutRect mProgressFullRect; // "progr_final"
+    LayoutRect mStatLeftRect;
+    LayoutRect mStatRightRect;
+    LayoutRect mMenuRect;
+    LayoutRect mBannerArea;
+    LayoutRect mGoldRect;
+    LayoutRect mStageRect;
+    LayoutRect mLivesRect;
+    LayoutRect mScoresRect;
+    int32_t mAlarmSparkX = 0;
+    int32_t mAlarmSparkY = 0;
+    // Built once per level start at its final size (chains never move).
+    std::vector<Chain> mChains;
+    std::vector<Piece> mShots;
+    std::vector<PiecePos> mRemoveNodes;
+    std::vector<Chain*> mRemoveChains;
+    HexGrid mGrid;
+    int32_t mGridLastColumn = 0;
+    uint32_t mGridRowsMade = 0;
+    int32_t mGridMaxRows = 0;
+    int32_t mGridZeroWord = 0; // always 0; stored with the grid words
+    std::vector<Piece> mFenixRunners;
+    Chain* mFenixTarget = nullptr;
+    int32_t mFenixCount = 0;
+    int32_t mSpotArrowFrame = 0;
+    // Images of the shared layout; not owned.
+    Image* mStatLeftImage = nullptr;
+    Image* mStatRightImage = nullptr;
+    Image* mProgressImage = nullptr;
+    Image* mProgressFullImage = nullptr;
+    Image* mMenuButtonImage = nullptr;
+    Image* mFinalTargetImage = nullptr;
+    Image* mFinalEyeImage = nullptr;
+    Image* mEyeAlarmImage = nullptr;
+    float mProgressShown = 0;
+    float mProgressTarget = 0;
+    float mProgressPixels = 0;
+    float mLevelScore = 0;
+    const char* mPauseText = nullptr;
+    char mLivesText[8] = {};
+    char mCoinsText[8] = {};
+    std::vector<FallingGem> mGems;
+    std::vector<EyeMarker> mEyeMarkers;
+    int32_t mOverlayAlpha = 0;
+    int32_t mAlarmSparkFrame = 0;
+    int32_t mAlarmGlowAlpha = 0;
+    ScorePopups mPopups;
+    std::list<Piece> mCarriedPieces;
+    int32_t mCombo = 0;
+    std::string mScoreText;
+    bool mLost = false;
+    bool mInputOn = false;
+    bool mAlarmGlowFalling = false;
+    bool mFrozen = false;
+    bool mComplete = false;
+    bool mWinSoundPlayed = false;
+
+    // The unused int is kept for the screens' common constructor shape.
+    CGame(GameContext* app, int32_t unused, const char* tableName);
+    ~CGame() override;
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    void AttachedToManager(WidgetManager* manager) override;
+    void DetachedFromManager(WidgetManager* manager) override;
+    void KeyChar(char c) override;
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y, int clickCount) override;
+    void MouseUp(int x, int y, int clickCount) override;
+    void MouseDrag(int x, int y) override;
+    void MouseWheel(int delta) override;
+    void ButtonReleased(int id) override;
+
+    void SetFrozen(bool frozen) { mFrozen = frozen; }
+    void GoToNextLevel();
+    // Rebuilds the colours present and preferred, then checks the gun's.
+    void RefreshColorLists();
+
+    // Play logic that the code words reach.
+    void AddScore(int32_t points);
+    void LaunchFenix(int32_t kind);
+    void RemoveColor(uint32_t colour);
+
+    // Whether the intro has run at least ticks ticks.
+    bool IntroRan(uint32_t ticks) const;
+
+private:
+    bool HandleCodeWord();
+    void LoseAtOnce();
+    void MakeFirstPlacedPieceFenix();
+};
+
+} // namespace Kolvi

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Kolvi {
+
+struct Piece;
+
+// Scales the vector in place to the length; a zero vector stays as it is.
+void ScaleVector(float vector[2], float length);
+// (bx - ax)^2 + (by - ay)^2.
+float SquaredDistance(float ax, float ay, float bx, float by);
+// Between the top-left points of two pieces.
+float SquaredDistance(const Piece& a, const Piece& b);
+// The index of the first element equal to value; -1 when absent.
+int32_t FindIndex(const std::vector<int32_t>& values, int32_t value);
+
+} // namespace Kolvi

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "game/foundation/TickTimer.h"
+#include "game/play/Piece.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kolvi {
+
+// The launcher at the bottom of the game screen: the loaded piece (index 0)
+// and the rack slots 1 to mPieceCount - 1. It works on the running game
+// screen, gCurrentGame.
+class Gun {
+public:
+    TickTimer mCooldown;
+    std::vector<Piece> mPieces;
+    int32_t mX = 0; // left edge of the body
+    int32_t mY = 0; // top of the body
+    int32_t mPivotX = 21;
+    int32_t mPivotY = 50;
+    int32_t mDragMode = 0; // 0 idle, 2 following the mouse, 3 sliding
+    uint32_t mSelectedSlot = 0;
+    uint32_t mTargetSlot = 0; // 0: none
+    int32_t mGripX = 0;
+    int32_t mGripY = 0;
+    uint32_t mPieceCount = 0;
+    float mAngle = 0; // 0 straight up, positive towards the left
+    int32_t mFireFrame = 0;
+    uint32_t mFramePeriod = 0;
+    int32_t mDragOffset = 0;
+    bool mDropPending = false;
+
+    Gun();
+    ~Gun();
+
+    void Init(int32_t rackSize);
+    void AddRackPiece();
+    void LayoutRack();
+    uint32_t SlotAtX(int32_t x) const;
+    int32_t SlotUnderMouse() const;
+    void SelectNearestSlot();
+    void AimAtMouse();
+    void Update();
+    void MouseDown(int32_t button);
+    void MouseUp(int32_t button);
+    void Fire();
+    void SwapLoaded();
+    // Redraws a plain loaded or selected piece whose colour left the field.
+    void ValidateColors();
+
+private:
+    void PlaceLoadedPiece();
+    void SetX(int32_t x);
+};
+
+// Whether the running game takes play input: it exists, is not lost, input
+// is on and its intro has run 250 ticks.
+bool IsPlaying();
+
+} // namespace Kolvi

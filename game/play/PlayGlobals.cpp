@@ -1,0 +1,68 @@
+#include "game/play/PlayGlobals.h"
+
+#include "game/foundation/GameContext.h"
+#include "game/play/Game.h"
+
+namespace Kolvi {
+
+CGame* gCurrentGame = nullptr;
+int32_t gGameMouseX = 0;
+int32_t gGameMouseY = 0;
+
+int32_t gTotalScore = 0;
+int32_t gStatShots = 0;
+int32_t gStatCoins = 0;
+int32_t gStatGems = 0;
+int32_t gStatBestCombo = 0;
+int32_t gStatChainRecord = 0;
+int32_t gStatLostShots = 0;
+int32_t gStatLongestRun = 0;
+
+int32_t gPlayBounds[4] = {};
+float gAimDir[2] = {};
+Piece gAimPiece;
+int32_t gNinjaSplitY = 0;
+Chain* gNearestChain = nullptr;
+bool gShowCoinEvents = false;
+int32_t gBonusOverlayOffset = 0;
+std::vector<std::vector<TrackPointAngle>> gTrackPointAngles;
+std::vector<std::vector<std::pair<int32_t, int32_t>>> gMarkedStretches;
+
+int32_t gLastRandomIndex = 0;
+int32_t gColorHistory[3] = {};
+int32_t gColorHistoryPos = -1;
+
+void ResetGameGlobals()
+{
+    gCurrentGame = nullptr;
+    gGameMouseX = 0;
+    gGameMouseY = 0;
+    gTotalScore = gStatShots = gStatCoins = gStatGems = 0;
+    gStatBestCombo = gStatChainRecord = gStatLostShots = gStatLongestRun = 0;
+    for (int32_t& word : gPlayBounds)
+        word = 0;
+    gAimDir[0] = gAimDir[1] = 0;
+    gAimPiece = Piece();
+    gNinjaSplitY = 0;
+    gNearestChain = nullptr;
+    gShowCoinEvents = false;
+    gBonusOverlayOffset = 0;
+    gTrackPointAngles.clear();
+    gMarkedStretches.clear();
+    gLastRandomIndex = 0;
+    gColorHistory[0] = gColorHistory[1] = gColorHistory[2] = 0;
+    gColorHistoryPos = -1;
+}
+
+int32_t CurrentGameTick()
+{
+    return gCurrentGame != nullptr ? gCurrentGame->mUpdateCount : 0;
+}
+
+void PlayGameSound(int32_t id)
+{
+    if (gCurrentGame != nullptr && gCurrentGame->mApp != nullptr)
+        gCurrentGame->mApp->PlaySoundEffect(id);
+}
+
+} // namespace Kolvi

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "game/play/Piece.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Kolvi {
+
+class CGame;
+struct Chain;
+
+// The running game screen: set when a level starts, cleared by its destructor.
+extern CGame* gCurrentGame;
+// The last mouse position on the game screen.
+extern int32_t gGameMouseX;
+extern int32_t gGameMouseY;
+
+// The running game's statistics, in this order.
+extern int32_t gTotalScore;
+extern int32_t gStatShots;
+extern int32_t gStatCoins;
+extern int32_t gStatGems;
+extern int32_t gStatBestCombo;
+extern int32_t gStatChainRecord;
+extern int32_t gStatLostShots;
+extern int32_t gStatLongestRun;
+
+// The play bounds shots bounce between, with two words that stay 0 (a saved
+// game stores the block of four).
+extern int32_t gPlayBounds[4];
+inline int32_t& gPlayLeft = gPlayBounds[0];
+inline int32_t& gPlayRight = gPlayBounds[1];
+
+// Unit vector from the gun's pivot towards the mouse at the last accepted aim.
+extern float gAimDir[2];
+// The ghost copy of the loaded piece that the aim guide flies.
+extern Piece gAimPiece;
+// The height at which a fired ninja splits.
+extern int32_t gNinjaSplitY;
+// The chain nearest its track's end, or null.
+extern Chain* gNearestChain;
+// Coin spots drawn as rectangles (developer switch).
+extern bool gShowCoinEvents;
+// Offset of bonus rings and kind images: 6 in arcade mode, 0 otherwise.
+extern int32_t gBonusOverlayOffset;
+
+// Per track point of a track: its angle in radians and whether the track runs
+// to the left there.
+struct TrackPointAngle {
+    float mAngle = 0;
+    bool mFlip = false;
+};
+extern std::vector<std::vector<TrackPointAngle>> gTrackPointAngles;
+// Per track, the marked stretches as (start, end) track positions.
+extern std::vector<std::vector<std::pair<int32_t, int32_t>>> gMarkedStretches;
+
+// Colour supply: the index of the latest level draw, and the ring of the last
+// three indices drawn at the beginner difficulty (never reset by the game).
+extern int32_t gLastRandomIndex;
+extern int32_t gColorHistory[3];
+extern int32_t gColorHistoryPos;
+
+// Every global above back to its start value. Only a test harness calls it,
+// between runs; the game itself lets the colour history run on.
+void ResetGameGlobals();
+
+// The running screen's update count (0 without one): "every n ticks" steps on it.
+int32_t CurrentGameTick();
+// Plays an effect through the running screen's application, if any.
+void PlayGameSound(int32_t id);
+
+} // namespace Kolvi
