@@ -39,10 +39,8 @@ bool KolviAppBase::WriteRegistryValue(
     if (data != nullptr)
         value.mData.assign(data, data + length);
     const bool ok = GetPlatform().GetSettings().WriteValue(SettingsKey(mRegistryKey), name, value);
-    if (mRecordingDemo) {
-        DemoWriteCommand(DemoRegistryWrite);
-        mDemoBuffer.WriteBits(ok ? 1 : 0, 1);
-    }
+    if (mRecordingDemo)
+        mDemoRecorder.RecordRegistryWrite(ok);
     return ok;
 }
 
@@ -74,15 +72,8 @@ bool KolviAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, ui
 
     SettingValue value;
     const bool found = GetPlatform().GetSettings().ReadValue(SettingsKey(mRegistryKey), name, value);
-    if (mRecordingDemo) {
-        DemoWriteCommand(DemoRegistryRead);
-        mDemoBuffer.WriteBits(found ? 1 : 0, 1);
-        if (found) {
-            mDemoBuffer.WriteInt32(static_cast<int>(value.mType));
-            mDemoBuffer.WriteInt32(static_cast<int>(value.mData.size()));
-            mDemoBuffer.WriteBytes(value.mData.data(), static_cast<int>(value.mData.size()));
-        }
-    }
+    if (mRecordingDemo)
+        mDemoRecorder.RecordRegistryRead(found, value);
     if (!found)
         return false;
     type = value.mType;

@@ -1,12 +1,11 @@
-#include "framework/app/KolviAppBase.h"
+#include "framework/app/DemoRecorder.h"
+
+#include "framework/app/MouseMessages.h"
+#include "platform/Message.h"
+#include "platform/Settings.h"
+#include "platform/Win32Codes.h"
 
 #include <cstdlib>
-
-// The writing side of the demo stream. Every input and every recorded
-// outside value passes through here while a demo is recorded. Bits go least
-// significant first (Buffer); each event is a 4-bit update delta, a prefix
-// bit, a 5-bit command (prefix 0) or a 1-bit command (prefix 1), then its
-// payload.
 
 namespace Kolvi {
 
@@ -17,124 +16,164 @@ constexpr int kCommandBits = 5;
 constexpr int kMaxRelativeMove = 32;
 } // namespace
 
-void KolviAppBase::DemoWriteDelta()
+DemoRecorder::DemoRecorder(const int& updateCount)
+    : mUpdateCount(updateCount)
 {
-    int delta = mUpdateCount - mDemoLastEventUpdate;
+}
+
+void DemoRecorder::WriteDelta()
+{
+    int delta = mUpdateCount - mLastEventUpdate;
     // A longer gap is bridged by filler events of 15 updates each.
     while (delta > kMaxDelta) {
-        mDemoBuffer.WriteBits(kMaxDelta, kDeltaBits);
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(DemoFiller, kCommandBits);
+        mBuffer.WriteBits(kMaxDelta, kDeltaBits);
+        mBuffer.WriteBits(0, 1);
+        mBuffer.WriteBits(DemoFiller, kCommandBits);
         delta -= kMaxDelta;
     }
-    mDemoBuffer.WriteBits(delta, kDeltaBits);
-    mDemoLastEventUpdate = mUpdateCount;
+    mBuffer.WriteBits(delta, kDeltaBits);
+    mLastEventUpdate = mUpdateCount;
 }
 
-void KolviAppBase::DemoWriteCommand(int command)
+void DemoRecorder::WriteCommand(int command)
 {
-    DemoWriteDelta();
-    mDemoBuffer.WriteBits(0, 1);
-    mDemoBuffer.WriteBits(command, kCommandBits);
+    WriteDelta();
+    mBuffer.WriteBits(0, 1);
+    mBuffer.WriteBits(command, kCommandBits);
 }
 
-void KolviAppBase::DemoWriteShortCommand(int command)
+void DemoRecorder::WriteShortCommand(int command)
 {
-    DemoWriteDelta();
-    mDemoBuffer.WriteBits(1, 1);
-    mDemoBuffer.WriteBits(command, 1);
+    WriteDelta();
+    mBuffer.WriteBits(1, 1);
+    mBuffer.WriteBits(command, 1);
 }
 
-void KolviAppBase::DemoRecordMousePosition(int x, int y)
+void DemoRecorder::RecordMousePosition(int x, int y)
 {
-    const int dx = x - mDemoMouseX;
-    const int dy = y - mDemoMouseY;
+    const int dx = x - mMouseX;
+    const int dy = y - mMouseY;
     if (dx == 0 && dy == 0)
         return;
     if (std::abs(dx) >= kMaxRelativeMove || std::abs(dy) >= kMaxRelativeMove) {
-        DemoWriteCommand(DemoMouseAbs);
-        mDemoBuffer.WriteBits(x, 12);
-        mDemoBuffer.WriteBits(y, 12);
+        WriteCommand(DemoMouseAbs);
+        mBuffer.WriteBits(x, 12);
+        mBuffer.WriteBits(y, 12);
     } else {
-        DemoWriteShortCommand(DemoMouseMove);
-        mDemoBuffer.WriteBits(dx, 6);
-        mDemoBuffer.WriteBits(dy, 6);
+        WriteShortCommand(DemoMouseMove);
+        mBuffer.WriteBits(dx, 6);
+        mBuffer.WriteBits(dy, 6);
     }
-    mDemoMouseX = x;
-    mDemoMouseY = y;
+    mMouseX = x;
+    mMouseY = y;
 }
 
-void KolviAppBase::DemoSyncString(std::string& text)
+void DemoRecorder::RecordMessage(const Message& message, bool isMain, bool isHidden)
+{
+    const uint32_t id = message.mMessage;
+    switch (id) {
+    case WM_ACTIVATEAPP:
+        if (isMain) {
+            WriteCommand(DemoActivate);
+            mBuffer.WriteBits(message.mWParam != 0 ? 1 : 0, 1);
+        }
+        return;
+    case WM_SIZE:
+        WriteCommand(DemoMinimize);
+        mBuffer.WriteBoolean(message.mWParam == SIZE_MINIMIZED);
+        return;
+    case WM_CLOSE:
+        if (isMain || isHidden)
+            WriteCommand(DemoClose);
+        return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        WriteCommand(DemoKeyDown);
+        mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
+        return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        WriteCommand(DemoKeyUp);
+        mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
+        return;
+    case WM_CHAR:
+        WriteCommand(DemoChar);
+        mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
+        return;
+    case WM_MOUSEWHEEL:
+        WriteCommand(DemoMouseWheel);
+        mBuffer.WriteBits(WheelDelta(message.mWParam) / WHEEL_DELTA, 8);
+        return;
+    default:
+        break;
+    }
+    if (IsMouseMessage(id)) {
+        RecordMousePosition(LParamX(message.mLParam), LParamY(message.mLParam));
+        const int clicks = ClickCountOf(id);
+        if (clicks != 0) {
+            WriteShortCommand(DemoMouseButton);
+            mBuffer.WriteBits(IsButtonDown(id) ? 1 : 0, 1);
+            mBuffer.WriteBits(clicks, 3);
+        }
+    }
+}
+
+void DemoRecorder::RecordRegistryWrite(bool ok)
+{
+    WriteCommand(DemoRegistryWrite);
+    mBuffer.WriteBits(ok ? 1 : 0, 1);
+}
+
+void DemoRecorder::RecordRegistryRead(bool found, const SettingValue& value)
+{
+    WriteCommand(DemoRegistryRead);
+    mBuffer.WriteBits(found ? 1 : 0, 1);
+    if (found) {
+        mBuffer.WriteInt32(static_cast<int>(value.mType));
+        mBuffer.WriteInt32(static_cast<int>(value.mData.size()));
+        mBuffer.WriteBytes(value.mData.data(), static_cast<int>(value.mData.size()));
+    }
+}
+
+void DemoRecorder::SyncData(Buffer& scratch)
+{
+    if (mRecording) {
+        WriteCommand(DemoSyncData);
+        mBuffer.WriteInt32(scratch.GetDataLength());
+        mBuffer.WriteBytes(scratch.GetData(), scratch.GetDataLength());
+    } else if (mPlaying && !mCloseSeen) {
+        ReadSyncData(scratch);
+    }
+    scratch.RewindRead();
+}
+
+void DemoRecorder::SyncString(std::string& text)
 {
     Buffer scratch;
     scratch.WriteString(text);
-    if (mRecordingDemo) {
-        DemoWriteCommand(DemoSyncData);
-        mDemoBuffer.WriteInt32(scratch.GetDataLength());
-        mDemoBuffer.WriteBytes(scratch.GetData(), scratch.GetDataLength());
-    } else if (mPlayingDemo && !mDemoCloseSeen) {
-        DemoReadSyncData(scratch);
-    }
-    scratch.RewindRead();
+    SyncData(scratch);
     text = scratch.ReadString();
 }
 
-void KolviAppBase::DemoSyncBool(bool& value)
+void DemoRecorder::SyncBool(bool& value)
 {
     Buffer scratch;
     scratch.WriteBoolean(value);
-    if (mRecordingDemo) {
-        DemoWriteCommand(DemoSyncData);
-        mDemoBuffer.WriteInt32(scratch.GetDataLength());
-        mDemoBuffer.WriteBytes(scratch.GetData(), scratch.GetDataLength());
-    } else if (mPlayingDemo && !mDemoCloseSeen) {
-        DemoReadSyncData(scratch);
-    }
-    scratch.RewindRead();
+    SyncData(scratch);
     value = scratch.ReadBoolean();
 }
 
-// Playback and the demo file belong to the demo player. Until it exists a
-// demo cannot be played back: reading a demo file fails (Init then reports it
-// and exits), so none of the playback steps below is reached.
-
-bool KolviAppBase::ReadDemoFile(std::string& error)
-{
-    error = "Demo playback is not available: " + mDemoFileName;
-    return false;
-}
-
-void KolviAppBase::WriteDemoFile() { }
-void KolviAppBase::DemoProcessEvents() { }
-
-bool KolviAppBase::DemoReadHeader(bool)
+bool DemoRecorder::ReadRegistryWrite()
 {
     return false;
 }
 
-void KolviAppBase::DemoReadDisplayMode() { }
-
-bool KolviAppBase::DemoReadRegistryWrite()
+bool DemoRecorder::ReadRegistryRead(uint32_t&, uint8_t*, uint32_t&)
 {
     return false;
 }
 
-bool KolviAppBase::DemoReadRegistryRead(uint32_t&, uint8_t*, uint32_t&)
-{
-    return false;
-}
-
-bool KolviAppBase::DemoReadSyncData(Buffer&)
-{
-    return false;
-}
-
-void KolviAppBase::ShowDemoJumpDialog() { }
-void KolviAppBase::ShowDemoMarkerList() { }
-
-// The developer keys come with the developer facilities; none is consumed
-// until then.
-bool KolviAppBase::DebugKeyDown(int)
+bool DemoRecorder::ReadSyncData(Buffer&)
 {
     return false;
 }

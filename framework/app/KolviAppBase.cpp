@@ -152,11 +152,7 @@ KolviAppBase::~KolviAppBase()
     delete gDebugOverlayImage;
     gDebugOverlayImage = nullptr;
 
-    for (auto& entry : mSharedImageMap) {
-        delete entry.second.mImage;
-        entry.second.mImage = nullptr;
-    }
-    mSharedImageMap.clear();
+    mSharedImages.Clear();
 
     delete mDDInterface;
     mDDInterface = nullptr;

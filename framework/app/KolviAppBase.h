@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/app/DemoRecorder.h"
+#include "framework/app/SharedImageTable.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
 #include "framework/graphics/ImageHandle.h"
@@ -42,33 +44,6 @@ class Thread;
 class Widget;
 class WidgetManager;
 class Window;
-
-// Commands of the demo stream. Every event starts with a 4-bit update delta
-// and one prefix bit; prefix 0 is followed by one of these in 5 bits.
-enum DemoCommand {
-    DemoMouseAbs = 0,
-    DemoActivate = 1,
-    DemoMinimize = 2,
-    DemoKeyDown = 3,
-    DemoKeyUp = 4,
-    DemoChar = 5,
-    DemoClose = 6,
-    DemoMouseEnter = 7,
-    DemoMouseLeave = 8,
-    DemoLoadingDone = 9,
-    DemoRegistryRead = 11,
-    DemoRegistryWrite = 12,
-    DemoSyncData = 18,
-    DemoMouseWheel = 21,
-    DemoDisplayMode = 23,
-    DemoFiller = 31,
-};
-
-// Prefix 1 is followed by one of these in 1 bit.
-enum DemoShortCommand {
-    DemoMouseMove = 0,
-    DemoMouseButton = 1,
-};
 
 // One entry of the application's own message queue.
 using QueuedMessage = Message;
@@ -147,8 +122,11 @@ public:
     bool mDemoMute = false;
     bool mMuteOnLostFocus = true;
     std::set<MemoryImage*> mImageSet;
-    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImageMap;
-    std::atomic<bool> mCleanupSharedImages { false };
+    // The shared-image table; the two fields below are its map and its
+    // cleanup flag.
+    SharedImageTable mSharedImages { [this]() -> CriticalSection& { return ImageTableLock(); } };
+    std::map<std::pair<std::string, std::string>, SharedImage>& mSharedImageMap = mSharedImages.mImages;
+    std::atomic<bool>& mCleanupSharedImages = mSharedImages.mCleanup;
     int mNonDrawCount = 0;
     int mFrameTime = 10;
     bool mIsDrawing = false;
@@ -194,15 +172,18 @@ public:
     bool mCustomCursorDirty = false;
     std::atomic<int> mNumLoadingThreadTasks { 0 };
     std::atomic<int> mCompletedLoadingThreadTasks { 0 };
-    bool mRecordingDemo = false;
-    bool mPlayingDemo = false;
-    bool mDemoCloseSeen = false;
+    // The demo stream; the fields below named for the demo's state and
+    // stream are the recorder's own.
+    DemoRecorder mDemoRecorder { mUpdateCount };
+    bool& mRecordingDemo = mDemoRecorder.mRecording;
+    bool& mPlayingDemo = mDemoRecorder.mPlaying;
+    bool& mDemoCloseSeen = mDemoRecorder.mCloseSeen;
     std::string mDemoPrefix;
     std::string mDemoFileName;
-    Buffer mDemoBuffer;
+    Buffer& mDemoBuffer = mDemoRecorder.mBuffer;
     int mDemoLength = 0;
-    std::atomic<int> mDemoMouseX { 0 };
-    std::atomic<int> mDemoMouseY { 0 };
+    std::atomic<int>& mDemoMouseX = mDemoRecorder.mMouseX;
+    std::atomic<int>& mDemoMouseY = mDemoRecorder.mMouseY;
     int mDemoEventUpdate = 0;
     bool mDemoNeedHeader = true;
     bool mDemoLoadingComplete = false;
@@ -221,7 +202,7 @@ public:
     ResourceManager* mResourceManager = nullptr;
 
     // The update count stamped on the latest demo event written.
-    int mDemoLastEventUpdate = 0;
+    int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
     // Time of the last screensaver idle check (draw step) and of the last
@@ -235,10 +216,7 @@ public:
     std::atomic<uint32_t> mMainWindowId { 0 };
     // Tick of the last attempt to recover a lost display.
     uint32_t mLastRecoveryTick = 0;
-    // Shared-image entries whose image is still being read, the signal of
-    // their arrival, and the lock of the image tables while no display exists.
-    std::set<const SharedImage*> mLoadingSharedImages;
-    std::condition_variable_any mSharedImageLoaded;
+    // The lock of the image tables while no display exists.
     CriticalSection mImageTableLock;
     // Screensaver mode's filter: set up on the first message, the close is
     // on its way, where the pointer last rested and how often it moved.

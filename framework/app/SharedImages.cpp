@@ -4,7 +4,6 @@
 #include "framework/display/DisplayInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/imagefiles/ImageLib.h"
-#include "framework/util/StringUtil.h"
 
 #include <memory>
 
@@ -14,24 +13,6 @@
 
 namespace Kolvi {
 
-namespace {
-
-// The display lock as a lockable for the condition variable.
-class TableLock {
-public:
-    explicit TableLock(CriticalSection& section)
-        : mSection(section)
-    {
-    }
-    void lock() { mSection.Enter(); }
-    void unlock() { mSection.Leave(); }
-
-private:
-    CriticalSection& mSection;
-};
-
-} // namespace
-
 CriticalSection& KolviAppBase::ImageTableLock()
 {
     return mDDInterface != nullptr ? mDDInterface->GetCritSect() : mImageTableLock;
@@ -39,65 +20,21 @@ CriticalSection& KolviAppBase::ImageTableLock()
 
 ImageHandle KolviAppBase::AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew)
 {
-    const std::pair<std::string, std::string> key(StringToUpper(name), StringToUpper(variant));
-    ImageHandle handle;
-    bool created = false;
-    {
-        ScopedLock lock(ImageTableLock());
-        auto found = mSharedImageMap.find(key);
-        if (found == mSharedImageMap.end()) {
-            found = mSharedImageMap.try_emplace(key).first;
-            found->second.mHost = this;
-            mLoadingSharedImages.insert(&found->second);
-            created = true;
-        }
-        handle = &found->second;
-    }
-    if (isNew != nullptr)
-        *isNew = created;
-    if (!created)
-        return handle;
-
-    // Made outside the lock; a second acquirer of the key waits for it in
-    // WaitForSharedImage.
-    MemoryImage* image = nullptr;
-    if (!name.empty() && name[0] == '!')
-        image = NewDisplayImage();
-    else
-        image = LoadImageFile(name, false);
-    {
-        ScopedLock lock(ImageTableLock());
-        handle.mSharedImage->mImage = image;
-        mLoadingSharedImages.erase(handle.mSharedImage);
-    }
-    mSharedImageLoaded.notify_all();
-    return handle;
+    return mSharedImages.Acquire(this, name, variant, isNew, [&]() -> MemoryImage* {
+        if (!name.empty() && name[0] == '!')
+            return NewDisplayImage();
+        return LoadImageFile(name, false);
+    });
 }
 
 void KolviAppBase::WaitForSharedImage(const ImageHandle& handle)
 {
-    const SharedImage* entry = handle.mSharedImage;
-    if (entry == nullptr)
-        return;
-    TableLock lock(ImageTableLock());
-    std::unique_lock<TableLock> held(lock);
-    mSharedImageLoaded.wait(held, [&] { return mLoadingSharedImages.count(entry) == 0; });
+    mSharedImages.WaitFor(handle);
 }
 
 void KolviAppBase::ReleaseUnusedSharedImages()
 {
-    if (!mCleanupSharedImages)
-        return;
-    ScopedLock lock(ImageTableLock());
-    for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
-        if (it->second.mUseCount == 0) {
-            delete it->second.mImage;
-            it = mSharedImageMap.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    mCleanupSharedImages = false;
+    mSharedImages.ReleaseUnused();
 }
 
 void KolviAppBase::RegisterImage(MemoryImage* image)

@@ -1,5 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
+#include "framework/app/MouseMessages.h"
 #include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
@@ -22,11 +23,6 @@ bool IsKeyMessage(uint32_t id)
     return id == WM_KEYDOWN || id == WM_KEYUP || id == WM_SYSKEYDOWN || id == WM_SYSKEYUP;
 }
 
-bool IsMouseMessage(uint32_t id)
-{
-    return id >= WM_MOUSEMOVE && id <= WM_MBUTTONUP;
-}
-
 bool IsQueuedMessage(uint32_t id)
 {
     switch (id) {
@@ -45,41 +41,6 @@ bool IsQueuedMessage(uint32_t id)
     default:
         return IsMouseMessage(id);
     }
-}
-
-// The click count of a button message as the widget manager and the demo
-// stream take it: 1 left, 2 left double click, -1 right, -2 right double
-// click, 3 middle; 0 for anything else.
-int ClickCountOf(uint32_t id)
-{
-    switch (id) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        return 1;
-    case WM_LBUTTONDBLCLK:
-        return 2;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        return -1;
-    case WM_RBUTTONDBLCLK:
-        return -2;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-bool IsButtonDown(uint32_t id)
-{
-    return id == WM_LBUTTONDOWN || id == WM_LBUTTONDBLCLK || id == WM_RBUTTONDOWN || id == WM_RBUTTONDBLCLK
-        || id == WM_MBUTTONDOWN;
-}
-
-bool IsButtonUp(uint32_t id)
-{
-    return id == WM_LBUTTONUP || id == WM_RBUTTONUP || id == WM_MBUTTONUP;
 }
 
 // The manager's bit of a button: 1 left, 2 right, 4 middle.
@@ -341,56 +302,6 @@ bool KolviAppBase::ProcessQueuedMessages(bool oneOnly)
             break;
     }
     return !mMessageQueue.empty();
-}
-
-void KolviAppBase::RecordDemoMessage(const Message& message, bool isMain, bool isHidden)
-{
-    const uint32_t id = message.mMessage;
-    switch (id) {
-    case WM_ACTIVATEAPP:
-        if (isMain) {
-            DemoWriteCommand(DemoActivate);
-            mDemoBuffer.WriteBits(message.mWParam != 0 ? 1 : 0, 1);
-        }
-        return;
-    case WM_SIZE:
-        DemoWriteCommand(DemoMinimize);
-        mDemoBuffer.WriteBoolean(message.mWParam == SIZE_MINIMIZED);
-        return;
-    case WM_CLOSE:
-        if (isMain || isHidden)
-            DemoWriteCommand(DemoClose);
-        return;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        DemoWriteCommand(DemoKeyDown);
-        mDemoBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
-        return;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        DemoWriteCommand(DemoKeyUp);
-        mDemoBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
-        return;
-    case WM_CHAR:
-        DemoWriteCommand(DemoChar);
-        mDemoBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
-        return;
-    case WM_MOUSEWHEEL:
-        DemoWriteCommand(DemoMouseWheel);
-        mDemoBuffer.WriteBits(WheelDelta(message.mWParam) / WHEEL_DELTA, 8);
-        return;
-    default:
-        break;
-    }
-    if (IsMouseMessage(id)) {
-        DemoRecordMousePosition(LParamX(message.mLParam), LParamY(message.mLParam));
-        const int clicks = ClickCountOf(id);
-        if (clicks != 0) {
-            DemoWriteShortCommand(DemoMouseButton);
-            mDemoBuffer.WriteBits(IsButtonDown(id) ? 1 : 0, 1);
-            mDemoBuffer.WriteBits(clicks, 3);
-        }
-    }
 }
 
 void KolviAppBase::DispatchQueuedMessage(const Message& message, bool isMain)

@@ -1,0 +1,190 @@
+#include "game/foundation/DataWriters.h"
+#include "game/foundation/EngineResource.h"
+#include "TreeFiles.h"
+#include "support/TempDir.h"
+#include "tools/datagen/Check.h"
+#include "tools/datagen/Generator.h"
+#include "tools/datagen/Levels.h"
+#include "tools/datagen/ManifestLoad.h"
+#include "tools/datagen/Texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+using namespace Kolvi;
+using namespace Kolvi::Datagen;
+using KolviTest::ReadFileBytes;
+using KolviTest::FilesIn;
+using KolviTest::TempDir;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// Runs one part of the check in a folder.
+CheckReport CheckIn(const std::string& folder, void (*part)(CheckReport&))
+{
+    CheckReport report;
+    EXPECT_TRUE(InFolder(folder, report, [&] { part(report); }));
+    return report;
+}
+
+} // namespace
+
+#ifdef KOLVI_DATA_TREE_DIR
+
+// The data set the build wrote beside the game program.
+const std::string kTree = KOLVI_DATA_TREE_DIR;
+
+TEST(BuiltDataSet, HoldsEveryFileAndNoPlayShortcut)
+{
+    CheckReport report;
+    CheckTree(kTree, report);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+    // 16 tables, 150 levels and 5 maps, ddm, ddt, data.xml, 11 fonts with
+    // their images, 5 stage folders of 61 images, 4 shortcuts, and the
+    // images the tables name.
+    const std::vector<std::string> files = ExpectedFiles(FAMILY_ALL & ~FAMILY_ART);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".ddi"); }), 16);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".lev"); }), 155);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind("data/fonts/", 0) == 0; }), 22);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.rfind("data/images/layer/", 0) == 0; }), 305);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".url"); }), 4);
+    EXPECT_FALSE(std::filesystem::exists(kTree + "/play.url"));
+}
+
+TEST(BuiltDataSet, TheDataFileAndTheTextsReadThroughTheGamesReader)
+{
+    const CheckReport report = CheckIn(kTree, CheckTexts);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, EveryLayoutTableLoadsWithItsImagesAndCelRows)
+{
+    const CheckReport report = CheckIn(kTree, CheckLayouts);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+// The manifest's groups load as the game loads them, and every text has its
+// glyphs and fits where the screens draw it in the fonts loaded.
+TEST(BuiltDataSet, TheManifestLoadsAndEveryTextFitsItsPlace)
+{
+    CheckReport report;
+    InFolder(kTree, report, [&report] {
+        std::unique_ptr<ManifestLoad> load = CheckManifest(report);
+        EXPECT_EQ(FontsOf(*load).size(), 11u);
+        CheckFonts(FontsOf(*load), report);
+    });
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, LevelsKeepTheirRulesInEveryVariant)
+{
+    const CheckReport report = CheckIn(kTree, CheckLevels);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, MapMarkersLieInTheirStagesPlaces)
+{
+    const CheckReport report = CheckIn(kTree, CheckMaps);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, StageArtLoadsAndPalettizes)
+{
+    const CheckReport report = CheckIn(kTree, CheckStageArt);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+// Made again in another process, every file is the same byte for byte; a
+// level's last four bytes (its record score) belong to the game.
+TEST(BuiltDataSet, IsMadeAgainByteForByte)
+{
+    TempDir temp;
+    std::string error;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_ALL, &error)) << error;
+    const std::vector<std::string> files = FilesIn(temp.Path());
+    EXPECT_EQ(files, ExpectedFiles(FAMILY_ALL));
+    for (const std::string& file : files) {
+        std::string made = ReadFileBytes(temp.File(file));
+        std::string built = ReadFileBytes(kTree + "/" + file);
+        if (file.ends_with(".lev") && made.size() == built.size() && made.size() >= 4) {
+            made.resize(made.size() - 4);
+            built.resize(built.size() - 4);
+        }
+        EXPECT_TRUE(made == built) << file;
+    }
+}
+
+TEST(BuiltDataSet, TheProgramRefusesAFolderItCannotWrite)
+{
+    TempDir temp;
+    const std::string blocked = temp.Write("blocked", "x");
+    const std::string errors = temp.File("errors.txt");
+    const int status = std::system((std::string(KOLVI_DATAGEN_PROGRAM) + " " + blocked + "/tree 2> " + errors).c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_NE(ReadFileBytes(errors).find("vorns-datagen: cannot create the folder"), std::string::npos)
+        << ReadFileBytes(errors);
+}
+
+#endif
+
+TEST(PartialDataSet, OneTableAndItsImagesComeFromOneCall)
+{
+    TempDir temp;
+    std::string error;
+    ASSERT_TRUE(GenerateTable(temp.Path(), "options", &error)) << error;
+    EXPECT_EQ(FilesIn(temp.Path()),
+        (std::vector<std::string> { "data/images/interface/center.png", "data/images/interface/check_box.png",
+            "data/images/interface/slider.png", "data/options.ddi" }));
+    EXPECT_FALSE(GenerateTable(temp.Path(), "nothing", &error));
+}
+
+// The check finds faults: a missing image, a separator of two characters, a
+// track that runs off its place.
+TEST(CheckOfADataSet, ReportsAMissingImage)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
+    std::filesystem::remove(temp.File("data/images/interface/center.png"));
+    const CheckReport report = CheckIn(temp.Path(), CheckLayouts);
+    EXPECT_NE(Joined(report.Problems()).find("the image data/images/interface/center cannot be loaded"),
+        std::string::npos)
+        << Joined(report.Problems());
+}
+
+TEST(CheckOfADataSet, ReportsASeparatorOfTwoCharacters)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN));
+    std::vector<TextEntry> table = TextTable();
+    for (TextEntry& entry : table)
+        if (std::strcmp(entry.mKey, "razdel") == 0)
+            std::strcpy(entry.mText, ", ");
+    ASSERT_TRUE(SaveTextTable(temp.File(TextTablePath()), table));
+    const CheckReport report = CheckIn(temp.Path(), CheckTexts);
+    EXPECT_EQ(Joined(report.Problems()), "text razdel: not one character\n");
+}
+
+TEST(CheckOfADataSet, ReportsATrackThatLeavesItsPlace)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_LEVELS));
+    LevelData level = MakeLevel(GameModeId::ACTION, 4, 7);
+    for (TrackPoint& p : level.mTracks[0].mPoints)
+        p.mY += 30;
+    ASSERT_TRUE(SaveLevel(temp.File(LevelPath(GameModeId::ACTION, 4, 7)), level));
+    const CheckReport report = CheckIn(temp.Path(), CheckLevels);
+    ASSERT_FALSE(report.Ok());
+    for (const std::string& problem : report.Problems())
+        EXPECT_EQ(problem.rfind("data/levels/action/level4-7.lev", 0), 0u) << problem;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kolvi {
+class Font;
+}
+
+namespace Kolvi::Datagen {
+
+// What a check of a data set found: one line per problem.
+class CheckReport {
+public:
+    void Problem(const std::string& text) { mProblems.push_back(text); }
+    bool Ok() const { return mProblems.empty(); }
+    const std::vector<std::string>& Problems() const { return mProblems; }
+    // "area: n checked" lines for the summary.
+    void Checked(const std::string& area, int count) { mChecked.push_back(area + ": " + std::to_string(count)); }
+    const std::vector<std::string>& Summary() const { return mChecked; }
+
+private:
+    std::vector<std::string> mProblems;
+    std::vector<std::string> mChecked;
+};
+
+// The parts of a check. Each reads the data set through the game's own
+// readers, relative to the working folder, which must be the program folder
+// (CheckDataSet makes it so).
+
+// Every file of the data set is there, nothing unknown under data/, and no
+// "play.url".
+void CheckTree(const std::string& folder, CheckReport& report);
+// The main data file and the text table.
+void CheckTexts(CheckReport& report);
+// The 16 layout tables and the images they name.
+void CheckLayouts(CheckReport& report);
+// The fonts the manifest loaded, by id; empty when it could not be read.
+using LoadedFonts = std::map<std::string, Font*>;
+class ManifestLoad;
+// Reads the manifest, loads "Loading" whole and "Game" item by item, and
+// takes every font and sound of the game by id.
+std::unique_ptr<ManifestLoad> CheckManifest(CheckReport& report);
+const LoadedFonts& FontsOf(const ManifestLoad& load);
+// Every text has glyphs in the fonts that draw it and fits where it is drawn.
+void CheckFonts(const LoadedFonts& fonts, CheckReport& report);
+// The 150 level files in all their variants, and the five maps.
+void CheckLevels(CheckReport& report);
+void CheckMaps(CheckReport& report);
+// The 57 required and 4 optional images of each stage.
+void CheckStageArt(CheckReport& report);
+
+// All of the above on the program folder; the working folder is changed for
+// the time of the check and set back.
+void CheckDataSet(const std::string& folder, CheckReport& report);
+
+// Runs body with the working folder changed to folder; false (and a problem)
+// when the folder cannot be entered.
+bool InFolder(const std::string& folder, CheckReport& report, const std::function<void()>& body);
+
+} // namespace Kolvi::Datagen

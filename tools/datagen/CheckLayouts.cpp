@@ -1,0 +1,107 @@
+#include "tools/datagen/Check.h"
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ResourceHost.h"
+#include "game/foundation/EngineResource.h"
+#include "tools/datagen/Catalogue.h"
+#include "tools/datagen/DataSet.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace Kolvi::Datagen {
+
+namespace {
+
+bool SameRecord(const LayoutEntry& a, const LayoutEntry& b)
+{
+    return std::strcmp(a.mKey, b.mKey) == 0 && a.mAnimMode == b.mAnimMode && a.mRect.mX == b.mRect.mX
+        && a.mRect.mWidth == b.mRect.mWidth && a.mRect.mY == b.mRect.mY && a.mRect.mHeight == b.mRect.mHeight
+        && std::strcmp(a.mImagePath, b.mImagePath) == 0 && a.mFrameCount == b.mFrameCount
+        && a.mFramePeriod == b.mFramePeriod;
+}
+
+// The cel rows the game's indexing needs of a strip, by key: from, to.
+std::map<std::string, std::pair<int, int>> RowRules()
+{
+    std::map<std::string, std::pair<int, int>> rules = { { "vorn_8_crazy", { 20, 20 } }, { "spark_sleif", { 6, 999 } } };
+    for (int c = 0; c <= 8; ++c) {
+        const std::string vorn = "vorn" + std::to_string(c);
+        rules[vorn + "_a"] = { 40, 40 }; // rolling
+        rules[vorn + "_v"] = { 40, 40 }; // turned
+        rules[vorn + "_in_s"] = { 5, 999 }; // waking starts on row 4
+        rules["gun" + std::to_string(c)] = { 1, 13 };
+        if (c < 8) {
+            rules[vorn + "_g"] = { 3, 999 };
+            rules[vorn + "_happ_r"] = { 19, 999 };
+            rules[vorn + "_sade_r"] = { 18, 999 };
+        }
+    }
+    return rules;
+}
+
+} // namespace
+
+void CheckLayouts(CheckReport& report)
+{
+    CEngineResource resource(kDataFile);
+    PlainResourceHost host;
+    const std::map<std::string, std::pair<int, int>> rowRules = RowRules();
+    std::map<std::string, std::unique_ptr<MemoryImage>> images;
+    int checked = 0;
+    for (const LayoutTable& table : Catalogue()) {
+        const std::string name = table.mName;
+        std::vector<LayoutEntry> entries;
+        if (!resource.LoadLayoutTable(name.c_str(), entries)) {
+            report.Problem("layout " + name + ": cannot be read");
+            continue;
+        }
+        if (entries.size() != table.mEntries.size())
+            report.Problem("layout " + name + ": " + std::to_string(entries.size()) + " entries, the catalogue has "
+                + std::to_string(table.mEntries.size()));
+        for (size_t i = 0; i < entries.size() && i < table.mEntries.size(); ++i) {
+            const LayoutEntry& entry = entries[i];
+            const CatalogueEntry& wanted = table.mEntries[i];
+            const std::string where = "layout " + name + "/" + entry.mKey + ": ";
+            ++checked;
+            if (!SameRecord(entry, wanted.Record()))
+                report.Problem(where + "differs from the catalogue");
+            if (entry.mImagePath[0] == 0)
+                continue;
+            if (entry.mAnimMode != LAYOUT_ANIM_STILL && (entry.mFrameCount < 1 || entry.mFramePeriod < 1))
+                report.Problem(where + "animated without frames or with period 0");
+            std::unique_ptr<MemoryImage>& image = images[entry.mImagePath];
+            if (image == nullptr)
+                image.reset(host.LoadImageFile(entry.mImagePath, true));
+            if (image == nullptr) {
+                report.Problem(where + "the image " + entry.mImagePath + " cannot be loaded");
+                continue;
+            }
+            const int rows = entry.mAnimMode == LAYOUT_ANIM_STILL ? 1 : entry.mFrameCount;
+            if (image->mWidth != wanted.mImageWidth || image->mHeight != wanted.mImageHeight
+                || image->mHeight % rows != 0 || image->mWidth % wanted.mCelColumns != 0)
+                report.Problem(where + "the image's size does not fit its cels");
+            const auto rule = rowRules.find(entry.mKey);
+            if (rule != rowRules.end()
+                && (entry.mAnimMode == LAYOUT_ANIM_STILL || rows < rule->second.first || rows > rule->second.second))
+                report.Problem(where + std::to_string(rows) + " cel rows break the game's indexing");
+        }
+        if (name == "options" || name == "gmenu") {
+            bool box = false;
+            for (const LayoutEntry& entry : entries)
+                box = box || (std::strcmp(entry.mKey, "check_box") == 0 && entry.mImagePath[0] != 0);
+            if (!box)
+                report.Problem("layout " + name + ": no check_box image (the screen would make no controls)");
+        }
+    }
+    // Every image the loading thread takes from the shared table.
+    if (const LayoutTable* shared = FindTable("game"))
+        for (const std::string& key : GameImageKeys())
+            if (FindEntry(*shared, key) == nullptr)
+                report.Problem("layout game/" + key + ": missing");
+    report.Checked("layout entries", checked);
+    report.Checked("layout images", static_cast<int>(images.size()));
+}
+
+} // namespace Kolvi::Datagen

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Kolvi::Datagen {
+
+class OutputTree;
+struct FontStyle;
+
+// The bytes the fonts carry glyphs for: 32 to 126 and every other byte of the
+// text table.
+std::vector<unsigned char> FontCharacters();
+
+// The files of one font: its descriptor (or widths file) and its glyph image,
+// relative to the program folder.
+std::vector<std::string> FontFiles(const FontStyle& style);
+
+// Renders the font's glyphs through FreeType into its image and writes the
+// descriptor: one layer of glyphs with their widths, offsets and the face's
+// kerning, and for most fonts a darker shadow layer under it; or, for the
+// widths-file font, the image of glyphs side by side and the widths file.
+bool WriteFont(OutputTree& out, const FontStyle& style);
+bool WriteFonts(OutputTree& out);
+
+} // namespace Kolvi::Datagen

@@ -1,0 +1,221 @@
+#include "tools/datagen/Catalogue.h"
+#include "tools/datagen/Painting.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The objects of play: coins, gems, particles, the gun and its rack, the
+// deflectors, the eye marker at a track's end, cursors, water, the HUD.
+
+namespace Kolvi::Datagen {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+void Heart(Canvas& c, float cx, float cy, float s, uint32_t colour)
+{
+    c.Disc(cx - s * 0.22f, cy - s * 0.1f, s * 0.25f, colour);
+    c.Disc(cx + s * 0.22f, cy - s * 0.1f, s * 0.25f, colour);
+    c.Triangle(cx - s * 0.46f, cy - s * 0.02f, cx + s * 0.46f, cy - s * 0.02f, cx, cy + s * 0.45f, colour);
+}
+
+void CoinFace(Canvas& c, float cx, float cy, float rx, float ry)
+{
+    c.Ellipse(cx, cy, rx, ry, Rgb(200, 140, 20));
+    c.Ellipse(cx, cy, rx * 0.8f, ry * 0.8f, Rgb(255, 210, 60));
+    if (rx > ry * 0.4f)
+        c.Ellipse(cx - rx * 0.2f, cy - ry * 0.25f, rx * 0.25f, ry * 0.2f, Rgb(255, 245, 180));
+}
+
+void Diamond(Canvas& c, float cx, float cy, float s, uint32_t colour)
+{
+    c.Triangle(cx - s * 0.45f, cy - s * 0.1f, cx + s * 0.45f, cy - s * 0.1f, cx, cy + s * 0.45f, Shade(colour, 0.8f));
+    c.Triangle(cx - s * 0.45f, cy - s * 0.1f, cx - s * 0.25f, cy - s * 0.4f, cx + s * 0.25f, cy - s * 0.4f, colour);
+    c.Triangle(cx - s * 0.45f, cy - s * 0.1f, cx + s * 0.25f, cy - s * 0.4f, cx + s * 0.45f, cy - s * 0.1f,
+        Shade(colour, 1.3f));
+}
+
+uint32_t GemColour(int kind)
+{
+    static const uint32_t colours[] = { Rgb(235, 240, 255), Rgb(255, 107, 225), Rgb(230, 30, 40), Rgb(40, 220, 70) };
+    return colours[std::clamp(kind - 1, 0, 3)];
+}
+
+void Cursor(Cel& cel, int kind)
+{
+    Canvas& c = cel.mCanvas;
+    const float x = cel.mX + 7.0f, y = cel.mY + 8.0f; // the hot spot
+    c.Triangle(x - 1, y - 2, x - 1, y + 19, x + 15, y + 14, Rgb(20, 20, 20));
+    c.Triangle(x + 0.5f, y + 1, x + 0.5f, y + 15.5f, x + 11.5f, y + 12, Rgb(255, 255, 255));
+    if (kind < 8) {
+        c.Ball(cel.mX + 24.0f, cel.mY + 24.0f, 6.5f, PieceColor(kind));
+        return;
+    }
+    // Bomb, ninja, rainbow, rocket, rocket bomb, triple rocket.
+    static const int shots[] = { 20, 24, 22, 21, 26, 23 };
+    DrawKindSymbol(c, cel.mX + 23.0f, cel.mY + 23.0f, 18.0f + 2.0f * std::sin(cel.Phase() * 2 * kPi), shots[kind - 8],
+        cel.Phase());
+}
+
+// The eye marker: a round creature whose point (70, 60) lies on the track's
+// end; its eyes are centred at (53, 22) and (75, 22); the mouth opens with
+// the danger level (the cel).
+void EyeMarker(Cel& cel)
+{
+    Canvas& c = cel.mCanvas;
+    const float ox = static_cast<float>(cel.mX), oy = static_cast<float>(cel.mY);
+    const float danger = static_cast<float>(cel.mIndex) / (cel.mCount - 1);
+    c.Ellipse(ox + 64, oy + 44, 44, 38, Rgb(70, 110, 60));
+    c.Ellipse(ox + 64, oy + 40, 38, 32, Rgb(110, 160, 80));
+    for (float ex : { 53.0f, 75.0f }) {
+        c.Disc(ox + ex, oy + 22, 9.5f, Rgb(40, 60, 30));
+        c.Disc(ox + ex, oy + 22, 8.0f, Rgb(255, 255, 255));
+    }
+    c.Ellipse(ox + 70, oy + 60, 10 + 8 * danger, 4 + 10 * danger, Rgb(60, 10, 20));
+    c.Ellipse(ox + 70, oy + 60, 6 + 7 * danger, 2 + 8 * danger, Mix(Rgb(20, 0, 5), Rgb(200, 30, 40), danger));
+}
+
+} // namespace
+
+void PaintPlay(Cel& cel, const CatalogueEntry& e)
+{
+    Canvas& c = cel.mCanvas;
+    const float cx = cel.CentreX(), cy = cel.CentreY();
+    const float s = static_cast<float>(std::min(cel.mWidth, cel.mHeight));
+    const float phase = cel.Phase();
+    const float wave = std::sin(phase * 2 * kPi);
+    switch (e.mArt) {
+    case Art::COIN: // spinning: the face narrows and widens
+        CoinFace(c, cx, cy, s * 0.4f * std::max(0.15f, std::fabs(std::cos(phase * kPi))), s * 0.4f);
+        return;
+    case Art::GEM:
+        Diamond(c, cx, cy, s, GemColour(e.mParam));
+        c.Disc(cx - s * 0.2f + phase * s * 0.4f, cy - s * 0.22f, 1.5f + 1.0f * (cel.mIndex % 2), Rgb(255, 255, 255));
+        return;
+    case Art::GLOW:
+        for (int j = 0; j < cel.mHeight; ++j)
+            for (int i = 0; i < cel.mWidth; ++i) {
+                const float d = std::hypot(i + 0.5f - cx, j + 0.5f - cy) / (s * 0.5f);
+                if (d < 1.0f)
+                    c.Blend(cel.mX + i, cel.mY + j, Argb(static_cast<int>(200 * (1 - d) * (1 - d)), 255, 250, 200));
+            }
+        return;
+    case Art::SPARK: // white star, tinted by the game
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4 + phase * kPi;
+            const float len = s * (0.2f + 0.25f * (1 - phase));
+            c.Line(cx - std::cos(a) * len, cy - std::sin(a) * len, cx + std::cos(a) * len, cy + std::sin(a) * len,
+                1.5f, Rgb(255, 255, 255));
+        }
+        return;
+    case Art::DUST:
+        c.Disc(cx, cy, s * (0.25f + 0.15f * (cel.mIndex % 2)), Rgb(255, 215, 90));
+        return;
+    case Art::SPLASH: // white, tinted by the game
+        c.Ring(cx, cy, s * (0.15f + 0.3f * phase), 2.0f + (e.mParam == 1 ? 2.0f : 0.0f),
+            Argb(static_cast<int>(255 * (1 - phase * 0.7f)), 255, 255, 255));
+        return;
+    case Art::PETAL: { // white, tinted by the game
+        const float a = phase * kPi;
+        const float dx = std::cos(a) * s * 0.35f, dy = std::sin(a) * s * 0.35f;
+        c.Line(cx - dx, cy - dy, cx + dx, cy + dy, s * 0.4f, Rgb(255, 255, 255));
+        return;
+    }
+    case Art::CLOUDS:
+        for (int k = 0; k < 6; ++k)
+            c.Disc(cel.mX + 22.0f + k * 17.0f, cel.mY + 38.0f + ((k % 2) ? -10.0f : 6.0f), 22.0f,
+                Argb(235, 235, 238, 245));
+        return;
+    case Art::GUN: {
+        // The barrel points up from the pivot (21, 50); it kicks back while firing.
+        const float kick = std::sin(phase * kPi) * 5.0f;
+        const float px = cel.mX + 21.0f, py = cel.mY + 50.0f;
+        c.RoundRect(px - 10, cel.mY + 4 + kick, 20, 46, 6, Rgb(90, 95, 110));
+        c.RoundRect(px - 7, cel.mY + 6 + kick, 14, 42, 5, Rgb(150, 155, 170));
+        c.Disc(px, py, 15, Rgb(70, 75, 90));
+        c.Ball(px, py, 11, e.mParam == 8 ? Rgb(200, 200, 210) : PieceColor(e.mParam));
+        return;
+    }
+    case Art::GUN_CARRIAGE:
+        c.RoundRect(cel.mX + 2.0f, cel.mY + 8.0f, cel.mWidth - 4.0f, cel.mHeight - 10.0f, 8, Rgb(80, 70, 60));
+        c.RoundRect(cel.mX + 14.0f, cel.mY + 2.0f, 40.0f, 38.0f, 6, Rgb(130, 115, 95));
+        c.Line(cel.mX + 20.0f, cel.mY + 21.0f, cel.mX + 48.0f, cel.mY + 21.0f, 3, Rgb(180, 165, 140));
+        return;
+    case Art::RACK_TILE:
+        c.RoundRect(cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 2.0f, 8, Rgb(110, 90, 70));
+        c.RoundRect(cel.mX + 5.0f, cel.mY + 4.0f, cel.mWidth - 10.0f, cel.mHeight - 8.0f, 6, Rgb(160, 135, 100));
+        return;
+    case Art::RACK_LINK:
+        c.FillRect(cel.mX, cel.mY + 10, cel.mWidth, 10, Rgb(100, 80, 60));
+        return;
+    case Art::GLOSS:
+        c.Ellipse(cx, cy, cel.mWidth * 0.45f, cel.mHeight * 0.4f, Argb(120, 255, 255, 255));
+        return;
+    case Art::DEFLECTOR:
+        c.Disc(cx, cy, s * 0.45f, Rgb(70, 70, 90));
+        c.Ring(cx, cy, s * (0.32f + 0.06f * wave), 3.0f, Rgb(120, 230, 255));
+        return;
+    case Art::DEFLECTOR_ARROW: // points up; the game turns it by the spot's angle
+        c.Triangle(cx, cy - s * 0.42f, cx - s * 0.16f, cy - s * 0.16f, cx + s * 0.16f, cy - s * 0.16f,
+            Argb(170 + static_cast<int>(80 * std::fabs(wave)), 255, 255, 120));
+        return;
+    case Art::EYE_MARKER:
+        EyeMarker(cel);
+        return;
+    case Art::EYE_BLINK: { // an eye glowing red, closing over the cels
+        const float open = 1.0f - static_cast<float>(cel.mIndex) / cel.mCount;
+        c.Disc(cx, cy, s * 0.45f, Rgb(255, 240, 200));
+        c.Ellipse(cx, cy, s * 0.3f, s * 0.3f * open + 0.5f, Rgb(220, 30, 20));
+        return;
+    }
+    case Art::PUPIL:
+        c.Disc(cx, cy, s * 0.5f, Rgb(10, 10, 10));
+        return;
+    case Art::CURSOR:
+        Cursor(cel, e.mParam);
+        return;
+    case Art::WATER_SPRITE: { // a glint on the water
+        const uint32_t tone = e.mParam < 2 ? Argb(120, 220, 240, 255) : Argb(110, 200, 255, 240);
+        c.Line(cx - 14, cy + e.mParam * 3 - 4, cx + 14, cy + e.mParam * 3 - 4, 2.5f, tone);
+        c.Line(cx - 8, cy + 6, cx + 6, cy + 6, 2.0f, WithAlpha(tone, 80));
+        return;
+    }
+    case Art::WATER_BAND:
+        for (int j = 0; j < cel.mHeight; ++j) {
+            const int alpha = 90 - j * 80 / cel.mHeight;
+            c.FillRect(cel.mX, cel.mY + j, cel.mWidth, 1, Argb(alpha, 150, 210, 240));
+        }
+        for (int x = 10; x < cel.mWidth; x += 50)
+            c.Line(cel.mX + x, cel.mY + 20.0f + (x % 3) * 12, cel.mX + x + 24.0f, cel.mY + 20.0f + (x % 3) * 12, 1.5f,
+                Argb(120, 255, 255, 255));
+        return;
+    case Art::ISLAND: {
+        c.Ellipse(cx, cel.mY + cel.mHeight - 12.0f, cel.mWidth * 0.45f, 12, Rgb(220, 200, 140));
+        const float tx = e.mParam == 0 ? cx - 20 : cx + 10;
+        c.Line(tx, cel.mY + cel.mHeight - 18.0f, tx + 8, cel.mY + 20.0f, 5, Rgb(120, 80, 40));
+        for (int k = -2; k <= 2; ++k)
+            c.Line(tx + 8, cel.mY + 20.0f, tx + 8 + k * 14.0f, cel.mY + 24.0f + std::abs(k) * 6.0f, 4, Rgb(40, 140, 50));
+        return;
+    }
+    case Art::PROGRESS: {
+        const uint32_t fill = e.mParam == 0 ? Rgb(255, 190, 40) : Rgb(120, 255, 90);
+        c.VerticalGradient(cel.mX, cel.mY, cel.mWidth, cel.mHeight, Shade(fill, 1.3f), Shade(fill, 0.75f));
+        for (int x = 8; x < cel.mWidth; x += 16)
+            c.FillRect(cel.mX + x, cel.mY + 2, 2, cel.mHeight - 4, Argb(60, 255, 255, 255));
+        return;
+    }
+    case Art::HUD_PANEL:
+        c.RoundRect(cel.mX + 0.5f, cel.mY + 0.5f, cel.mWidth - 1.0f, cel.mHeight - 1.0f, 10, Argb(230, 90, 70, 50));
+        c.RoundRect(cel.mX + 3.0f, cel.mY + 3.0f, cel.mWidth - 6.0f, cel.mHeight - 6.0f, 8, Argb(235, 250, 236, 200));
+        if (e.mParam == 1) {
+            Heart(c, cel.mX + 24.0f, cel.mY + 26.0f, 20, Rgb(220, 40, 50));
+            CoinFace(c, cel.mX + 98.0f, cel.mY + 26.0f, 9, 9);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace Kolvi::Datagen
