@@ -2,7 +2,8 @@
 # ThreadSanitizer pass: builds the test programs that start threads (those
 # marked THREADS in their CMakeLists.txt) and the game in build-tsan/, runs
 # those tests, then runs the game headless for a few seconds and ends it with
-# SIGTERM. The first race report fails the script. KOLVI_TSAN_SECONDS
+# SIGTERM. The first race report fails the script; scripts/tsan-suppressions.txt
+# holds the only exceptions (third-party libraries). KOLVI_TSAN_SECONDS
 # overrides the game's 5 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ out=build-tsan
 started=$(date +%s)
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 
 # -O1 with line tables only: reports keep their file and line, and the test
 # programs build in about half the time of -O2 -g.
