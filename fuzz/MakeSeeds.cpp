@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "gamefiles" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -162,6 +162,11 @@ int main(int argc, char** argv)
     WriteBytes(root / "sound" / "stereo8.wav", text(Audio::WavFile({ 2, 8000, 8, { 0x80, 0x10, 0xF0, 0x7F } })));
     WriteBytes(root / "sound" / "mulaw.au", text(Audio::AuFile(Audio::AU_MULAW, 8000, 1, { 0xFF, 0x81, 0x01 }, 4)));
     WriteBytes(root / "sound" / "linear.au", text(Audio::AuFile(Audio::AU_LINEAR_8, 11025, 2, { 0, 0x7F, 0x80, 1 })));
+    // The source of the MP3 seeds, which the fuzz script encodes.
+    std::vector<uint8_t> tone(2 * 4000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<uint8_t>((i / 2) % 50 < 25 ? (i % 2 ? 0x20 : 0) : (i % 2 ? 0xE0 : 0));
+    WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
     WriteGameFileSeeds(root / "gamefiles");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Libraries.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "platform/Settings.h"
@@ -36,6 +37,8 @@ public:
     DDAdapter& GetGraphics() { return *mGraphics; }
     // The sound device's library.
     AudioSystem& GetAudio() { return *mAudio; }
+    // Libraries loaded by file name at run time ("bass.dll", "fmod.dll").
+    Libraries& GetLibraries() { return *mLibraries; }
 
 protected:
     std::unique_ptr<Clock> mClock;
@@ -49,6 +52,8 @@ protected:
     ThreadPriorities mThreadPriorities;
     std::unique_ptr<DDAdapter> mGraphics;
     std::unique_ptr<AudioSystem> mAudio;
+    // Declared last, so unloaded first: its libraries play through mAudio.
+    std::unique_ptr<Libraries> mLibraries;
 };
 
 // The SDL2 and POSIX back end.

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbisidec-dev
+  libxmp-dev libmpg123-dev # tracked modules and MP3 for the music libraries
+  libmp3lame-dev # the MP3 encoder of tools/ only, never linked into the game
   libvorbis-dev # the Ogg encoder of tools/ only, never linked into the game
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

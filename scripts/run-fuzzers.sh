@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
-# the resource manifest, sounds, game files) with clang (ASan + UBSan) in
+# the resource manifest, sounds, MP3, game files) with clang (ASan + UBSan) in
 # build-fuzz/ and runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
@@ -17,6 +17,10 @@ cmake --build "$out" -j"$jobs" --target kolvi_fuzzers
 
 rm -rf "$out/seeds"
 "$out/fuzz/kolvi_fuzz_seeds" "$out/seeds"
+# The MP3 seeds: a whole file and one cut short.
+"$out/tools/mp3encode/kolvi-mp3encode" "$out/seeds/mp3/tone.wav" "$out/seeds/mp3/tone.mp3"
+rm "$out/seeds/mp3/tone.wav"
+head -c 1500 "$out/seeds/mp3/tone.mp3" >"$out/seeds/mp3/cut.mp3"
 mkdir -p "$out/logs"
 
 failed=0

@@ -4,8 +4,8 @@
 // the pixels it draws (source pixels for sprites and rotations, destination
 // pixels for stretches), so items/s reads as pixels per second.
 #include "framework/geometry/Matrix3.h"
-#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/kernels/BlitKernels.h"
 #include "framework/util/Random.h"
 
 #include <benchmark/benchmark.h>

@@ -6,10 +6,10 @@
 // pieces. items/s reads as pixels per second. BM_SurfaceRatios times ours and
 // each peer on the same work and reports ours / peer speed ratios.
 #include "framework/graphics/BlitGeometry.h"
-#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SurfaceDraw.h"
+#include "framework/kernels/BlitKernels.h"
 #include "framework/util/Random.h"
 
 #include <benchmark/benchmark.h>

@@ -30,9 +30,24 @@ void KolviAppBase::AddDialog(Dialog* dialog)
 
 void KolviAppBase::AddDialog(int id, Dialog* dialog)
 {
+    // The same dialog added again stays open as it is: closing it first would
+    // delete it while it is registered.
+    auto open = mDialogMap.find(id);
+    if (dialog != nullptr && open != mDialogMap.end() && open->second == dialog)
+        return;
     CloseDialog(id);
     if (dialog == nullptr)
         return;
+    // Open under another id it moves to this one.
+    for (auto it = mDialogMap.begin(); it != mDialogMap.end(); ++it) {
+        if (it->second == dialog) {
+            mDialogMap.erase(it);
+            mDialogMap[id] = dialog;
+            return;
+        }
+    }
+    // Closed but not yet deleted, it is kept after all.
+    mDeferredDeletes.remove_if([dialog](const DeferredDelete& entry) { return entry.mWidget == dialog; });
     if (dialog->mWidth == 0) {
         const int width = mWidth / 2;
         const int height = dialog->GetPreferredHeight(width);

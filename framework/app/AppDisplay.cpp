@@ -32,6 +32,11 @@ const NativeDisplay* KolviAppBase::GetNativeDisplay() const
     return display != nullptr ? display : ImageHost::GetNativeDisplay();
 }
 
+CriticalSection* KolviAppBase::GetDisplayLock()
+{
+    return mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr;
+}
+
 DisplayInterface* KolviAppBase::MakeDisplay()
 {
     return new DDInterface(this);

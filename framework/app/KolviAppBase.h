@@ -231,6 +231,9 @@ public:
     uint32_t mIdleParamsTick = 0;
     bool mSystemSaverActive = false;
     uint32_t mIdleLimitMs = 0;
+    // What the desktop's screen saver was last told: -1 nothing yet, else
+    // whether it may start.
+    int mDesktopSaverAllowed = -1;
 
     // Cursor thread, system pointers and the resource manager's host.
     // The cursor thread, once started, and its rest between steps, which
@@ -381,6 +384,7 @@ public:
         mAltDown = false;
     }
     DialogListener* GetDialogListener() override { return this; }
+    CriticalSection* GetDisplayLock() override;
     void ReleaseUnusedSharedImages();
     bool Is3DSupported();
     bool Is3DRecommended();
@@ -460,6 +464,13 @@ public:
     // Full screen: gives the desktop its display mode back.
     void RestoreDisplayForExit();
     void CheckScreensaverIdle(uint32_t now);
+    // The idle check of a draw step: at most once a second.
+    void IdleCheckDue(uint32_t now);
+    // Tells the desktop whether its screen saver and the monitor power-down
+    // may start: only once loading is taken up, windowed, outside
+    // screensaver mode and with the monitor's power-down allowed (the
+    // desktop has one switch for both).
+    void UpdateDesktopSaverAllowed();
     // Screensaver mode sees every message first; true when it handled it.
     bool ScreensaverFilter(const Message& message, int64_t& result);
 

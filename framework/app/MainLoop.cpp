@@ -2,6 +2,7 @@
 
 #include "framework/app/DeveloperOverlays.h"
 #include "framework/display/DisplayInterface.h"
+#include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -65,6 +66,7 @@ bool KolviAppBase::PumpStep(bool& updated)
         ProcessQueuedMessages(true);
         if (mMessageQueue.empty())
             mUpdateAppState = 1;
+        UpdateDesktopSaverAllowed();
     } else if (mStepMode == 2) {
         GetPlatform().GetClock().Sleep(static_cast<uint32_t>(mFrameTime));
         mUpdateAppState = 3;
@@ -135,6 +137,24 @@ bool KolviAppBase::TimingStep(bool allowSleep)
 
     // The update period at the current speed.
     const double period = mFrameTime / mUpdateMultiplier;
+
+    if (gScreenSaverBlanked) {
+        // Nothing is updated or drawn: the loop sleeps a period between its
+        // message passes, and the idle check alone can end the blanking.
+        mUpdateAppState = 3;
+        IdleCheckDue(clock.MultimediaTime());
+        if (gScreenSaverBlanked) {
+            if (!allowSleep)
+                return false;
+            ++mSleepCount;
+            clock.Sleep(static_cast<uint32_t>(std::max(1.0, period)));
+            // No backlog of updates builds up while blanked.
+            ResetUpdateClock();
+        }
+        ProcessDeferredDeletes();
+        return true;
+    }
+
     const uint32_t now = clock.MultimediaTime();
     int slept = 0;
     AccumulateTime();
@@ -276,10 +296,7 @@ bool KolviAppBase::Draw()
     }
 
     const uint32_t now = clock.MultimediaTime();
-    if (TimeDiff(now, mLastIdleCheckTime) > 1000) {
-        mLastIdleCheckTime = now;
-        CheckScreensaverIdle(now);
-    }
+    IdleCheckDue(now);
     if (gScreenSaverBlanked)
         return fail();
 
@@ -296,7 +313,9 @@ bool KolviAppBase::Draw()
     mDrawTime += TimeDiff(clock.MultimediaTime(), now);
 
     if (mShowFPS && gDebugOverlayImage != nullptr) {
-        Graphics g(mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr);
+        Image* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
+        Graphics g(screen);
+        SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(screen));
         g.DrawImage(gDebugOverlayImage, mWidth - gDebugOverlayImage->mWidth - 10,
             mHeight - gDebugOverlayImage->mHeight - 10);
         if (mPlayingDemo && gDemoTimeImage != nullptr)

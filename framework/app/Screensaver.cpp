@@ -95,6 +95,23 @@ bool KolviAppBase::ScreensaverFilter(const Message& message, int64_t& result)
     return false;
 }
 
+void KolviAppBase::IdleCheckDue(uint32_t now)
+{
+    if (TimeDiff(now, mLastIdleCheckTime) > 1000) {
+        mLastIdleCheckTime = now;
+        CheckScreensaverIdle(now);
+    }
+}
+
+void KolviAppBase::UpdateDesktopSaverAllowed()
+{
+    const bool allowed = !mIsScreenSaver && mLoaded && mIsPhysWindowed && mAllowMonitorPowersave;
+    if (mDesktopSaverAllowed == static_cast<int>(allowed))
+        return;
+    mDesktopSaverAllowed = allowed;
+    GetPlatform().GetWindows().SetScreenSaverAllowed(allowed);
+}
+
 void KolviAppBase::CheckScreensaverIdle(uint32_t now)
 {
     if (mIsScreenSaver || !mIsPhysWindowed)

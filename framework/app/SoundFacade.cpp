@@ -106,9 +106,10 @@ MusicInterface* KolviAppBase::MakeMusicInterface(Window* window)
 {
     if (mNoSound)
         return new MusicInterface();
+    const auto exitProcess = [this](int code) { ExitWithCode(code); };
     if (mWantFMod)
-        return CreateFModMusicInterface(window);
-    return CreateBassMusicInterface(window);
+        return CreateFModMusicInterface(window, exitProcess);
+    return CreateBassMusicInterface(window, exitProcess);
 }
 
 } // namespace Kolvi

@@ -88,8 +88,8 @@ public:
     virtual void SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
     virtual void SurfaceBlitMirroredAdditive(
         Image* source, int x, int y, const Rect& sourceRect, const Color& color);
-    virtual bool LockSurface();
-    virtual bool UnlockSurface();
+    bool LockSurface() override;
+    bool UnlockSurface() override;
     virtual void SetSurface(DDSurface* surface);
 
     // The display's 3D flag is on and this image is its draw surface.

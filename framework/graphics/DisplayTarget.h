@@ -34,6 +34,32 @@ public:
     // The text is in: the surface becomes the master copy and a lock held
     // before BeginSystemText is taken again.
     virtual void EndSystemText() = 0;
+
+    // Nested locks of the surface for software drawing; false when there is
+    // no surface to lock (then no unlock is owed).
+    virtual bool LockSurface() { return false; }
+    virtual bool UnlockSurface() { return false; }
+};
+
+// Holds a display image's surface locked for a stretch of drawing, so that
+// the drawing calls inside find it locked instead of locking it each; any
+// other image is left as it is.
+class SurfaceLockScope {
+public:
+    explicit SurfaceLockScope(DisplayTarget* target)
+        : mTarget(target != nullptr && target->LockSurface() ? target : nullptr)
+    {
+    }
+    ~SurfaceLockScope()
+    {
+        if (mTarget != nullptr)
+            mTarget->UnlockSurface();
+    }
+    SurfaceLockScope(const SurfaceLockScope&) = delete;
+    SurfaceLockScope& operator=(const SurfaceLockScope&) = delete;
+
+private:
+    DisplayTarget* mTarget;
 };
 
 } // namespace Kolvi

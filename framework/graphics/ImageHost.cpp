@@ -1,8 +1,7 @@
 #include "framework/graphics/ImageHost.h"
 
 #include "framework/graphics/NativeDisplay.h"
-
-#include <array>
+#include "framework/kernels/BlitKernels.h"
 
 namespace Kolvi {
 
@@ -14,16 +13,6 @@ NativeDisplay MakeDefaultDisplay()
     display.SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
     return display;
 }
-
-constexpr std::array<uint8_t, 512> MakeSaturationTable()
-{
-    std::array<uint8_t, 512> table {};
-    for (int i = 0; i < 512; ++i)
-        table[i] = static_cast<uint8_t>(i < 256 ? i : 255);
-    return table;
-}
-
-constexpr std::array<uint8_t, 512> gSaturationTable = MakeSaturationTable();
 
 } // namespace
 
@@ -68,11 +57,6 @@ const NativeDisplay& DefaultNativeDisplay()
 {
     static const NativeDisplay display = MakeDefaultDisplay();
     return display;
-}
-
-const uint8_t* DefaultSaturationTable()
-{
-    return gSaturationTable.data();
 }
 
 } // namespace Kolvi

@@ -37,7 +37,4 @@ ImageHost& DefaultImageHost();
 // A 32-bit display format (8-bit channels at 16, 8 and 0).
 const NativeDisplay& DefaultNativeDisplay();
 
-// The 512-entry saturating-add table, entry i = min(i, 255).
-const uint8_t* DefaultSaturationTable();
-
 } // namespace Kolvi

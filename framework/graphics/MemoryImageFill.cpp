@@ -1,8 +1,8 @@
-#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <cmath>

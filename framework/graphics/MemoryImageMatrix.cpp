@@ -44,17 +44,22 @@ void RasterBlitMatrix(MemoryImage* src, float x, float y, const Matrix3& matrix,
     const Color& color, int drawMode, const Rect& sourceRect, bool linearFilter, void* bits, int pitch,
     int formatCode)
 {
-    if (!src || !RectInsideImage(sourceRect, src->mWidth, src->mHeight) || src->mWidth <= 0
-        || src->mHeight <= 0)
+    // A part reaching past the source is drawn as its corners say: the
+    // rasteriser reads texels outside the source as 0.
+    if (!src || src->mWidth <= 0 || src->mHeight <= 0)
         return;
-    float hw = sourceRect.mWidth * 0.5f;
-    float hh = sourceRect.mHeight * 0.5f;
+    const float partX = static_cast<float>(sourceRect.mX);
+    const float partY = static_cast<float>(sourceRect.mY);
+    const float partWidth = static_cast<float>(sourceRect.mWidth);
+    const float partHeight = static_cast<float>(sourceRect.mHeight);
+    float hw = partWidth * 0.5f;
+    float hh = partHeight * 0.5f;
     float tw = static_cast<float>(src->mWidth);
     float th = static_cast<float>(src->mHeight);
-    float uL = sourceRect.mX / tw;
-    float uR = (sourceRect.mX + sourceRect.mWidth) / tw;
-    float vT = sourceRect.mY / th;
-    float vB = (sourceRect.mY + sourceRect.mHeight) / th;
+    float uL = partX / tw;
+    float uR = (partX + partWidth) / tw;
+    float vT = partY / th;
+    float vB = (partY + partHeight) / th;
     TriVertex corners[4] = { { -hw, -hh, uL, vT, 0xFFFFFFFF }, { hw, -hh, uR, vT, 0xFFFFFFFF },
         { -hw, hh, uL, vB, 0xFFFFFFFF }, { hw, hh, uR, vB, 0xFFFFFFFF } };
     for (TriVertex& corner : corners) {

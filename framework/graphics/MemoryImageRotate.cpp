@@ -1,9 +1,9 @@
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/RotatedSampling.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <cmath>

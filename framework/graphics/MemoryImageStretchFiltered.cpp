@@ -1,7 +1,7 @@
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <cmath>

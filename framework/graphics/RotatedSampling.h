@@ -2,8 +2,8 @@
 
 #include "framework/geometry/Rect.h"
 #include "framework/graphics/BlitGeometry.h"
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <cmath>

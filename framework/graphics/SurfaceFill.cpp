@@ -1,8 +1,8 @@
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/graphics/SurfaceKernels.h"
 #include "framework/graphics/SurfaceLayout.h"
 #include "framework/graphics/SurfaceRules.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/SurfaceLayout.h"
 #include "framework/graphics/SurfaceRules.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "framework/graphics/SurfaceRotate.h"
 #include "framework/graphics/BlitGeometry.h"
-#include "framework/graphics/BlitKernels.h"
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/RotatedSampling.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/graphics/SurfaceLayout.h"
 #include "framework/graphics/SurfaceRules.h"
+#include "framework/kernels/BlitKernels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,10 +1,10 @@
-#include "framework/graphics/PixelBlend.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceBlitPlace.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/graphics/SurfaceKernels.h"
 #include "framework/graphics/SurfaceLayout.h"
 #include "framework/graphics/SurfaceRules.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,10 @@
+#include "framework/sound/AudioLibraryBindings.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundFiles.h"
 #include "framework/util/PathUtil.h"
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,19 +21,6 @@ namespace {
 // pan and volume control, audible without focus.
 constexpr uint32_t kSoundBufferFlags = AUDIO_BUFFER_STATIC | AUDIO_BUFFER_SOFTWARE | AUDIO_BUFFER_CONTROL_FREQUENCY
     | AUDIO_BUFFER_CONTROL_PAN | AUDIO_BUFFER_CONTROL_VOLUME | AUDIO_BUFFER_GLOBAL_FOCUS;
-
-bool WriteWholeFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = OpenFile(fileName, "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = fclose(file) == 0;
-    if (written && closed)
-        return true;
-    std::remove(NativePath(fileName).c_str()); // a short cache would only be refused later
-    return false;
-}
 
 } // namespace
 
@@ -69,17 +58,25 @@ bool DSoundManager::LoadSound(int id, const std::string& name)
     return false;
 }
 
+AudioBuffer* DSoundManager::CreateBuffer(const AudioFormat& format, uint32_t bytes)
+{
+    AudioBufferDesc desc;
+    desc.mFlags = kSoundBufferFlags;
+    desc.mBufferBytes = bytes;
+    desc.mFormat = &format;
+    AudioBuffer* buffer = nullptr;
+    if (AudioFailed(mDirectSound->CreateSoundBuffer(desc, &buffer)))
+        return nullptr;
+    return buffer;
+}
+
 AudioBuffer* DSoundManager::MakeBuffer(const DecodedSound& sound)
 {
     if (sound.mPcm.size() > UINT32_MAX)
         return nullptr;
     const uint32_t bytes = static_cast<uint32_t>(sound.mPcm.size());
-    AudioBufferDesc desc;
-    desc.mFlags = kSoundBufferFlags;
-    desc.mBufferBytes = bytes;
-    desc.mFormat = &sound.mFormat;
-    AudioBuffer* buffer = nullptr;
-    if (AudioFailed(mDirectSound->CreateSoundBuffer(desc, &buffer)))
+    AudioBuffer* buffer = CreateBuffer(sound.mFormat, bytes);
+    if (buffer == nullptr)
         return nullptr;
     void* region = nullptr;
     uint32_t regionBytes = 0;
@@ -119,10 +116,44 @@ bool DSoundManager::LoadWavSound(int id, const std::string& fileName)
     return LoadDecoded(id, ReadWavSound(fileName, sound), sound);
 }
 
-bool DSoundManager::LoadMp3Sound(int, const std::string&)
+bool DSoundManager::LoadMp3Sound(int id, const std::string& fileName)
 {
-    // MP3 effects are decoded only through FMOD, which is not available.
-    return false;
+    FMOD_INSTANCE* fmod = gFModInstance;
+    if (!mMp3ThroughFMod || fmod == nullptr || !ValidSoundId(id) || mDirectSound == nullptr)
+        return false;
+    FModSample* sample = fmod->FSOUND_Sample_Load(FMOD_FREE, fileName.c_str(), 0, 0);
+    if (sample == nullptr)
+        return false;
+    const uint32_t mode = fmod->FSOUND_Sample_GetMode(sample);
+    int frequency = 0;
+    fmod->FSOUND_Sample_GetDefaults(sample, &frequency, nullptr, nullptr, nullptr);
+    const AudioFormat format = MakePcmFormat((mode & FMOD_MODE_MONO) != 0 ? 1 : 2, static_cast<uint32_t>(frequency),
+        (mode & FMOD_MODE_8BITS) != 0 ? 8 : 16);
+    const uint64_t length = static_cast<uint64_t>(fmod->FSOUND_Sample_GetLength(sample)) * format.mBlockAlign;
+    AudioBuffer* buffer = length <= INT32_MAX ? CreateBuffer(format, static_cast<uint32_t>(length)) : nullptr;
+    if (buffer == nullptr) {
+        fmod->FSOUND_Sample_Free(sample);
+        return false;
+    }
+    void* region = nullptr;
+    uint32_t regionBytes = 0;
+    if (!AudioFailed(buffer->Lock(0, static_cast<uint32_t>(length), &region, &regionBytes))) {
+        void* first = nullptr;
+        void* second = nullptr;
+        uint32_t firstLength = 0;
+        uint32_t secondLength = 0;
+        if (fmod->FSOUND_Sample_Lock(
+                sample, 0, static_cast<int>(length), &first, &second, &firstLength, &secondLength)
+            != 0) {
+            // Never more than either side holds.
+            if (first != nullptr)
+                std::memcpy(region, first, std::min(firstLength, regionBytes));
+            fmod->FSOUND_Sample_Unlock(sample, first, second, firstLength, secondLength);
+        }
+        buffer->Unlock(region, regionBytes);
+    }
+    fmod->FSOUND_Sample_Free(sample);
+    return Publish(id, buffer, static_cast<uint32_t>(length));
 }
 
 bool DSoundManager::LoadOggSound(int id, const std::string& fileName)
@@ -159,7 +190,7 @@ bool DSoundManager::WriteWavCache(int id, const std::string& cacheFileName, cons
         buffer->GetFormat(&format);
         uint64_t sourceTime = 0;
         GetFileWriteTime(sourceFileName, &sourceTime);
-        const bool written = WriteWholeFile(cacheFileName,
+        const bool written = WriteSoundFile(cacheFileName,
             MakeSoundCacheFile(format, sourceFileName, sourceTime, static_cast<const uint8_t*>(region), regionBytes));
         ok = !AudioFailed(buffer->Unlock(region, regionBytes)) && written;
     }

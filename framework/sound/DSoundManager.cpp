@@ -1,5 +1,6 @@
 #include "framework/sound/DSoundManager.h"
 
+#include "framework/sound/AudioLibraryBindings.h"
 #include "framework/sound/DSoundInstance.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -43,6 +44,14 @@ DSoundManager::DSoundManager(Window* window, bool mp3ThroughFMod, SoundExitFunct
     if (AudioFailed(GetPlatform().GetAudio().CreateDevice(&device)))
         return; // no sound card: a silent manager
     mDirectSound = device;
+    if (mMp3ThroughFMod) {
+        // MP3 effects decode through FMOD, which the FMOD music relies on
+        // being initialised here.
+        FMOD_INSTANCE* fmod = AcquireFModInstance(mExitProcess);
+        fmod->FSOUND_SetHWND(window);
+        fmod->FSOUND_SetBufferSize(200);
+        fmod->FSOUND_Init(44100, 64, 2);
+    }
     if (AudioFailed(mDirectSound->SetCooperativeLevel(window, AUDIO_LEVEL_PRIORITY))) {
         mDirectSound->SetCooperativeLevel(window, AUDIO_LEVEL_NORMAL);
         return;
@@ -59,8 +68,13 @@ DSoundManager::~DSoundManager()
     ReleaseSounds();
     if (mPrimaryBuffer != nullptr)
         mPrimaryBuffer->Release();
-    if (mDirectSound != nullptr)
+    if (mDirectSound != nullptr) {
+        if (mMp3ThroughFMod && gFModInstance != nullptr)
+            gFModInstance->FSOUND_Close();
         mDirectSound->Release();
+        if (mMp3ThroughFMod)
+            ReleaseFModInstance();
+    }
 }
 
 void DSoundManager::ExitProcess(int code)

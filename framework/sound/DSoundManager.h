@@ -77,6 +77,8 @@ private:
     // Both with mLock held.
     int FindFreeChannel();
     void ReleaseFinishedInstances();
+    // A buffer of silence, or null when the device refuses it.
+    AudioBuffer* CreateBuffer(const AudioFormat& format, uint32_t bytes);
     // A buffer with the decoded sound, or null when the device refuses it.
     AudioBuffer* MakeBuffer(const DecodedSound& sound);
     // Puts a new buffer into an empty id.

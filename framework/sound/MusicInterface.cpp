@@ -1,5 +1,8 @@
 #include "framework/sound/MusicInterface.h"
 
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/FModMusicInterface.h"
+
 namespace Kolvi {
 
 bool MusicInterface::LoadMusic(int, const std::string&)
@@ -9,12 +12,12 @@ bool MusicInterface::LoadMusic(int, const std::string&)
 
 void MusicInterface::PlayMusic(int, int, bool) { }
 void MusicInterface::StopMusic(int) { }
+void MusicInterface::PauseMusic(int) { }
+void MusicInterface::ResumeMusic(int) { }
 void MusicInterface::StopAllMusic() { }
 void MusicInterface::UnloadMusic(int) { }
 void MusicInterface::UnloadAllMusic() { }
-void MusicInterface::PauseMusic(int) { }
 void MusicInterface::PauseAllMusic() { }
-void MusicInterface::ResumeMusic(int) { }
 void MusicInterface::ResumeAllMusic() { }
 void MusicInterface::FadeIn(int, int, double, bool) { }
 void MusicInterface::FadeOut(int, bool, double) { }
@@ -28,18 +31,36 @@ bool MusicInterface::IsPlaying(int)
 }
 
 void MusicInterface::SetVolume(double) { }
-void MusicInterface::SetMusicAmplify(double) { }
+void MusicInterface::SetMusicAmplify(int, double) { }
 void MusicInterface::Update() { }
 
-// The BASS and FMOD interfaces replace these once the sound back end exists.
-MusicInterface* CreateBassMusicInterface(Window*)
+bool StepFade(double& volume, double& step, double maxVolume, bool stopWhenFaded)
 {
-    return new MusicInterface();
+    volume += step;
+    if (volume > maxVolume) {
+        volume = maxVolume;
+        step = 0;
+    } else if (volume < 0) {
+        volume = 0;
+        step = 0;
+        return stopWhenFaded;
+    }
+    return false;
 }
 
-MusicInterface* CreateFModMusicInterface(Window*)
+int VolumePercent(double volume)
 {
-    return new MusicInterface();
+    return static_cast<int>(volume * 100);
+}
+
+MusicInterface* CreateBassMusicInterface(Window* window, SoundExitFunction exitProcess)
+{
+    return new BassMusicInterface(window, exitProcess);
+}
+
+MusicInterface* CreateFModMusicInterface(Window* window, SoundExitFunction exitProcess)
+{
+    return new FModMusicInterface(window, exitProcess);
 }
 
 } // namespace Kolvi

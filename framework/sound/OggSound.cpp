@@ -1,3 +1,4 @@
+#include "framework/sound/MusicDecoders.h"
 #include "framework/sound/SoundFiles.h"
 #include "platform/Process.h"
 
@@ -8,53 +9,129 @@
 namespace Kolvi {
 
 namespace {
+
 // Bytes asked of the decoder at a time; the PCM grows only as far as the
 // stream really decodes, whatever length its header claims.
 constexpr uint64_t kReadChunk = 64 * 1024;
+
+// An open Ogg Vorbis file whose format the mixer can play; the decoder state
+// owns the file from a successful open on.
+class OggFile {
+public:
+    explicit OggFile(const std::string& fileName)
+    {
+        FILE* file = OpenFile(fileName, "rb");
+        if (file == nullptr)
+            return;
+        if (ov_open(file, &mStream, nullptr, 0) < 0) {
+            fclose(file);
+            return;
+        }
+        mOpen = true;
+        const vorbis_info* info = ov_info(&mStream, -1);
+        if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0
+            || info->rate > static_cast<long>(AUDIO_FREQUENCY_MAX))
+            return;
+        mFormat = MakePcmFormat(info->channels, static_cast<uint32_t>(info->rate), 16);
+        mPlayable = IsPlayableFormat(mFormat);
+    }
+    ~OggFile()
+    {
+        if (mOpen)
+            ov_clear(&mStream);
+    }
+    OggFile(const OggFile&) = delete;
+    OggFile& operator=(const OggFile&) = delete;
+
+    bool IsPlayable() const { return mPlayable; }
+    const AudioFormat& Format() const { return mFormat; }
+    OggVorbis_File& Stream() { return mStream; }
+
+private:
+    OggVorbis_File mStream {};
+    bool mOpen = false;
+    bool mPlayable = false;
+    AudioFormat mFormat;
+};
+
+class OggDecoder : public AudioDecoder {
+public:
+    explicit OggDecoder(std::unique_ptr<OggFile> file)
+        : mFile(std::move(file))
+    {
+    }
+
+    const AudioFormat& Format() const override { return mFile->Format(); }
+
+    int Read(int16_t* out, int frames, bool) override
+    {
+        const int block = mFile->Format().mBlockAlign;
+        char* bytes = reinterpret_cast<char*>(out);
+        int filled = 0;
+        const int wanted = frames * block;
+        while (filled < wanted) {
+            int section = 0;
+            const long got = ov_read(&mFile->Stream(), bytes + filled, wanted - filled, &section);
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            // A chained stream whose next link has another layout cannot go on.
+            const vorbis_info* info = ov_info(&mFile->Stream(), section);
+            if (info == nullptr || info->channels != mFile->Format().mChannels)
+                return -1;
+            filled += static_cast<int>(got);
+        }
+        return filled / block;
+    }
+
+    bool Seek(uint64_t frame) override
+    {
+        return frame <= INT64_MAX && ov_pcm_seek(&mFile->Stream(), static_cast<ogg_int64_t>(frame)) == 0;
+    }
+
+private:
+    std::unique_ptr<OggFile> mFile;
+};
+
 } // namespace
 
 bool ReadOggSound(const std::string& fileName, DecodedSound& sound)
 {
-    FILE* file = OpenFile(fileName, "rb");
-    if (file == nullptr)
+    OggFile file(fileName);
+    if (!file.IsPlayable())
         return false;
-    OggVorbis_File stream;
-    if (ov_open(file, &stream, nullptr, 0) < 0) {
-        fclose(file);
+    const AudioFormat& format = file.Format();
+    const ogg_int64_t frames = ov_pcm_total(&file.Stream(), -1);
+    if (frames < 0 || static_cast<uint64_t>(frames) > UINT32_MAX / format.mBlockAlign)
         return false;
+    const uint64_t total = static_cast<uint64_t>(frames) * format.mBlockAlign;
+    std::vector<uint8_t> pcm;
+    uint64_t filled = 0;
+    while (filled < total) {
+        const uint64_t chunk = std::min(total - filled, kReadChunk);
+        pcm.resize(filled + chunk);
+        int section = 0;
+        const long got
+            = ov_read(&file.Stream(), reinterpret_cast<char*>(pcm.data() + filled), static_cast<int>(chunk), &section);
+        if (got <= 0)
+            break;
+        filled += static_cast<uint64_t>(got);
     }
-    // From here ov_clear closes the file.
-    bool ok = false;
-    const vorbis_info* info = ov_info(&stream, -1);
-    if (info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate > 0
-        && info->rate <= static_cast<long>(AUDIO_FREQUENCY_MAX)) {
-        const AudioFormat format = MakePcmFormat(info->channels, static_cast<uint32_t>(info->rate), 16);
-        const ogg_int64_t frames = ov_pcm_total(&stream, -1);
-        if (IsPlayableFormat(format) && frames >= 0
-            && static_cast<uint64_t>(frames) <= UINT32_MAX / format.mBlockAlign) {
-            const uint64_t total = static_cast<uint64_t>(frames) * format.mBlockAlign;
-            std::vector<uint8_t> pcm;
-            uint64_t filled = 0;
-            while (filled < total) {
-                const uint64_t chunk = std::min(total - filled, kReadChunk);
-                pcm.resize(filled + chunk);
-                int section = 0;
-                const long got
-                    = ov_read(&stream, reinterpret_cast<char*>(pcm.data() + filled), static_cast<int>(chunk), &section);
-                if (got <= 0)
-                    break;
-                filled += static_cast<uint64_t>(got);
-            }
-            if (filled == total) {
-                pcm.resize(filled);
-                sound.mFormat = format;
-                sound.mPcm = std::move(pcm);
-                ok = true;
-            }
-        }
-    }
-    ov_clear(&stream);
-    return ok;
+    if (filled != total)
+        return false;
+    pcm.resize(filled);
+    sound.mFormat = format;
+    sound.mPcm = std::move(pcm);
+    return true;
+}
+
+std::unique_ptr<AudioDecoder> OpenOggDecoder(const std::string& fileName)
+{
+    auto file = std::make_unique<OggFile>(fileName);
+    if (!file->IsPlayable())
+        return nullptr;
+    return std::make_unique<OggDecoder>(std::move(file));
 }
 
 } // namespace Kolvi

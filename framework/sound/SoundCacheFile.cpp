@@ -1,6 +1,7 @@
 #include "framework/sound/SoundFiles.h"
 #include "platform/Process.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,13 +90,13 @@ std::string SoundCacheFileName(const std::string& name)
     return "cached/" + name + ".wav";
 }
 
-std::vector<uint8_t> MakeSoundCacheFile(
-    const AudioFormat& format, const std::string& sourceFileName, uint64_t sourceTime, const uint8_t* pcm, uint32_t bytes)
+namespace {
+
+// "RIFF", the RIFF field, "WAVE" and the 16-byte "fmt " chunk.
+void WriteWavHeader(LayoutWriter& out, const AudioFormat& format, uint32_t riffField)
 {
-    const uint32_t nameLength = static_cast<uint32_t>(sourceFileName.size());
-    LayoutWriter out(62 + static_cast<size_t>(nameLength) + bytes);
     out.Tag("RIFF");
-    out.U32(bytes + 36); // counts "WAVE", "fmt " and "data", not "dep "
+    out.U32(riffField);
     out.Tag("WAVE");
     out.Tag("fmt ");
     out.U32(16);
@@ -106,16 +107,52 @@ std::vector<uint8_t> MakeSoundCacheFile(
     out.U32(format.mSamplesPerSec * blockAlign);
     out.U16(blockAlign);
     out.U16(format.mBitsPerSample);
+}
+
+void WriteData(LayoutWriter& out, const uint8_t* pcm, uint32_t bytes)
+{
+    out.Tag("data");
+    out.U32(bytes);
+    out.Bytes(pcm, bytes);
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeSoundCacheFile(
+    const AudioFormat& format, const std::string& sourceFileName, uint64_t sourceTime, const uint8_t* pcm, uint32_t bytes)
+{
+    const uint32_t nameLength = static_cast<uint32_t>(sourceFileName.size());
+    LayoutWriter out(62 + static_cast<size_t>(nameLength) + bytes);
+    WriteWavHeader(out, format, bytes + 36); // counts "WAVE", "fmt " and "data", not "dep "
     out.Tag("dep ");
     out.U32(nameLength + 10);
     out.U16(nameLength & 0xFFFF);
     out.Bytes(sourceFileName.data(), nameLength);
     out.U32(static_cast<uint32_t>(sourceTime));
     out.U32(static_cast<uint32_t>(sourceTime >> 32));
-    out.Tag("data");
-    out.U32(bytes);
-    out.Bytes(pcm, bytes);
+    WriteData(out, pcm, bytes);
     return out.Take();
+}
+
+std::vector<uint8_t> MakePlainWavFile(const AudioFormat& format, const uint8_t* pcm, uint32_t bytes)
+{
+    LayoutWriter out(44 + static_cast<size_t>(bytes));
+    WriteWavHeader(out, format, bytes + 36);
+    WriteData(out, pcm, bytes);
+    return out.Take();
+}
+
+bool WriteSoundFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = OpenFile(fileName, "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = fclose(file) == 0;
+    if (written && closed)
+        return true;
+    std::remove(NativePath(fileName).c_str());
+    return false;
 }
 
 } // namespace Kolvi

@@ -31,6 +31,10 @@ bool ReadWavSound(const std::string& fileName, DecodedSound& sound);
 bool ReadAuSound(const std::string& fileName, DecodedSound& sound);
 // An Ogg Vorbis file, decoded whole to 16-bit samples.
 bool ReadOggSound(const std::string& fileName, DecodedSound& sound);
+// An MPEG audio (MP3) file, decoded whole to 16-bit samples at its own rate
+// and channel count. A damaged frame, a format that changes midway, or fewer
+// frames than the file's gapless header states fail.
+bool ReadMp3Sound(const std::string& fileName, DecodedSound& sound);
 
 // The 16-bit sample of a mu-law byte.
 int16_t MuLawToLinear(uint8_t code);
@@ -47,5 +51,11 @@ std::string SoundCacheFileName(const std::string& name);
 // source file and its time in front of "data".
 std::vector<uint8_t> MakeSoundCacheFile(
     const AudioFormat& format, const std::string& sourceFileName, uint64_t sourceTime, const uint8_t* pcm, uint32_t bytes);
+// The same without the "dep " chunk: a plain 44-byte header, "data" at 36,
+// the RIFF field the file length - 8.
+std::vector<uint8_t> MakePlainWavFile(const AudioFormat& format, const uint8_t* pcm, uint32_t bytes);
+// Writes the bytes as the whole file; a file that could not be written
+// whole is removed, so that no short file is left to be refused later.
+bool WriteSoundFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
 
 } // namespace Kolvi

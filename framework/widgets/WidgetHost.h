@@ -4,6 +4,7 @@
 
 namespace Kolvi {
 
+class CriticalSection;
 class Dialog;
 class DialogListener;
 
@@ -31,6 +32,9 @@ public:
     virtual bool PumpStep(bool& updated) = 0;
     virtual Dialog* GetDialog(int id) = 0;
     virtual bool CloseDialog(int id) = 0;
+    // The display lock, under which cursor images are drawn; null without a
+    // display.
+    virtual CriticalSection* GetDisplayLock() { return nullptr; }
 };
 
 // The application for widgets that are not (or not yet) in its widget

@@ -1,4 +1,6 @@
+#include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/CriticalSection.h"
 #include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
@@ -22,6 +24,8 @@ bool WidgetManager::DrawScreen()
 
     Graphics screen(mImage);
     mCurrentGraphics = &screen;
+    // A display image is locked once for the whole draw.
+    SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(mImage));
 
     bool drewSomething = false;
     if (dirtyCount > 0) {
@@ -39,7 +43,9 @@ bool WidgetManager::DrawScreen()
             drewSomething = true;
             child->mDirty = false;
         }
+        // The cursor thread draws cursor images under the display lock.
         Graphics cursor(screen);
+        ScopedLock displayLock(mApp != nullptr ? mApp->GetDisplayLock() : nullptr);
         DrawGameCursor(&cursor);
     }
 

@@ -28,19 +28,35 @@ inline int32_t Interpolate(int32_t s0, int32_t s1, uint32_t frac)
     return s0 + static_cast<int32_t>((static_cast<int64_t>(s1 - s0) * frac) >> 16);
 }
 
-// The frame after index: the first again for a looping voice, else the last
-// frame holds.
-inline uint32_t NextFrame(uint32_t index, uint32_t frames, bool looping)
+// Where a voice plays up to (exclusive) and where a looping one wraps back
+// to, in frames.
+struct VoiceSpan {
+    uint32_t mStart;
+    uint32_t mEnd;
+};
+
+inline VoiceSpan SpanOf(const AudioVoice& voice, uint32_t frames)
 {
-    return index + 1 < frames ? index + 1 : (looping ? 0 : index);
+    if (voice.mLooping && voice.mLoopEnd > voice.mLoopStart && voice.mLoopEnd <= frames)
+        return { voice.mLoopStart, voice.mLoopEnd };
+    return { 0, frames };
+}
+
+// The frame after index: the loop start again for a looping voice, else the
+// last frame holds.
+inline uint32_t NextFrame(uint32_t index, VoiceSpan span, bool looping)
+{
+    return index + 1 < span.mEnd ? index + 1 : (looping ? span.mStart : index);
 }
 
 // After the position passed the end: wrap a looping voice, stop a one-shot.
 // Returns whether the voice still plays.
-bool PassEnd(AudioVoice& voice, uint64_t end)
+bool PassEnd(AudioVoice& voice, VoiceSpan span)
 {
     if (voice.mLooping) {
-        voice.mPosition %= end;
+        const uint64_t start = static_cast<uint64_t>(span.mStart) << 32;
+        const uint64_t end = static_cast<uint64_t>(span.mEnd) << 32;
+        voice.mPosition = start + (voice.mPosition - end) % (end - start);
         return true;
     }
     voice.mPlaying = false;
@@ -58,7 +74,8 @@ template <int Bits, int Channels> void MixVoice(AudioVoice& voice, int32_t* mix,
         return;
     }
     const uint8_t* data = pcm.mBytes.data();
-    const uint64_t end = static_cast<uint64_t>(count) << 32;
+    const VoiceSpan span = SpanOf(voice, count);
+    const uint64_t end = static_cast<uint64_t>(span.mEnd) << 32;
     const uint64_t step = voice.mStep;
     const int32_t gainLeft = voice.mGainLeft;
     const int32_t gainRight = voice.mGainRight;
@@ -87,7 +104,7 @@ template <int Bits, int Channels> void MixVoice(AudioVoice& voice, int32_t* mix,
             const bool looping = voice.mLooping;
             for (int i = 0; i < run; ++i) {
                 const uint32_t index = static_cast<uint32_t>(pos >> 32);
-                const uint32_t next = NextFrame(index, count, looping);
+                const uint32_t next = NextFrame(index, span, looping);
                 const uint32_t frac = static_cast<uint32_t>(pos >> 16) & 0xFFFFu;
                 const int32_t left
                     = Interpolate(Sample<Bits>(data, index * Channels), Sample<Bits>(data, next * Channels), frac);
@@ -101,7 +118,7 @@ template <int Bits, int Channels> void MixVoice(AudioVoice& voice, int32_t* mix,
         }
         voice.mPosition = pos;
         done += run;
-        if (pos >= end && !PassEnd(voice, end))
+        if (pos >= end && !PassEnd(voice, span))
             return;
     }
 }
@@ -114,6 +131,36 @@ void MixAny(AudioVoice& voice, int32_t* mix, int frames)
         stereo ? MixVoice<8, 2>(voice, mix, frames) : MixVoice<8, 1>(voice, mix, frames);
     else
         stereo ? MixVoice<16, 2>(voice, mix, frames) : MixVoice<16, 1>(voice, mix, frames);
+}
+
+// Adds the frames waiting in a stream voice's ring, in at most two runs.
+void MixStream(AudioStreamVoice& voice, int32_t* mix, int frames)
+{
+    const uint32_t capacity = voice.Capacity();
+    const uint32_t take = std::min(static_cast<uint32_t>(frames), voice.mFill);
+    const int64_t gainLeft = voice.mGainLeft;
+    const int64_t gainRight = voice.mGainRight;
+    uint32_t done = 0;
+    while (done < take) {
+        const uint32_t run = std::min(take - done, capacity - voice.mRead);
+        const int16_t* in = voice.mRing.data() + 2 * static_cast<size_t>(voice.mRead);
+        int32_t* out = mix + 2 * static_cast<size_t>(done);
+        for (uint32_t i = 0; i < run; ++i) {
+            out[2 * i] += static_cast<int32_t>((in[2 * i] * gainLeft) >> 16);
+            out[2 * i + 1] += static_cast<int32_t>((in[2 * i + 1] * gainRight) >> 16);
+        }
+        voice.mRead = (voice.mRead + run) % capacity;
+        done += run;
+    }
+    voice.mFill -= take;
+    voice.mPlayed += take;
+    if (voice.mFill == 0 && voice.mEnded)
+        voice.mPlaying = false;
+}
+
+inline bool StreamTakes(const AudioStreamVoice& voice)
+{
+    return voice.mPlaying && !voice.mPaused;
 }
 
 int32_t ReferenceSample(const AudioPcm& pcm, uint32_t frame, int channel)
@@ -140,8 +187,9 @@ void UpdateVoice(AudioVoice& voice)
 {
     const int32_t volume = std::clamp(voice.mVolume, AUDIO_VOLUME_SILENT, AUDIO_VOLUME_FULL);
     const int32_t pan = std::clamp(voice.mPan, AUDIO_PAN_LEFT, AUDIO_PAN_RIGHT);
-    voice.mGainLeft = AttenuationToGain(volume - std::max(pan, 0));
-    voice.mGainRight = AttenuationToGain(volume - std::max(-pan, 0));
+    const int64_t scale = std::clamp(voice.mScale, 0, 65536);
+    voice.mGainLeft = static_cast<int32_t>(AttenuationToGain(volume - std::max(pan, 0)) * scale >> 16);
+    voice.mGainRight = static_cast<int32_t>(AttenuationToGain(volume - std::max(-pan, 0)) * scale >> 16);
     voice.mStep = (static_cast<uint64_t>(voice.mFrequency) << 32) / AUDIO_OUTPUT_RATE;
 }
 
@@ -153,6 +201,44 @@ void AudioMixer::AddVoice(AudioVoice* voice)
 void AudioMixer::RemoveVoice(AudioVoice* voice)
 {
     mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end());
+}
+
+void AudioMixer::AddStream(AudioStreamVoice* voice)
+{
+    mStreams.push_back(voice);
+}
+
+void AudioMixer::RemoveStream(AudioStreamVoice* voice)
+{
+    mStreams.erase(std::remove(mStreams.begin(), mStreams.end(), voice), mStreams.end());
+}
+
+AudioStreamVoice::AudioStreamVoice(uint32_t capacityFrames)
+    : mRing(2 * static_cast<size_t>(capacityFrames == 0 ? 1 : capacityFrames), 0)
+{
+}
+
+uint32_t AudioStreamVoice::Push(const int16_t* frames, uint32_t count)
+{
+    const uint32_t capacity = Capacity();
+    const uint32_t take = std::min(count, Space());
+    uint32_t write = (mRead + mFill) % capacity;
+    for (uint32_t done = 0; done < take;) {
+        const uint32_t run = std::min(take - done, capacity - write);
+        std::memcpy(mRing.data() + 2 * static_cast<size_t>(write), frames + 2 * static_cast<size_t>(done),
+            4 * static_cast<size_t>(run));
+        write = (write + run) % capacity;
+        done += run;
+    }
+    mFill += take;
+    return take;
+}
+
+void AudioStreamVoice::Flush()
+{
+    mRead = 0;
+    mFill = 0;
+    mEnded = false;
 }
 
 void AudioMixer::Finish(const int32_t* mix, int16_t* out, int frames) const
@@ -177,6 +263,10 @@ void AudioMixer::Render(int16_t* out, int frames)
             if (voice->mPlaying)
                 MixAny(*voice, mix, block);
         }
+        for (AudioStreamVoice* voice : mStreams) {
+            if (StreamTakes(*voice))
+                MixStream(*voice, mix, block);
+        }
         Finish(mix, out + 2 * done, block);
     }
 }
@@ -196,8 +286,9 @@ void AudioMixer::RenderReference(int16_t* out, int frames)
                 voice->mPosition = 0;
                 continue;
             }
+            const VoiceSpan span = SpanOf(*voice, count);
             const uint32_t index = static_cast<uint32_t>(voice->mPosition >> 32);
-            const uint32_t next = NextFrame(index, count, voice->mLooping);
+            const uint32_t next = NextFrame(index, span, voice->mLooping);
             const uint32_t frac = static_cast<uint32_t>(voice->mPosition >> 16) & 0xFFFFu;
             const int32_t gains[2] = { voice->mGainLeft, voice->mGainRight };
             for (int channel = 0; channel < 2; ++channel) {
@@ -206,9 +297,25 @@ void AudioMixer::RenderReference(int16_t* out, int frames)
                 mix[channel] += static_cast<int32_t>((static_cast<int64_t>(sample) * gains[channel]) >> 16);
             }
             voice->mPosition += voice->mStep;
-            const uint64_t end = static_cast<uint64_t>(count) << 32;
-            if (voice->mPosition >= end)
-                PassEnd(*voice, end);
+            if (voice->mPosition >= static_cast<uint64_t>(span.mEnd) << 32)
+                PassEnd(*voice, span);
+        }
+        for (AudioStreamVoice* voice : mStreams) {
+            if (!StreamTakes(*voice))
+                continue;
+            if (voice->mFill == 0) {
+                if (voice->mEnded)
+                    voice->mPlaying = false;
+                continue;
+            }
+            const size_t at = 2 * static_cast<size_t>(voice->mRead);
+            mix[0] += static_cast<int32_t>((static_cast<int64_t>(voice->mRing[at]) * voice->mGainLeft) >> 16);
+            mix[1] += static_cast<int32_t>((static_cast<int64_t>(voice->mRing[at + 1]) * voice->mGainRight) >> 16);
+            voice->mRead = (voice->mRead + 1) % voice->Capacity();
+            --voice->mFill;
+            ++voice->mPlayed;
+            if (voice->mFill == 0 && voice->mEnded)
+                voice->mPlaying = false;
         }
         Finish(mix, out + 2 * f, 1);
     }

@@ -40,6 +40,14 @@ struct AudioVoice {
     int32_t mVolume = AUDIO_VOLUME_FULL;
     int32_t mPan = 0;
     uint32_t mFrequency = AUDIO_OUTPUT_RATE;
+    // A linear factor on both gains, 65536 = 1.0 (music libraries set their
+    // volumes this way).
+    int32_t mScale = 65536;
+    // A looping voice repeats frames mLoopStart up to mLoopEnd (exclusive);
+    // mLoopEnd 0 (or a region that is empty or runs past the end) means the
+    // whole sound. Frames before mLoopStart play once.
+    uint32_t mLoopStart = 0;
+    uint32_t mLoopEnd = 0;
     // Derived by UpdateVoice: per-side gains (1.0 = 65536) and the position
     // step per output frame (32.32).
     int32_t mGainLeft = 65536;
@@ -50,9 +58,41 @@ struct AudioVoice {
 // The gain of an attenuation in hundredths of a decibel, 10^(v / 2000), with
 // 1.0 as 65536; -10000 and below are silence.
 int32_t AttenuationToGain(int32_t hundredthsDb);
-// Recomputes the voice's gains from volume and pan (the side opposite the pan
-// loses |pan| hundredths of a decibel) and its step from its frequency.
+// Recomputes the voice's gains from volume, pan (the side opposite the pan
+// loses |pan| hundredths of a decibel) and scale, and its step from its
+// frequency.
 void UpdateVoice(AudioVoice& voice);
+
+// A voice fed with frames already at the output rate (interleaved stereo)
+// through a ring: a music stream or module. Whoever fills the ring decodes
+// outside the mixer's lock and only copies frames in under it; the mixer
+// only takes frames out. Every field changes under the mixer's lock.
+struct AudioStreamVoice {
+    explicit AudioStreamVoice(uint32_t capacityFrames);
+
+    // Frames that fit in; frames that do not fit are not taken. Returns the
+    // frames taken.
+    uint32_t Push(const int16_t* frames, uint32_t count);
+    void Flush();
+    uint32_t Space() const { return Capacity() - mFill; }
+    uint32_t Capacity() const { return static_cast<uint32_t>(mRing.size() / 2); }
+
+    std::vector<int16_t> mRing;
+    uint32_t mRead = 0; // first frame to play
+    uint32_t mFill = 0; // frames waiting
+    // Taking frames; a paused voice keeps its frames and takes none.
+    bool mPlaying = false;
+    bool mPaused = false;
+    // No frames will follow the ones waiting: when they are played the voice
+    // stops by itself.
+    bool mEnded = false;
+    // Linear gains, 65536 = 1.0.
+    int32_t mGainLeft = 65536;
+    int32_t mGainRight = 65536;
+    // Frames taken since the voice was made (silence of an empty ring is not
+    // counted).
+    uint64_t mPlayed = 0;
+};
 
 // The mixer core: renders the sum of every playing voice. Voices change only
 // under its lock, which the render holds for one block; nothing is read from
@@ -64,6 +104,8 @@ public:
     // Both under the lock.
     void AddVoice(AudioVoice* voice);
     void RemoveVoice(AudioVoice* voice);
+    void AddStream(AudioStreamVoice* voice);
+    void RemoveStream(AudioStreamVoice* voice);
 
     void SetMasterVolume(uint32_t master) { mMaster.store(master > AUDIO_MASTER_FULL ? AUDIO_MASTER_FULL : master); }
     uint32_t GetMasterVolume() const { return mMaster.load(); }
@@ -72,7 +114,8 @@ public:
     // to the output rate with linear interpolation, mono goes to both sides,
     // the voices are summed and clamped to 16 bits, then the master gain is
     // applied. A one-shot voice that reaches its end stops and goes back to
-    // position 0; a looping one wraps.
+    // position 0; a looping one wraps to its loop start. Stream voices add
+    // the frames waiting in their rings; an empty ring is silence.
     void Render(int16_t* out, int frames);
     // The same, one frame and one voice at a time in the plainest form: the
     // reference Render is held equal to.
@@ -83,6 +126,7 @@ private:
 
     std::mutex mMutex;
     std::vector<AudioVoice*> mVoices;
+    std::vector<AudioStreamVoice*> mStreams;
     std::atomic<uint32_t> mMaster { AUDIO_MASTER_FULL };
 };
 

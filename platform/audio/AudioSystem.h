@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CallFaults.h"
+#include "platform/audio/AudioCodecs.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioResult.h"
 
@@ -60,6 +61,9 @@ public:
     // device lives; the output's failure (AUDIO_ERR_NO_DRIVER) when no sound
     // card can be opened.
     AudioResult CreateDevice(AudioDevice** out);
+    // The live device with one more reference, or a new one when none lives:
+    // the music libraries play through the sound manager's device.
+    AudioResult OpenSharedDevice(AudioDevice** out);
 
     // 0..65535, starting at 65535; applied to the output as its last gain.
     uint32_t GetMasterVolume() const { return mMaster.load(); }
@@ -71,8 +75,18 @@ public:
     AudioDevice* GetDevice();
     // Renders frames of the live device's mix (interleaved stereo), as an
     // output would pull them; silence when there is no device. For outputs
-    // without a thread of their own, that is in tests.
+    // without a thread of their own, that is in tests. The frames go in
+    // blocks of at most AUDIO_RENDER_BLOCK; before each block every render
+    // hook runs, so that music feeders can catch up: rendering by hand
+    // never outruns them, however fast it goes.
     std::vector<int16_t> Render(int frames);
+    using RenderHook = std::function<void(int frames)>;
+    int AddRenderHook(RenderHook hook);
+    void RemoveRenderHook(int id);
+
+    // The file decoders of the music libraries; null until installed.
+    void SetCodecs(std::shared_ptr<AudioCodecs> codecs);
+    std::shared_ptr<AudioCodecs> GetCodecs();
 
 private:
     friend class AudioDevice;
@@ -84,7 +98,15 @@ private:
     std::mutex mMutex;
     AudioDevice* mDevice = nullptr;
     std::unique_ptr<AudioOutput> mOutput;
+    std::mutex mHookMutex;
+    std::vector<std::pair<int, RenderHook>> mHooks;
+    int mNextHook = 1;
+    std::mutex mCodecsMutex;
+    std::shared_ptr<AudioCodecs> mCodecs;
 };
+
+// Frames rendered at a time by AudioSystem::Render.
+constexpr int AUDIO_RENDER_BLOCK = 4096;
 
 // The system's sound library: an SDL2 audio device per sound device.
 std::unique_ptr<AudioSystem> CreateSystemAudio();

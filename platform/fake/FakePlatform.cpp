@@ -1,5 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 
+#include "platform/audio/AudioLibraries.h"
+
 namespace Kolvi {
 
 namespace {
@@ -23,6 +25,10 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
     mGraphics = CreateFakeDDAdapter(mFakeWindows);
     mAudio = CreateFakeAudio();
+    // The program's own music libraries, over the fake device; tests replace
+    // or remove them.
+    mLibraries = std::make_unique<Libraries>();
+    DefineAudioLibraries(*mLibraries);
 }
 
 ScopedFakePlatform::ScopedFakePlatform(uint32_t clockStart)

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/audio/AudioLibraries.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixProcess.h"
@@ -26,11 +27,14 @@ public:
         mProcess = std::make_unique<PosixProcess>();
         mGraphics = CreateSystemDDAdapter(mWindows.get());
         mAudio = CreateSystemAudio();
+        mLibraries = std::make_unique<Libraries>();
+        DefineAudioLibraries(*mLibraries);
     }
 
     ~SystemPlatform() override
     {
         // The window system shuts SDL down; it goes last of the SDL users.
+        mLibraries.reset(); // the music libraries play through mAudio
         mGraphics.reset();
         mAudio.reset();
         mClipboard.reset();

@@ -54,9 +54,10 @@ bool WriteWav(const std::string& path, const AudioFiles::PcmAudio& audio)
     return AudioFiles::WriteFile(path, AudioFiles::WavFile(audio));
 }
 
-int RunOggEncoder(const std::string& input, const std::string& output)
+namespace {
+
+int RunEncoder(std::string program, const std::string& input, const std::string& output)
 {
-    std::string program = KOLVI_OGGENCODE;
     std::string in = input;
     std::string out = output;
     char* argv[] = { program.data(), in.data(), out.data(), nullptr };
@@ -67,6 +68,69 @@ int RunOggEncoder(const std::string& input, const std::string& output)
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int RunOggEncoder(const std::string& input, const std::string& output)
+{
+    return RunEncoder(KOLVI_OGGENCODE, input, output);
+}
+
+bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path)
+{
+    return RunEncoder(KOLVI_MP3ENCODE, wavPath, mp3Path) == 0;
+}
+
+bool WriteMp3Tone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)
+{
+    const std::string wav = path + ".source.wav";
+    const bool ok = WriteWav(wav, ToneAudio(hertz, rate, frames, channels, 16, 12000)) && EncodeMp3(wav, path);
+    std::remove(wav.c_str());
+    return ok;
+}
+
+std::vector<uint8_t> ModuleFile(const std::vector<int>& periods)
+{
+    constexpr int kSampleBytes = 64;
+    std::vector<uint8_t> file;
+    const auto text = [&](const std::string& value, size_t width) {
+        for (size_t i = 0; i < width; ++i)
+            file.push_back(i < value.size() ? static_cast<uint8_t>(value[i]) : 0);
+    };
+    const auto be16 = [&](int value) {
+        file.push_back(static_cast<uint8_t>(value >> 8));
+        file.push_back(static_cast<uint8_t>(value));
+    };
+    text("kolvi test", 20);
+    for (int sample = 0; sample < 31; ++sample) {
+        text(sample == 0 ? "square" : "", 22);
+        const bool used = sample == 0;
+        be16(used ? kSampleBytes / 2 : 0); // length in words
+        file.push_back(0); // finetune
+        file.push_back(used ? 64 : 0); // volume
+        be16(0); // loop start in words
+        be16(used ? kSampleBytes / 2 : 1); // loop length in words; 1 is none
+    }
+    file.push_back(static_cast<uint8_t>(periods.size())); // orders
+    file.push_back(127);
+    for (size_t order = 0; order < 128; ++order)
+        file.push_back(order < periods.size() ? static_cast<uint8_t>(order) : 0);
+    text("M.K.", 4);
+    for (const int period : periods) {
+        for (int row = 0; row < 64; ++row) {
+            for (int channel = 0; channel < 4; ++channel) {
+                const bool note = row == 0 && channel == 0;
+                file.push_back(static_cast<uint8_t>(note ? (period >> 8) & 0x0F : 0)); // sample 1, high bits
+                file.push_back(static_cast<uint8_t>(note ? period & 0xFF : 0));
+                file.push_back(static_cast<uint8_t>(note ? 0x10 | 0x0F : 0)); // sample 1, effect F (speed)
+                file.push_back(static_cast<uint8_t>(note ? 1 : 0)); // one tick a row
+            }
+        }
+    }
+    for (int i = 0; i < kSampleBytes; ++i)
+        file.push_back(static_cast<uint8_t>(i < kSampleBytes / 2 ? 100 : -100));
+    return file;
 }
 
 bool EncodeOgg(const std::string& wavPath, const std::string& oggPath)

@@ -28,4 +28,16 @@ bool WriteOggTone(const std::string& path, double hertz, uint32_t rate, uint32_t
 // run).
 int RunOggEncoder(const std::string& input, const std::string& output);
 
+// Encodes a WAV file with kolvi-mp3encode (128 kbit/s, a header stating the
+// exact length); true when it ended with status 0.
+bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path);
+// A tone straight to an MP3 file.
+bool WriteMp3Tone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels);
+
+// A four-channel tracked module ("M.K." layout) with one looped square-wave
+// instrument: order n plays pattern n, whose first row strikes one note of
+// the given period on the first channel (a lower period is a higher pitch);
+// every row lasts one tick (20 ms), so a pattern of 64 rows lasts 1.28 s.
+std::vector<uint8_t> ModuleFile(const std::vector<int>& periods);
+
 } // namespace Kolvi::TestAudio

@@ -145,3 +145,57 @@ TEST(AppDialogs, OpenDialogsAreDeletedWithTheApplication)
     delete app; // the sanitizer build checks that nothing leaks
     SUCCEED();
 }
+
+// Adding a dialog that is already open under its id keeps it open and alive,
+// modal state included; closing it afterwards deletes it once.
+TEST(AppDialogs, ReAddingAnOpenDialogKeepsIt)
+{
+    for (bool modal : { false, true }) {
+        AppFixture f;
+        Dialog* dialog = f.mApp->OpenDialog(4, modal, "", "", "", 0);
+        WidgetManager& manager = *f.mApp->mWidgetManager;
+        f.mApp->AddDialog(dialog);
+        f.mApp->AddDialog(4, dialog);
+        f.mApp->ProcessDeferredDeletes();
+        EXPECT_FALSE(IsDeferred(*f.mApp, dialog)) << modal;
+        EXPECT_EQ(f.mApp->GetDialog(4), dialog);
+        EXPECT_EQ(f.mApp->CountDialogs(), 1);
+        EXPECT_TRUE(manager.HasWidget(dialog));
+        EXPECT_EQ(manager.mBaseModalWidget, modal ? dialog : nullptr);
+        EXPECT_EQ(dialog->mResult, Dialog::RESULT_UNSET);
+        EXPECT_TRUE(f.mApp->CloseDialog(4));
+        EXPECT_EQ(manager.mBaseModalWidget, nullptr);
+        EXPECT_EQ(f.mApp->CountDialogs(), 0);
+    }
+}
+
+// An open dialog added under another id moves there: it is open once.
+TEST(AppDialogs, AddingAnOpenDialogUnderAnotherIdMovesIt)
+{
+    AppFixture f;
+    Dialog* dialog = f.mApp->OpenDialog(1, false, "", "", "", 0);
+    Dialog* other = f.mApp->OpenDialog(2, false, "", "", "", 0);
+    f.mApp->AddDialog(2, dialog);
+    EXPECT_EQ(f.mApp->GetDialog(1), nullptr);
+    EXPECT_EQ(f.mApp->GetDialog(2), dialog);
+    EXPECT_EQ(f.mApp->CountDialogs(), 1);
+    EXPECT_TRUE(IsDeferred(*f.mApp, other));
+    EXPECT_FALSE(IsDeferred(*f.mApp, dialog));
+    EXPECT_TRUE(f.mApp->CloseDialog(2));
+    EXPECT_FALSE(f.mApp->CloseDialog(1));
+    EXPECT_FALSE(f.mApp->mWidgetManager->HasWidget(dialog));
+}
+
+// A dialog closed but not yet deleted and added again is kept open.
+TEST(AppDialogs, ReAddingAClosedDialogBeforeItsDeletionKeepsIt)
+{
+    AppFixture f;
+    Dialog* dialog = f.mApp->OpenDialog(5, false, "", "", "", 0);
+    EXPECT_TRUE(f.mApp->CloseDialog(5));
+    f.mApp->AddDialog(dialog);
+    f.mApp->ProcessDeferredDeletes();
+    EXPECT_FALSE(IsDeferred(*f.mApp, dialog));
+    EXPECT_EQ(f.mApp->GetDialog(5), dialog);
+    EXPECT_TRUE(f.mApp->mWidgetManager->HasWidget(dialog));
+    EXPECT_TRUE(f.mApp->CloseDialog(dialog));
+}

@@ -214,3 +214,65 @@ TEST(IdleBlanking, ATimeoutOfTwoSecondsOrLessBlanksAfterOneSecond)
     f.mApp->CheckScreensaverIdle(6001);
     EXPECT_TRUE(gScreenSaverBlanked);
 }
+
+// While blanked, before loading is taken up as after, the loop sleeps between
+// its message passes, still hands input to the widgets, and input ends the
+// blanking at the next idle check.
+TEST(IdleBlanking, TheBlankedLoopSleepsHandlesMessagesAndEndsAtInput)
+{
+    for (bool loaded : { false, true }) {
+        BlankingGuard guard;
+        AppFixture f(5000);
+        f.mApp->mLoaded = loaded;
+        f.Windows().mScreenSaver = { true, false, 60 };
+        f.Windows().mHaveInput = true;
+        f.Windows().mLastInputTick = 5000;
+        f.Clock().Advance(60000);
+        f.mApp->CheckScreensaverIdle(f.Now());
+        ASSERT_TRUE(gScreenSaverBlanked);
+
+        f.mTrace.mEvents.clear();
+        const uint32_t start = f.Now();
+        f.Windows().PostMessage({ f.MainWindow(), WM_KEYDOWN, 'A', 0 });
+        f.RunSteps(100);
+        EXPECT_GE(f.mTrace.Count('S'), 40) << loaded;
+        EXPECT_GT(TimeDiff(f.Now(), start), 400) << loaded;
+        EXPECT_EQ(f.mTrace.Count('U'), 0) << loaded;
+        EXPECT_EQ(f.mTrace.Count('P'), 0) << loaded;
+        EXPECT_EQ(f.mWidget->mInput, std::vector<std::string> { "KeyDown 65" }) << loaded;
+        EXPECT_TRUE(gScreenSaverBlanked);
+
+        f.Windows().mLastInputTick = f.Now();
+        f.RunUntil([&]() { return !gScreenSaverBlanked; }, 1000);
+        EXPECT_FALSE(gScreenSaverBlanked) << loaded;
+        f.RunUntil([&]() { return f.mTrace.Count('U') >= 1; }, 1000);
+        EXPECT_GE(f.mTrace.Count('U'), 1) << loaded;
+    }
+}
+
+// The desktop's screen saver and monitor power-down may start only once
+// loading is taken up, in a window, outside screensaver mode and with the
+// power-down allowed.
+TEST(IdleBlanking, TheDesktopSaverIsAllowedOnlyLoadedAndWindowed)
+{
+    AppFixture f(5000);
+    FakeWindowSystem& windows = f.Windows();
+    f.RunSteps(4);
+    EXPECT_FALSE(windows.mScreenSaverAllowed) << "before loading";
+    f.mApp->mLoaded = true;
+    f.RunSteps(4);
+    EXPECT_TRUE(windows.mScreenSaverAllowed) << "loaded, windowed";
+    f.mApp->mIsPhysWindowed = false;
+    f.RunSteps(4);
+    EXPECT_FALSE(windows.mScreenSaverAllowed) << "full screen";
+    f.mApp->mIsPhysWindowed = true;
+    f.mApp->mAllowMonitorPowersave = false;
+    f.RunSteps(4);
+    EXPECT_FALSE(windows.mScreenSaverAllowed) << "power-down refused";
+    f.mApp->mAllowMonitorPowersave = true;
+    f.RunSteps(4);
+    EXPECT_TRUE(windows.mScreenSaverAllowed);
+    f.mApp->mIsScreenSaver = true;
+    f.RunSteps(4);
+    EXPECT_FALSE(windows.mScreenSaverAllowed) << "screensaver mode";
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DrawReference.h"
+#include "KernelLevels.h"
 
-#include "framework/graphics/BlitKernels.h"
 #include "framework/graphics/MemoryImage.h"
 
 #include <cstdio>
@@ -26,43 +26,6 @@ inline DrawReference::Pixels Uniform(int width, int height, uint32_t pixel)
 {
     return { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, pixel) };
 }
-
-// Every kernel level this CPU runs, scalar first.
-inline std::vector<Kolvi::PixelKernelLevel> KernelLevels()
-{
-    std::vector<Kolvi::PixelKernelLevel> levels;
-    for (int level = Kolvi::PIXELKERNEL_SCALAR; level <= Kolvi::BestPixelKernelLevel(); ++level)
-        levels.push_back(static_cast<Kolvi::PixelKernelLevel>(level));
-    return levels;
-}
-
-inline const char* LevelName(Kolvi::PixelKernelLevel level)
-{
-    switch (level) {
-    case Kolvi::PIXELKERNEL_SCALAR:
-        return "scalar";
-    case Kolvi::PIXELKERNEL_SSE2:
-        return "sse2";
-    default:
-        return "avx2";
-    }
-}
-
-// Draws at one kernel level for its lifetime.
-class KernelLevelScope {
-public:
-    explicit KernelLevelScope(Kolvi::PixelKernelLevel level)
-        : mSaved(Kolvi::GetPixelKernelLevel())
-    {
-        Kolvi::SetPixelKernelLevel(level);
-    }
-    ~KernelLevelScope() { Kolvi::SetPixelKernelLevel(mSaved); }
-    KernelLevelScope(const KernelLevelScope&) = delete;
-    KernelLevelScope& operator=(const KernelLevelScope&) = delete;
-
-private:
-    Kolvi::PixelKernelLevel mSaved;
-};
 
 // The first differing pixel, for failure messages; empty when equal.
 inline std::string FirstDifference(const DrawReference::Pixels& got, const DrawReference::Pixels& want)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using Kolvi::Color;
 using Kolvi::MemoryImage;
 using Kolvi::Rect;
@@ -173,5 +175,50 @@ TEST(MemoryImageTriangles, TheTextureViewCarriesThePixelsAndWhetherAnyIsNotOpaqu
         EXPECT_EQ(view.mBits, image.GetBits());
         EXPECT_EQ(view.mWidth, 4);
         EXPECT_EQ(view.mHeight, 3);
+    }
+}
+
+TEST(MemoryImageMatrix, APartReachingPastTheSourceIsDrawnAsTheCornersSay)
+{
+    Pixels sprite = Uniform(4, 4, 0xFFC08040);
+    sprite.mWords[5] = 0x80FFFFFF;
+    Pixels start = Uniform(16, 16, 0xFF102030);
+    struct Case {
+        Rect mPart;
+        float mU[2];
+        float mV[2];
+    };
+    const Case cases[] = {
+        { Rect(2, 2, 4, 4), { 0.5f, 1.5f }, { 0.5f, 1.5f } },
+        { Rect(-2, 1, 4, 2), { -0.5f, 0.5f }, { 0.25f, 0.75f } },
+        { Rect(0, 0, 8, 8), { 0, 2 }, { 0, 2 } },
+    };
+    for (const Case& c : cases) {
+        MemoryImage source, dest;
+        Load(source, sprite);
+        Load(dest, start);
+        dest.BlitMatrix(&source, 8, 8, Kolvi::Matrix3(), Rect(0, 0, 16, 16), Color::White, 0, c.mPart, false);
+        const float hw = c.mPart.mWidth * 0.5f;
+        const float hh = c.mPart.mHeight * 0.5f;
+        std::vector<TriVertex> quad = { { 7.5f - hw, 7.5f - hh, c.mU[0], c.mV[0], 0xFFFFFFFF },
+            { 7.5f + hw, 7.5f - hh, c.mU[1], c.mV[0], 0xFFFFFFFF },
+            { 7.5f - hw, 7.5f + hh, c.mU[0], c.mV[1], 0xFFFFFFFF },
+            { 7.5f + hw, 7.5f + hh, c.mU[1], c.mV[1], 0xFFFFFFFF } };
+        Pixels want = Rasterize(start, quad, &source, Color::White, Rect(0, 0, 16, 16), 0x8888, false, false);
+        EXPECT_NE(want.mWords, start.mWords) << c.mPart.mX;
+        EXPECT_EQ(FirstDifference(Read(dest), want), "") << c.mPart.mX;
+    }
+}
+
+TEST(MemoryImageMatrix, APartAtTheEndsOfTheIntRangeIsSafe)
+{
+    MemoryImage source, dest;
+    Load(source, Uniform(4, 4, 0xFFFFFFFF));
+    Load(dest, Uniform(8, 8, 0xFF000000));
+    for (const Rect& part : { Rect(INT_MAX - 1, INT_MAX - 1, 8, 8), Rect(INT_MIN, 0, INT_MAX, 4),
+             Rect(0, 0, -4, -4), Rect(0, 0, INT_MAX, INT_MAX) }) {
+        const int before = dest.mChangeCount;
+        dest.BlitMatrix(&source, 4, 4, Kolvi::Matrix3(), Rect(0, 0, 8, 8), Color::White, 0, part, true);
+        EXPECT_EQ(dest.mChangeCount, before + 1);
     }
 }

@@ -218,3 +218,107 @@ TEST(AudioMixer, RenderEqualsTheReference)
         EXPECT_EQ(voices[i]->mPlaying, voices[i + 1]->mPlaying);
     }
 }
+
+TEST(AudioMixer, ALoopingVoiceRepeatsItsLoopRegion)
+{
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 10; ++i)
+        ramp.push_back(static_cast<int16_t>(100 * (i + 1)));
+    AudioVoice voice;
+    AudioMixer mixer;
+    voice.mPcm = std::make_shared<AudioPcm>();
+    voice.mPcm->mFormat = kMono16;
+    voice.mPcm->mBytes = Samples16(ramp);
+    voice.mFrequency = 44100;
+    voice.mLooping = true;
+    voice.mLoopStart = 3;
+    voice.mLoopEnd = 6;
+    UpdateVoice(voice);
+    voice.mPlaying = true;
+    {
+        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        mixer.AddVoice(&voice);
+    }
+    std::vector<int16_t> out(2 * 12);
+    mixer.Render(out.data(), 12);
+    const std::vector<int16_t> want { 100, 200, 300, 400, 500, 600, 400, 500, 600, 400, 500, 600 };
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(out[2 * i], want[i]) << i;
+    // A region past the end means the whole sound.
+    voice.mLoopEnd = 11;
+    voice.mPosition = 0;
+    mixer.Render(out.data(), 12);
+    EXPECT_EQ(out[2 * 10], 100);
+}
+
+TEST(AudioMixer, StreamVoicesPlayTheirRingAndStopWhenEndedAndDrained)
+{
+    AudioMixer mixer;
+    AudioStreamVoice voice(8);
+    const std::vector<int16_t> frames { 10, -10, 20, -20, 30, -30, 40, -40, 50, -50 };
+    {
+        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        mixer.AddStream(&voice);
+        EXPECT_EQ(voice.Push(frames.data(), 5), 5u);
+        EXPECT_EQ(voice.Push(frames.data(), 5), 3u) << "only what fits";
+        voice.mGainLeft = 32768;
+        voice.mPlaying = true;
+    }
+    std::vector<int16_t> out(2 * 3);
+    mixer.Render(out.data(), 3);
+    EXPECT_EQ(out, (std::vector<int16_t> { 5, -10, 10, -20, 15, -30 })) << "the left side at half";
+    voice.mPaused = true;
+    mixer.Render(out.data(), 3);
+    EXPECT_EQ(out, std::vector<int16_t>(6, 0));
+    voice.mPaused = false;
+    voice.mEnded = true;
+    std::vector<int16_t> rest(2 * 6);
+    mixer.Render(rest.data(), 6);
+    EXPECT_EQ(rest, (std::vector<int16_t> { 20, -40, 25, -50, 5, -10, 10, -20, 15, -30, 0, 0 }));
+    EXPECT_FALSE(voice.mPlaying);
+    EXPECT_EQ(voice.mPlayed, 8u);
+}
+
+TEST(AudioMixer, RenderEqualsTheReferenceWithLoopRegionsAndStreams)
+{
+    for (int round = 0; round < 20; ++round) {
+        AudioMixer fast;
+        AudioMixer reference;
+        std::vector<std::unique_ptr<AudioVoice>> voices;
+        std::vector<std::unique_ptr<AudioStreamVoice>> streams;
+        for (AudioMixer* mixer : { &fast, &reference }) {
+            std::mt19937 same(static_cast<uint32_t>(round));
+            std::vector<int16_t> samples(2 * 300);
+            for (int16_t& s : samples)
+                s = static_cast<int16_t>(same() % 20000) - 10000;
+            auto voice = std::make_unique<AudioVoice>();
+            voice->mPcm = std::make_shared<AudioPcm>();
+            voice->mPcm->mFormat = MakePcmFormat(2, 8000 + same() % 60000, 16);
+            voice->mPcm->mBytes = Samples16(samples);
+            voice->mFrequency = voice->mPcm->mFormat.mSamplesPerSec;
+            voice->mLooping = true;
+            voice->mLoopStart = same() % 100;
+            voice->mLoopEnd = voice->mLoopStart + 1 + same() % 199;
+            voice->mScale = static_cast<int32_t>(same() % 65537);
+            UpdateVoice(*voice);
+            voice->mPlaying = true;
+            auto stream = std::make_unique<AudioStreamVoice>(500);
+            stream->Push(samples.data(), 300);
+            stream->mGainLeft = static_cast<int32_t>(same() % 65537);
+            stream->mGainRight = static_cast<int32_t>(same() % 65537);
+            stream->mPlaying = true;
+            stream->mEnded = same() % 2 == 0;
+            std::lock_guard<std::mutex> lock(mixer->Mutex());
+            mixer->AddVoice(voice.get());
+            mixer->AddStream(stream.get());
+            voices.push_back(std::move(voice));
+            streams.push_back(std::move(stream));
+        }
+        std::vector<int16_t> a(2 * 2500);
+        std::vector<int16_t> b(2 * 2500);
+        fast.Render(a.data(), 2500);
+        reference.RenderReference(b.data(), 2500);
+        ASSERT_EQ(a, b) << "round " << round;
+        EXPECT_EQ(streams[0]->mPlaying, streams[1]->mPlaying);
+    }
+}

@@ -1,7 +1,6 @@
-#include "framework/graphics/BlitKernels.h"
+#include "framework/kernels/BlitKernels.h"
 
-#include "framework/graphics/ImageHost.h"
-
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -72,6 +71,16 @@ const BlitRowKernels gScalarKernels = {
     AddColoredTranslucentRow,
 };
 
+constexpr std::array<uint8_t, 512> MakeSaturationTable()
+{
+    std::array<uint8_t, 512> table {};
+    for (int i = 0; i < 512; ++i)
+        table[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+    return table;
+}
+
+constexpr std::array<uint8_t, 512> gSaturationTable = MakeSaturationTable();
+
 PixelKernelLevel DetectBestLevel()
 {
     __builtin_cpu_init();
@@ -141,6 +150,11 @@ const BlitRowKernels& GetBlitRowKernels(const uint8_t* saturationTable)
     if (!IsStandardSaturationTable(saturationTable))
         return gScalarKernels;
     return GetBlitRowKernels();
+}
+
+const uint8_t* DefaultSaturationTable()
+{
+    return gSaturationTable.data();
 }
 
 bool IsStandardSaturationTable(const uint8_t* table)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/geometry/Color.h"
-#include "framework/graphics/PixelBlend.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <cstdint>
 
@@ -47,6 +47,9 @@ const BlitRowKernels& GetBlitRowKernels();
 // The kernels to use with this saturation table: the current ones when the
 // table is the standard one, else the scalar ones, which index it.
 const BlitRowKernels& GetBlitRowKernels(const uint8_t* saturationTable);
+
+// The 512-entry saturating-add table, entry i = min(i, 255).
+const uint8_t* DefaultSaturationTable();
 
 // Whether the table holds min(i, 255) in each of its 512 entries.
 bool IsStandardSaturationTable(const uint8_t* table);

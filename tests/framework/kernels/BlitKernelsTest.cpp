@@ -1,7 +1,7 @@
-#include "DrawTestSupport.h"
+#include "KernelLevels.h"
+#include "PixelRules.h"
 
-#include "framework/graphics/BlitKernels.h"
-#include "framework/graphics/ImageHost.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <gtest/gtest.h>
 

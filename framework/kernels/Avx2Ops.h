@@ -1,0 +1,86 @@
+#pragma once
+
+// The operations the vector row loops are written over, for AVX2: eight
+// 32-bit or sixteen 16-bit lanes. Every function is built for AVX2; callers
+// pick them at run time, on CPUs that have it.
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define KOLVI_AVX2 __attribute__((target("avx2")))
+
+namespace Kolvi {
+
+struct Avx2Ops {
+    using V = __m256i;
+    static constexpr int LANES32 = 8;
+
+    KOLVI_AVX2 static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    KOLVI_AVX2 static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    KOLVI_AVX2 static V Zero() { return _mm256_setzero_si256(); }
+    KOLVI_AVX2 static V Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    KOLVI_AVX2 static V Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    KOLVI_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    KOLVI_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    KOLVI_AVX2 static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+    KOLVI_AVX2 static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    KOLVI_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    KOLVI_AVX2 static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    KOLVI_AVX2 static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    KOLVI_AVX2 static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    // The high 16 bits of the signed and of the unsigned 16-bit products.
+    KOLVI_AVX2 static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    KOLVI_AVX2 static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    KOLVI_AVX2 static V Avg16(V a, V b) { return _mm256_avg_epu16(a, b); }
+    KOLVI_AVX2 static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    KOLVI_AVX2 static V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    // One bit per byte; ALL_BYTES when every byte has its top bit set.
+    KOLVI_AVX2 static int MoveMask(V v) { return _mm256_movemask_epi8(v); }
+    static constexpr int ALL_BYTES = -1;
+    KOLVI_AVX2 static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    KOLVI_AVX2 static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    template <int N> KOLVI_AVX2 static V Srl16(V v) { return _mm256_srli_epi16(v, N); }
+    template <int N> KOLVI_AVX2 static V Sll16(V v) { return _mm256_slli_epi16(v, N); }
+    template <int N> KOLVI_AVX2 static V Srl32(V v) { return _mm256_srli_epi32(v, N); }
+    template <int N> KOLVI_AVX2 static V Sll32(V v) { return _mm256_slli_epi32(v, N); }
+    // mask ? a : b, per byte.
+    KOLVI_AVX2 static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Even 16-bit lanes from a, odd ones from b.
+    KOLVI_AVX2 static V EvenFrom(V a, V b) { return _mm256_blend_epi16(b, a, 0x55); }
+    // Whether every bit of bits is set in v; whether none is.
+    KOLVI_AVX2 static bool AllBitsSet(V v, V bits) { return _mm256_testc_si256(v, bits); }
+    KOLVI_AVX2 static bool NoBitsSet(V v, V bits) { return _mm256_testz_si256(v, bits); }
+    // 32-bit lanes: den with 0 read as 1; num / den truncated, exact while
+    // both stay below 2^24.
+    KOLVI_AVX2 static V AtLeastOne32(V v) { return _mm256_max_epi32(v, _mm256_set1_epi32(1)); }
+    KOLVI_AVX2 static V DivTrunc32(V num, V den)
+    {
+        return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
+    }
+    // 32-bit lanes holding 0..32767, of a then of b, as 16-bit lanes in order.
+    KOLVI_AVX2 static V PackSmall16(V a, V b)
+    {
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    }
+    // The low 16 bits of each 32-bit lane of a, then of b, in order.
+    KOLVI_AVX2 static V PackLow16(V a, V b)
+    {
+        V low = _mm256_set1_epi32(0xFFFF);
+        return _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+    }
+    // The last count (fewer than LANES32) 32-bit pixels of a row through
+    // block(source, destination), by masked loads (other lanes read 0) and
+    // a masked store.
+    template <class Block>
+    KOLVI_AVX2 static void Tail(uint32_t* dst, const uint32_t* src, int count, const Block& block)
+    {
+        V mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        V s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src), mask);
+        V d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), mask, block(s, d));
+    }
+};
+
+} // namespace Kolvi

@@ -1,0 +1,319 @@
+// Vector forms of the memory-image row loops, written once over the
+// operations of Sse2Ops.h and Avx2Ops.h and built for each by including this
+// file with KOLVI_BLIT_TARGET (the function attribute) and Ops defined. Each
+// pixel is split into its blue and red channels (s AND 0x00FF00FF) and its
+// green and alpha channels (s >> 8 in 16-bit lanes), which needs no
+// shuffles; per-pixel factors are spread over both 16-bit halves of their
+// pixel. The last pixels of a row, fewer than a vector, go through
+// Ops::Tail. Each loop gives exactly the scalar rule's pixels.
+//
+// Included only by BlitKernelsSse2.cpp and BlitKernelsAvx2.cpp, each in its
+// own anonymous namespace.
+
+#ifndef KOLVI_BLIT_TARGET
+#error "define KOLVI_BLIT_TARGET before including BlitSimd.h"
+#endif
+
+using Kolvi::BlitRowKernels;
+using Kolvi::Color;
+using Kolvi::PixelBlend::ColorFactors;
+
+using V = typename Ops::V;
+
+// Blue (even 16-bit lanes) and red (odd lanes) of each pixel.
+KOLVI_BLIT_TARGET inline V BlueRed(V p)
+{
+    return Ops::And(p, Ops::Set32(0x00FF00FF));
+}
+// Green (even lanes) and alpha (odd lanes).
+KOLVI_BLIT_TARGET inline V GreenAlpha(V p)
+{
+    return Ops::template Srl16<8>(p);
+}
+
+// Blue lanes from b, red lanes from r.
+KOLVI_BLIT_TARGET inline V BlueFrom(V b, V r)
+{
+    return Ops::EvenFrom(b, r);
+}
+
+// Runs block(source, destination) over a row, vector by vector; a vector of
+// source pixels for which keep says the destination stays as it is is not
+// written.
+template <class Keep, class Block>
+KOLVI_BLIT_TARGET inline void Drive(
+    uint32_t* dst, const uint32_t* src, int count, const Keep& keep, const Block& block)
+{
+    int i = 0;
+    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+        V s = Ops::Load(src + i);
+        if (keep(s))
+            continue;
+        Ops::Store(dst + i, block(s, Ops::Load(dst + i)));
+    }
+    if (i < count)
+        Ops::Tail(dst + i, src + i, count - i, block);
+}
+
+// Whether no alpha bit is set: every source pixel is clear.
+KOLVI_BLIT_TARGET inline bool AllClear(V s)
+{
+    return Ops::NoBitsSet(s, Ops::Set32(0xFF000000u));
+}
+
+// Packs blue/red and green results (each lane 0..255) with the alpha given
+// in the top byte of alpha.
+KOLVI_BLIT_TARGET inline V Combine(V br, V ga, V alpha)
+{
+    V green = Ops::template Sll32<8>(Ops::And(ga, Ops::Set32(0xFF)));
+    return Ops::Or(Ops::Or(br, green), alpha);
+}
+
+// A per-pixel value below 65536 in both 16-bit halves of its pixel.
+KOLVI_BLIT_TARGET inline V Pair(V v)
+{
+    return Ops::Or(v, Ops::template Sll32<16>(v));
+}
+
+// floor(x / 255) for 0 <= x <= 65280 in 32-bit lanes.
+KOLVI_BLIT_TARGET inline V Div255(V x)
+{
+    return Ops::template Srl32<8>(Ops::Add32(Ops::Add32(x, Ops::Set32(1)), Ops::template Srl32<8>(x)));
+}
+
+// Lane-wise product of 32-bit lanes whose values and product stay below 65536.
+KOLVI_BLIT_TARGET inline V MulSmall(V a, V b)
+{
+    return Ops::Mul16(a, b);
+}
+
+// floor(num / den) for 0 <= num <= 65280 and 1 <= den <= 255 (den 0 is read as 1).
+KOLVI_BLIT_TARGET inline V DivSmall(V num, V den)
+{
+    return Ops::DivTrunc32(num, Ops::AtLeastOne32(den));
+}
+
+// ---- opaque destination ----
+
+// floor((s * a + d * (256 - a)) / 256) for red and green, each half floored
+// for blue; alpha 255. a is the pixel's alpha paired, with 255 read as 256
+// (which gives s itself); a6 = a << 6.
+KOLVI_BLIT_TARGET inline V OpaqueDestRedGreen(V s, V d, V a6)
+{
+    // d + floor((s - d) * a / 256), as floor(4 (s - d) * 64 a / 65536).
+    V diff = Ops::template Sll16<2>(Ops::Sub16(s, d));
+    return Ops::Add16(d, Ops::MulHi16(diff, a6));
+}
+
+KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
+{
+    V alpha = Ops::template Srl32<24>(s);
+    // An opaque pixel weighs 256: the blend then gives the source pixel.
+    V a = Pair(Ops::Sub32(alpha, Ops::CmpEq32(alpha, Ops::Set32(255))));
+    V a6 = Ops::template Sll16<6>(a);
+    V inv = Ops::Sub16(Ops::Set16(256), a);
+
+    V sBR = BlueRed(s), dBR = BlueRed(d);
+    V red = OpaqueDestRedGreen(sBR, dBR, a6);
+    V blue = Ops::Add16(
+        Ops::MulHiU16(Ops::template Sll16<8>(sBR), a), Ops::MulHiU16(Ops::template Sll16<8>(dBR), inv));
+    V green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a6);
+    V blended = Combine(BlueFrom(blue, red), green, Ops::Set32(0xFF000000u));
+    // A clear pixel keeps the destination, alpha included.
+    return Ops::Select(Ops::CmpEq32(alpha, Ops::Zero()), d, blended);
+}
+
+KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)
+{
+    const V alphaBits = Ops::Set32(0xFF000000u);
+    int i = 0;
+    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+        V s = Ops::Load(src + i);
+        if (Ops::AllBitsSet(s, alphaBits)) { // every alpha 255
+            Ops::Store(dst + i, s);
+            continue;
+        }
+        if (Ops::NoBitsSet(s, alphaBits)) // every alpha 0
+            continue;
+        Ops::Store(dst + i, OpaqueDestBlock(s, Ops::Load(dst + i)));
+    }
+    if (i < count)
+        Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock);
+}
+
+// ---- destination alpha and modulated blends ----
+
+// (d * (256 - w) + s * c * w / 256) / 256 style mixes share this shape: the
+// weighted source channel sw, the weighted destination channel dw (both in
+// 16-bit lanes), red and green (sw + dw) >> 8, blue (sw >> 8) + (dw >> 8).
+KOLVI_BLIT_TARGET inline V MixBlueRed(V sw, V dw)
+{
+    V red = Ops::template Srl16<8>(Ops::Add16(sw, dw));
+    V blue = Ops::Add16(Ops::template Srl16<8>(sw), Ops::template Srl16<8>(dw));
+    return BlueFrom(blue, red);
+}
+
+// The alpha a pixel of strength t (0..255 per pixel) leaves on d,
+// outA = da + floor((255 - da) * t / 255), and the source's weight
+// w = floor(t * 255 / outA), paired. With an opaque destination outA is 255
+// and w is t: no division. OpaqueDest says every destination pixel in the
+// block is opaque.
+template <bool OpaqueDest> KOLVI_BLIT_TARGET inline void AlphaAndWeight(V t, V d, V& outA, V& w)
+{
+    const V c255 = Ops::Set32(255);
+    if constexpr (OpaqueDest) {
+        outA = c255;
+        w = Pair(t);
+    } else {
+        V da = Ops::template Srl32<24>(d);
+        outA = Ops::Add32(da, Div255(MulSmall(Ops::Sub32(c255, da), t)));
+        w = Pair(DivSmall(MulSmall(t, c255), outA));
+    }
+}
+
+template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
+{
+    V sa = Ops::template Srl32<24>(s);
+    V outA, w;
+    AlphaAndWeight<OpaqueDest>(sa, d, outA, w);
+    V inv = Ops::Sub16(Ops::Set16(256), w);
+
+    V br = MixBlueRed(Ops::Mul16(BlueRed(s), w), Ops::Mul16(BlueRed(d), inv));
+    V ga = Ops::template Srl16<8>(Ops::Add16(Ops::Mul16(GreenAlpha(s), w), Ops::Mul16(GreenAlpha(d), inv)));
+    V result = Combine(br, ga, Ops::template Sll32<24>(outA));
+    return Ops::Select(Ops::CmpEq32(sa, Ops::Zero()), d, result);
+}
+
+KOLVI_BLIT_TARGET inline V DestAlphaAny(V s, V d)
+{
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? DestAlphaBlock<true>(s, d)
+                                                       : DestAlphaBlock<false>(s, d);
+}
+
+KOLVI_BLIT_TARGET void DestAlphaRow(uint32_t* dst, const uint32_t* src, int count)
+{
+    Drive(dst, src, count, AllClear, DestAlphaAny);
+}
+
+struct ModulateFactors {
+    V mAlpha; // colour alpha per pixel
+    V mBlueRed; // (cB, cR) per pixel
+    V mGreen; // (cG, 0) per pixel
+};
+
+template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, const ModulateFactors& f)
+{
+    V t = Div255(MulSmall(Ops::template Srl32<24>(s), f.mAlpha));
+    V outA, w;
+    AlphaAndWeight<OpaqueDest>(t, d, outA, w);
+    V w8 = Ops::template Sll16<8>(w);
+    V inv = Ops::Sub16(Ops::Set16(256), w);
+
+    // Red and green: (floor(s * c * w / 256) + d * (256 - w)) >> 8; blue:
+    // floor(s * c * w / 65536) + floor(d * (256 - w) / 256).
+    V sc = Ops::Mul16(BlueRed(s), f.mBlueRed);
+    V dw = Ops::Mul16(BlueRed(d), inv);
+    V red = Ops::template Srl16<8>(Ops::Add16(Ops::MulHiU16(sc, w8), dw));
+    V blue = Ops::Add16(Ops::MulHiU16(sc, w), Ops::template Srl16<8>(dw));
+    V gc = Ops::Mul16(GreenAlpha(s), f.mGreen);
+    V green = Ops::template Srl16<8>(Ops::Add16(Ops::MulHiU16(gc, w8), Ops::Mul16(GreenAlpha(d), inv)));
+    V result = Combine(BlueFrom(blue, red), green, Ops::template Sll32<24>(outA));
+    return Ops::Select(Ops::CmpEq32(t, Ops::Zero()), d, result);
+}
+
+KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
+{
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedBlock<true>(s, d, f)
+                                                       : ModulatedBlock<false>(s, d, f);
+}
+
+KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+{
+    ModulateFactors f { Ops::Set32(static_cast<uint32_t>(color.mAlpha)),
+        Ops::Set32(static_cast<uint32_t>(color.mRed) << 16 | static_cast<uint32_t>(color.mBlue)),
+        Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
+    Drive(dst, src, count, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+}
+
+// ---- additive ----
+
+KOLVI_BLIT_TARGET inline V AddPlainBlock(V s, V d)
+{
+    return Ops::AddSat8(d, Ops::And(s, Ops::Set32(0x00FFFFFF)));
+}
+
+KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count, const uint8_t*)
+{
+    // Black adds nothing.
+    Drive(
+        dst, src, count, [](V s) KOLVI_BLIT_TARGET { return Ops::NoBitsSet(s, Ops::Set32(0x00FFFFFF)); },
+        AddPlainBlock);
+}
+
+struct AddFactors {
+    V mBlueRed; // (kB, kR) per pixel
+    V mGreen; // (kG, 0) per pixel
+};
+
+KOLVI_BLIT_TARGET inline AddFactors MakeAddFactors(uint32_t r, uint32_t g, uint32_t b)
+{
+    return { Ops::Set32(r << 16 | b), Ops::Set32(g) };
+}
+
+// The amounts a translucent source adds: red and green floor(s * k * a / 65536),
+// blue floor(a * floor(k * s / 256) / 256); 0 in the alpha lane (k = 0 there).
+KOLVI_BLIT_TARGET inline V AddScaledBlock(V s, V d, const AddFactors& k)
+{
+    V a = Pair(Ops::template Srl32<24>(s));
+    V sk = Ops::Mul16(BlueRed(s), k.mBlueRed);
+    sk = BlueFrom(Ops::And(sk, Ops::Set16(0xFF00)), sk);
+    V br = Ops::MulHiU16(sk, a);
+    V ga = Ops::MulHiU16(Ops::Mul16(GreenAlpha(s), k.mGreen), a);
+    return Ops::AddSat8(d, Combine(br, ga, Ops::Zero()));
+}
+
+KOLVI_BLIT_TARGET void AddScaledRow(uint32_t* dst, const uint32_t* src, int count, const AddFactors& k)
+{
+    // Pixels that are all zero add nothing.
+    Drive(
+        dst, src, count, [](V s) KOLVI_BLIT_TARGET { return Ops::NoBitsSet(s, s); },
+        [&](V s, V d) KOLVI_BLIT_TARGET { return AddScaledBlock(s, d, k); });
+}
+
+KOLVI_BLIT_TARGET void AddTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const uint8_t*)
+{
+    // With factor 256 the scaled rule is floor(s * a / 256) in every channel.
+    AddScaledRow(dst, src, count, MakeAddFactors(256, 256, 256));
+}
+
+KOLVI_BLIT_TARGET void AddColoredTranslucentRow(
+    uint32_t* dst, const uint32_t* src, int count, const ColorFactors& k, const uint8_t*)
+{
+    AddScaledRow(dst, src, count, MakeAddFactors(k.mRed, k.mGreen, k.mBlue));
+}
+
+KOLVI_BLIT_TARGET inline V AddColoredBlock(V s, V d, const AddFactors& k)
+{
+    V br = Ops::template Srl16<8>(Ops::Mul16(BlueRed(s), k.mBlueRed));
+    V ga = Ops::template Srl16<8>(Ops::Mul16(GreenAlpha(s), k.mGreen));
+    return Ops::AddSat8(d, Combine(br, ga, Ops::Zero()));
+}
+
+KOLVI_BLIT_TARGET void AddColoredRow(
+    uint32_t* dst, const uint32_t* src, int count, const ColorFactors& factors, const uint8_t*)
+{
+    AddFactors k = MakeAddFactors(factors.mRed, factors.mGreen, factors.mBlue);
+    Drive(
+        dst, src, count, [](V) KOLVI_BLIT_TARGET { return false; },
+        [&](V s, V d) KOLVI_BLIT_TARGET { return AddColoredBlock(s, d, k); });
+}
+
+const BlitRowKernels gVectorKernels = {
+    OpaqueDestRow,
+    DestAlphaRow,
+    ModulatedRow,
+    AddPlainRow,
+    AddTranslucentRow,
+    AddColoredRow,
+    AddColoredTranslucentRow,
+};
