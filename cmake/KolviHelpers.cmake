@@ -39,12 +39,14 @@ endfunction()
 # ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
 function(kolvi_test target)
   cmake_parse_arguments(ARG "THREADS" "" "LIBS" ${ARGN})
-  if(KOLVI_TSAN AND NOT ARG_THREADS)
-    return()
-  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS} kolvi_platform_fake)
+  if(KOLVI_TSAN AND NOT ARG_THREADS)
+    # Not part of the ThreadSanitizer pass: neither built nor run there.
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   if(KOLVI_TSAN)
     # One run of the whole program: a sanitizer start per test would cost
     # more than the tests.
