@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it and runs every test.
 # With CI=true or --sanitize the tests also run under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a separate build folder.
+# UndefinedBehaviorSanitizer in a separate build folder; with CI=true or
+# --tsan the test programs that start threads also run under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=0
-if [ "${CI:-}" = "true" ]; then sanitize=1; fi
+tsan=0
+if [ "${CI:-}" = "true" ]; then sanitize=1; tsan=1; fi
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=1 ;;
+    --tsan) tsan=1 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
@@ -33,4 +36,8 @@ if [ "$sanitize" = 1 ]; then
   if [ -x ./scripts/run-fuzzers.sh ]; then
     ./scripts/run-fuzzers.sh
   fi
+fi
+
+if [ "$tsan" = 1 ]; then
+  ./scripts/run-tsan.sh
 fi

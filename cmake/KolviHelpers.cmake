@@ -11,6 +11,10 @@ if(KOLVI_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(kolvi_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(KOLVI_TSAN)
+  target_compile_options(kolvi_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kolvi_options INTERFACE -fsanitize=thread)
+endif()
 
 macro(kolvi_add_subdir_if_present dir)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
@@ -28,16 +32,33 @@ function(kolvi_library target)
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
 endfunction()
 
-# kolvi_test(<target> [LIBS <targets...>])
+# kolvi_test(<target> [THREADS] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
-# the platform's fakes are always at hand.
+# the platform's fakes are always at hand. THREADS marks a program that
+# starts threads (its own, the framework's or the program's it runs): the
+# ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS} kolvi_platform_fake)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+  if(KOLVI_TSAN AND NOT ARG_THREADS)
+    # Not part of the ThreadSanitizer pass: neither built nor run there.
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  if(KOLVI_TSAN)
+    # One run of the whole program: a sanitizer start per test would cost
+    # more than the tests.
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  if(ARG_THREADS)
+    add_dependencies(kolvi_threaded_tests ${target})
+  endif()
 endfunction()

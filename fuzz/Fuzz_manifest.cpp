@@ -9,7 +9,8 @@ namespace {
 // Loads nothing: the manifest reader is under test, not the file readers.
 class NoFilesHost : public Kolvi::ResourceHost {
 public:
-    Kolvi::ImageHandle AcquireSharedImage(const std::string&, const std::string&, bool* isNew) override
+    Kolvi::ImageHandle AcquireSharedImage(
+        const std::string&, const std::string&, bool* isNew, const Kolvi::SharedImagePrepare& = {}) override
     {
         if (isNew != nullptr)
             *isNew = false;

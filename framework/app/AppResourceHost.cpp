@@ -10,9 +10,9 @@
 namespace Kolvi {
 
 ImageHandle AppResourceHost::AcquireSharedImage(
-    const std::string& name, const std::string& variant, bool* isNew)
+    const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare)
 {
-    return mApp.AcquireSharedImage(name, variant, isNew);
+    return mApp.AcquireSharedImage(name, variant, isNew, prepare);
 }
 
 void AppResourceHost::WaitForSharedImage(const ImageHandle& handle)

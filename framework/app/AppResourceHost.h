@@ -15,7 +15,8 @@ public:
     {
     }
 
-    ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
+    ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+        const SharedImagePrepare& prepare = {}) override;
     void WaitForSharedImage(const ImageHandle& handle) override;
     MemoryImage* LoadImageFile(const std::string& path, bool commitBits) override;
     bool IsHardware3DOn() const override;

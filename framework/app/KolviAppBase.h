@@ -310,7 +310,8 @@ public:
     virtual double GetLoadingProgress();
     // Images.
     virtual DDImage* LoadImageFile(const std::string& path, bool commitBits);
-    virtual ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    virtual ImageHandle AcquireSharedImage(
+        const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare = {});
     // Screen modes.
     virtual void ChangeScreenMode(bool windowed, bool is3D, bool force);
     virtual void SetWindowedMode(bool windowed);

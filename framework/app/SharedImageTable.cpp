@@ -37,7 +37,7 @@ SharedImageTable::~SharedImageTable()
 }
 
 ImageHandle SharedImageTable::Acquire(ImageHost* host, const std::string& name, const std::string& variant,
-    bool* isNew, const std::function<MemoryImage*()>& make)
+    bool* isNew, const std::function<MemoryImage*()>& make, const SharedImagePrepare& prepare)
 {
     const Key key(StringToUpper(name), StringToUpper(variant));
     ImageHandle handle;
@@ -59,6 +59,8 @@ ImageHandle SharedImageTable::Acquire(ImageHost* host, const std::string& name, 
         return handle;
 
     MemoryImage* image = make();
+    if (image != nullptr && prepare)
+        prepare(*image);
     {
         ScopedLock held(mLock());
         handle.mSharedImage->mImage = image;

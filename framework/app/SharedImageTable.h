@@ -42,11 +42,11 @@ public:
     ~SharedImageTable();
 
     // The handle of the entry of (name, variant). A missing entry is made
-    // for host, and its image by make, outside the lock (a second acquirer
-    // of the key waits for it in WaitFor); isNew tells whether that happened
-    // now.
+    // for host, and its image by make and then prepare, outside the lock; the
+    // image is stored only after both (a second acquirer of the key waits
+    // for it in WaitFor); isNew tells whether that happened now.
     ImageHandle Acquire(ImageHost* host, const std::string& name, const std::string& variant, bool* isNew,
-        const std::function<MemoryImage*()>& make);
+        const std::function<MemoryImage*()>& make, const SharedImagePrepare& prepare = {});
     // Returns once the acquirer that made the handle's entry has stored its
     // image.
     void WaitFor(const ImageHandle& handle);

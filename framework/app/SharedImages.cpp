@@ -18,13 +18,17 @@ CriticalSection& KolviAppBase::ImageTableLock()
     return mDDInterface != nullptr ? mDDInterface->GetCritSect() : mImageTableLock;
 }
 
-ImageHandle KolviAppBase::AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+ImageHandle KolviAppBase::AcquireSharedImage(
+    const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare)
 {
-    return mSharedImages.Acquire(this, name, variant, isNew, [&]() -> MemoryImage* {
-        if (!name.empty() && name[0] == '!')
-            return NewDisplayImage();
-        return LoadImageFile(name, false);
-    });
+    return mSharedImages.Acquire(
+        this, name, variant, isNew,
+        [&]() -> MemoryImage* {
+            if (!name.empty() && name[0] == '!')
+                return NewDisplayImage();
+            return LoadImageFile(name, false);
+        },
+        prepare);
 }
 
 void KolviAppBase::WaitForSharedImage(const ImageHandle& handle)

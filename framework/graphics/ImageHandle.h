@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 namespace Kolvi {
 
@@ -20,6 +21,11 @@ struct SharedImage {
     SharedImage(const SharedImage&) = delete;
     SharedImage& operator=(const SharedImage&) = delete;
 };
+
+// Work on a newly loaded shared image (alpha merges and analysis, palette,
+// purge, surface wish, cels) done by the acquirer that made the entry before
+// any other acquirer can see the image: later acquirers only read it.
+using SharedImagePrepare = std::function<void(MemoryImage& image)>;
 
 // A counted reference to a shared image, or a plain pointer to an image that
 // is not shared and that the handle may own.

@@ -14,7 +14,7 @@ PlainResourceHost::~PlainResourceHost()
 }
 
 ImageHandle PlainResourceHost::AcquireSharedImage(
-    const std::string& name, const std::string& variant, bool* isNew)
+    const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare)
 {
     auto key = std::make_pair(StringToUpper(name), StringToUpper(variant));
     ImageHandle handle;
@@ -42,6 +42,8 @@ ImageHandle PlainResourceHost::AcquireSharedImage(
         image = new MemoryImage(GetImageHost());
     else
         image = LoadImageFile(name, false);
+    if (image != nullptr && prepare)
+        prepare(*image);
 
     {
         std::lock_guard<std::mutex> lock(mLock);

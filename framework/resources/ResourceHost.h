@@ -30,10 +30,13 @@ public:
 
     // The shared image for (name, variant), names and variants compared
     // without regard to case. The entry is made and its image loaded on first
-    // use ("!" names give an empty image); isNew tells whether this call made
-    // it. A caller that did not make the entry calls WaitForSharedImage before
-    // it looks at the image: another thread may still be loading it.
-    virtual ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+    // use ("!" names give an empty image), then prepare runs on the image
+    // before it is stored; isNew tells whether this call made it. A caller
+    // that did not make the entry calls WaitForSharedImage before it looks at
+    // the image (another thread may still be loading or preparing it), and
+    // then only reads it.
+    virtual ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+        const SharedImagePrepare& prepare = {})
         = 0;
     // Returns once the acquirer that made the handle's entry has stored its
     // image (which stays null when the file could not be read).
@@ -62,7 +65,8 @@ public:
     PlainResourceHost() = default;
     ~PlainResourceHost() override;
 
-    ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
+    ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+        const SharedImagePrepare& prepare = {}) override;
     void WaitForSharedImage(const ImageHandle& handle) override;
     MemoryImage* LoadImageFile(const std::string& path, bool commitBits) override;
     SoundManager* GetSoundManager() override { return &mSoundManager; }

@@ -28,60 +28,69 @@ void CopyAlphaRows(uint32_t* dest, int destStride, const uint32_t* alpha, int wi
 
 bool ResourceManager::LoadImageItem(ImageRes& res)
 {
+    // The image's own settings are made once, by the acquirer that reads the
+    // file, before other acquirers (another thread, another record naming the
+    // same file) can see the image: they only read it.
+    bool prepared = true;
     ImageLib::gAlphaImageColor = res.mAlphaColor;
     bool isNew = false;
-    ImageHandle handle = mHost->AcquireSharedImage(res.mPath, res.mVariant, &isNew);
+    ImageHandle handle = mHost->AcquireSharedImage(res.mPath, res.mVariant, &isNew, [&](MemoryImage& image) {
+        ImageLib::gAlphaImageColor = 0xFFFFFF;
+        prepared = PrepareSharedImage(res, image);
+    });
     ImageLib::gAlphaImageColor = 0xFFFFFF;
-    // Another thread may have made the entry and still be reading the file.
+    // Another thread may have made the entry and still be preparing it.
     if (!isNew)
         mHost->WaitForSharedImage(handle);
 
-    MemoryImage* image = handle.GetSharedImage();
-    if (image == nullptr)
+    if (handle.GetSharedImage() == nullptr)
         return RecordError(FormatString("Failed to load image: %s", res.mPath.c_str()));
-
-    // An image taken from the cache has had its alpha merged already.
-    if (isNew) {
-        if (!res.mAlphaPath.empty() && !MergeAlphaImage(res, *image))
-            return false;
-        if (!res.mAlphaGridPath.empty() && !MergeAlphaGrid(res, *image))
-            return false;
-    }
-
-    image->AnalyzeAlpha();
+    if (!prepared)
+        return false;
     res.mHandle = handle;
-    image->mPurged = res.mPurge;
+    return true;
+}
+
+bool ResourceManager::PrepareSharedImage(ImageRes& res, MemoryImage& image)
+{
+    if (!res.mAlphaPath.empty() && !MergeAlphaImage(res, image))
+        return false;
+    if (!res.mAlphaGridPath.empty() && !MergeAlphaGrid(res, image))
+        return false;
+
+    image.AnalyzeAlpha();
+    image.mPurged = res.mPurge;
 
     if (res.mKeepSurface) {
-        image->AnalyzeAlpha();
+        image.AnalyzeAlpha();
         // Without translucent pixels the surface can be the master copy.
-        if (!image->mHasAlpha) {
-            mHost->SetWantSurface(image);
-            image->mPurged = true;
+        if (!image.mHasAlpha) {
+            mHost->SetWantSurface(&image);
+            image.mPurged = true;
         }
     }
 
     if (res.mPalettize) {
-        if (mHost->HasSurface(image))
-            image->mWantPalette = true;
+        if (mHost->HasSurface(&image))
+            image.mWantPalette = true;
         else
-            image->Palettize();
+            image.Palettize();
     }
 
     if (res.mTextureA4R4G4B4)
-        image->mD3DFlags |= D3DIMAGEFLAG_A4R4G4B4;
+        image.mD3DFlags |= D3DIMAGEFLAG_A4R4G4B4;
     if (res.mTextureA8R8G8B8)
-        image->mD3DFlags |= D3DIMAGEFLAG_A8R8G8B8;
+        image.mD3DFlags |= D3DIMAGEFLAG_A8R8G8B8;
     if (res.mMinSubdivide)
-        image->mD3DFlags |= D3DIMAGEFLAG_MIN_SUBDIVIDE;
+        image.mD3DFlags |= D3DIMAGEFLAG_MIN_SUBDIVIDE;
 
     if (res.mAnimation.mKind != ANIM_NONE)
-        image->mAnimation = std::make_unique<CelAnimation>(res.mAnimation);
-    image->mRows = res.mRows;
-    image->mCols = res.mCols;
+        image.mAnimation = std::make_unique<CelAnimation>(res.mAnimation);
+    image.mRows = res.mRows;
+    image.mCols = res.mCols;
 
-    if (image->mPurged)
-        image->PurgeBits();
+    if (image.mPurged)
+        image.PurgeBits();
     return true;
 }
 

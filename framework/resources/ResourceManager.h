@@ -178,6 +178,9 @@ protected:
     // out = the default path prefix + path; false (an error) when too long.
     bool PrefixedPath(const std::string& path, std::string& out);
 
+    // The settings of res on the shared image it names, made once by the
+    // acquirer that read the file. False after a failed alpha merge.
+    bool PrepareSharedImage(ImageRes& res, MemoryImage& image);
     bool MergeAlphaImage(ImageRes& res, MemoryImage& image);
     bool MergeAlphaGrid(ImageRes& res, MemoryImage& image);
 };

@@ -34,7 +34,8 @@ class SharingApp : public TestApp {
 public:
     std::vector<std::string> mAcquired;
 
-    ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew) override
+    ImageHandle AcquireSharedImage(
+        const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare) override
     {
         mAcquired.push_back(name);
         SharedImage& entry = mSharedImageMap[{ name, variant }];
@@ -42,6 +43,8 @@ public:
         if (made) {
             entry.mHost = this;
             entry.mImage = mResourceManager->GetHost()->LoadImageFile(name, false);
+            if (entry.mImage != nullptr && prepare)
+                prepare(*entry.mImage);
         }
         if (isNew != nullptr)
             *isNew = made;

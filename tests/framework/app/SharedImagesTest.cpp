@@ -2,6 +2,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/util/StringUtil.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -128,25 +130,56 @@ TEST(SharedImages, ABangNameGivesAnEmptyImageThatIsNotLoaded)
     EXPECT_EQ(image->mApp, f.mApp);
 }
 
+namespace {
+
+// Holds the first acquirer's file read until the test releases it, and tells
+// when some acquirer has started waiting for an image.
+struct SlowApp : TestApp {
+    std::mutex mGate;
+    std::condition_variable mChanged;
+    bool mReading = false;
+    bool mWaiting = false;
+    bool mRelease = false;
+
+    DDImage* LoadImageFile(const std::string& path, bool commitBits) override
+    {
+        std::unique_lock<std::mutex> lock(mGate);
+        mReading = true;
+        mChanged.notify_all();
+        mChanged.wait(lock, [this] { return mRelease; });
+        lock.unlock();
+        return TestApp::LoadImageFile(path, commitBits);
+    }
+    void WaitForSharedImage(const ImageHandle& handle) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mGate);
+            mWaiting = true;
+            mChanged.notify_all();
+        }
+        TestApp::WaitForSharedImage(handle);
+    }
+    void AwaitReading()
+    {
+        std::unique_lock<std::mutex> lock(mGate);
+        mChanged.wait(lock, [this] { return mReading; });
+    }
+    // Lets the file read go on once someone waits for the image.
+    void ReleaseWhenWaiting()
+    {
+        std::unique_lock<std::mutex> lock(mGate);
+        mChanged.wait(lock, [this] { return mWaiting; });
+        mRelease = true;
+        mChanged.notify_all();
+    }
+};
+
+} // namespace
+
 TEST(SharedImages, ASecondAcquirerWaitsUntilTheImageIsStored)
 {
     // The first acquirer's file read is held until the second acquirer has
     // its handle and has started waiting.
-    struct SlowApp : TestApp {
-        std::mutex mGate;
-        std::condition_variable mOpened;
-        bool mReading = false;
-        bool mRelease = false;
-        DDImage* LoadImageFile(const std::string& path, bool commitBits) override
-        {
-            std::unique_lock<std::mutex> lock(mGate);
-            mReading = true;
-            mOpened.notify_all();
-            mOpened.wait(lock, [this] { return mRelease; });
-            lock.unlock();
-            return TestApp::LoadImageFile(path, commitBits);
-        }
-    };
     ScopedFakePlatform platform(5000);
     KolviTest::TempDir dir;
     ImageLib::Image png(2, 2);
@@ -157,24 +190,60 @@ TEST(SharedImages, ASecondAcquirerWaitsUntilTheImageIsStored)
 
     ImageHandle first;
     std::thread loader([&] { first = app.AcquireSharedImage(file, "", nullptr); });
-    {
-        std::unique_lock<std::mutex> lock(app.mGate);
-        app.mOpened.wait(lock, [&] { return app.mReading; });
-    }
+    app.AwaitReading();
     bool isNew = true;
     ImageHandle second = app.AcquireSharedImage(file, "", &isNew);
     EXPECT_FALSE(isNew);
     EXPECT_EQ(second.GetSharedImage(), nullptr); // not stored yet
-    std::thread releaser([&] {
-        std::lock_guard<std::mutex> lock(app.mGate);
-        app.mRelease = true;
-        app.mOpened.notify_all();
-    });
+    std::thread releaser([&] { app.ReleaseWhenWaiting(); });
     app.WaitForSharedImage(second);
     EXPECT_NE(second.GetSharedImage(), nullptr);
     releaser.join();
     loader.join();
     EXPECT_EQ(first.GetSharedImage(), second.GetSharedImage());
+    app.mLoadingThreadCompleted = true;
+}
+
+TEST(SharedImages, TwoThreadsLoadingAnImageThatNeedsAPaletteGetItPalettizedOnce)
+{
+    // The loading thread reads the file while the main thread's manager, on
+    // the same application, waits for the image and then only reads it.
+    ScopedFakePlatform platform(5000);
+    KolviTest::TempDir dir;
+    ImageLib::Image png(4, 2);
+    for (int i = 0; i < 8; ++i)
+        png.mPixels[i] = i % 4 < 2 ? 0xFF102030u : 0x80FFFFFFu;
+    const std::string file = dir.File("two.png");
+    ASSERT_TRUE(ImageLib::WritePNG(file, &png));
+    const std::string manifest = dir.Write("data.xml",
+        "<ResourceManifest><Resources id=\"Game\"><Image id=\"TWO\" path=\"" + file
+            + "\" cols=\"2\"/></Resources></ResourceManifest>");
+    SlowApp app;
+    app.Init();
+    ResourceManager loader(app.mResourceManager->GetHost());
+    ResourceManager other(app.mResourceManager->GetHost());
+    ASSERT_TRUE(loader.ReadManifestFile(manifest)) << loader.ErrorText();
+    ASSERT_TRUE(other.ReadManifestFile(manifest)) << other.ErrorText();
+
+    bool loaderResult = false;
+    std::thread loading([&] { loaderResult = loader.LoadGroup("Game"); });
+    app.AwaitReading();
+    std::thread releaser([&] { app.ReleaseWhenWaiting(); });
+    EXPECT_TRUE(other.LoadGroup("Game")) << other.ErrorText();
+    releaser.join();
+    loading.join();
+    EXPECT_TRUE(loaderResult) << loader.ErrorText();
+
+    MemoryImage* image = other.RequireImage("TWO").GetSharedImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image, loader.RequireImage("TWO").GetSharedImage());
+    ASSERT_NE(image->mPalette, nullptr);
+    EXPECT_EQ(image->mPalette[0], 0xFF102030u);
+    EXPECT_EQ(image->mPalette[1], 0x80FFFFFFu);
+    EXPECT_EQ(std::vector<uint8_t>(image->mPaletteIndices.get(), image->mPaletteIndices.get() + 8),
+        (std::vector<uint8_t> { 0, 0, 1, 1, 0, 0, 1, 1 }));
+    EXPECT_TRUE(image->mHasAlpha);
+    EXPECT_EQ(image->mCols, 2);
     app.mLoadingThreadCompleted = true;
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using Kolvi::ImageHandle;
 using Kolvi::PlainResourceHost;
@@ -45,36 +46,66 @@ public:
 
 using SharedImageTest = ResourceFolderTest;
 
+// Two managers on one host that load the group of data/data.xml at once:
+// the first holds the file read until the second has found the entry and is
+// waiting for it.
+struct TwoLoaders {
+    BlockingHost mHost;
+    ResourceManager mLoader { &mHost };
+    ResourceManager mOther { &mHost };
+
+    // The image both records of id share, after both loads succeeded.
+    Kolvi::MemoryImage* Load(const std::string& id)
+    {
+        EXPECT_TRUE(mLoader.ReadManifestFile("data/data.xml"));
+        EXPECT_TRUE(mOther.ReadManifestFile("data/data.xml"));
+        bool loaderResult = false;
+        bool otherResult = false;
+        std::thread loadingThread([&] { loaderResult = mLoader.LoadGroup("Game"); });
+        mHost.WaitUntilStarted();
+        std::thread secondThread([&] { otherResult = mOther.LoadGroup("Game"); });
+        // The second acquirer finds the entry still empty and must wait for it.
+        while (mHost.WaitingCount() == 0)
+            std::this_thread::yield();
+        mHost.Release();
+        loadingThread.join();
+        secondThread.join();
+
+        EXPECT_TRUE(loaderResult) << mLoader.ErrorText();
+        EXPECT_TRUE(otherResult) << mOther.ErrorText();
+        Kolvi::MemoryImage* image = mLoader.RequireImage(id).GetSharedImage();
+        EXPECT_EQ(image, mOther.RequireImage(id).GetSharedImage());
+        return image;
+    }
+};
+
 TEST_F(SharedImageTest, ASecondAcquirerWaitsForTheImageBeingLoaded)
 {
     WritePng("slow.png", 4, 4);
-    // Two managers loading one image at once is a test set-up only: without
-    // "nopal" both would palettize the shared image at the same time.
-    WriteManifest("<Resources id=\"Game\"><Image path=\"slow.png\" nopal=\"true\"/></Resources>");
-    BlockingHost host;
-    ResourceManager loader(&host);
-    ResourceManager other(&host);
-    ASSERT_TRUE(loader.ReadManifestFile("data/data.xml"));
-    ASSERT_TRUE(other.ReadManifestFile("data/data.xml"));
-
-    bool loaderResult = false;
-    bool otherResult = false;
-    std::thread loadingThread([&] { loaderResult = loader.LoadGroup("Game"); });
-    host.WaitUntilStarted();
-    std::thread secondThread([&] { otherResult = other.LoadGroup("Game"); });
-    // The second acquirer finds the entry still empty and must wait for it.
-    while (host.WaitingCount() == 0)
-        std::this_thread::yield();
-    host.Release();
-    loadingThread.join();
-    secondThread.join();
-
-    EXPECT_TRUE(loaderResult) << loader.ErrorText();
-    EXPECT_TRUE(otherResult) << other.ErrorText();
-    Kolvi::MemoryImage* image = loader.RequireImage("slow").GetSharedImage();
+    WriteManifest("<Resources id=\"Game\"><Image path=\"slow.png\" rows=\"2\"/></Resources>");
+    TwoLoaders loaders;
+    Kolvi::MemoryImage* image = loaders.Load("slow");
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image, other.RequireImage("slow").GetSharedImage());
     EXPECT_EQ(image->mWidth, 4);
+    EXPECT_EQ(image->mRows, 2);
+}
+
+TEST_F(SharedImageTest, TwoThreadsTakingAnImageThatNeedsAPaletteShareItPalettizedOnce)
+{
+    // Two colours, one of them translucent.
+    WritePng("two.png", 4, 2, [](int x, int) { return x < 2 ? 0xFF102030u : 0x80FFFFFFu; });
+    WriteManifest("<Resources id=\"Game\"><Image id=\"TWO\" path=\"two.png\" cols=\"2\"/></Resources>");
+    TwoLoaders loaders;
+    Kolvi::MemoryImage* image = loaders.Load("TWO");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->mPalette, nullptr);
+    EXPECT_EQ(image->mPalette[0], 0xFF102030u);
+    EXPECT_EQ(image->mPalette[1], 0x80FFFFFFu);
+    EXPECT_EQ(image->mPalette[2], 0u);
+    EXPECT_EQ(std::vector<uint8_t>(image->mPaletteIndices.get(), image->mPaletteIndices.get() + 8),
+        (std::vector<uint8_t> { 0, 0, 1, 1, 0, 0, 1, 1 }));
+    EXPECT_TRUE(image->mHasAlpha);
+    EXPECT_EQ(image->mCols, 2);
 }
 
 TEST_F(SharedImageTest, NamesAndVariantsIgnoreCase)

@@ -115,6 +115,24 @@ TEST_F(LoadingTest, LoadedImageTakesTheRecordsSettings)
     EXPECT_TRUE(mHost.mWantSurface.empty());
 }
 
+TEST_F(LoadingTest, ASecondRecordOfTheSameFileTakesTheImageAsTheFirstMadeIt)
+{
+    // Once shared, an image is only read: a later record's settings would
+    // change it under the records and threads that already hold it.
+    WritePng("sheet.png", 4, 2);
+    ReadGroup("<Image id=\"FIRST\" path=\"sheet.png\" cols=\"2\" a4r4g4b4 />"
+              "<Image id=\"SECOND\" path=\"SHEET.PNG\" rows=\"2\" nobits nopal a8r8g8b8 />");
+    ASSERT_TRUE(mManager->LoadGroup("Game")) << mManager->ErrorText();
+    MemoryImage* image = Image("FIRST");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Image("SECOND"), image);
+    EXPECT_EQ(image->mCols, 2);
+    EXPECT_EQ(image->mRows, 1);
+    EXPECT_EQ(image->mD3DFlags, 4u);
+    EXPECT_NE(image->mPalette, nullptr);
+    EXPECT_FALSE(image->mPurged);
+}
+
 TEST_F(LoadingTest, NoBitsPurgesTheImage)
 {
     WritePng("a.png", 2, 2);

@@ -65,11 +65,11 @@ public:
 
     RecordingHost() { mSounds.mLog = &mLog; }
 
-    Kolvi::ImageHandle AcquireSharedImage(
-        const std::string& name, const std::string& variant, bool* isNew) override
+    Kolvi::ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+        const Kolvi::SharedImagePrepare& prepare = {}) override
     {
         mLog.push_back("image " + name);
-        return PlainResourceHost::AcquireSharedImage(name, variant, isNew);
+        return PlainResourceHost::AcquireSharedImage(name, variant, isNew, prepare);
     }
     bool IsHardware3DOn() const override { return m3D; }
     bool HasSurface(Kolvi::MemoryImage*) override { return mHasSurface; }

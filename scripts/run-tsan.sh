@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# ThreadSanitizer pass: builds the test programs that start threads (those
+# marked THREADS in their CMakeLists.txt) and the game in build-tsan/, runs
+# those tests, then runs the game headless for a few seconds and ends it with
+# SIGTERM. The first race report fails the script; scripts/tsan-suppressions.txt
+# holds the only exceptions (third-party libraries). KOLVI_TSAN_SECONDS
+# overrides the game's 5 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${KOLVI_TSAN_SECONDS:-5}"
+jobs="${KOLVI_JOBS:-$(nproc)}"
+out=build-tsan
+started=$(date +%s)
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
+
+# -O1 with line tables only: reports keep their file and line, and the test
+# programs build in about half the time of -O2 -g.
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_TSAN=ON \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DKOLVI_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" -j"$jobs" --target kolvi_threaded_tests vorns
+ctest --test-dir "$out" --output-on-failure -j"$jobs"
+
+# The game with its loading and cursor threads, in folders of its own.
+run="$(mktemp -d)"
+trap 'rm -rf "$run"' EXIT
+XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run" \
+  "$out/game/app/vorns" 2>"$run/stderr.txt" &
+pid=$!
+sleep "$seconds"
+if ! kill -TERM "$pid" 2>/dev/null; then
+  echo "vorns ended before the termination request" >&2
+fi
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$run/stderr.txt"; then
+  cat "$run/stderr.txt" >&2
+  echo "ThreadSanitizer run of vorns failed (exit status $status)" >&2
+  exit 1
+fi
+echo "ThreadSanitizer pass: $(( $(date +%s) - started )) s"
