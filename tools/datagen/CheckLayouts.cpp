@@ -1,14 +1,19 @@
 #include "tools/datagen/Check.h"
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/resources/ResourceHost.h"
+#include "game/foundation/EngineImageBase.h"
 #include "game/foundation/EngineResource.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/DataSet.h"
+#include "tools/datagen/LoaderContext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace Kolvi::Datagen {
 
@@ -46,20 +51,40 @@ std::map<std::string, std::pair<int, int>> RowRules()
 void CheckLayouts(CheckReport& report)
 {
     CEngineResource resource(kDataFile);
-    PlainResourceHost host;
+    LoaderContext context;
+    // A missing image raises the layout's error box: keep its text instead.
+    std::vector<std::string> boxes;
+    MessageBoxes& messageBoxes = GetPlatform().GetMessageBoxes();
+    messageBoxes.SetAnswerer([&boxes](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + " box: " + text);
+        return IDOK;
+    });
     const std::map<std::string, std::pair<int, int>> rowRules = RowRules();
-    std::map<std::string, std::unique_ptr<MemoryImage>> images;
+    std::set<std::string> images;
     int checked = 0;
     for (const LayoutTable& table : Catalogue()) {
         const std::string name = table.mName;
-        std::vector<LayoutEntry> entries;
-        if (!resource.LoadLayoutTable(name.c_str(), entries)) {
+        // Loaded as a screen loads it: images shared by path, cel rows set
+        // for animated entries, every image palettized.
+        auto layout = std::make_unique<CEngineImageBase>(&resource, &context);
+        boxes.clear();
+        const bool loaded = layout->LoadLayout(name.c_str());
+        if (!layout->TableLoaded()) {
             report.Problem("layout " + name + ": cannot be read");
             continue;
         }
-        if (entries.size() != table.mEntries.size())
-            report.Problem("layout " + name + ": " + std::to_string(entries.size()) + " entries, the catalogue has "
+        if (!loaded)
+            report.Problem("layout " + name + ": does not load");
+        for (const std::string& box : boxes) {
+            std::string line = box;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            report.Problem("layout " + name + ": " + line);
+        }
+        const size_t count = static_cast<size_t>(layout->mCount);
+        if (count != table.mEntries.size())
+            report.Problem("layout " + name + ": " + std::to_string(count) + " entries, the catalogue has "
                 + std::to_string(table.mEntries.size()));
+        std::vector<LayoutEntry> entries(layout->mEntries.begin(), layout->mEntries.begin() + count);
         for (size_t i = 0; i < entries.size() && i < table.mEntries.size(); ++i) {
             const LayoutEntry& entry = entries[i];
             const CatalogueEntry& wanted = table.mEntries[i];
@@ -71,14 +96,16 @@ void CheckLayouts(CheckReport& report)
                 continue;
             if (entry.mAnimMode != LAYOUT_ANIM_STILL && (entry.mFrameCount < 1 || entry.mFramePeriod < 1))
                 report.Problem(where + "animated without frames or with period 0");
-            std::unique_ptr<MemoryImage>& image = images[entry.mImagePath];
-            if (image == nullptr)
-                image.reset(host.LoadImageFile(entry.mImagePath, true));
+            const MemoryImage* image = layout->mImages[i];
             if (image == nullptr) {
                 report.Problem(where + "the image " + entry.mImagePath + " cannot be loaded");
                 continue;
             }
+            images.insert(entry.mImagePath);
             const int rows = entry.mAnimMode == LAYOUT_ANIM_STILL ? 1 : entry.mFrameCount;
+            if (image->GetCelRows() != rows)
+                report.Problem(where + "the image has " + std::to_string(image->GetCelRows()) + " cel rows, not "
+                    + std::to_string(rows));
             if (image->mWidth != wanted.mImageWidth || image->mHeight != wanted.mImageHeight
                 || image->mHeight % rows != 0 || image->mWidth % wanted.mCelColumns != 0)
                 report.Problem(where + "the image's size does not fit its cels");
@@ -87,6 +114,7 @@ void CheckLayouts(CheckReport& report)
                 && (entry.mAnimMode == LAYOUT_ANIM_STILL || rows < rule->second.first || rows > rule->second.second))
                 report.Problem(where + std::to_string(rows) + " cel rows break the game's indexing");
         }
+        layout->ReleaseImages();
         if (name == "options" || name == "gmenu") {
             bool box = false;
             for (const LayoutEntry& entry : entries)
@@ -100,6 +128,7 @@ void CheckLayouts(CheckReport& report)
         for (const std::string& key : GameImageKeys())
             if (FindEntry(*shared, key) == nullptr)
                 report.Problem("layout game/" + key + ": missing");
+    messageBoxes.SetAnswerer(nullptr);
     report.Checked("layout entries", checked);
     report.Checked("layout images", static_cast<int>(images.size()));
 }

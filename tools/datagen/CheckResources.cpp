@@ -1,6 +1,7 @@
 #include "tools/datagen/ManifestLoad.h"
 
 #include "framework/sound/SoundFiles.h"
+#include "game/foundation/ResourceHandles.h"
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/FontStyles.h"
 #include "tools/datagen/ResourceIds.h"
@@ -36,6 +37,25 @@ std::vector<std::string> InspectingResourceManager::Ids(Kind kind, const std::st
     return ids;
 }
 
+namespace {
+
+// The game's font handle of a manifest id; null when the game has none.
+Font** FontHandle(const std::string& id)
+{
+    static const std::pair<const char*, Font**> handles[] = { { "FONT_GENERAL", &FONT_GENERAL },
+        { "FONT_GENERAL_BLACK", &FONT_GENERAL_BLACK }, { "FONT_MINI_SCORE", &FONT_MINI_SCORE },
+        { "FONT_NUMBER_SMALL", &FONT_NUMBER_SMALL }, { "FONT_STAGE", &FONT_STAGE },
+        { "FONT_STAGE_NAME", &FONT_STAGE_NAME }, { "FONT_STAT_SCORES_BIG", &FONT_STAT_SCORES_BIG },
+        { "FONT_STAT_TEXT", &FONT_STAT_TEXT }, { "FONT_STAT_WHITE", &FONT_STAT_WHITE },
+        { "FONT_STAT_YELOW", &FONT_STAT_YELOW }, { "FONT_TUTORIAL", &FONT_TUTORIAL } };
+    for (const auto& [name, handle] : handles)
+        if (id == name)
+            return handle;
+    return nullptr;
+}
+
+} // namespace
+
 const LoadedFonts& FontsOf(const ManifestLoad& load)
 {
     return load.mFonts;
@@ -65,28 +85,31 @@ std::unique_ptr<ManifestLoad> CheckManifest(CheckReport& report)
         || manager.Ids(M::SOUNDS, "Game") != sorted(GameSoundIds()))
         report.Problem("manifest: the group Game does not hold exactly the 11 fonts and 51 sounds");
 
+    // Loaded and taken as the game does: "Loading" whole, then "Game" item by
+    // item, and the handles by id.
     if (!manager.LoadGroup("Loading"))
         report.Problem("manifest: the group Loading does not load: " + manager.ErrorText());
-    try {
-        manager.RequireSound(kLoadingSoundId);
-    } catch (const ResourceManagerException& e) {
-        report.Problem(std::string("manifest: ") + e.what());
-    }
+    if (!TakeLoadingResourceIds(&manager))
+        report.Problem("manifest: the game cannot take the loading sound");
     manager.BeginGroupLoad("Game");
     int items = 0;
     while (manager.LoadNextItem())
         ++items;
     if (manager.HasFailed())
         report.Problem("manifest: the group Game fails to load: " + manager.ErrorText());
-    // The game takes the fonts, then the sounds, in its order; the first
-    // missing one ends the taking.
-    try {
-        for (const std::string& id : fonts)
-            load->mFonts[id] = manager.RequireFont(id);
-        for (const std::string& id : GameSoundIds())
-            manager.RequireSound(id);
-    } catch (const ResourceManagerException& e) {
-        report.Problem(std::string("manifest: ") + e.what());
+    // A handle left from an earlier check must not pass for a taken one.
+    for (const FontStyle& style : FontStyles())
+        if (Font** handle = FontHandle(style.mId))
+            *handle = nullptr;
+    if (!TakeGameResourceIds(&manager))
+        report.Problem("manifest: the game cannot take every font and sound of the group Game");
+    for (const FontStyle& style : FontStyles()) {
+        Font** handle = FontHandle(style.mId);
+        Font* font = handle == nullptr ? nullptr : *handle;
+        if (font == nullptr)
+            report.Problem(std::string("manifest: no font for the game's handle ") + style.mId);
+        else
+            load->mFonts[style.mId] = font;
     }
     for (const std::string& problem : load->mHost.mSounds.mProblems)
         report.Problem("sound " + problem);

@@ -1,8 +1,8 @@
 #include "tools/datagen/Check.h"
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/resources/ResourceHost.h"
 #include "tools/datagen/DataSet.h"
+#include "tools/datagen/LoaderContext.h"
 #include "tools/datagen/StageArt.h"
 
 #include <memory>
@@ -11,13 +11,14 @@ namespace Kolvi::Datagen {
 
 void CheckStageArt(CheckReport& report)
 {
-    PlainResourceHost host;
+    LoaderContext context;
     int checked = 0;
     for (int stage = 0; stage < kStageCount; ++stage)
         for (const StageImage& image : StageImages()) {
-            // Loaded and palettized as the stage art is.
+            // Loaded through the game's context and palettized at once, as
+            // the application loads a stage's art.
             const std::string path = StageImagePath(stage, image.mName);
-            std::unique_ptr<MemoryImage> loaded(host.LoadImageFile(path, true));
+            std::unique_ptr<MemoryImage> loaded(context.LoadImageFile(path, true));
             ++checked;
             if (loaded == nullptr) {
                 report.Problem(path + ": cannot be loaded");

@@ -2,6 +2,7 @@
 #include "game/foundation/EngineResource.h"
 #include "TreeFiles.h"
 #include "support/TempDir.h"
+#include "tools/datagen/Catalogue.h"
 #include "tools/datagen/Check.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Levels.h"
@@ -36,6 +37,16 @@ CheckReport CheckIn(const std::string& folder, void (*part)(CheckReport&))
     CheckReport report;
     EXPECT_TRUE(InFolder(folder, report, [&] { part(report); }));
     return report;
+}
+
+// The index of "center" in a table of the catalogue.
+int CenterIndex(const std::string& table)
+{
+    const LayoutTable* layout = FindTable(table);
+    for (size_t i = 0; layout != nullptr && i < layout->mEntries.size(); ++i)
+        if (std::strcmp(layout->mEntries[i].mKey, "center") == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 } // namespace
@@ -157,9 +168,33 @@ TEST(CheckOfADataSet, ReportsAMissingImage)
     ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
     std::filesystem::remove(temp.File("data/images/interface/center.png"));
     const CheckReport report = CheckIn(temp.Path(), CheckLayouts);
-    EXPECT_NE(Joined(report.Problems()).find("the image data/images/interface/center cannot be loaded"),
+    const std::string problems = Joined(report.Problems());
+    EXPECT_NE(problems.find("layout options: does not load"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("the image data/images/interface/center cannot be loaded"), std::string::npos) << problems;
+    // The layout's own error box, kept as a problem instead of shown.
+    EXPECT_NE(problems.find("layout options: Error box: center - resource " + std::to_string(CenterIndex("options"))
+                  + " ID - data/images/interface/center - not found"),
         std::string::npos)
-        << Joined(report.Problems());
+        << problems;
+}
+
+// A manifest without one of the game's sounds: the game cannot take its
+// handles.
+TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_FONTS | FAMILY_SOUNDS));
+    std::string manifest = ReadFileBytes(temp.File("data/data.xml"));
+    const std::string line = "<Sound id=\"WIN\" path=\"win\" />";
+    ASSERT_NE(manifest.find(line), std::string::npos);
+    manifest.erase(manifest.find(line), line.size());
+    temp.Write("data/data.xml", manifest);
+    CheckReport report;
+    InFolder(temp.Path(), report, [&report] { CheckManifest(report); });
+    const std::string problems = Joined(report.Problems());
+    EXPECT_NE(problems.find("manifest: the game cannot take every font and sound of the group Game"),
+        std::string::npos)
+        << problems;
 }
 
 TEST(CheckOfADataSet, ReportsASeparatorOfTwoCharacters)
