@@ -5,7 +5,7 @@
 #include "game/foundation/TickTimer.h"
 #include "game/play/Chain.h"
 #include "game/play/Gun.h"
-#include "game/play/Piece.h"
+#include "game/play/Vorn.h"
 #include "game/play/PlayRecords.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "game/play/GeometryHelpers.h"
 
-#include "game/play/Piece.h"
+#include "game/play/Vorn.h"
 
 #include <cmath>
 

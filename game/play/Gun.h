@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/foundation/TickTimer.h"
-#include "game/play/Piece.h"
+#include "game/play/Vorn.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/play/Piece.h"
+#include "game/play/Vorn.h"
 
 #include <cstdint>
 #include <utility>

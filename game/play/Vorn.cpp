@@ -1,4 +1,4 @@
-#include "game/play/Piece.h"
+#include "game/play/Vorn.h"
 
 #include "framework/app/KolviAppBase.h"
 #include "framework/util/Random.h"
