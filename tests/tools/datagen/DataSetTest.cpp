@@ -110,6 +110,17 @@ TEST(BuiltDataSet, MapMarkersLieInTheirStagesPlaces)
     EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
 }
 
+TEST(BuiltDataSet, SoundsMusicAndCursorsReadAsTheGameReadsThem)
+{
+    CheckReport report;
+    InFolder(kTree, report, [&report] {
+        CheckSounds(report);
+        CheckMusic(report);
+        CheckCursors(report);
+    });
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
 TEST(BuiltDataSet, StageArtLoadsAndPalettizes)
 {
     const CheckReport report = CheckIn(kTree, CheckStageArt);
