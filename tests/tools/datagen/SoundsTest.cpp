@@ -1,4 +1,5 @@
 #include "framework/sound/SoundFiles.h"
+#include "TreeFiles.h"
 #include "support/TempDir.h"
 #include "tools/datagen/Check.h"
 #include "tools/datagen/Generator.h"
@@ -17,17 +18,10 @@
 
 using namespace Kolvi;
 using namespace Kolvi::Datagen;
+using KolviTest::Joined;
 using KolviTest::TempDir;
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 // A sound's fingerprint: the average log power in 24 bands of a third of an
 // octave or so from 60 Hz up, over frames of 1024 samples (channels mixed),
