@@ -23,7 +23,7 @@ run() {
 }
 
 pairs=$(run '^Pair/')
-frame=$(run '^BM_Frame_32$')
+frame=$(run '^BM_Frame_32/')
 
 {
   echo "$pairs"
@@ -34,11 +34,12 @@ frame=$(run '^BM_Frame_32$')
   {
     name = $1
     gsub(/"/, "", name)
-    if (name !~ /_median$/)
+    # With one repetition the runs themselves stand for their medians.
+    if (name ~ /_(mean|stddev|cv)$/)
       next
     sub(/_median$/, "", name)
     if (name ~ /^BM_Frame_32/) {
-      frame = $(column["real_time"]) " " $(column["time_unit"])
+      frame = sprintf("%.3f %s", $(column["cpu_time"]), $(column["time_unit"]))
       next
     }
     # Pair/<operation>/<level>/<side>
@@ -63,7 +64,9 @@ frame=$(run '^BM_Frame_32$')
     }
   }
   END {
-    printf "%-52s %-5s %10s %10s %-7s %6s\n", "operation", "level", "ours Mpx/s", "peer Mpx/s", "peer", "ratio"
+    # Each line is keyed for sort: the header, the rows by operation and
+    # level, then the closing lines.
+    printf "0\t%-52s %-5s %10s %10s %-7s %6s\n", "operation", "level", "ours Mpx/s", "peer Mpx/s", "peer", "ratio"
     lowest = -1
     for (i = 1; i <= operations; ++i) {
       op = order[i]
@@ -71,11 +74,11 @@ frame=$(run '^BM_Frame_32$')
       for (j = 1; j <= count; ++j) {
         level = each[j]
         if (!(op in best)) {
-          printf "%-52s %-5s %10.1f %10s %-7s %6s\n", op, level, ours[op, level], "-", "-", "-"
+          printf "1 %s %s\t%-52s %-5s %10.1f %10s %-7s %6s\n", op, level, op, level, ours[op, level], "-", "-", "-"
           continue
         }
         ratio = ours[op, level] / best[op]
-        printf "%-52s %-5s %10.1f %10.1f %-7s %6.2f\n", op, level, ours[op, level], best[op], bestName[op], ratio
+        printf "1 %s %s\t%-52s %-5s %10.1f %10.1f %-7s %6.2f\n", op, level, op, level, ours[op, level], best[op], bestName[op], ratio
         if (lowest < 0 || ratio < lowest) {
           lowest = ratio
           lowestName = op ", " level
@@ -83,7 +86,7 @@ frame=$(run '^BM_Frame_32$')
       }
     }
     if (frame != "")
-      printf "synthetic frame (32-bit, one core): %s\n", frame
+      printf "2\tsynthetic frame (32-bit, one core): %s\n", frame
     if (lowest >= 0)
-      printf "lowest ratio: %.2f (%s)\n", lowest, lowestName
-  }'
+      printf "3\tlowest ratio: %.2f (%s)\n", lowest, lowestName
+  }' | LC_ALL=C sort -t "$(printf '\t')" -k1,1 | cut -f2-

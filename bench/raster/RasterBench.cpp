@@ -110,11 +110,11 @@ struct Destination {
     }
 };
 
+// items/s reads as pixels per second. (No counters: the ratio report reads
+// these cases as CSV, which wants the same columns in every row.)
 void SetPixelRate(benchmark::State& state, double pixels)
 {
     state.SetItemsProcessed(int64_t(pixels * double(state.iterations())));
-    state.counters["Mpix/s"]
-        = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void RasterFill(benchmark::State& state, int variant, int format, TextureKind kind)
