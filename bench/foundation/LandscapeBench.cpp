@@ -1,6 +1,8 @@
 // The landscape behind every screen and the main menu's flock, drawn in the
 // software path into an 800 x 600 memory image. share_of_tick is the time of
 // one iteration over the 10 ms update tick (compare BM_Frame_32 of bench/frame).
+#include "NoiseImage.h"
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Random.h"
@@ -28,19 +30,9 @@ namespace {
 // Noise with an alpha pattern: opaque, or clear and translucent bands.
 std::unique_ptr<MemoryImage> Picture(int width, int height, uint32_t seed, bool opaque)
 {
-    auto image = std::make_unique<MemoryImage>();
-    image->Create(width, height);
-    uint32_t* bits = image->GetBits();
-    MersenneTwister random;
-    random.Seed(seed);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t alpha = opaque ? 255 : (x / 24 + y / 16) % 4 == 0 ? 0 : 90 + (x + y) % 165;
-            bits[y * width + x] = (alpha << 24) | (static_cast<uint32_t>(random.Next()) & 0xFFFFFF);
-        }
-    }
-    image->BitsChanged();
-    return image;
+    return KolviBench::NoiseImage(width, height, seed, [opaque](int x, int y) -> uint32_t {
+        return opaque ? 255 : (x / 24 + y / 16) % 4 == 0 ? 0 : 90 + (x + y) % 165;
+    });
 }
 
 // Wall time of one iteration over the 10 ms update tick.
