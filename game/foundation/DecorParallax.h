@@ -1,16 +1,15 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/foundation/GameContext.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace Kolvi {
 
-class GameContext;
 class Graphics;
 class Image;
-struct DecorLayer;
 
 constexpr int kLandscapeLayers = 3;
 constexpr int kLandscapeCopySlots = 4;
@@ -79,6 +78,12 @@ public:
     void DrawStage1Water(Graphics* g);
     void DrawStage3Water(Graphics* g);
 
+    // A pan or a cross-fade runs: neither a new pan nor a stage change may
+    // start.
+    bool IsBusy() const { return mPanDirection != 0 || mFading; }
+    // The cross-fade as the screens see it.
+    LandscapeFade GetFade() const { return { mFading, mFadeStage, mFadeAlpha }; }
+
     // Copies used by each layer.
     static int CopyCount(int layer) { return layer == 0 ? 2 : 3; }
 
@@ -92,9 +97,5 @@ private:
     void DrawBackDecor(Graphics* g, int stage);
     void DrawFrontDecor(Graphics* g, int stage);
 };
-
-// Draws entry i of layer at its position moved by dx, mirrored when flagged;
-// nothing for a missing image.
-void DrawDecorEntry(Graphics* g, const DecorLayer& layer, size_t i, int64_t dx);
 
 } // namespace Kolvi

@@ -44,8 +44,8 @@ void DrawAt(Graphics* g, Image* image, int x, int y)
         g->DrawImage(image, x, y);
 }
 
-} // namespace
-
+// Entry i of layer at its position moved by dx, mirrored when flagged;
+// nothing for a missing image.
 void DrawDecorEntry(Graphics* g, const DecorLayer& layer, size_t i, int64_t dx)
 {
     Image* image = layer.mImages[i];
@@ -58,6 +58,8 @@ void DrawDecorEntry(Graphics* g, const DecorLayer& layer, size_t i, int64_t dx)
     else
         g->DrawImage(image, static_cast<int>(x), entry.mY);
 }
+
+} // namespace
 
 Image* CDecorParallax::StageLayer(int stage, int layer) const
 {

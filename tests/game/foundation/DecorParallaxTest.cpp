@@ -694,3 +694,22 @@ TEST_F(Landscape, UpdateMarksTheWidgetDirty)
     mLandscape->Update();
     EXPECT_TRUE(mLandscape->mDirty);
 }
+
+TEST_F(Landscape, BusyWhilePanningOrFading)
+{
+    EXPECT_FALSE(mLandscape->IsBusy());
+    StartPan(2);
+    EXPECT_TRUE(mLandscape->IsBusy());
+    while (mLandscape->mPanDirection != 0)
+        mLandscape->Update();
+    EXPECT_FALSE(mLandscape->IsBusy());
+
+    mLandscape->StartStageFade(5);
+    for (int tick = 0; tick < 10; ++tick)
+        mLandscape->Update();
+    EXPECT_TRUE(mLandscape->IsBusy());
+    const LandscapeFade fade = mLandscape->GetFade();
+    EXPECT_TRUE(fade.mRunning);
+    EXPECT_EQ(fade.mTargetStage, 5);
+    EXPECT_EQ(fade.mAlpha, 245);
+}
