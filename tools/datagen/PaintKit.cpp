@@ -239,6 +239,16 @@ void CastSphere(Canvas& canvas, const Sphere& s, const std::function<uint32_t(Ve
     });
 }
 
+void LitBall(Canvas& canvas, float cx, float cy, float radius, uint32_t colour, int samples)
+{
+    Sphere ball;
+    ball.mCx = cx;
+    ball.mCy = cy;
+    ball.mRadius = radius;
+    ball.mSamples = samples;
+    CastSphere(canvas, ball, [colour](Vec3) { return colour; });
+}
+
 void GlossyPill(Canvas& c, float x, float y, float w, float h, float radius, uint32_t colour, bool shadow)
 {
     Canvas layer(c.mWidth, c.mHeight);

@@ -68,6 +68,9 @@ struct Sphere {
 };
 void CastSphere(Canvas& canvas, const Sphere& sphere, const std::function<uint32_t(Vec3)>& texture);
 
+// A ray-cast ball of one colour (straight alpha) lit by the fixed light.
+void LitBall(Canvas& canvas, float cx, float cy, float radius, uint32_t colour, int samples = 2);
+
 // A glossy rounded box: a dark rim, a body shaded from light to dark, a
 // gloss over its upper half, and (with shadow) a soft shadow under it.
 void GlossyPill(Canvas& canvas, float x, float y, float width, float height, float radius, uint32_t colour, bool shadow);

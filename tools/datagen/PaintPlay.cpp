@@ -86,22 +86,61 @@ void Cursor(Cel& cel, int kind)
 }
 
 // The eye marker: a round creature whose point (70, 60) lies on the track's
-// end; its eyes are centred at (53, 22) and (75, 22); the mouth opens with
-// the danger level (the cel).
+// end; its eyes are centred at (53, 22) and (75, 22) (the game draws the
+// pupils there); the mouth opens and the brows frown with the danger level
+// (the cel).
 void EyeMarker(Cel& cel)
 {
     Canvas& c = cel.mCanvas;
     const float ox = static_cast<float>(cel.mX), oy = static_cast<float>(cel.mY);
-    const float danger = static_cast<float>(cel.mIndex) / (cel.mCount - 1);
-    c.Ellipse(ox + 64, oy + 44, 44, 38, Rgb(70, 110, 60));
-    c.Ellipse(ox + 64, oy + 40, 38, 32, Rgb(110, 160, 80));
+    const float danger = cel.mCount > 1 ? static_cast<float>(cel.mIndex) / (cel.mCount - 1) : 0.0f;
+    Canvas layer(cel.mWidth, cel.mHeight);
+    // A mossy body: noise patches in body coordinates, so they sit on the ball.
+    Sphere body;
+    body.mCx = 64;
+    body.mCy = 44;
+    body.mRadius = 43;
+    body.mSquashY = 38.0f / 43.0f;
+    body.mShine = 0.3f;
+    body.mSamples = 2;
+    CastSphere(layer, body, [](Vec3 q) {
+        const float moss = Fractal(q.x * 3 + 5, q.y * 3 + q.z * 2, 3, 401);
+        return Mix(Rgb(96, 150, 72), Rgb(60, 108, 52), std::clamp(moss + 0.5f, 0.0f, 1.0f));
+    });
+    // The eyes: lit white balls in dark sockets, the lids sinking as the
+    // danger grows (never over the pupil's centre).
     for (float ex : { 53.0f, 75.0f }) {
-        c.Disc(ox + ex, oy + 22, 9.5f, Rgb(40, 60, 30));
-        c.Disc(ox + ex, oy + 22, 8.0f, Rgb(255, 255, 255));
+        layer.Disc(ex, 22, 10.5f, Rgb(36, 56, 30));
+        LitBall(layer, ex, 22, 8.5f, Rgb(250, 250, 240));
+        const float lid = 22 - 8.5f + 5.0f * danger;
+        FillSampled(layer, static_cast<int>(ex - 10), 11, 21, static_cast<int>(lid - 10) + 1, 3, [&](float x, float y) -> uint32_t {
+            return std::hypot(x - ex, y - 22) < 9.5f && y < lid ? Rgb(74, 118, 58) : 0u;
+        });
+        // The brow tilts down towards the middle when worried.
+        const float inner = ex < 64 ? 1.0f : -1.0f;
+        layer.Line(ex - 8, 9 + 3 * danger * -inner * 0.5f, ex + 8, 9 + 3 * danger * inner * 0.5f, 3, Rgb(40, 66, 34));
     }
-    c.Ellipse(ox + 70, oy + 60, 10 + 8 * danger, 4 + 10 * danger, Rgb(60, 10, 20));
-    c.Ellipse(ox + 70, oy + 60, 6 + 7 * danger, 2 + 8 * danger, Mix(Rgb(20, 0, 5), Rgb(200, 30, 40), danger));
+    // The mouth at the track's end: a dark opening with a red throat and
+    // two teeth once it gapes.
+    const float rx = 9 + 8 * danger, ry = 3 + 11 * danger;
+    layer.Ellipse(70, 60, rx + 1.5f, ry + 1.5f, Rgb(40, 60, 30));
+    FillSampled(layer, static_cast<int>(70 - rx - 1), static_cast<int>(60 - ry - 1), static_cast<int>(2 * rx + 3),
+        static_cast<int>(2 * ry + 3), 3, [&](float x, float y) -> uint32_t {
+            const float d = std::hypot((x - 70) / rx, (y - 60) / ry);
+            if (d >= 1)
+                return 0u;
+            return Mix(Rgb(20, 2, 6), Mix(Rgb(110, 20, 30), Rgb(210, 40, 50), danger), std::max(0.0f, (y - 60) / ry) * (1 - d));
+        });
+    if (danger > 0.3f)
+        for (float tx : { 70 - rx * 0.4f, 70 + rx * 0.4f })
+            layer.Triangle(tx - 2.5f, 60 - ry + 1, tx + 2.5f, 60 - ry + 1, tx, 60 - ry + 5, Rgb(250, 248, 235));
+    DropShadow(layer, 2, 3, 2, Argb(90, 0, 0, 0));
+    c.Draw(layer, static_cast<int>(ox), static_cast<int>(oy));
 }
+
+// A white shape for particles the game tints: kept grey so that the tint
+// alone gives the colour.
+uint32_t White(float alpha) { return Argb(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255 + 0.5f), 255, 255, 255); }
 
 } // namespace
 
@@ -128,25 +167,47 @@ void PaintPlay(Cel& cel, const CatalogueEntry& e)
                     c.Blend(cel.mX + i, cel.mY + j, Argb(static_cast<int>(200 * (1 - d) * (1 - d)), 255, 250, 200));
             }
         return;
-    case Art::SPARK: // white star, tinted by the game
-        for (int k = 0; k < 4; ++k) {
-            const float a = k * kPi / 4 + phase * kPi;
-            const float len = s * (0.2f + 0.25f * (1 - phase));
-            c.Line(cx - std::cos(a) * len, cy - std::sin(a) * len, cx + std::cos(a) * len, cy + std::sin(a) * len,
-                1.5f, Rgb(255, 255, 255));
+    case Art::SPARK: { // a white twinkle, tinted by the game: four long rays and four short ones turning, fading out
+        const float spin = phase * kPi / 2, reach = s * (0.2f + 0.28f * (1 - phase)), fade = 1 - 0.6f * phase;
+        FillSampled(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, 3, [&](float x, float y) -> uint32_t {
+            const float dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+            const float a = std::atan2(dy, dx) - spin;
+            const float rays = std::pow(std::fabs(std::cos(2 * a)), 24.0f) + 0.5f * std::pow(std::fabs(std::sin(2 * a)), 24.0f);
+            const float core = std::exp(-r * r / (s * s * 0.012f));
+            return White(fade * std::max(core, rays * std::max(0.0f, 1 - r / reach)));
+        });
+        return;
+    }
+    case Art::DUST: { // a gold grain that twinkles
+        LitBall(c, cx, cy, s * (0.28f + 0.07f * (cel.mIndex % 2)), Rgb(255, 200, 60), 3);
+        const float glint = 0.4f + 0.6f * std::fabs(wave);
+        c.Blend(static_cast<int>(cx) - 1, static_cast<int>(cy) - 1, Rgb(255, 250, 220), glint);
+        return;
+    }
+    case Art::SPLASH: { // white droplets flying out round a thinning ring, tinted by the game
+        const float spread = s * (0.14f + 0.32f * phase), fade = 1 - phase * 0.7f;
+        const float drop = (e.mParam == 1 ? 2.6f : 1.3f) * (1 - 0.5f * phase);
+        c.Ring(cx, cy, spread * 0.8f, std::max(0.8f, (e.mParam == 1 ? 2.5f : 1.2f) * (1 - phase)), White(fade * 0.6f));
+        for (int k = 0; k < 8; ++k) {
+            const float a = k * kPi / 4 + 0.3f * (k % 2);
+            const float r = spread * (k % 2 ? 0.85f : 1.0f);
+            c.Disc(cx + std::cos(a) * r, cy + std::sin(a) * r, drop, White(fade));
         }
         return;
-    case Art::DUST:
-        c.Disc(cx, cy, s * (0.25f + 0.15f * (cel.mIndex % 2)), Rgb(255, 215, 90));
-        return;
-    case Art::SPLASH: // white, tinted by the game
-        c.Ring(cx, cy, s * (0.15f + 0.3f * phase), 2.0f + (e.mParam == 1 ? 2.0f : 0.0f),
-            Argb(static_cast<int>(255 * (1 - phase * 0.7f)), 255, 255, 255));
-        return;
-    case Art::PETAL: { // white, tinted by the game
-        const float a = phase * kPi;
-        const float dx = std::cos(a) * s * 0.35f, dy = std::sin(a) * s * 0.35f;
-        c.Line(cx - dx, cy - dy, cx + dx, cy + dy, s * 0.4f, Rgb(255, 255, 255));
+    }
+    case Art::PETAL: { // a white petal turning as it falls, shaded grey so the tint colours it
+        const float a = phase * kPi, tilt = 0.55f + 0.45f * std::fabs(std::cos(phase * 2 * kPi));
+        const float ca = std::cos(a), sa = std::sin(a);
+        const float len = s * 0.44f, wide = s * 0.24f * tilt;
+        FillSampled(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, 3, [&](float x, float y) -> uint32_t {
+            const float u = ((x - cx) * ca + (y - cy) * sa) / len, v = (-(x - cx) * sa + (y - cy) * ca) / wide;
+            // A teardrop: wide near the round end, narrowing to the tip.
+            const float half = (1 - u * u) * (1.1f - 0.35f * u);
+            if (std::fabs(u) >= 1 || std::fabs(v) >= half)
+                return 0u;
+            const int grey = static_cast<int>(255 - 55 * std::fabs(v) / half - 30 * (u + 1) * 0.5f);
+            return Rgb(grey, grey, grey);
+        });
         return;
     }
     case Art::CLOUDS:
@@ -197,15 +258,30 @@ void PaintPlay(Cel& cel, const CatalogueEntry& e)
     case Art::EYE_MARKER:
         EyeMarker(cel);
         return;
-    case Art::EYE_BLINK: { // an eye glowing red, closing over the cels
+    case Art::EYE_BLINK: { // an alarmed eye glowing red, closing over the cels
         const float open = 1.0f - static_cast<float>(cel.mIndex) / cel.mCount;
-        c.Disc(cx, cy, s * 0.45f, Rgb(255, 240, 200));
-        c.Ellipse(cx, cy, s * 0.3f, s * 0.3f * open + 0.5f, Rgb(220, 30, 20));
+        FillSampled(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, 1, [&](float x, float y) -> uint32_t {
+            const float d = std::hypot(x - cx, y - cy) / (s * 0.5f);
+            return d < 1 ? Argb(static_cast<int>(150 * (1 - d) * open), 255, 60, 30) : 0u;
+        });
+        LitBall(c, cx, cy, s * 0.36f, Rgb(255, 236, 200), 3);
+        FillSampled(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, 3, [&](float x, float y) -> uint32_t {
+            const float ry = s * 0.28f * open + 0.3f;
+            const float d = std::hypot((x - cx) / (s * 0.26f), (y - cy) / ry);
+            return d < 1 ? Mix(Rgb(255, 90, 40), Rgb(170, 10, 10), d) : 0u;
+        });
         return;
     }
-    case Art::PUPIL:
-        c.Disc(cx, cy, s * 0.5f, Rgb(10, 10, 10));
+    case Art::PUPIL: { // a black ball with a glint
+        Sphere ball;
+        ball.mCx = cx;
+        ball.mCy = cy;
+        ball.mRadius = s * 0.5f;
+        ball.mShine = 0.9f;
+        ball.mSamples = 4;
+        CastSphere(c, ball, [](Vec3) { return Rgb(16, 16, 20); });
         return;
+    }
     case Art::CURSOR:
         Cursor(cel, e.mParam);
         return;
