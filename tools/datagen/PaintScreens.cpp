@@ -6,14 +6,11 @@
 #include <cmath>
 
 // The screens' pictures: buttons in three shades (normal, hover, pressed),
-// panels, controls, logos, the map and its markers, help and tip pictures,
-// and the decorations of the landscapes.
+// panels, controls and logos.
 
 namespace Kolvi::Datagen {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 uint32_t ButtonColour(int scheme)
 {
@@ -104,147 +101,6 @@ void Logo(Cel& cel, const CatalogueEntry& e)
         std::max(10, textHeight * 55 / 100), Rgb(255, 250, 225), Shade(colour, 0.35f));
 }
 
-void MapPiece(Cel& cel, int stage)
-{
-    Canvas& c = cel.mCanvas;
-    static const uint32_t grounds[] = { Rgb(120, 190, 80), Rgb(70, 140, 210), Rgb(40, 110, 50), Rgb(60, 200, 190),
-        Rgb(140, 140, 150) };
-    const uint32_t ground = grounds[std::clamp(stage - 1, 0, 4)];
-    c.RoundRect(cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 2.0f, 10, Shade(ground, 0.7f));
-    c.RoundRect(cel.mX + 4.0f, cel.mY + 4.0f, cel.mWidth - 8.0f, cel.mHeight - 8.0f, 8, ground);
-    for (int k = 0; k < 7; ++k) {
-        const float x = cel.mX + 14.0f + (k * 37 % 117), y = cel.mY + 14.0f + (k * 23 % 77);
-        switch (stage) {
-        case 1:
-            c.Disc(x, y, 3, Rgb(255, 240, 120));
-            break;
-        case 2:
-            c.Line(x - 6, y, x + 6, y, 2, Rgb(200, 230, 255));
-            break;
-        case 3:
-            c.Triangle(x, y - 8, x - 6, y + 5, x + 6, y + 5, Rgb(20, 70, 30));
-            break;
-        case 4:
-            c.Disc(x, y, 4, Rgb(240, 220, 150));
-            break;
-        default:
-            c.Triangle(x, y - 9, x - 9, y + 6, x + 9, y + 6, Rgb(220, 225, 235));
-            break;
-        }
-    }
-}
-
-void MapMarker(Cel& cel, bool big)
-{
-    Canvas& c = cel.mCanvas;
-    // Cels: locked, reached, selected, hovered.
-    static const uint32_t colours[] = { Rgb(130, 130, 130), Rgb(240, 120, 40), Rgb(255, 215, 40), Rgb(255, 250, 150) };
-    const uint32_t colour = colours[std::clamp(cel.mIndex, 0, 3)];
-    const float cx = big ? cel.mX + 16.0f : cel.CentreX(), cy = big ? cel.mY + 11.0f : cel.CentreY();
-    const float r = big ? 10.0f : 6.5f;
-    if (big)
-        for (int k = 0; k < 5; ++k) {
-            const float a = -kPi / 2 + k * 2 * kPi / 5;
-            c.Triangle(cx, cy, cx + std::cos(a - 0.5f) * r * 0.6f, cy + std::sin(a - 0.5f) * r * 0.6f,
-                cx + std::cos(a) * (r + 3), cy + std::sin(a) * (r + 3), colour);
-        }
-    c.Disc(cx, cy, r, Shade(colour, 0.6f));
-    c.Disc(cx, cy, r - 1.5f, colour);
-    if (cel.mIndex == 2)
-        c.Ring(cx, cy, r + 0.5f, 1.5f, Rgb(255, 255, 255));
-}
-
-void HelpPicture(Cel& cel, int which)
-{
-    Canvas& c = cel.mCanvas;
-    const float x = static_cast<float>(cel.mX), y = static_cast<float>(cel.mY);
-    const float w = static_cast<float>(cel.mWidth), h = static_cast<float>(cel.mHeight);
-    c.RoundRect(x + 1, y + 1, w - 2, h - 2, 10, Argb(220, 30, 50, 60));
-    c.RoundRect(x + 4, y + 4, w - 8, h - 8, 8, Rgb(150, 200, 220));
-    switch (which) {
-    case 0: // a chain on a track, the gun below
-        for (int k = 0; k < 6; ++k)
-            c.Ball(x + 22 + k * 22.0f, y + 38 + std::sin(k * 0.9f) * 8, 10, PieceColor(1 + k % 4));
-        c.Ball(x + w / 2, y + h - 22, 10, PieceColor(2));
-        c.Line(x + w / 2, y + h - 34, x + w / 2 + 8, y + 62, 2, Argb(160, 255, 255, 255));
-        return;
-    case 1: // a field of vorns over a line
-        for (int row = 0; row < 3; ++row)
-            for (int k = 0; k < 7; ++k)
-                c.Ball(x + 18 + k * 22.0f + (row % 2) * 11, y + 18 + row * 20.0f, 10, PieceColor(1 + (k + row) % 5));
-        c.Line(x + 10, y + h - 30, x + w - 10, y + h - 30, 2, Rgb(220, 40, 40));
-        c.Ball(x + w / 2, y + h - 14, 10, PieceColor(3));
-        return;
-    case 2: // swap: two vorns and arrows between them
-        c.Ball(x + w * 0.3f, y + h * 0.55f, 16, PieceColor(1));
-        c.Ball(x + w * 0.7f, y + h * 0.55f, 16, PieceColor(4));
-        c.Line(x + w * 0.38f, y + h * 0.3f, x + w * 0.62f, y + h * 0.3f, 3, Rgb(255, 255, 255));
-        c.Line(x + w * 0.38f, y + h * 0.8f, x + w * 0.62f, y + h * 0.8f, 3, Rgb(255, 255, 255));
-        return;
-    case 3: // a bonus vorn
-        c.Ball(x + w / 2, y + h / 2, 20, PieceColor(5));
-        c.Ring(x + w / 2, y + h / 2, 24, 3, Rgb(255, 230, 90));
-        DrawKindSymbol(c, x + w / 2, y + h / 2, 30, 7, 0.3f);
-        return;
-    case 4: // coins
-        for (int k = 0; k < 3; ++k)
-            c.Ellipse(x + w * (0.3f + 0.2f * k), y + h / 2, 14, 16, Rgb(255, 205, 50));
-        return;
-    case 5: // a deflector turning a shot
-        c.Disc(x + w / 2, y + h / 2, 16, Rgb(70, 70, 90));
-        c.Ring(x + w / 2, y + h / 2, 11, 3, Rgb(120, 230, 255));
-        c.Line(x + 12, y + h - 12, x + w / 2, y + h / 2, 2, Argb(200, 255, 255, 255));
-        c.Line(x + w / 2, y + h / 2, x + w - 14, y + 12, 2, Argb(200, 255, 255, 255));
-        return;
-    default: // pieces falling from a field
-        for (int k = 0; k < 5; ++k)
-            c.Ball(x + 20 + k * 20.0f, y + 16, 9, PieceColor(1 + k % 3));
-        for (int k = 0; k < 3; ++k)
-            c.Ball(x + 40 + k * 25.0f, y + 44 + k * 8.0f, 9, PieceColor(2));
-        return;
-    }
-}
-
-void Decor(Cel& cel, int kind)
-{
-    Canvas& c = cel.mCanvas;
-    const float w = static_cast<float>(cel.mWidth), h = static_cast<float>(cel.mHeight);
-    const float x = static_cast<float>(cel.mX), y = static_cast<float>(cel.mY);
-    switch (kind) {
-    case 1: // bush
-        for (int k = 0; k < 4; ++k)
-            c.Disc(x + w * (0.25f + 0.17f * k), y + h * (0.55f + 0.1f * (k % 2)), h * 0.32f, Rgb(50, 130 + 10 * k, 50));
-        return;
-    case 2: // rock
-        c.Ellipse(x + w / 2, y + h * 0.6f, w * 0.45f, h * 0.38f, Rgb(120, 115, 110));
-        c.Ellipse(x + w * 0.4f, y + h * 0.5f, w * 0.2f, h * 0.15f, Rgb(160, 155, 150));
-        return;
-    case 3: // flowers
-        for (int k = 0; k < 6; ++k) {
-            const float fx = x + w * (0.12f + 0.15f * k), fy = y + h * (0.35f + 0.1f * (k % 3));
-            c.Line(fx, fy, fx, y + h - 2, 2, Rgb(40, 120, 40));
-            c.Disc(fx, fy, 5, PieceColor(1 + k % 6));
-        }
-        return;
-    case 4: // stump
-        c.RoundRect(x + w * 0.3f, y + h * 0.3f, w * 0.4f, h * 0.65f, 6, Rgb(110, 75, 40));
-        c.Ellipse(x + w / 2, y + h * 0.3f, w * 0.2f, h * 0.08f, Rgb(190, 150, 100));
-        return;
-    default:
-        break;
-    }
-    if (kind >= 11 && kind <= 14) { // trees of the middle layer
-        c.FillRect(static_cast<int>(x + w / 2 - 5), static_cast<int>(y + h * 0.55f), 10, static_cast<int>(h * 0.45f),
-            Rgb(100, 70, 40));
-        c.Ellipse(x + w / 2, y + h * 0.35f, w * 0.45f, h * 0.33f, Rgb(30, 110 + 15 * (kind - 11), 50));
-        return;
-    }
-    // Far trees behind everything, pale with distance.
-    for (int k = 0; k < 3; ++k)
-        c.Triangle(x + w * (0.2f + 0.3f * k), y + 4, x + w * (0.05f + 0.3f * k), y + h - 2, x + w * (0.35f + 0.3f * k),
-            y + h - 2, Argb(200, 90, 140, 120));
-}
-
 } // namespace
 
 void PaintScreen(Cel& cel, const CatalogueEntry& e)
@@ -317,20 +173,11 @@ void PaintScreen(Cel& cel, const CatalogueEntry& e)
             Rgb(255, 255, 255), false);
         return;
     case Art::MAP_FRAME:
-        c.RoundRect(cel.mX + 0.5f, cel.mY + 0.5f, cel.mWidth - 1.0f, cel.mHeight - 1.0f, 14, Rgb(120, 90, 50));
-        c.RoundRect(cel.mX + 5.0f, cel.mY + 5.0f, cel.mWidth - 10.0f, cel.mHeight - 10.0f, 10, Rgb(235, 215, 170));
-        return;
     case Art::MAP_PIECE:
-        MapPiece(cel, e.mParam);
-        return;
     case Art::MAP_MARKER:
-        MapMarker(cel, e.mParam == 1);
-        return;
     case Art::PICTURE:
-        HelpPicture(cel, e.mParam);
-        return;
     case Art::DECOR:
-        Decor(cel, e.mParam);
+        PaintPicture(cel, e);
         return;
     default:
         return;

@@ -36,6 +36,7 @@ void PaintVorn(Cel& cel, const CatalogueEntry& entry);
 void PaintKind(Cel& cel, const CatalogueEntry& entry);
 void PaintPlay(Cel& cel, const CatalogueEntry& entry);
 void PaintScreen(Cel& cel, const CatalogueEntry& entry);
+void PaintPicture(Cel& cel, const CatalogueEntry& entry);
 
 // A piece-kind symbol centred on (cx, cy) in a box of the given size; phase
 // 0..1 animates it.
