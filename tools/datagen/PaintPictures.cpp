@@ -114,12 +114,13 @@ void MapMarker(Cel& cel, bool big)
     static const uint32_t colours[] = { Rgb(130, 130, 135), Rgb(240, 120, 40), Rgb(255, 215, 40), Rgb(255, 250, 150) };
     const uint32_t colour = colours[std::clamp(cel.mIndex, 0, 3)];
     Canvas c(cel.mWidth, cel.mHeight);
-    const float cx = big ? 16.0f : cel.mWidth * 0.5f, cy = big ? 11.0f : cel.mHeight * 0.5f;
-    const float r = big ? 10.0f : 6.0f;
+    // Inside the cel with the outline: cels lie side by side.
+    const float cx = big ? 16.0f : cel.mWidth * 0.5f, cy = big ? 12.0f : cel.mHeight * 0.5f;
+    const float r = big ? 9.0f : 5.5f;
     if (big) {
         FillSampled(c, 0, 0, cel.mWidth, cel.mHeight, 3, [&](float x, float y) -> uint32_t {
             const float a = std::atan2(y - cy, x - cx) + kPi / 2;
-            const float edge = r * 0.62f + (r + 3 - r * 0.62f) * std::pow(std::fabs(std::cos(a * 2.5f)), 3.0f);
+            const float edge = r * 0.62f + (r + 2 - r * 0.62f) * std::pow(std::fabs(std::cos(a * 2.5f)), 3.0f);
             const float d = std::hypot(x - cx, y - cy);
             return d < edge ? Shade(colour, 0.75f + 0.45f * (1 - d / edge)) : 0u;
         });
@@ -132,7 +133,7 @@ void MapMarker(Cel& cel, bool big)
     gem.mSamples = 4;
     CastSphere(c, gem, [colour](Vec3) { return colour; });
     if (cel.mIndex == 2)
-        c.Ring(cx, cy, r - 0.5f, 1.3f, Rgb(255, 255, 255));
+        c.Ring(cx, cy, r - 1.2f, 1.2f, Rgb(255, 255, 255));
     Outline(c, 1.0f, Argb(200, 50, 35, 20));
     cel.mCanvas.Draw(c, cel.mX, cel.mY);
 }
