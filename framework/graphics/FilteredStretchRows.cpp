@@ -4,8 +4,10 @@
 // once, so the working set stays a few rows of cells. The sums are kept in
 // floats, exact for the integers met here (below 2^24, see RowsApply).
 #include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/FilteredStretchSimd.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -83,11 +85,18 @@ inline __m128i PackFour(__m128i a, __m128i b, __m128i c, __m128i d)
     return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
 }
 
-// Filtered pixels of cells first..first+count-1, from one row of sums or
-// from two rows weighted (top * upper + bottom * lower).
-template <class Sum> void FilteredPixels(const Sum& sum, int first, int count, uint32_t* out)
+// Filtered pixels of cells first..first+count-1 from two rows of sums
+// weighted, top * upper + bottom * lower (a single row: itself times 1 and 0).
+void FilteredPixels(const float* top, const float* bottom, float upper, float lower, int first, int count,
+    uint32_t* out)
 {
+    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
+    auto sum = [&](int c) {
+        return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + c * 4), u), _mm_mul_ps(_mm_loadu_ps(bottom + c * 4), l));
+    };
     int j = 0;
+    if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+        j = Detail::WeightedPixelsAvx2(top, bottom, upper, lower, first, count, out);
     for (; j + 4 <= count; j += 4) {
         __m128i p = PackFour(SumsToInt(sum(first + j)), SumsToInt(sum(first + j + 1)),
             SumsToInt(sum(first + j + 2)), SumsToInt(sum(first + j + 3)));
@@ -119,13 +128,13 @@ inline __m128i OntoOpaque(__m128i s, __m128i d)
     return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
 }
 
-// The window's row i (cells from sum) to the sink.
-template <class Sum>
-void FinishRow(const Window& window, int i, const Sum& sum, std::vector<uint32_t>& filtered, const RowSink& sink)
+// The window's row i (cells from top * upper + bottom * lower) to the sink.
+void FinishRow(const Window& window, int i, const float* top, const float* bottom, float upper, float lower,
+    std::vector<uint32_t>& filtered, const RowSink& sink)
 {
     if (i < window.mFirstRow || i >= window.mFirstRow + window.mRows || window.mColumns <= 0)
         return;
-    FilteredPixels(sum, 1 + window.mFirstColumn, window.mColumns, filtered.data());
+    FilteredPixels(top, bottom, upper, lower, 1 + window.mFirstColumn, window.mColumns, filtered.data());
     sink(i, filtered.data(), window.mColumns);
 }
 
@@ -152,14 +161,7 @@ void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Windo
         const Taps& tap = plan.mV.mTaps[i + 1];
         const float* top = rowOf(tap.mLeft, tap.mRight);
         const float* bottom = rowOf(tap.mRight, tap.mLeft);
-        __m128 upper = _mm_set1_ps(float(tap.mLeftWeight)), lower = _mm_set1_ps(float(tap.mRightWeight));
-        FinishRow(
-            window, i,
-            [&](int c) {
-                return _mm_add_ps(
-                    _mm_mul_ps(_mm_loadu_ps(top + c * 4), upper), _mm_mul_ps(_mm_loadu_ps(bottom + c * 4), lower));
-            },
-            filtered, sink);
+        FinishRow(window, i, top, bottom, float(tap.mLeftWeight), float(tap.mRightWeight), filtered, sink);
     }
 }
 
@@ -186,7 +188,7 @@ void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Windo
             int row = tags[slot];
             if (row >= 1 && row <= plan.mDestH) {
                 const float* sums = open[slot].data();
-                FinishRow(window, row - 1, [&](int c) { return _mm_loadu_ps(sums + c * 4); }, filtered, sink);
+                FinishRow(window, row - 1, sums, sums, 1.0f, 0.0f, filtered, sink);
             }
             tags[slot] = -1;
         }
@@ -279,6 +281,17 @@ void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& 
 {
     int j = 0;
     if (target.mDrawMode == DRAWMODE_NORMAL && target.mWhite) {
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2) {
+            for (;;) {
+                j += Detail::OntoOpaqueAvx2(dst + j, filtered + j, count - j);
+                if (j + 8 > count)
+                    break;
+                // A block with a destination pixel that is not opaque.
+                for (int k = j; k < j + 8; ++k)
+                    BlendPixel(dst[k], filtered[k], target);
+                j += 8;
+            }
+        }
         const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         for (; j + 4 <= count; j += 4) {
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
