@@ -1,5 +1,6 @@
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/Painting.h"
+#include "tests/tools/datagen/GameEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@ using namespace Kolvi;
 using namespace Kolvi::Datagen;
 
 namespace {
-
-const CatalogueEntry& Entry(const std::string& key)
-{
-    const CatalogueEntry* entry = FindEntry(*FindTable("game"), key);
-    EXPECT_NE(entry, nullptr) << key;
-    return *entry;
-}
 
 // The summed channel difference of two equal-sized boxes of a picture.
 long BoxDifference(const Canvas& image, int ax, int ay, int bx, int by, int width, int height)

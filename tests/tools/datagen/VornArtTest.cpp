@@ -1,5 +1,6 @@
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/Painting.h"
+#include "tests/tools/datagen/GameEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ using namespace Kolvi;
 using namespace Kolvi::Datagen;
 
 namespace {
-
-const CatalogueEntry& Entry(const std::string& key)
-{
-    const CatalogueEntry* entry = FindEntry(*FindTable("game"), key);
-    EXPECT_NE(entry, nullptr) << key;
-    return *entry;
-}
 
 // The summed difference of two cels of a strip, channel by channel.
 long CelDifference(const Canvas& image, int size, int a, int b)
