@@ -14,11 +14,25 @@
 #include "platform/Win32Codes.h"
 #include "platform/fake/FakePlatform.h"
 
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace KolviTest {
+
+// A path in this process's own scratch folder, which is made on first use.
+inline std::string ScratchPath(const std::string& name)
+{
+    static const std::string folder = [] {
+        const std::filesystem::path path
+            = std::filesystem::temp_directory_path() / ("kolvi_app_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder + "/" + name;
+}
 
 inline std::string Event(const char* kind, uint32_t value)
 {
@@ -152,10 +166,14 @@ public:
     std::function<void()> mLoadingBody;
     int mGotFocus = 0;
     int mLostFocus = 0;
+    bool mWriteDemoAtExit = false;
 
     TestApp() { mFakeDisplay = new FakeDisplay(); }
     ~TestApp() override
     {
+        // A test's recording is not written into the working folder.
+        if (!mWriteDemoAtExit)
+            mRecordingDemo = false;
         if (mDDInterface == nullptr)
             delete mFakeDisplay;
         delete mMusicToUse;
