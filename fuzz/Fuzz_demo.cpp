@@ -9,11 +9,13 @@
 
 using namespace Kolvi;
 
+static const std::string kVersion;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     DemoFileContents contents;
     std::string error;
-    const bool parsed = ParseDemoFile(data, size, "", contents, error);
+    const bool parsed = ParseDemoFile(data, size, size % 2 == 0 ? nullptr : &kVersion, contents, error);
     const std::vector<uint8_t> stream = parsed ? contents.mStream : std::vector<uint8_t>(data, data + size);
     ListDemoStream(stream);
 

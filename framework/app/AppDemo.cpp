@@ -131,7 +131,7 @@ bool KolviAppBase::ReadDemoFile(std::string& error)
         return false;
     }
     DemoFileContents contents;
-    const bool ok = ParseDemoFile(bytes.data(), bytes.size(), mProductVersion, contents, error);
+    const bool ok = ParseDemoFile(bytes.data(), bytes.size(), &mProductVersion, contents, error);
     if (contents.mSeedRead) {
         mRandSeed = static_cast<int>(contents.mSeed);
         SeedRandom(contents.mSeed);

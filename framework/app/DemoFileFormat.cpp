@@ -83,7 +83,7 @@ std::vector<uint8_t> BuildDemoFile(uint32_t seed, const std::string& productVers
     return file.mBytes;
 }
 
-bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string& productVersion,
+bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string* productVersion,
     DemoFileContents& contents, std::string& error)
 {
     FileReader file(bytes, size);
@@ -97,9 +97,9 @@ bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string& product
     contents.mSeedRead = true;
 
     const size_t length = std::min<size_t>(file.Read16(), kMaxVersionText);
-    const std::string version = file.ReadText(length);
-    if (version.size() < length || version != productVersion) {
-        error = "This demo file appears to be for '" + version + "'";
+    contents.mProductVersion = file.ReadText(length);
+    if (productVersion != nullptr && (contents.mProductVersion.size() < length || contents.mProductVersion != *productVersion)) {
+        error = "This demo file appears to be for '" + contents.mProductVersion + "'";
         return false;
     }
     if (contents.mVersion >= 2) {

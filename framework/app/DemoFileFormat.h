@@ -24,6 +24,7 @@ struct DemoFileContents {
     bool mSeedRead = false;
     uint32_t mVersion = 0;
     uint32_t mSeed = 0;
+    std::string mProductVersion;
     std::vector<DemoMarker> mMarkers;
     int mLength = 0;
     std::vector<uint8_t> mStream;
@@ -32,11 +33,11 @@ struct DemoFileContents {
 std::vector<uint8_t> BuildDemoFile(uint32_t seed, const std::string& productVersion,
     const std::vector<DemoMarker>& markers, int updateCount, const Buffer& stream);
 
-// Reads a demo file's bytes for a program of the given product version.
-// False with the error text on a failure; what was read before the failure
-// (the seed, the markers) stays in contents. Files of version 0 and 1 have no
-// marker fields; versions above 2 are read as 2.
-bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string& productVersion,
+// Reads a demo file's bytes for a program of the given product version (null
+// takes any). False with the error text on a failure; what was read before
+// the failure (the seed, the markers) stays in contents. Files of version 0
+// and 1 have no marker fields; versions above 2 are read as 2.
+bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string* productVersion,
     DemoFileContents& contents, std::string& error);
 
 // The stream as lines of "update: event payload"; a stream that stops in the

@@ -301,10 +301,11 @@ bool DemoRecorder::ReadCounted(uint32_t count, std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool DemoRecorder::ReadRegistryPayload(uint32_t& type, std::vector<uint8_t>& bytes)
+bool DemoRecorder::ReadRegistryPayload(bool& found, uint32_t& type, std::vector<uint8_t>& bytes)
 {
-    if (mBuffer.ReadBits(1, false) == 0)
-        return false;
+    found = mBuffer.ReadBits(1, false) != 0;
+    if (!found)
+        return true;
     type = static_cast<uint32_t>(mBuffer.ReadInt32());
     return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
 }
@@ -314,10 +315,11 @@ bool DemoRecorder::ReadSyncPayload(std::vector<uint8_t>& bytes)
     return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
 }
 
-bool DemoRecorder::ReadFilePayload(std::vector<uint8_t>& bytes)
+bool DemoRecorder::ReadFilePayload(bool& found, std::vector<uint8_t>& bytes)
 {
-    if (mBuffer.ReadBits(1, false) == 0)
-        return false;
+    found = mBuffer.ReadBits(1, false) != 0;
+    if (!found)
+        return true;
     return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
 }
 
@@ -330,7 +332,8 @@ bool DemoRecorder::ReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& len
 {
     std::vector<uint8_t> bytes;
     uint32_t recordedType = 0;
-    if (!TakeEvent() || !ReadRegistryPayload(recordedType, bytes))
+    bool found = false;
+    if (!TakeEvent() || !ReadRegistryPayload(found, recordedType, bytes) || !found)
         return false;
     type = recordedType;
     // No more than the caller's buffer holds.
@@ -354,7 +357,8 @@ bool DemoRecorder::ReadSyncData(Buffer& data)
 
 bool DemoRecorder::ReadFileData(std::vector<uint8_t>& bytes)
 {
-    return TakeEvent() && ReadFilePayload(bytes);
+    bool found = false;
+    return TakeEvent() && ReadFilePayload(found, bytes) && found;
 }
 
 namespace {
@@ -454,9 +458,8 @@ bool DemoRecorder::ReadEventText(std::string& line)
     }
     switch (mCommand) {
     case DemoRegistryRead: {
-        const int before = mBuffer.mReadBit;
-        complete = ReadRegistryPayload(type, bytes);
-        const bool found = mBuffer.mReadBit - before > 1;
+        bool found = false;
+        complete = ReadRegistryPayload(found, type, bytes);
         add(found ? 1 : 0);
         if (found) {
             add(type);
@@ -468,9 +471,8 @@ bool DemoRecorder::ReadEventText(std::string& line)
         add(mBuffer.ReadBits(1, false));
         break;
     case DemoFileRead: {
-        const int before = mBuffer.mReadBit;
-        complete = ReadFilePayload(bytes);
-        const bool found = mBuffer.mReadBit - before > 1;
+        bool found = false;
+        complete = ReadFilePayload(found, bytes);
         add(found ? 1 : 0);
         if (found)
             add(static_cast<int64_t>(bytes.size()));

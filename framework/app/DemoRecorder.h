@@ -152,10 +152,11 @@ private:
     bool TakeEvent();
     // n recorded bytes; false (and the stream ended) when fewer are left.
     bool ReadCounted(uint32_t count, std::vector<uint8_t>& bytes);
-    // The payload of a data event, as the mirrors read it.
-    bool ReadRegistryPayload(uint32_t& type, std::vector<uint8_t>& bytes);
+    // The payload of a data event, as the mirrors read it; false when a
+    // length ran past the end of the stream.
+    bool ReadRegistryPayload(bool& found, uint32_t& type, std::vector<uint8_t>& bytes);
     bool ReadSyncPayload(std::vector<uint8_t>& bytes);
-    bool ReadFilePayload(std::vector<uint8_t>& bytes);
+    bool ReadFilePayload(bool& found, std::vector<uint8_t>& bytes);
     // Sign-extended 12-bit coordinate.
     int ReadCoordinate();
 };
