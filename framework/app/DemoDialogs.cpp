@@ -16,6 +16,18 @@ constexpr int kOkId = 1;
 constexpr int kCancelId = 2;
 constexpr size_t kMaxJumpText = 500;
 
+ToolControl Control(ToolControlKind kind, int id, int x, int y, int width, int height)
+{
+    ToolControl control;
+    control.mKind = kind;
+    control.mId = id;
+    control.mX = x;
+    control.mY = y;
+    control.mWidth = width;
+    control.mHeight = height;
+    return control;
+}
+
 } // namespace
 
 std::string DemoMarkerText(const std::string& name, int millisecondsToEnd)
@@ -81,13 +93,7 @@ int RunDemoMarkerList(
     desc.mTitle = "Marker List";
     desc.mWidth = 200;
     desc.mHeight = 200;
-    ToolControl list;
-    list.mKind = TOOL_CONTROL_LIST;
-    list.mId = kListId;
-    list.mX = 5;
-    list.mY = 5;
-    list.mWidth = 190;
-    list.mHeight = 195;
+    ToolControl list = Control(TOOL_CONTROL_LIST, kListId, 5, 5, 190, 195);
     for (const DemoMarkerEntry& entry : entries)
         list.mItems.push_back(entry.mText);
     desc.mControls.push_back(list);
@@ -107,13 +113,7 @@ int RunDemoJumpDialog(int demoLength, int updatePeriod, const std::string& setti
     desc.mTitle = "Jump To Time";
     desc.mWidth = 200;
     desc.mHeight = 50;
-    ToolControl edit;
-    edit.mKind = TOOL_CONTROL_EDIT;
-    edit.mId = kEditId;
-    edit.mX = 5;
-    edit.mY = 5;
-    edit.mWidth = 190;
-    edit.mHeight = 15;
+    ToolControl edit = Control(TOOL_CONTROL_EDIT, kEditId, 5, 5, 190, 15);
     SettingValue stored;
     if (!settingsKey.empty() && settings.ReadValue(settingsKey, kDemoJumpTimeSetting, stored)) {
         edit.mText.assign(stored.mData.begin(), stored.mData.end());
@@ -121,20 +121,12 @@ int RunDemoJumpDialog(int demoLength, int updatePeriod, const std::string& setti
         edit.mText = edit.mText.c_str();
     }
     desc.mControls.push_back(edit);
-    ToolControl ok;
-    ok.mId = kOkId;
-    ok.mX = 30;
-    ok.mY = 25;
-    ok.mWidth = 60;
-    ok.mHeight = 15;
+    ToolControl ok = Control(TOOL_CONTROL_BUTTON, kOkId, 30, 25, 60, 15);
     ok.mText = "Ok";
     ok.mDefault = true;
     desc.mControls.push_back(ok);
-    ToolControl cancel = ok;
-    cancel.mId = kCancelId;
-    cancel.mX = 100;
+    ToolControl cancel = Control(TOOL_CONTROL_BUTTON, kCancelId, 100, 25, 60, 15);
     cancel.mText = "Cancel";
-    cancel.mDefault = false;
     cancel.mCancel = true;
     desc.mControls.push_back(cancel);
 

@@ -119,6 +119,15 @@ public:
     std::string GetResultName(int) override { return "RESULT_FAIL"; }
 };
 
+// A sound manager that counts what a demo's fast-forward does to the sound.
+class CountingSound : public Kolvi::SoundManager {
+public:
+    int mStopAll = 0;
+    std::vector<double> mVolumes;
+    void SetVolume(double volume) override { mVolumes.push_back(volume); }
+    void StopAllSounds() override { ++mStopAll; }
+};
+
 // A widget that records its updates and may cost time and mark itself dirty.
 class TraceWidget : public Kolvi::Widget {
 public:

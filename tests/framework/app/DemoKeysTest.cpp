@@ -9,14 +9,6 @@ using namespace KolviTest;
 
 namespace {
 
-class CountingSound : public SoundManager {
-public:
-    int mStopAll = 0;
-    std::vector<double> mVolumes;
-    void SetVolume(double volume) override { mVolumes.push_back(volume); }
-    void StopAllSounds() override { ++mStopAll; }
-};
-
 class CountingMusic : public MusicInterface {
 public:
     std::vector<double> mVolumes;

@@ -16,15 +16,6 @@ std::vector<uint8_t> Bytes(const Buffer& buffer)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetDataLength());
 }
 
-// Counts what the fast-forward does to the sound.
-class CountingSound : public SoundManager {
-public:
-    int mStopAll = 0;
-    std::vector<double> mVolumes;
-    void SetVolume(double volume) override { mVolumes.push_back(volume); }
-    void StopAllSounds() override { ++mStopAll; }
-};
-
 // An application that plays the stream it is given; everything that
 // reaches the game cursor hook is noted with the update it came at.
 struct Player : AppFixture {
