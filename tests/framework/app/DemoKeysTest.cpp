@@ -35,6 +35,7 @@ struct KeyPlayer : AppFixture {
     {
         delete mApp->mSoundManager;
         mApp->mSoundManager = mSound;
+        delete mApp->mMusicInterface;
         mApp->mMusicInterface = mMusic;
         const std::vector<uint8_t> stream = FillerStream(length);
         mApp->mDemoBuffer.SetData(stream.data(), static_cast<int>(stream.size()));
