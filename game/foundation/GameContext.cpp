@@ -63,4 +63,13 @@ bool GameContext::IsLandscapeBusy() const
 
 void GameContext::StartLandscapePan(int, int) { }
 
+Image* GameContext::CopyScreenImage()
+{
+    return nullptr;
+}
+
+void GameContext::DropScreen(int) { }
+
+void GameContext::FreeStageArt(int) { }
+
 } // namespace Kolvi
