@@ -137,7 +137,8 @@ int RunDemoJumpDialog(int demoLength, int updatePeriod, const std::string& setti
     if (!settingsKey.empty()) {
         SettingValue value = MakeStringSetting(text);
         value.mData.push_back(0);
-        settings.WriteValue(settingsKey, kDemoJumpTimeSetting, value);
+        if (settings.WriteValue(settingsKey, kDemoJumpTimeSetting, value))
+            settings.Flush();
     }
     return DemoJumpTarget(demoLength, DemoJumpSeconds(text), updatePeriod);
 }
