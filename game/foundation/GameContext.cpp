@@ -49,6 +49,8 @@ void GameContext::PlaySoundEffect(int) { }
 
 void GameContext::StopMusic(int) { }
 
+void GameContext::FadeInMusic(int, int, double, bool) { }
+
 void GameContext::ChangeScreen(int, ScreenId, ScreenId, int) { }
 
 bool GameContext::HasGameMenuScreen() const
@@ -62,5 +64,17 @@ bool GameContext::IsLandscapeBusy() const
 }
 
 void GameContext::StartLandscapePan(int, int) { }
+
+Image* GameContext::GetTrackPieceImage(int)
+{
+    return nullptr;
+}
+
+Image* GameContext::GetDeadlineImage()
+{
+    return nullptr;
+}
+
+void GameContext::OpenAddScoreDialog(const AddScoreDialogTexts&, int, int, int, int, int, DialogId) { }
 
 } // namespace Kolvi

@@ -22,6 +22,14 @@ struct LandscapeFade {
     int mAlpha = 255; // alpha of the old picture, 255 down to 0
 };
 
+// The texts of the game-over dialog that enters a high score.
+struct AddScoreDialogTexts {
+    std::string mGreeting;
+    std::string mCaption;
+    std::string mScore;
+    std::string mVerdict;
+};
+
 // What the game's screens, landscape and play objects need of the
 // application object: the one way up from these layers. The application
 // implements it; the fields are the application's own, the defaults answer
@@ -42,6 +50,10 @@ public:
     CEngineImageBase* mSharedLayout = nullptr;
     // The main data file's header and text table.
     CEngineResource* mEngineResource = nullptr;
+    // The two 800 x 600 track images (under and over the chains), made by the
+    // loading thread; null until then.
+    MemoryImage* mTrackLayer1 = nullptr;
+    MemoryImage* mTrackLayer2 = nullptr;
 
     GameContext() = default;
     GameContext(const GameContext&) = delete;
@@ -70,6 +82,7 @@ public:
     // defaults play nothing.
     virtual void PlaySoundEffect(int id);
     virtual void StopMusic(int songId);
+    virtual void FadeInMusic(int songId, int offset, double speed, bool loop);
     // Switches screens: slide direction (1 left, 2 right), the screen to show,
     // the screen to follow it and the screen's extra value.
     virtual void ChangeScreen(int slide, ScreenId screen, ScreenId next, int extra);
@@ -79,6 +92,17 @@ public:
     // slide direction with no screen to drop at its end.
     virtual bool IsLandscapeBusy() const;
     virtual void StartLandscapePan(int pages, int slide);
+
+    // The current stage's track sprite of the given kind (0-17) and its
+    // danger-line image; null when missing.
+    virtual Image* GetTrackPieceImage(int kind);
+    virtual Image* GetDeadlineImage();
+
+    // Opens the game-over dialog that enters a high score, at (x, y) with the
+    // given size, under the dialog id: the greeting, caption, score and
+    // verdict texts and the table row of the new entry.
+    virtual void OpenAddScoreDialog(const AddScoreDialogTexts& texts, int row, int x, int y, int width,
+        int height, DialogId id);
 };
 
 } // namespace Kolvi

@@ -2,6 +2,7 @@
 
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/DataRecords.h"
+#include "game/foundation/LevelData.h"
 #include "game/foundation/TickTimer.h"
 #include "game/play/Chain.h"
 #include "game/play/Gun.h"
@@ -17,6 +18,8 @@ namespace Kolvi {
 
 class ButtonWidget;
 class Image;
+class ParticleEmitter;
+struct PlayerProfile;
 
 // One spark of the run-out runner's trail.
 struct RunOutTrail {
@@ -33,7 +36,8 @@ public:
     ButtonWidget* mMenuButton = nullptr; // owned
     Gun mGun;
     Piece mRunOutRunner;
-    float mRunOutTarget[3] = {};
+    // Per track (one entry per possible track).
+    float mRunOutTarget[20] = {};
     RunOutTrail mRunOutTrails[6];
     uint8_t mRunOutTracksLeft = 0;
     Piece* mGridMarks[160] = {};
@@ -101,6 +105,14 @@ public:
     char mLivesText[8] = {};
     char mCoinsText[8] = {};
     std::vector<FallingGem> mGems;
+    // A drawing point of the tracks: a sprite's reference corner and kind.
+    struct TrackPoint {
+        float mX = 0;
+        float mY = 0;
+        int32_t mKind = 0;
+    };
+    // 0 connectors, 1 track sprites, 2 tube bodies and outer caps, 3 inner caps.
+    std::vector<TrackPoint> mTrackPoints[4];
     std::vector<EyeMarker> mEyeMarkers;
     int32_t mOverlayAlpha = 0;
     int32_t mAlarmSparkFrame = 0;
@@ -137,15 +149,65 @@ public:
     // Rebuilds the colours present and preferred, then checks the gun's.
     void RefreshColorLists();
 
-    // Play logic that the code words reach.
+    // One tick of the level.
+    void Update() override;
+    // Prepares the level the current profile points to; false (the screen is
+    // to be discarded) when its file cannot be read or is refused. A restart
+    // keeps the level read by the fresh start.
+    bool StartLevel(int mode, bool restart);
+    // The drawing points and tube stretches of one track of gLevelData.
+    void BuildTrackPoints(int track);
+
+    // Scoring, lives and coins.
     void AddScore(int32_t points);
+    void UpdateScoreText();
+    void UpdateLivesText();
+    void UpdateCoinsText();
+    void EndLostLevel();
+    void CollectCoin(int32_t x, int32_t y);
+    void SpawnFallingGem(int32_t x, int32_t y);
+    void PuffAt(int32_t x, int32_t y);
+    // The first falling gem within reach of the shot is caught; true when
+    // one was (the tick then ends). A plain shot is used up and erased from
+    // mShots: the caller's position is then no longer valid.
+    bool CatchGem(std::vector<Piece>::iterator shot);
+
+    // Play logic of the chains, the grid, the drawing and the saved games.
     void LaunchFenix(int32_t kind);
-    void RemoveColor(uint32_t colour);
+    uint32_t RemoveColor(uint32_t colour);
+    void LaunchChain(int32_t track, bool reinforcement);
+    void BuildStartChain(int32_t track);
+    void AddGridRows(bool fill);
+    void PrerenderTrack();
+    void LoadGame();
+    void PlaceBonus(int32_t kind);
+
+    // The level variant in play: gLevelData's for the profile's pass of
+    // gGameMode (variant 0 without a profile).
+    static LevelVariant& CurrentVariant();
 
     // Whether the intro has run at least ticks ticks.
     bool IntroRan(uint32_t ticks) const;
 
 private:
+    // The mode's own part of the tick; true when it ended the tick.
+    bool UpdateChains();
+    bool UpdateArcade();
+    void StepCoins();
+    void StepGems();
+    void StepAimGhost();
+    void StepProgressBar();
+    void StartFullBarEmitters();
+    bool StartFresh(int mode);
+    void StartChainMode(bool restart);
+    void StartArcade(bool restart);
+    void BuildTrackData(int track, bool restart);
+    // The variant's landscape decorations become the current ones; the
+    // current ones move to the previous layers.
+    void TakeLevelDecorations(const LevelVariant& variant, int32_t stage);
+    PlayerProfile* Profile() const;
+    // gLevelData's variant for the profile's pass of mMode.
+    LevelVariant& ModeVariant() const;
     bool HandleCodeWord();
     void LoseAtOnce();
     void MakeFirstPlacedPieceFenix();

@@ -27,6 +27,11 @@ float SquaredDistance(const Piece& a, const Piece& b)
     return SquaredDistance(a.mX, a.mY, b.mX, b.mY);
 }
 
+int32_t TruncToInt(float value)
+{
+    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int32_t>(value) : 0;
+}
+
 int32_t FindIndex(const std::vector<int32_t>& values, int32_t value)
 {
     for (size_t i = 0; i < values.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "game/play/PlayGlobals.h"
 
+#include "framework/graphics/Image.h"
 #include "game/foundation/GameContext.h"
 #include "game/play/Game.h"
 
@@ -28,6 +29,25 @@ int32_t gBonusOverlayOffset = 0;
 std::vector<std::vector<TrackPointAngle>> gTrackPointAngles;
 std::vector<std::vector<std::pair<int32_t, int32_t>>> gMarkedStretches;
 
+LevelData gLevelData;
+const int32_t gLevelFileNumbers[26]
+    = { 0, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 3, 1, 4, 5, 2 };
+bool gContinueSavedGame = false;
+DrunkDrift gDrunkDrift;
+int32_t gPendingColorBomb = -1;
+int32_t gPendingColorBombX = 0;
+int32_t gPendingColorBombY = 0;
+Image* gGreyScreen = nullptr;
+int32_t gGreyScreenAlpha = 0;
+bool gGreyScreenFading = false;
+int32_t gBonusTicks = 0;
+int32_t gCoinEventIndex = -1;
+int32_t gCoinFrame = 0;
+int32_t gNextChainSlot = 0;
+int32_t gNextChainTrack = 0;
+int32_t gGridHitCount = 0;
+GameFlyerSet* gGameFlyers = nullptr;
+
 int32_t gLastRandomIndex = 0;
 int32_t gColorHistory[3] = {};
 int32_t gColorHistoryPos = -1;
@@ -49,6 +69,21 @@ void ResetGameGlobals()
     gBonusOverlayOffset = 0;
     gTrackPointAngles.clear();
     gMarkedStretches.clear();
+    gLevelData = LevelData();
+    gContinueSavedGame = false;
+    gDrunkDrift = DrunkDrift();
+    gPendingColorBomb = -1;
+    gPendingColorBombX = gPendingColorBombY = 0;
+    delete gGreyScreen;
+    gGreyScreen = nullptr;
+    gGreyScreenAlpha = 0;
+    gGreyScreenFading = false;
+    gBonusTicks = 0;
+    gCoinEventIndex = -1;
+    gCoinFrame = 0;
+    gNextChainSlot = gNextChainTrack = 0;
+    gGridHitCount = 0;
+    gGameFlyers = nullptr;
     gLastRandomIndex = 0;
     gColorHistory[0] = gColorHistory[1] = gColorHistory[2] = 0;
     gColorHistoryPos = -1;

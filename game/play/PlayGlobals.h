@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/foundation/LevelData.h"
 #include "game/play/Vorn.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 namespace Kolvi {
 
 class CGame;
+class GameFlyerSet;
+class Image;
 struct Chain;
 
 // The running game screen: set when a level starts, cleared by its destructor.
@@ -55,6 +58,43 @@ struct TrackPointAngle {
 extern std::vector<std::vector<TrackPointAngle>> gTrackPointAngles;
 // Per track, the marked stretches as (start, end) track positions.
 extern std::vector<std::vector<std::pair<int32_t, int32_t>>> gMarkedStretches;
+
+// The level being played: its variants, tracks and record score.
+extern LevelData gLevelData;
+// The first number of a level file's name: by pass x 5 + stage in the chain
+// modes, by stage in arcade mode.
+extern const int32_t gLevelFileNumbers[26];
+// Set by the continue screen: the level start restores the saved game.
+extern bool gContinueSavedGame;
+
+// The drunk bomb's drift and its direction (set: the drift is subtracted).
+struct DrunkDrift {
+    float mX = 0;
+    float mY = 0;
+    bool mBackwards = false;
+};
+extern DrunkDrift gDrunkDrift;
+// A colour to remove at the next tick (-1: none) and where its pop-up shows.
+extern int32_t gPendingColorBomb;
+extern int32_t gPendingColorBombX;
+extern int32_t gPendingColorBombY;
+// The grey copy of the screen of a lost arcade level (owned), its alpha and
+// whether it fades out.
+extern Image* gGreyScreen;
+extern int32_t gGreyScreenAlpha;
+extern bool gGreyScreenFading;
+// Ticks since the last bonus placement.
+extern int32_t gBonusTicks;
+// The coin spot (LevelEvent index) where a coin shows, -1 for none, and its cel.
+extern int32_t gCoinEventIndex;
+extern int32_t gCoinFrame;
+// Adventure launches: the next chain slot and track.
+extern int32_t gNextChainSlot;
+extern int32_t gNextChainTrack;
+// Arcade: pieces on the flood fill's hit list.
+extern int32_t gGridHitCount;
+// The game's flying vorns (released grid pieces); null until installed.
+extern GameFlyerSet* gGameFlyers;
 
 // Colour supply: the index of the latest level draw, and the ring of the last
 // three indices drawn at the beginner difficulty (never reset by the game).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/geometry/Color.h"
 #include "game/foundation/DataRecords.h"
 #include "game/play/Vorn.h"
 
@@ -79,6 +80,10 @@ struct ScorePopup {
 
 constexpr int kScorePopupCount = 30;
 
+// The colour a pop-up is drawn in: its piece colour with its alpha; a colour
+// outside 0-7 (the final piece, a rocket's count) is white.
+Color ScorePopupColor(const ScorePopup& popup);
+
 struct ScorePopups {
     // Scratch fields of the next spawn; each spawn fills all six.
     int32_t mSpawnX = 0;
@@ -88,6 +93,15 @@ struct ScorePopups {
     int32_t mSpawnPoints = 0;
     int32_t mSpawnCount = 0;
     ScorePopup mEntries[kScorePopupCount];
+
+    void SpawnAt(int32_t points, int32_t count, PopupKind kind, int32_t x, int32_t y, int32_t colour);
+    // At the piece's position (truncated) in its colour; nothing for null.
+    void SpawnAtPiece(int32_t points, int32_t count, PopupKind kind, const Piece* piece);
+    void SpawnAtListPiece(int32_t points, int32_t count, PopupKind kind, const PieceList& list, PiecePos piece);
+    // A pop-up from the spawn fields; dropped when points are 0 or every
+    // slot is taken.
+    void Spawn();
+    void Update(int32_t updateCount);
 };
 
 // The message in the middle of the screen.
@@ -99,6 +113,10 @@ struct Banner {
     int32_t mDuration = 0; // 0 when idle
     int32_t mRemaining = 0;
     int32_t mFadeHalf = 0;
+
+    void Show(const LayoutRect* area, const std::string& title, const std::string& text, bool fade,
+        int32_t duration);
+    void Update();
 };
 
 } // namespace Kolvi

@@ -11,6 +11,7 @@
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
+#include "game/play/testing/LayoutBuilder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,11 @@ public:
             + std::to_string(next) + " " + std::to_string(extra));
     }
     bool HasGameMenuScreen() const override { return mGameMenu; }
+    Kolvi::Image* GetTrackPieceImage(int kind) override
+    {
+        return kind >= 0 && kind < 18 ? mTrackPieces[kind] : nullptr;
+    }
+    Kolvi::Image* mTrackPieces[18] = {};
     bool IsLandscapeBusy() const override { return mLandscapeBusy; }
     void StartLandscapePan(int pages, int slide) override
     {
@@ -44,47 +50,8 @@ public:
     }
 };
 
-// A shared layout built in memory: entries with images of a given number of
-// cel rows and a frame period. Every game-image handle taken from a key points
-// at its image, as after loading.
-class PlayLayout {
-public:
-    explicit PlayLayout(Kolvi::GameContext* app)
-        : mLayout(nullptr, app)
-    {
-        app->mSharedLayout = &mLayout;
-    }
-    ~PlayLayout()
-    {
-        Kolvi::ClearGameImages();
-        mLayout.ReleaseImages();
-    }
-    PlayLayout(const PlayLayout&) = delete;
-    PlayLayout& operator=(const PlayLayout&) = delete;
-
-    Kolvi::Image* Add(const char* key, int rows, int framePeriod = 0)
-    {
-        const int i = mLayout.mCount++;
-        Kolvi::LayoutEntry& entry = mLayout.mEntries[static_cast<size_t>(i)];
-        std::strncpy(entry.mKey, key, sizeof(entry.mKey) - 1);
-        // A path of its own, so that releasing deletes the image.
-        std::strncpy(entry.mImagePath, key, sizeof(entry.mImagePath) - 1);
-        entry.mFrameCount = rows;
-        entry.mFramePeriod = framePeriod;
-        auto* image = new Kolvi::MemoryImage();
-        image->mWidth = 36;
-        image->mHeight = 36 * rows;
-        image->mRows = rows;
-        mLayout.mImages[static_cast<size_t>(i)] = image;
-        Kolvi::ForEachGameImage([&](const char* k, Kolvi::Image*& handle) {
-            if (std::strcmp(k, key) == 0)
-                handle = image;
-        });
-        return image;
-    }
-
-    Kolvi::CEngineImageBase mLayout;
-};
+// The shared layout built in memory (see LayoutBuilder).
+using PlayLayout = Kolvi::LayoutBuilder;
 
 // Distinct ids for the sounds the play code plays.
 inline void NumberPlaySounds()

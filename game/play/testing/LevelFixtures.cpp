@@ -1,0 +1,106 @@
+#include "game/play/testing/LevelFixtures.h"
+
+#include "game/foundation/GameIds.h"
+#include "game/play/PlayGlobals.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+    // Points every 4 pixels along the corners.
+    std::vector<TrackPoint> Polyline(std::initializer_list<TrackPoint> corners)
+    {
+        std::vector<TrackPoint> points;
+        const TrackPoint* previous = nullptr;
+        for (const TrackPoint& corner : corners) {
+            if (previous != nullptr) {
+                const float dx = corner.mX - previous->mX;
+                const float dy = corner.mY - previous->mY;
+                const int steps = static_cast<int>(std::sqrt(dx * dx + dy * dy) / 4.0f);
+                for (int i = 1; i <= steps; ++i) {
+                    const float f = static_cast<float>(i) / static_cast<float>(steps);
+                    points.push_back({ previous->mX + dx * f, previous->mY + dy * f });
+                }
+            } else {
+                points.push_back(corner);
+            }
+            previous = &corner;
+        }
+        return points;
+    }
+
+} // namespace
+
+LevelData MakeFixtureLevel(int mode)
+{
+    LevelData level;
+    TrackData track;
+    if (mode == MODE_ARCADE) {
+        track.mPoints = Polyline({ { 100, 100 }, { 140, 100 } });
+        track.mBaseSpeed = 40;
+    } else {
+        track.mPoints
+            = Polyline({ { 50, 120 }, { 740, 120 }, { 740, 260 }, { 60, 260 }, { 60, 400 }, { 600, 400 } });
+        track.mBaseSpeed = 50;
+        track.mMarkers = {
+            { 0.0f, 0, 1, 0, 0 },
+            { 40.0f, 5, 2, 0, 0 },
+            { 80.0f, 19, 3, 0, 88 },
+            { 110.0f, 0, 0, 1, 0 },
+            { 175.0f, 1, 4, 0, 0 },
+            { 210.0f, 0, 5, 0, 0 },
+        };
+    }
+    const TrackPoint& last = track.mPoints.back();
+    track.mEndX = static_cast<int32_t>(last.mX);
+    track.mEndY = static_cast<int32_t>(last.mY);
+    track.mFirstMark = static_cast<float>(track.mPoints.size()) * 0.5f;
+    track.mSecondMark = static_cast<float>(track.mPoints.size()) * 0.75f;
+    track.mSpeed = static_cast<float>(track.mBaseSpeed) / 100.0f;
+    level.mTracks.push_back(track);
+
+    for (LevelVariant& v : level.mVariants) {
+        v.mScoreTarget = 20000;
+        v.mTrackCount = 1;
+        v.mRackSize = 3;
+        v.mChainLength = mode == MODE_ARCADE ? 19 : 25;
+        v.mBonusInterval = mode == MODE_ARCADE ? 900 : 1200;
+        for (int c = 0; c < 4; ++c)
+            v.mColorFlags[c] = 1;
+        v.mBonusFlags[0] = 1;
+        v.mBonusFlags[2] = 1;
+        std::strncpy(v.mNameKey, "level_name", sizeof(v.mNameKey) - 1);
+        if (mode != MODE_ARCADE) {
+            LevelSpot spot;
+            spot.mVelocityX = 0;
+            spot.mVelocityY = -6;
+            spot.mX = 400;
+            spot.mY = 200;
+            spot.mAngle = 0.5f;
+            v.mSpots.push_back(spot);
+            v.mEvents = { { 300, 180 }, { 500, 330 } };
+        } else {
+            v.mEvents = { { 400, 300 } };
+        }
+        v.mSpotCount = static_cast<uint32_t>(v.mSpots.size());
+        v.mEventCount = static_cast<uint32_t>(v.mEvents.size());
+    }
+    return level;
+}
+
+std::string LevelFileName(int mode, int pass, int stage, int level)
+{
+    static const char* const kFolders[] = { "adventure", "arcade", "action" };
+    const int index = mode == MODE_ARCADE ? stage : pass * 5 + stage;
+    const int number = index >= 0 && index < 26 ? gLevelFileNumbers[index] : 0;
+    const char* folder = mode >= 0 && mode < 3 ? kFolders[mode] : "adventure";
+    char name[128];
+    std::snprintf(name, sizeof(name), "data/levels/%s/level%d-%d.lev", folder, number, level);
+    return name;
+}
+
+} // namespace Kolvi

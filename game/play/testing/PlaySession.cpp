@@ -1,0 +1,125 @@
+#include "game/play/testing/PlaySession.h"
+
+#include "framework/util/Random.h"
+#include "game/foundation/DataWriters.h"
+#include "game/foundation/FlyerSet.h"
+#include "game/foundation/GameGlobals.h"
+#include "game/foundation/KeyBuffer.h"
+#include "game/foundation/Particles.h"
+#include "game/foundation/Profiles.h"
+#include "game/play/DecorPending.h"
+#include "game/play/Game.h"
+#include "game/play/PlayGlobals.h"
+#include "game/play/testing/LevelFixtures.h"
+#include "game/play/testing/StateDigest.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace Kolvi {
+
+namespace {
+
+    std::atomic<int> gSessionCount { 0 };
+
+} // namespace
+
+PlaySession::PlaySession()
+{
+    mPreviousFolder = std::filesystem::current_path();
+    mFolder = std::filesystem::temp_directory_path()
+        / ("vorns-play-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCount++));
+    std::filesystem::remove_all(mFolder);
+    std::filesystem::create_directories(mFolder);
+    std::filesystem::current_path(mFolder);
+}
+
+PlaySession::~PlaySession()
+{
+    mGame.reset();
+    ResetGameGlobals();
+    gProfiles.clear();
+    gCurrentProfile = gProfiles.end();
+    mContext.reset();
+    std::error_code ignored;
+    std::filesystem::current_path(mPreviousFolder, ignored);
+    std::filesystem::remove_all(mFolder, ignored);
+}
+
+bool PlaySession::Start(
+    const LevelData& level, int mode, uint32_t seed, const SessionProfile& profile, std::string& error)
+{
+    mGame.reset();
+    ResetGameGlobals();
+    gParticleEffect.mEmitters.clear();
+    gKeyBuffer.clear();
+    gMenuFlyers = nullptr;
+    gLeavingVorns = nullptr;
+    gDecorState = 255;
+    gGameMode = mode;
+    MarkLoadingComplete();
+    NumberGameSounds();
+    gProfiles.clear();
+    gCurrentProfile = gProfiles.end();
+    mContext = std::make_unique<PlayContext>();
+    mUpdates = 0;
+    mNextEvent = 0;
+
+    if (mode < 0 || mode >= kModeCount) {
+        error = "no such mode";
+        return false;
+    }
+    PlayerProfile& p = mContext->Profile();
+    p.mPass[mode] = profile.mPass;
+    p.mStage[mode] = profile.mStage;
+    p.mLevel[mode] = profile.mLevel;
+    p.mDifficulty[mode] = profile.mDifficulty;
+    p.mLives[mode] = profile.mLives;
+    p.mGold[mode] = profile.mGold;
+    p.mScore[mode] = profile.mScore;
+    const std::string file = LevelFileName(mode, profile.mPass, profile.mStage, profile.mLevel);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    if (!SaveLevel(file, level, &error))
+        return false;
+
+    SeedRandom(seed);
+    mGame = std::make_unique<CGame>(mContext.get(), 0, "game_st");
+    if (!mGame->StartLevel(mode, false)) {
+        error = "the level does not start";
+        return false;
+    }
+    mGame->mSlideMode = SLIDE_LEFT;
+    mGame->mStopAtZero = true;
+    return true;
+}
+
+void PlaySession::Step()
+{
+    ++mUpdates;
+    while (mNextEvent < mScript.size() && mScript[mNextEvent].mUpdate <= mUpdates) {
+        if (mGame != nullptr && mScript[mNextEvent].mUpdate == mUpdates)
+            DeliverEvent(*mGame, mScript[mNextEvent]);
+        ++mNextEvent;
+    }
+    if (mGame != nullptr)
+        mGame->Update();
+}
+
+void PlaySession::Run(int32_t updates)
+{
+    for (int32_t i = 0; i < updates; ++i)
+        Step();
+}
+
+uint64_t PlaySession::Digest(std::string* dump) const
+{
+    if (mGame == nullptr || mContext == nullptr)
+        return 0;
+    StateStream out(dump != nullptr);
+    WriteGameState(out, *mGame, *mContext);
+    if (dump != nullptr)
+        *dump = out.Dump();
+    return Fnv1a64(out.Bytes());
+}
+
+} // namespace Kolvi

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "game/foundation/LevelData.h"
+#include "game/play/testing/PlayContext.h"
+#include "game/play/testing/PlayScript.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kolvi {
+
+class CGame;
+
+// The profile a session plays with, for its mode.
+struct SessionProfile {
+    int32_t mPass = 0;
+    int32_t mStage = 1;
+    int32_t mLevel = 1;
+    int32_t mDifficulty = 1;
+    int32_t mLives = 3;
+    int32_t mGold = 0;
+    int32_t mScore = 0;
+};
+
+// One headless game: a work folder of its own (the working folder while the
+// session lives) with the level file, the recording context, the game screen
+// started as the loading dialog starts it, and the updates run with a
+// script's input.
+class PlaySession {
+public:
+    PlaySession();
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    // Writes the level where the profile points, resets the game's globals,
+    // seeds the generator and starts the level; false with the reason when
+    // the level does not start.
+    bool Start(const LevelData& level, int mode, uint32_t seed, const SessionProfile& profile, std::string& error);
+    bool Start(const LevelData& level, int mode, uint32_t seed, std::string& error)
+    {
+        return Start(level, mode, seed, SessionProfile(), error);
+    }
+
+    // The script's events, sorted by update.
+    void SetScript(std::vector<ScriptEvent> events) { mScript = std::move(events); }
+    // One update: the events of that update, then the game's tick.
+    void Step();
+    void Run(int32_t updates);
+    int32_t Updates() const { return mUpdates; }
+
+    // The digest of the state now; with dump, also its text.
+    uint64_t Digest(std::string* dump = nullptr) const;
+
+    CGame* Game() { return mGame.get(); }
+    PlayContext& Context() { return *mContext; }
+    const std::filesystem::path& Folder() const { return mFolder; }
+
+private:
+    std::filesystem::path mFolder;
+    std::filesystem::path mPreviousFolder;
+    std::unique_ptr<PlayContext> mContext;
+    std::unique_ptr<CGame> mGame;
+    std::vector<ScriptEvent> mScript;
+    size_t mNextEvent = 0;
+    int32_t mUpdates = 0;
+};
+
+} // namespace Kolvi
