@@ -1,5 +1,5 @@
 #include "framework/widgets/ButtonWidget.h"
-#include "game/play/DecorPending.h"
+#include "game/foundation/DecorLayer.h"
 #include "game/foundation/GameContext.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameIds.h"

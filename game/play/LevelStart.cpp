@@ -1,6 +1,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/play/DecorPending.h"
+#include "game/foundation/DecorLayer.h"
 #include "game/foundation/GameContext.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Particles.h"

@@ -2,7 +2,7 @@
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/Game.h"
-#include "game/play/DecorPending.h"
+#include "game/foundation/DecorLayer.h"
 #include "game/play/GameFlyerSet.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/PlayContext.h"

@@ -7,7 +7,7 @@
 #include "game/foundation/KeyBuffer.h"
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
-#include "game/play/DecorPending.h"
+#include "game/foundation/DecorLayer.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/LevelFixtures.h"
@@ -49,13 +49,31 @@ PlaySession::~PlaySession()
 bool PlaySession::Start(
     const LevelData& level, int mode, uint32_t seed, const SessionProfile& profile, std::string& error)
 {
+    return Begin(&level, "", mode, seed, profile, error);
+}
+
+bool PlaySession::StartFromFile(
+    const std::string& levelFile, int mode, uint32_t seed, const SessionProfile& profile, std::string& error)
+{
+    // Relative names are the caller's, not the session folder's.
+    const std::filesystem::path source = std::filesystem::path(levelFile).is_absolute()
+        ? std::filesystem::path(levelFile)
+        : mPreviousFolder / levelFile;
+    return Begin(nullptr, source.string(), mode, seed, profile, error);
+}
+
+bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, int mode, uint32_t seed,
+    const SessionProfile& profile, std::string& error)
+{
     mGame.reset();
     ResetGameGlobals();
     gParticleEffect.mEmitters.clear();
     gKeyBuffer.clear();
     gMenuFlyers = nullptr;
     gLeavingVorns = nullptr;
-    gDecorState = 255;
+    gDecorState = DECOR_UNSET;
+    for (DecorLayer* layer : { &gDecorBack, &gDecorFront, &gPrevDecorBack, &gPrevDecorFront })
+        layer->Clear();
     gGameMode = mode;
     MarkLoadingComplete();
     NumberGameSounds();
@@ -79,8 +97,17 @@ bool PlaySession::Start(
     p.mScore[mode] = profile.mScore;
     const std::string file = LevelFileName(mode, profile.mPass, profile.mStage, profile.mLevel);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    if (!SaveLevel(file, level, &error))
-        return false;
+    if (level != nullptr) {
+        if (!SaveLevel(file, *level, &error))
+            return false;
+    } else {
+        std::error_code failed;
+        std::filesystem::copy_file(levelFile, file, std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed) {
+            error = "cannot read the level file: " + failed.message();
+            return false;
+        }
+    }
 
     SeedRandom(seed);
     mGame = std::make_unique<CGame>(mContext.get(), 0, "game_st");

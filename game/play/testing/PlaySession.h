@@ -45,6 +45,11 @@ public:
         return Start(level, mode, seed, SessionProfile(), error);
     }
 
+    // The same with the bytes of a level file, copied to where the profile
+    // points.
+    bool StartFromFile(const std::string& levelFile, int mode, uint32_t seed, const SessionProfile& profile,
+        std::string& error);
+
     // The script's events, sorted by update.
     void SetScript(std::vector<ScriptEvent> events) { mScript = std::move(events); }
     // One update: the events of that update, then the game's tick.
@@ -60,6 +65,9 @@ public:
     const std::filesystem::path& Folder() const { return mFolder; }
 
 private:
+    bool Begin(const LevelData* level, const std::string& levelFile, int mode, uint32_t seed,
+        const SessionProfile& profile, std::string& error);
+
     std::filesystem::path mFolder;
     std::filesystem::path mPreviousFolder;
     std::unique_ptr<PlayContext> mContext;

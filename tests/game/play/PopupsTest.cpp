@@ -1,5 +1,6 @@
 #include "PlayTestSupport.h"
 
+#include "game/foundation/EngineResource.h"
 #include "game/foundation/ParticlePresets.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@ using namespace Kolvi;
 
 namespace {
 
-using Point = CGame::TrackPoint;
+using Sprite = CGame::TrackPoint;
 
 // A straight track from (0, 100) to the right, one point per 4 pixels, or
 // the points given.
@@ -44,7 +44,7 @@ protected:
         gMarkedStretches.assign(1, {});
         mGame->BuildTrackPoints(0);
     }
-    const std::vector<Point>& List(int n) const { return mGame->mTrackPoints[n]; }
+    const std::vector<Sprite>& List(int n) const { return mGame->mTrackPoints[n]; }
 
     MemoryImage mImages[18];
 };
@@ -57,7 +57,7 @@ TEST_F(TrackPoints, DotsEveryOnePointThree)
     track.mMarkers = { { 10.0f, 0, 3, 0, 0 }, { 23.0f, 9, 4, 0, 0 } };
     Build(track);
     // n = trunc(13 / 1.3) = 10: eleven dots; the connector-only marker adds none.
-    const std::vector<Point>& dots = List(1);
+    const std::vector<Sprite>& dots = List(1);
     ASSERT_EQ(dots.size(), 11u);
     for (size_t i = 0; i < dots.size(); ++i) {
         EXPECT_EQ(dots[i].mKind, 0);
@@ -80,9 +80,9 @@ TEST_F(TrackPoints, AlternateDotsStopWhereTheTrackEnds)
     // n = trunc(20 / 1.3) = 15, but the track ends after seven dots.
     track.mMarkers = { { 20.0f, 0, 0, 1, 0 }, { 40.0f, 12, 0, 0, 0 } };
     Build(track);
-    const std::vector<Point>& dots = List(1);
+    const std::vector<Sprite>& dots = List(1);
     ASSERT_EQ(dots.size(), 7u);
-    for (const Point& dot : dots)
+    for (const Sprite& dot : dots)
         EXPECT_EQ(dot.mKind, 17);
     EXPECT_NEAR(dots[6].mX, 27.8f * 4.0f - 18.0f, 1e-3f);
 }
@@ -106,7 +106,7 @@ TEST_F(TrackPoints, HorizontalStraightRunsLeftInStepsOfTheImageWidth)
     Build(track);
     // From x0 = 682 to x1 = 562: d = 120, n = 6, seven pieces leftwards.
     std::vector<float> xs;
-    for (const Point& p : List(1)) {
+    for (const Sprite& p : List(1)) {
         if (p.mKind == 5)
             xs.push_back(p.mX);
     }
@@ -122,8 +122,8 @@ TEST_F(TrackPoints, VerticalStraightDownwardsAndAlternate)
     track.mMarkers = { { 0.0f, 1, 0, 1, 0 }, { 10.0f, 0, 0, 0, 0 } };
     Build(track);
     // y0 = -18, y1 = 22: d = -40, n = 4; y grows by 10.
-    std::vector<Point> pieces;
-    for (const Point& p : List(1)) {
+    std::vector<Sprite> pieces;
+    for (const Sprite& p : List(1)) {
         if (p.mKind == 9)
             pieces.push_back(p);
     }
@@ -143,7 +143,7 @@ TEST_F(TrackPoints, StraightsWithoutArtStepByOnePixel)
     // "h": 8 pixels at step 1, nine pieces; "v" on a flat stretch: one.
     int h = 0;
     int v = 0;
-    for (const Point& p : List(1)) {
+    for (const Sprite& p : List(1)) {
         h += p.mKind == 5 ? 1 : 0;
         v += p.mKind == 1 ? 1 : 0;
     }
@@ -157,16 +157,16 @@ TEST_F(TrackPoints, DiagonalInNeitherDirectionStaysOnItsStart)
     TrackData track = Straight(100, 3.0f, 3.0f, 100.0f, 100.0f);
     track.mMarkers = { { 5.0f, 2, 0, 0, 65 }, { 20.0f, 3, 0, 1, 13 }, { 30.0f, 0, 0, 0, 0 } };
     Build(track);
-    std::vector<Point> code2;
-    std::vector<Point> code11;
-    for (const Point& p : List(1)) {
+    std::vector<Sprite> code2;
+    std::vector<Sprite> code11;
+    for (const Sprite& p : List(1)) {
         if (p.mKind == 2)
             code2.push_back(p);
         if (p.mKind == 11)
             code11.push_back(p);
     }
     ASSERT_EQ(code2.size(), 11u); // n = trunc(65 / 6.5) = 10
-    for (const Point& p : code2) {
+    for (const Sprite& p : code2) {
         EXPECT_EQ(p.mX, 97.0f);
         EXPECT_EQ(p.mY, 97.0f);
     }
@@ -178,8 +178,8 @@ TEST_F(TrackPoints, DiagonalFallingToTheRightSteps)
     TrackData track = Straight(100, 3.0f, 3.0f, 100.0f, 100.0f);
     track.mMarkers = { { 5.0f, 7, 0, 0, 20 }, { 30.0f, 0, 0, 0, 0 } };
     Build(track);
-    std::vector<Point> pieces;
-    for (const Point& p : List(1)) {
+    std::vector<Sprite> pieces;
+    for (const Sprite& p : List(1)) {
         if (p.mKind == 7)
             pieces.push_back(p);
     }
@@ -196,7 +196,7 @@ TEST_F(TrackPoints, HorizontalTubeOfLength88)
     ASSERT_EQ(gMarkedStretches[0].size(), 1u);
     EXPECT_EQ(gMarkedStretches[0][0], std::make_pair(38, 75));
     // x0 = 142, y0 = 82.
-    const std::vector<Point>& outer = List(2);
+    const std::vector<Sprite>& outer = List(2);
     ASSERT_EQ(outer.size(), 5u);
     EXPECT_EQ(outer[0].mKind, 24);
     EXPECT_EQ(outer[0].mX, 124.0f);
@@ -207,7 +207,7 @@ TEST_F(TrackPoints, HorizontalTubeOfLength88)
     }
     EXPECT_EQ(outer[4].mKind, 25);
     EXPECT_EQ(outer[4].mX, 142.0f + 129.0f);
-    const std::vector<Point>& inner = List(3);
+    const std::vector<Sprite>& inner = List(3);
     ASSERT_EQ(inner.size(), 2u);
     EXPECT_EQ(inner[0].mX, 110.0f);
     EXPECT_EQ(inner[0].mKind, 24);
@@ -229,7 +229,7 @@ TEST_F(TrackPoints, TubeUnitsRoundAtTheHalf)
         track.mMarkers = { { 20.0f, 18, 0, 0, c.mLength }, { 60.0f, 0, 0, 0, 0 } };
         Build(track);
         size_t bodies = 0;
-        for (const Point& p : List(2))
+        for (const Sprite& p : List(2))
             bodies += p.mKind == 18 ? 1 : 0;
         EXPECT_EQ(bodies, c.mBodies) << c.mLength;
         const int32_t n = static_cast<int32_t>(c.mBodies);
@@ -244,13 +244,13 @@ TEST_F(TrackPoints, VerticalTubeDownwardsPositions)
     track.mMarkers = { { 20.0f, 18, 0, 0, 92 }, { 60.0f, 0, 0, 0, 0 } };
     Build(track);
     // x0 = 282, y0 = 62; n = 3.
-    const std::vector<Point>& outer = List(2);
+    const std::vector<Sprite>& outer = List(2);
     ASSERT_EQ(outer.size(), 5u);
     EXPECT_EQ(outer[0].mY, 64.0f);
     EXPECT_EQ(outer[1].mY, 80.0f);
     EXPECT_EQ(outer[3].mY, 170.0f);
     EXPECT_EQ(outer[4].mY, 80.0f + 135.0f + 4.0f);
-    const std::vector<Point>& inner = List(3);
+    const std::vector<Sprite>& inner = List(3);
     ASSERT_EQ(inner.size(), 2u);
     EXPECT_EQ(inner[0].mY, 54.0f);
     EXPECT_EQ(inner[1].mY, 62.0f + 22.0f + 138.0f);
@@ -264,7 +264,7 @@ TEST_F(TrackPoints, DiagonalTubeUpRight)
     // n = 1; x0 = 112, y0 = 452; q = (116, 444).
     ASSERT_EQ(gMarkedStretches[0].size(), 1u);
     EXPECT_EQ(gMarkedStretches[0][0], std::make_pair(3, 19));
-    const std::vector<Point>& outer = List(2);
+    const std::vector<Sprite>& outer = List(2);
     ASSERT_EQ(outer.size(), 3u);
     EXPECT_EQ(outer[0].mX, 104.0f);
     EXPECT_EQ(outer[0].mY, 459.0f);

@@ -1,0 +1,89 @@
+// vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]
+//
+// Plays the level file in the mode (adventure, arcade, action or 0-2) from
+// the seed, with the script's input, headless, and prints the digest of the
+// game's state every 500 updates and after the last one ("update digest"), or
+// with --dump the text of the state at those points.
+#include "game/foundation/LevelData.h"
+#include "game/play/testing/PlaySession.h"
+#include "game/play/testing/Scenario.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "vorns-playrun: %s\n", text.c_str());
+    return 1;
+}
+
+template <typename T> bool Number(const std::string& word, T& value)
+{
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    return !word.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--dump")
+            dump = true;
+        else
+            args.push_back(arg);
+    }
+    if (args.size() < 4 || args.size() > 5)
+        return Fail("usage: vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]");
+    const std::string& levelFile = args[0];
+    const int mode = Kolvi::ModeByName(args[1]);
+    if (mode < 0)
+        return Fail("unknown mode \"" + args[1] + "\"");
+    uint32_t seed = 0;
+    if (!Number(args[2], seed))
+        return Fail("bad seed \"" + args[2] + "\"");
+    int32_t updates = 2000;
+    if (args.size() == 5 && (!Number(args[4], updates) || updates < 1))
+        return Fail("bad number of updates \"" + args[4] + "\"");
+
+    std::ifstream scriptFile(args[3], std::ios::binary);
+    if (!scriptFile)
+        return Fail(args[3] + ": cannot be read");
+    std::ostringstream scriptText;
+    scriptText << scriptFile.rdbuf();
+    std::vector<Kolvi::ScriptEvent> events;
+    std::string error;
+    if (!Kolvi::ParseScript(scriptText.str(), events, error))
+        return Fail(args[3] + ": " + error);
+
+    Kolvi::LevelData probe;
+    if (!Kolvi::LoadLevel(levelFile.c_str(), &probe, 0, 800, 600, false))
+        return Fail(levelFile + ": not a readable level file");
+
+    Kolvi::PlaySession session;
+    if (!session.StartFromFile(levelFile, mode, seed, Kolvi::SessionProfile(), error))
+        return Fail(levelFile + ": " + error);
+    session.SetScript(events);
+    for (int32_t update = 1; update <= updates; ++update) {
+        session.Step();
+        if (update % Kolvi::kCheckpointPeriod != 0 && update != updates)
+            continue;
+        std::string text;
+        const uint64_t digest = session.Digest(dump ? &text : nullptr);
+        if (dump)
+            std::printf("update %d digest %s\n%s", update, Kolvi::DigestText(digest).c_str(), text.c_str());
+        else
+            std::printf("%d %s\n", update, Kolvi::DigestText(digest).c_str());
+    }
+    return 0;
+}
