@@ -306,8 +306,9 @@ TEST(LevelStart, ChainSlotsAndRunOutCounts)
             }
             // One chain per track, or a single one on track 0 from three tracks on.
             const size_t launched = mode == MODE_ACTION || tracks <= 2 ? tracks : 1u;
-            if (mode == MODE_ADVENTURE)
+            if (mode == MODE_ADVENTURE) {
                 EXPECT_EQ(gNextChainSlot, static_cast<int32_t>(launched));
+            }
             for (size_t i = 0; i < game.mChains.size(); ++i) {
                 EXPECT_EQ(game.mChains[i].mId, static_cast<int32_t>(i) + 1);
                 EXPECT_EQ(game.mChains[i].mActive, i < launched) << i;
