@@ -31,6 +31,9 @@ public:
     virtual bool ReadValue(const std::string& key, const std::string& name, SettingValue& out) = 0;
     virtual bool WriteValue(const std::string& key, const std::string& name, const SettingValue& value) = 0;
     virtual bool DeleteValue(const std::string& key, const std::string& name) = 0;
+    // Puts changes a store holds back on the disk now; false when that
+    // failed. Stores that write at once have nothing to do.
+    virtual bool Flush() { return true; }
 };
 
 } // namespace Kolvi

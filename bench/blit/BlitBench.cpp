@@ -7,11 +7,13 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/kernels/BlitKernels.h"
 #include "framework/util/Random.h"
+#include "pairs/Pairs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #ifdef KOLVI_HAVE_PIXMAN
@@ -104,45 +106,25 @@ void SetPixelRate(benchmark::State& state, int64_t pixelsPerIteration)
 
 // ---- ours ---------------------------------------------------------------
 
-void OursSprites(benchmark::State& state, SpriteMode mode)
+void OursSprites(benchmark::State& state, SpriteMode mode, int size)
 {
-    Kolvi::SetPixelKernelLevel(static_cast<Kolvi::PixelKernelLevel>(state.range(0)));
-    std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(SPRITE, 1);
+    std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(size, 1);
     MemoryImage dest, source;
     dest.SetBits(screen.data(), SCREEN_W, SCREEN_H, true);
-    source.SetBits(sprite.data(), SPRITE, SPRITE, true);
-    auto positions = Positions(SPRITES_PER_FRAME, SPRITE);
+    source.SetBits(sprite.data(), size, size, true);
+    auto positions = Positions(SPRITES_PER_FRAME, size);
     Color color = mode == SPRITE_COLOURISED ? COLOURISE : Color::White;
     int drawMode = mode == SPRITE_ADDITIVE ? 1 : 0;
     for (auto _ : state) {
         for (auto [x, y] : positions)
-            dest.Blit(&source, x, y, Rect(0, 0, SPRITE, SPRITE), color, drawMode);
+            dest.Blit(&source, x, y, Rect(0, 0, size, size), color, drawMode);
         benchmark::DoNotOptimize(dest.mBits.get());
     }
-    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * SPRITE * SPRITE);
-    Kolvi::SetPixelKernelLevel(Kolvi::BestPixelKernelLevel());
+    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * size * size);
 }
 
-void BM_Sprite_Normal_Ours(benchmark::State& state)
+void OursLayer(benchmark::State& state)
 {
-    OursSprites(state, SPRITE_NORMAL);
-}
-void BM_Sprite_Colourised_Ours(benchmark::State& state)
-{
-    OursSprites(state, SPRITE_COLOURISED);
-}
-void BM_Sprite_Additive_Ours(benchmark::State& state)
-{
-    OursSprites(state, SPRITE_ADDITIVE);
-}
-// Argument: kernel level (0 scalar, 1 SSE2, 2 AVX2).
-BENCHMARK(BM_Sprite_Normal_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
-BENCHMARK(BM_Sprite_Colourised_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
-BENCHMARK(BM_Sprite_Additive_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
-
-void BM_Layer_Ours(benchmark::State& state)
-{
-    Kolvi::SetPixelKernelLevel(static_cast<Kolvi::PixelKernelLevel>(state.range(0)));
     std::vector<uint32_t> screen = Screen(), layer = TranslucentLayer();
     MemoryImage dest, source;
     dest.SetBits(screen.data(), SCREEN_W, SCREEN_H, true);
@@ -152,9 +134,7 @@ void BM_Layer_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(dest.mBits.get());
     }
     SetPixelRate(state, int64_t(SCREEN_W) * SCREEN_H);
-    Kolvi::SetPixelKernelLevel(Kolvi::BestPixelKernelLevel());
 }
-BENCHMARK(BM_Layer_Ours)->DenseRange(0, Kolvi::BestPixelKernelLevel());
 
 // Stretch cases: a 400 x 300 picture of sprites, half of it doubled or all
 // of it halved.
@@ -178,9 +158,8 @@ std::vector<uint32_t> StretchSource()
     return pixels;
 }
 
-void BM_Stretch_Ours(benchmark::State& state)
+void OursStretch(benchmark::State& state, bool up, bool fast)
 {
-    bool up = state.range(0) != 0, fast = state.range(1) != 0;
     StretchCase c = Stretch(up);
     std::vector<uint32_t> screen = Screen(), picture = StretchSource();
     MemoryImage dest, source;
@@ -193,12 +172,9 @@ void BM_Stretch_Ours(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(c.mDest.mWidth) * c.mDest.mHeight);
 }
-// Arguments: enlarging (1) or shrinking (0), fast (1) or filtered (0).
-BENCHMARK(BM_Stretch_Ours)->ArgsProduct({ { 1, 0 }, { 1, 0 } });
 
-void BM_Rotated_Ours(benchmark::State& state)
+void OursRotated(benchmark::State& state, int size)
 {
-    int size = static_cast<int>(state.range(0));
     std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(size, 5);
     MemoryImage dest, source;
     dest.SetBits(screen.data(), SCREEN_W, SCREEN_H, true);
@@ -215,11 +191,10 @@ void BM_Rotated_Ours(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * size * size);
 }
-BENCHMARK(BM_Rotated_Ours)->Arg(36)->Arg(128);
 
 constexpr float MATRIX_SCALE = 1.5f;
 
-void BM_Matrix_Ours(benchmark::State& state)
+void OursMatrix(benchmark::State& state)
 {
     constexpr int size = 36;
     std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(size, 6);
@@ -245,7 +220,6 @@ void BM_Matrix_Ours(benchmark::State& state)
     // Pixels covered: the scaled piece.
     SetPixelRate(state, static_cast<int64_t>(SPRITES_PER_FRAME * size * size * MATRIX_SCALE * MATRIX_SCALE));
 }
-BENCHMARK(BM_Matrix_Ours);
 
 // ---- pixman -------------------------------------------------------------
 
@@ -276,41 +250,27 @@ struct PixmanImage {
     PixmanImage& operator=(const PixmanImage&) = delete;
 };
 
-void PixmanSprites(benchmark::State& state, SpriteMode mode)
+// Additive is pixman's ADD: our straight-alpha source scaled by its alpha is
+// the premultiplied pixel pixman adds.
+void PixmanSprites(benchmark::State& state, SpriteMode mode, int size)
 {
-    std::vector<uint32_t> screen = Screen(), sprite = Premultiplied(SpritePixels(SPRITE, 1));
-    PixmanImage dest(screen, SCREEN_W, SCREEN_H), source(sprite, SPRITE, SPRITE);
+    std::vector<uint32_t> screen = Screen(), sprite = Premultiplied(SpritePixels(size, 1));
+    PixmanImage dest(screen, SCREEN_W, SCREEN_H), source(sprite, size, size);
     pixman_color_t half = { 0, 0, 0, 0x8080 };
     PixmanImage mask(pixman_image_create_solid_fill(&half));
-    auto positions = Positions(SPRITES_PER_FRAME, SPRITE);
+    auto positions = Positions(SPRITES_PER_FRAME, size);
     pixman_op_t op = mode == SPRITE_ADDITIVE ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     pixman_image_t* maskImage = mode == SPRITE_COLOURISED ? mask.mImage : nullptr;
     for (auto _ : state) {
         for (auto [x, y] : positions)
             pixman_image_composite32(
-                op, source.mImage, maskImage, dest.mImage, 0, 0, 0, 0, x, y, SPRITE, SPRITE);
+                op, source.mImage, maskImage, dest.mImage, 0, 0, 0, 0, x, y, size, size);
         benchmark::DoNotOptimize(screen.data());
     }
-    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * SPRITE * SPRITE);
+    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * size * size);
 }
 
-void BM_Sprite_Normal_Pixman(benchmark::State& state)
-{
-    PixmanSprites(state, SPRITE_NORMAL);
-}
-void BM_Sprite_Colourised_Pixman(benchmark::State& state)
-{
-    PixmanSprites(state, SPRITE_COLOURISED);
-}
-void BM_Sprite_Additive_Pixman(benchmark::State& state)
-{
-    PixmanSprites(state, SPRITE_ADDITIVE);
-}
-BENCHMARK(BM_Sprite_Normal_Pixman);
-BENCHMARK(BM_Sprite_Colourised_Pixman);
-BENCHMARK(BM_Sprite_Additive_Pixman);
-
-void BM_Layer_Pixman(benchmark::State& state)
+void PixmanLayer(benchmark::State& state)
 {
     std::vector<uint32_t> screen = Screen(), layer = Premultiplied(TranslucentLayer());
     PixmanImage dest(screen, SCREEN_W, SCREEN_H), source(layer, SCREEN_W, SCREEN_H);
@@ -321,7 +281,6 @@ void BM_Layer_Pixman(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(SCREEN_W) * SCREEN_H);
 }
-BENCHMARK(BM_Layer_Pixman);
 
 void SetAffine(pixman_image_t* image, double scale, double angle, double cx, double cy, double x, double y)
 {
@@ -336,9 +295,8 @@ void SetAffine(pixman_image_t* image, double scale, double angle, double cx, dou
     pixman_image_set_transform(image, &t);
 }
 
-void BM_Stretch_Pixman(benchmark::State& state)
+void PixmanStretch(benchmark::State& state, bool up, bool fast)
 {
-    bool up = state.range(0) != 0, fast = state.range(1) != 0;
     StretchCase c = Stretch(up);
     std::vector<uint32_t> screen = Screen(), picture = Premultiplied(StretchSource());
     PixmanImage dest(screen, SCREEN_W, SCREEN_H), source(picture, 400, 300);
@@ -354,7 +312,6 @@ void BM_Stretch_Pixman(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(c.mDest.mWidth) * c.mDest.mHeight);
 }
-BENCHMARK(BM_Stretch_Pixman)->ArgsProduct({ { 1, 0 }, { 1, 0 } });
 
 void PixmanTurned(benchmark::State& state, int size, double scale, uint32_t seed)
 {
@@ -379,18 +336,6 @@ void PixmanTurned(benchmark::State& state, int size, double scale, uint32_t seed
     SetPixelRate(state, static_cast<int64_t>(SPRITES_PER_FRAME * size * size * scale * scale));
 }
 
-void BM_Rotated_Pixman(benchmark::State& state)
-{
-    PixmanTurned(state, static_cast<int>(state.range(0)), 1.0, 5);
-}
-BENCHMARK(BM_Rotated_Pixman)->Arg(36)->Arg(128);
-
-void BM_Matrix_Pixman(benchmark::State& state)
-{
-    PixmanTurned(state, 36, MATRIX_SCALE, 6);
-}
-BENCHMARK(BM_Matrix_Pixman);
-
 #endif
 
 // ---- SDL2 ---------------------------------------------------------------
@@ -409,42 +354,26 @@ struct SdlSurface {
     SdlSurface& operator=(const SdlSurface&) = delete;
 };
 
-void SdlSprites(benchmark::State& state, SpriteMode mode)
+void SdlSprites(benchmark::State& state, SpriteMode mode, int size)
 {
-    std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(SPRITE, 1);
-    SdlSurface dest(screen, SCREEN_W, SCREEN_H), source(sprite, SPRITE, SPRITE);
+    std::vector<uint32_t> screen = Screen(), sprite = SpritePixels(size, 1);
+    SdlSurface dest(screen, SCREEN_W, SCREEN_H), source(sprite, size, size);
     SDL_SetSurfaceBlendMode(
         source.mSurface, mode == SPRITE_ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     if (mode == SPRITE_COLOURISED)
         SDL_SetSurfaceAlphaMod(source.mSurface, 128);
-    auto positions = Positions(SPRITES_PER_FRAME, SPRITE);
+    auto positions = Positions(SPRITES_PER_FRAME, size);
     for (auto _ : state) {
         for (auto [x, y] : positions) {
-            SDL_Rect to { x, y, SPRITE, SPRITE };
+            SDL_Rect to { x, y, size, size };
             SDL_BlitSurface(source.mSurface, nullptr, dest.mSurface, &to);
         }
         benchmark::DoNotOptimize(screen.data());
     }
-    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * SPRITE * SPRITE);
+    SetPixelRate(state, int64_t(SPRITES_PER_FRAME) * size * size);
 }
 
-void BM_Sprite_Normal_SDL(benchmark::State& state)
-{
-    SdlSprites(state, SPRITE_NORMAL);
-}
-void BM_Sprite_Colourised_SDL(benchmark::State& state)
-{
-    SdlSprites(state, SPRITE_COLOURISED);
-}
-void BM_Sprite_Additive_SDL(benchmark::State& state)
-{
-    SdlSprites(state, SPRITE_ADDITIVE);
-}
-BENCHMARK(BM_Sprite_Normal_SDL);
-BENCHMARK(BM_Sprite_Colourised_SDL);
-BENCHMARK(BM_Sprite_Additive_SDL);
-
-void BM_Layer_SDL(benchmark::State& state)
+void SdlLayer(benchmark::State& state)
 {
     std::vector<uint32_t> screen = Screen(), layer = TranslucentLayer();
     SdlSurface dest(screen, SCREEN_W, SCREEN_H), source(layer, SCREEN_W, SCREEN_H);
@@ -455,13 +384,12 @@ void BM_Layer_SDL(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(SCREEN_W) * SCREEN_H);
 }
-BENCHMARK(BM_Layer_SDL);
 
 // Fast: SDL_BlitScaled with blending. Filtered: SDL_SoftStretchLinear, which
-// copies without blending (SDL has no filtered blend of surfaces).
-void BM_Stretch_SDL(benchmark::State& state)
+// copies without blending (SDL has no filtered blend of surfaces), so it
+// stands only beside the fast stretch in the pairs.
+void SdlStretch(benchmark::State& state, bool up, bool fast)
 {
-    bool up = state.range(0) != 0, fast = state.range(1) != 0;
     StretchCase c = Stretch(up);
     std::vector<uint32_t> screen = Screen(), picture = StretchSource();
     SdlSurface dest(screen, SCREEN_W, SCREEN_H), source(picture, 400, 300);
@@ -477,8 +405,62 @@ void BM_Stretch_SDL(benchmark::State& state)
     }
     SetPixelRate(state, int64_t(c.mDest.mWidth) * c.mDest.mHeight);
 }
-BENCHMARK(BM_Stretch_SDL)->ArgsProduct({ { 1, 0 }, { 1, 0 } });
-
 #endif
+
+// ---- pairs ----------------------------------------------------------------
+
+using KolviBench::PairCase;
+
+void RegisterOp(const std::string& operation, PairCase ours, [[maybe_unused]] PairCase pixman,
+    [[maybe_unused]] PairCase sdl)
+{
+    KolviBench::RegisterOurs("memory " + operation, ours);
+#ifdef KOLVI_HAVE_PIXMAN
+    if (pixman)
+        KolviBench::RegisterPeer("memory " + operation, "pixman", pixman);
+#endif
+#ifdef KOLVI_HAVE_SDL2
+    if (sdl)
+        KolviBench::RegisterPeer("memory " + operation, "sdl", sdl);
+#endif
+}
+
+#ifdef KOLVI_HAVE_PIXMAN
+#define KOLVI_PIXMAN_CASE(call) [=](benchmark::State& state) { call; }
+#else
+#define KOLVI_PIXMAN_CASE(call) PairCase()
+#endif
+#ifdef KOLVI_HAVE_SDL2
+#define KOLVI_SDL_CASE(call) [=](benchmark::State& state) { call; }
+#else
+#define KOLVI_SDL_CASE(call) PairCase()
+#endif
+
+const int gRegistered = [] {
+    const std::pair<SpriteMode, const char*> modes[]
+        = { { SPRITE_NORMAL, "normal" }, { SPRITE_COLOURISED, "colourised" }, { SPRITE_ADDITIVE, "additive" } };
+    for (int size : { SPRITE, 16 }) {
+        for (auto [mode, modeName] : modes) {
+            RegisterOp("sprite" + std::to_string(size) + " " + modeName,
+                [=](benchmark::State& state) { OursSprites(state, mode, size); },
+                KOLVI_PIXMAN_CASE(PixmanSprites(state, mode, size)), KOLVI_SDL_CASE(SdlSprites(state, mode, size)));
+        }
+    }
+    RegisterOp("layer 800x600", OursLayer, KOLVI_PIXMAN_CASE(PixmanLayer(state)), KOLVI_SDL_CASE(SdlLayer(state)));
+    for (bool fast : { true, false }) {
+        for (bool up : { true, false }) {
+            PairCase sdl = fast ? PairCase(KOLVI_SDL_CASE(SdlStretch(state, up, fast))) : PairCase();
+            RegisterOp(std::string("stretch ") + (fast ? "fast" : "filtered") + (up ? " x2" : " x0.5"),
+                [=](benchmark::State& state) { OursStretch(state, up, fast); },
+                KOLVI_PIXMAN_CASE(PixmanStretch(state, up, fast)), sdl);
+        }
+    }
+    for (int size : { 36, 128 }) {
+        RegisterOp("rotated" + std::to_string(size), [=](benchmark::State& state) { OursRotated(state, size); },
+            KOLVI_PIXMAN_CASE(PixmanTurned(state, size, 1.0, 5)), PairCase());
+    }
+    RegisterOp("matrix36 x1.5", OursMatrix, KOLVI_PIXMAN_CASE(PixmanTurned(state, 36, MATRIX_SCALE, 6)), PairCase());
+    return 0;
+}();
 
 } // namespace

@@ -1,5 +1,7 @@
 // The screen base's shared drawing in the software path: the particle effect
 // and the poles with their palms, into an 800 x 600 memory image.
+#include "NoiseImage.h"
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Random.h"
@@ -22,22 +24,12 @@ namespace {
 // middle, so every blend path is taken.
 std::unique_ptr<MemoryImage> Sprite(int width, int height, uint32_t seed)
 {
-    auto image = std::make_unique<MemoryImage>();
-    image->Create(width, height);
-    uint32_t* bits = image->GetBits();
-    MersenneTwister random;
-    random.Seed(seed);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double dx = (x + 0.5) / width * 2 - 1;
-            const double dy = (y + 0.5) / height * 2 - 1;
-            const double d = dx * dx + dy * dy;
-            const uint32_t alpha = d > 1 ? 0 : d > 0.7 ? 128 : 255;
-            bits[y * width + x] = (alpha << 24) | (static_cast<uint32_t>(random.Next()) & 0xFFFFFF);
-        }
-    }
-    image->BitsChanged();
-    return image;
+    return KolviBench::NoiseImage(width, height, seed, [&](int x, int y) -> uint32_t {
+        const double dx = (x + 0.5) / width * 2 - 1;
+        const double dy = (y + 0.5) / height * 2 - 1;
+        const double d = dx * dx + dy * dy;
+        return d > 1 ? 0 : d > 0.7 ? 128 : 255;
+    });
 }
 
 std::unique_ptr<MemoryImage> Screen()

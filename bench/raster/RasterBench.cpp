@@ -5,13 +5,12 @@
 #include "framework/raster/RasterFillTable.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/Rasterizer.h"
+#include "pairs/Pairs.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -111,36 +110,16 @@ struct Destination {
     }
 };
 
-// Measured rates by name, for the ratios printed at the end.
-std::map<std::string, double>& Rates()
+// items/s reads as pixels per second. (No counters: the ratio report reads
+// these cases as CSV, which wants the same columns in every row.)
+void SetPixelRate(benchmark::State& state, double pixels)
 {
-    static std::map<std::string, double> rates;
-    return rates;
-}
-
-std::string Key(const char* who, int variant, int format, int kind)
-{
-    return std::string(who) + "/" + std::to_string(variant) + "/" + std::to_string(format) + "/"
-        + std::to_string(kind);
-}
-
-void RecordRate(benchmark::State& state, const std::string& key, double pixels,
-    std::chrono::steady_clock::time_point start)
-{
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds > 0 && state.iterations() > 0)
-        Rates()[key] = pixels * double(state.iterations()) / seconds / 1e6;
     state.SetItemsProcessed(int64_t(pixels * double(state.iterations())));
-    state.counters["Mpix/s"]
-        = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// Args: variant (low five index bits), destination format 0..3, texture kind.
-void BM_RasterFill(benchmark::State& state)
+void RasterFill(benchmark::State& state, int variant, int format, TextureKind kind)
 {
     InitRasterFillTable();
-    const int variant = int(state.range(0)), format = int(state.range(1));
-    const TextureKind kind = TextureKind(state.range(2));
     const bool textured = variant & RASTER_VARIANT_TEXTURED;
     const bool filter = variant & RASTER_VARIANT_FILTER;
     const bool vertexColours = variant & RASTER_VARIANT_VERTEX_COLORS;
@@ -150,13 +129,18 @@ void BM_RasterFill(benchmark::State& state)
     const std::vector<TriVertex> quad = RotatedQuad();
     const Rect clip(0, 0, DEST_WIDTH, DEST_HEIGHT);
     state.SetLabel(std::string(FORMAT_NAMES[format]) + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         RasterizeTriangles(quad.data(), 4, texture, colour, 0, clip, destination.mBytes.data(),
             destination.mPitch, FORMAT_CODES[format], filter, vertexColours);
         benchmark::ClobberMemory();
     }
-    RecordRate(state, Key("ours", variant, format, kind), QUAD_PIXELS, start);
+    SetPixelRate(state, QUAD_PIXELS);
+}
+
+// Args: variant (low five index bits), destination format 0..3, texture kind.
+void BM_RasterFill(benchmark::State& state)
+{
+    RasterFill(state, int(state.range(0)), int(state.range(1)), TextureKind(state.range(2)));
 }
 
 void FillArguments(benchmark::internal::Benchmark* b)
@@ -277,13 +261,12 @@ BENCHMARK(BM_DestinationMemcpy);
 #if KOLVI_HAVE_PIXMAN
 
 // pixman draws the same rotated quad: its transform maps destination
-// coordinates to texture coordinates, and the destination is clipped to the
-// quad's pixels.
-void BM_PixmanRotated(benchmark::State& state)
+// coordinates to texture coordinates. It composites the quad's bounding box
+// with no clip (a clip region of one box per row costs it 10-14%), and is
+// credited with every pixel of the box, the transparent corners included.
+// A fill that blends is OVER; one that copies is SRC.
+void PixmanFill(benchmark::State& state, bool bilinear, bool blended, int format, TextureKind kind)
 {
-    const bool bilinear = state.range(0) != 0;
-    const int format = int(state.range(1));
-    const TextureKind kind = TextureKind(state.range(2));
     // pixman works on premultiplied colours.
     std::vector<uint32_t> texels = MakeTexels(kind);
     for (uint32_t& t : texels) {
@@ -315,92 +298,48 @@ void BM_PixmanRotated(benchmark::State& state)
 
     const int extent = int(std::ceil(TEXTURE_SIZE * (c + s)));
     const int x0 = int(cx) - extent / 2, y0 = int(cy) - extent / 2;
-    // Clipped to the quad itself, one box per row, so that pixman does not
-    // spend time on the corners of the bounding box.
-    std::vector<pixman_box32_t> boxes;
-    for (int y = y0; y < y0 + extent; ++y) {
-        double left = x0, right = x0 + extent;
-        for (int edge = 0; edge < 4; ++edge) {
-            // Inside when |R(-angle)(p - centre)| stays within half on both axes.
-            const double py = y + 0.5 - cy;
-            const double a = edge < 2 ? c : -s, b = edge < 2 ? s : c; // texture axis = a * px + b * py
-            const double limit = (edge & 1) ? half : -half;
-            // a * px + b * py compared with limit: solve for px.
-            const double px = (limit - b * py) / a + cx;
-            const bool upper = (edge & 1) ? a > 0 : a < 0;
-            if (upper)
-                right = std::min(right, px);
-            else
-                left = std::max(left, px);
-        }
-        int from = int(std::ceil(left - 0.5)), to = int(std::ceil(right - 0.5));
-        if (to > from)
-            boxes.push_back(pixman_box32_t { from, y, to, y + 1 });
-    }
-    double clipped = 0;
-    for (const pixman_box32_t& box : boxes)
-        clipped += box.x2 - box.x1;
-    state.counters["clip_pixels"] = clipped;
-    pixman_region32_t region;
-    pixman_region32_init_rects(&region, boxes.data(), int(boxes.size()));
-    pixman_image_set_clip_region32(target, &region);
     state.SetLabel(std::string(FORMAT_NAMES[format]) + (bilinear ? " bilinear" : " nearest")
         + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
-    auto start = std::chrono::steady_clock::now();
+    const pixman_op_t op = blended ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
     for (auto _ : state) {
-        pixman_image_composite32(
-            PIXMAN_OP_OVER, source, nullptr, target, x0, y0, 0, 0, x0, y0, extent, extent);
+        pixman_image_composite32(op, source, nullptr, target, x0, y0, 0, 0, x0, y0, extent, extent);
         benchmark::ClobberMemory();
     }
-    RecordRate(state, Key("pixman", bilinear ? 0x19 : 0x18, format, kind), QUAD_PIXELS, start);
-    pixman_region32_fini(&region);
+    SetPixelRate(state, double(extent) * extent);
     pixman_image_unref(target);
     pixman_image_unref(source);
 }
 
-void PixmanArguments(benchmark::internal::Benchmark* b)
-{
-    for (int format = 0; format < 4; ++format)
-        for (int bilinear = 0; bilinear < 2; ++bilinear)
-            for (int kind = 0; kind < 2; ++kind)
-                b->Args({ bilinear, format, kind });
-}
-BENCHMARK(BM_PixmanRotated)->Apply(PixmanArguments)->ArgNames({ "bilinear", "format", "texture" });
-
-// Ours over pixman for the comparable pairs measured above (run last).
-void BM_RatioOursOverPixman(benchmark::State& state)
-{
-    const int variant = int(state.range(0)), format = int(state.range(1)), kind = int(state.range(2));
-    const int pixmanVariant = (variant & RASTER_VARIANT_FILTER) ? 0x19 : 0x18;
-    auto& rates = Rates();
-    auto ours = rates.find(Key("ours", variant, format, kind));
-    auto theirs = rates.find(Key("pixman", pixmanVariant, format, kind));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rates.size());
-    if (ours == rates.end() || theirs == rates.end()) {
-        state.SetLabel("not measured in this run");
-        return;
-    }
-    state.counters["ours_Mpix/s"] = ours->second;
-    state.counters["pixman_Mpix/s"] = theirs->second;
-    state.counters["ratio"] = ours->second / theirs->second;
-    state.SetLabel(std::string(FORMAT_NAMES[format]) + (kind == TEXTURE_OPAQUE ? " opaque" : " translucent"));
-}
-
-void RatioArguments(benchmark::internal::Benchmark* b)
-{
-    for (int format = 0; format < 4; ++format) {
-        b->Args({ 0x10, format, TEXTURE_OPAQUE }); // vs nearest
-        b->Args({ 0x18, format, TEXTURE_TRANSLUCENT }); // vs nearest
-        b->Args({ 0x19, format, TEXTURE_TRANSLUCENT }); // vs bilinear
-        b->Args({ 0x19, format, TEXTURE_OPAQUE }); // vs bilinear
-    }
-}
-BENCHMARK(BM_RatioOursOverPixman)
-    ->Apply(RatioArguments)
-    ->ArgNames({ "variant", "format", "texture" })
-    ->Iterations(1);
-
 #endif
+
+// The pairs: ours and pixman on the same quad, destination and texture.
+const int gRegistered = [] {
+    struct FillPair {
+        int mVariant;
+        TextureKind mKind;
+        const char* mName;
+    };
+    const FillPair pairs[] = {
+        { 0x10, TEXTURE_OPAQUE, "nearest copy" },
+        { 0x18, TEXTURE_TRANSLUCENT, "nearest blend" },
+        { 0x19, TEXTURE_TRANSLUCENT, "bilinear blend" },
+        { 0x19, TEXTURE_OPAQUE, "bilinear blend of an opaque texture" },
+    };
+    for (int format = 0; format < 4; ++format) {
+        for (const FillPair& p : pairs) {
+            std::string name = std::string("raster ") + FORMAT_NAMES[format] + " " + p.mName;
+            KolviBench::RegisterOurs(
+                name, [=](benchmark::State& state) { RasterFill(state, p.mVariant, format, p.mKind); });
+#if KOLVI_HAVE_PIXMAN
+            const bool bilinear = p.mVariant & RASTER_VARIANT_FILTER;
+            const bool blended = p.mVariant & RASTER_VARIANT_BLENDED;
+            KolviBench::RegisterPeer(name, "pixman", [=](benchmark::State& state) {
+                PixmanFill(state, bilinear, blended, format, p.mKind);
+            });
+#endif
+        }
+    }
+    return 0;
+}();
 
 } // namespace

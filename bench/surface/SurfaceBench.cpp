@@ -3,19 +3,23 @@
 // 64 x 64 run-length sprites (about 40% clear and 15% translucent rim) plain,
 // colourised and additive, a translucent full-screen fill, fast and filtered
 // stretches to twice and half the size, and rotated 36 x 36 and 128 x 128
-// pieces. items/s reads as pixels per second. BM_SurfaceRatios times ours and
-// each peer on the same work and reports ours / peer speed ratios.
+// pieces. items/s reads as pixels per second; scripts/bench-ratios.sh pairs
+// the cases. On 16-bit screens our sprites come from the copy in the
+// display's format that images keep, while the peers convert their 32-bit
+// source on every call (neither has a prepared 16-bit source with alpha).
+// Additive is pixman's ADD onto a8r8g8b8 on 32-bit screens: its ADD onto
+// x8r8g8b8 runs at half the speed and gives the same colour bytes.
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/kernels/BlitKernels.h"
 #include "framework/util/Random.h"
+#include "pairs/Pairs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -308,13 +312,14 @@ std::vector<uint32_t> Premultiplied(std::vector<uint32_t> pixels)
 struct PixmanScreen {
     std::vector<uint8_t> mBytes;
     pixman_image_t* mImage = nullptr;
-    explicit PixmanScreen(int format)
+    // withAlpha: a8r8g8b8 rather than x8r8g8b8 for a 32-bit screen.
+    explicit PixmanScreen(int format, bool withAlpha = false)
     {
         int n = format == FORMAT_888 ? 4 : 2;
         int pitch = (SCREEN_W + 16) * n;
         mBytes.assign(static_cast<size_t>(pitch) * SCREEN_H, 0x5A);
         pixman_format_code_t code = format == FORMAT_888
-            ? PIXMAN_x8r8g8b8
+            ? (withAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8)
             : (format == FORMAT_565 ? PIXMAN_r5g6b5 : PIXMAN_x1r5g5b5);
         mImage = pixman_image_create_bits(
             code, SCREEN_W, SCREEN_H, reinterpret_cast<uint32_t*>(mBytes.data()), pitch);
@@ -363,7 +368,7 @@ Work PixmanCopy(int format)
 Work PixmanSprites(int format, int mode)
 {
     auto c = std::make_shared<PixmanCase>();
-    c->mScreen = std::make_unique<PixmanScreen>(format);
+    c->mScreen = std::make_unique<PixmanScreen>(format, mode == SPRITE_ADDITIVE);
     c->mSource = std::make_unique<PixmanSource>(Premultiplied(SpritePixels(SPRITE, 1)), SPRITE, SPRITE);
     if (mode == SPRITE_COLOURISED) {
         // Colourising as a component-alpha mask of the colour.
@@ -559,46 +564,14 @@ void RunWork(benchmark::State& state, const Factory& factory)
     state.SetItemsProcessed(state.iterations() * work.mPixels);
 }
 
-// Median time of one call, in seconds.
-double MedianSeconds(Work& work)
-{
-    work.mDraw();
-    std::vector<double> times;
-    for (int round = 0; round < 15; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        int calls = 0;
-        do {
-            work.mDraw();
-            ++calls;
-        } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(4));
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-struct Comparison {
-    std::string mName;
-    Factory mOurs;
-    Factory mPixman;
-    Factory mSdl;
-};
-
-std::vector<Comparison>& Comparisons()
-{
-    static std::vector<Comparison> comparisons;
-    return comparisons;
-}
-
 void Register(const std::string& name, Factory ours, Factory pixman, Factory sdl)
 {
-    benchmark::RegisterBenchmark(("BM_Surface_" + name + "/ours").c_str(), RunWork, ours);
+    auto run = [](Factory factory) { return [factory](benchmark::State& state) { RunWork(state, factory); }; };
+    KolviBench::RegisterOurs("surface " + name, run(ours));
     if (pixman)
-        benchmark::RegisterBenchmark(("BM_Surface_" + name + "/pixman").c_str(), RunWork, pixman);
+        KolviBench::RegisterPeer("surface " + name, "pixman", run(pixman));
     if (sdl)
-        benchmark::RegisterBenchmark(("BM_Surface_" + name + "/sdl").c_str(), RunWork, sdl);
-    Comparisons().push_back({ name, ours, pixman, sdl });
+        KolviBench::RegisterPeer("surface " + name, "sdl", run(sdl));
 }
 
 #ifdef KOLVI_HAVE_PIXMAN
@@ -637,7 +610,7 @@ const int gRegistered = [] {
                 KOLVI_PIXMAN(PixmanStretch(f, up, true)), KOLVI_SDL(SdlStretch(f, up, true)));
             Register(
                 "StretchFiltered" + scale + "/" + fn, [=] { return OursStretch(f, up, false); },
-                KOLVI_PIXMAN(PixmanStretch(f, up, false)), KOLVI_SDL(SdlStretch(f, up, false)));
+                KOLVI_PIXMAN(PixmanStretch(f, up, false)), Factory());
         }
         for (int size : { 36, 128 }) {
             Register(
@@ -652,28 +625,5 @@ const int gRegistered = [] {
         KOLVI_SDL(SdlSprites(FORMAT_555, SPRITE_NORMAL)));
     return 0;
 }();
-
-// Ours against each peer on the same work: counters <case>/pixman and
-// <case>/sdl hold ours / peer speed (above 1: ours is faster), and
-// <case>/Mpx our speed.
-void BM_SurfaceRatios(benchmark::State& state)
-{
-    for (auto _ : state) {
-        for (Comparison& c : Comparisons()) {
-            Work ours = c.mOurs();
-            double oursTime = MedianSeconds(ours);
-            state.counters[c.mName + "/Mpx"] = ours.mPixels / oursTime / 1e6;
-            if (c.mPixman) {
-                Work peer = c.mPixman();
-                state.counters[c.mName + "/pixman"] = MedianSeconds(peer) / oursTime;
-            }
-            if (c.mSdl) {
-                Work peer = c.mSdl();
-                state.counters[c.mName + "/sdl"] = MedianSeconds(peer) / oursTime;
-            }
-        }
-    }
-}
-BENCHMARK(BM_SurfaceRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

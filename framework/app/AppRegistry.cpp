@@ -1,4 +1,5 @@
 #include "framework/app/KolviAppBase.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,10 @@ void KolviAppBase::ReadSettings()
     // Read for the demo stream's sake; the value itself is not used.
     ReadRegistryInt("InProgress", value);
 
-    if (!mIsScreenSaver)
-        WriteRegistryInt("InProgress", 1);
+    // The mark of a run in progress is on the disk before the run goes on,
+    // so a crash leaves it behind.
+    if (!mIsScreenSaver && WriteRegistryInt("InProgress", 1) && !mPlayingDemo)
+        GetPlatform().GetSettings().Flush();
 }
 
 void KolviAppBase::WriteSettings()
@@ -71,6 +74,9 @@ void KolviAppBase::WriteSettings()
     WriteRegistryBool("CustomCursors", mCustomCursorsEnabled);
     WriteRegistryInt("InProgress", 0);
     WriteRegistryBool("WaitForVSync", mWaitForVSync);
+    // One batch: on the disk now, not when the store gets round to it.
+    if (!mRegistryKey.empty() && !mPlayingDemo)
+        GetPlatform().GetSettings().Flush();
 }
 
 } // namespace Kolvi

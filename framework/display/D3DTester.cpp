@@ -344,6 +344,7 @@ void D3DTester::WriteCache()
     store.WriteValue(mRegKey, CacheName("DisplayGUID"), guid);
     store.WriteValue(mRegKey, CacheName("FailureReason"), TextWithTerminator(mFailureReason));
     store.WriteValue(mRegKey, CacheName("Warning"), TextWithTerminator(mWarning));
+    store.Flush();
 }
 
 bool DDInterface::Setup3D(Window* window)

@@ -1,6 +1,8 @@
+#include "framework/graphics/FilteredStretch.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
 #include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
@@ -12,6 +14,10 @@
 namespace Kolvi {
 
 using namespace PixelBlend;
+using FilteredStretch::Axis;
+using FilteredStretch::Plan;
+using FilteredStretch::Spread;
+using FilteredStretch::Target;
 
 namespace {
 
@@ -20,14 +26,6 @@ namespace {
 // (one of the two weights goes negative), so the sums are signed.
 struct Cell {
     int32_t mSum[4];
-};
-
-// Where one source pixel of a shrinking pass goes: weight mFirstWeight to cell
-// (or row) mFirst and mSecondWeight to the next one.
-struct Spread {
-    int mFirst;
-    int mFirstWeight;
-    int mSecondWeight;
 };
 
 // (int) v for the weights, which stay small.
@@ -90,7 +88,154 @@ void AddSpread(Cell* line, int cells, const Spread& s, uint32_t pixel)
         AddPixel(line[s.mFirst + 1], pixel, s.mSecondWeight);
 }
 
+// The weights of both passes.
+Plan MakePlan(const RectD& srcPart, int gx, int gy, int nx, int ny, int destW, int destH, int sourceWidth)
+{
+    Plan plan;
+    plan.mGx = gx;
+    plan.mGy = gy;
+    plan.mNx = nx;
+    plan.mNy = ny;
+    plan.mDestW = destW;
+    plan.mDestH = destH;
+    plan.mCells = destW + 4;
+    plan.mH.mShrink = destW <= srcPart.mWidth;
+    plan.mV.mShrink = destH <= srcPart.mHeight;
+    if (plan.mH.mShrink) {
+        plan.mH.mSpreads = ShrinkSpreads(destW / srcPart.mWidth, srcPart.mX, gx, nx, 257, true);
+    } else {
+        double ratio = destW == 1 ? 0.0 : (srcPart.mWidth - 1) / (destW - 1);
+        int lastColumn = sourceWidth - 1;
+        plan.mH.mTaps.resize(static_cast<size_t>(destW + 3));
+        for (int t = 1; t <= destW + 2; ++t) {
+            double p = ratio * (t - 1) + srcPart.mX;
+            int q = ClampToInt(p);
+            int left = ClampToInt((1 - (p - q)) * 257);
+            // Both taps stay in the row: past its end the last column repeats.
+            plan.mH.mTaps[t] = { std::clamp(q, 0, lastColumn), std::clamp(q + 1, 0, lastColumn), left, 257 - left };
+        }
+    }
+    if (plan.mV.mShrink) {
+        plan.mV.mSpreads = ShrinkSpreads(destH / srcPart.mHeight, srcPart.mY, gy, ny, 256, false);
+    } else {
+        double ratio = destH == 1 ? 0.0 : (srcPart.mHeight - 1) / (destH - 1);
+        double offset = srcPart.mY - static_cast<int>(srcPart.mY);
+        plan.mV.mTaps.resize(static_cast<size_t>(destH + 1));
+        for (int t = 1; t <= destH; ++t) {
+            double p = offset + ratio * (t - 1);
+            int q = ClampToInt(p);
+            int upper = ClampToInt((1 - (p - q)) * 256);
+            int q1 = std::clamp(q + 1 == ny ? q : q + 1, 0, ny - 1);
+            plan.mV.mTaps[t] = { std::clamp(q, 0, ny - 1), q1, upper, 256 - upper };
+        }
+    }
+    return plan;
+}
+
+// Both passes over whole grids, then every destination pixel.
+void DrawPlain(const Plan& plan, const SourcePixels& pixels, const Target& target)
+{
+    const int destW = plan.mDestW;
+    const int destH = plan.mDestH;
+    const int cells = plan.mCells;
+    const int ny = plan.mNy;
+    // A pass that sums into its grid needs it cleared; one that assigns every
+    // cell later read does not.
+    size_t hCount = static_cast<size_t>(ny) * cells;
+    size_t vCount = static_cast<size_t>(destH + 4) * cells;
+    std::unique_ptr<Cell[]> hGrid(plan.mH.mShrink ? new Cell[hCount]() : new Cell[hCount]);
+    std::unique_ptr<Cell[]> vGrid(plan.mV.mShrink ? new Cell[vCount]() : new Cell[vCount]);
+    std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
+
+    // Horizontal pass: each window row into a row of H.
+    for (int r = 0; r < ny; ++r) {
+        Cell* line = hGrid.get() + static_cast<size_t>(r) * cells;
+        if (plan.mH.mShrink) {
+            const uint32_t* row = pixels.Row(plan.mGx, plan.mGy + r, plan.mNx, scratch.data());
+            for (int t = 0; t < plan.mNx; ++t)
+                AddSpread(line, cells, plan.mH.mSpreads[t], row[t]);
+        } else {
+            const uint32_t* row = pixels.Row(0, plan.mGy + r, pixels.mWidth, scratch.data());
+            for (int t = 1; t <= destW + 2; ++t) {
+                const FilteredStretch::Taps& tap = plan.mH.mTaps[t];
+                Cell& cell = line[t];
+                cell = Cell {};
+                AddPixel(cell, row[tap.mLeft], tap.mLeftWeight);
+                AddPixel(cell, row[tap.mRight], tap.mRightWeight);
+            }
+        }
+    }
+
+    // Vertical pass: rows of H into rows of V.
+    if (plan.mV.mShrink) {
+        for (int r = 0; r < ny; ++r) {
+            const Spread& s = plan.mV.mSpreads[r];
+            const Cell* from = hGrid.get() + static_cast<size_t>(r) * cells;
+            for (int k = 0; k < 2; ++k) {
+                int to = s.mFirst + k;
+                int weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
+                if ((k == 1 && weight == 0) || to < 0 || to >= destH + 4)
+                    continue;
+                // Only the cells of destination pixels are ever read back.
+                Cell* line = vGrid.get() + static_cast<size_t>(to) * cells;
+                for (int c = 1; c <= destW; ++c)
+                    AddWeighted(line[c], from[c], weight);
+            }
+        }
+    } else {
+        for (int t = 1; t <= destH; ++t) {
+            const FilteredStretch::Taps& tap = plan.mV.mTaps[t];
+            const Cell* top = hGrid.get() + static_cast<size_t>(tap.mLeft) * cells;
+            const Cell* bottom = hGrid.get() + static_cast<size_t>(tap.mRight) * cells;
+            Cell* line = vGrid.get() + static_cast<size_t>(t) * cells;
+            for (int c = 1; c <= destW; ++c) {
+                line[c] = Cell {};
+                AddWeighted(line[c], top[c], tap.mLeftWeight);
+                AddWeighted(line[c], bottom[c], tap.mRightWeight);
+            }
+        }
+    }
+
+    // Result: blend each filtered pixel onto the destination.
+    for (int i = 0; i < destH; ++i) {
+        int64_t destY = static_cast<int64_t>(target.mY) + i;
+        if (destY < 0 || destY >= target.mHeight)
+            continue;
+        const Cell* line = vGrid.get() + static_cast<size_t>(i + 1) * cells;
+        for (int j = 0; j < destW; ++j) {
+            int64_t destX = static_cast<int64_t>(target.mX) + j;
+            if (destX < 0 || destX >= target.mWidth)
+                continue;
+            const Cell& cell = line[j + 1];
+            uint32_t filtered = Pack(Filtered(cell.mSum[3]), Filtered(cell.mSum[2]), Filtered(cell.mSum[1]),
+                Filtered(cell.mSum[0]));
+            FilteredStretch::BlendPixel(target.mBits[destY * target.mWidth + destX], filtered, target);
+        }
+    }
+}
+
 } // namespace
+
+void FilteredStretch::BlendPixel(uint32_t& d, uint32_t filtered, const Target& target)
+{
+    uint32_t sa = AlphaOf(filtered);
+    if (sa == 0)
+        return;
+    if (target.mDrawMode != DRAWMODE_NORMAL) {
+        d = target.mWhite ? AddTranslucent(filtered, d, target.mSat)
+                          : AddColoredTranslucent(filtered, d, target.mFactors, target.mSat);
+    } else if (!target.mWhite) {
+        d = BlendModulated(filtered, d, target.mColor);
+    } else {
+        uint32_t da = AlphaOf(d);
+        // Onto an opaque pixel outA is 255 and w is sa.
+        uint32_t outA = da == 255 ? 255 : da + (255 - da) * sa / 255;
+        uint32_t w = da == 255 ? sa : sa * 255 / outA;
+        d = Pack(outA, RedOf(d) * (256 - w) / 256 + RedOf(filtered) * w / 256,
+            GreenOf(d) * (256 - w) / 256 + GreenOf(filtered) * w / 256,
+            BlueOf(d) * (256 - w) / 256 + BlueOf(filtered) * w / 256);
+    }
+}
 
 void MemoryImage::StretchBlitFiltered(
     Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int drawMode)
@@ -128,132 +273,23 @@ void MemoryImage::StretchBlitFiltered(
     if (nx < 1 || ny < 1)
         return;
 
-    const int destW = destClip.mWidth;
-    const int destH = destClip.mHeight;
-    const int cells = destW + 4;
-    // A pass that sums into its grid needs it cleared; one that assigns every
-    // cell later read does not.
-    bool shrinkX = destW <= srcPart.mWidth;
-    bool shrinkY = destH <= srcPart.mHeight;
-    size_t hCount = static_cast<size_t>(ny) * cells;
-    size_t vCount = static_cast<size_t>(destH + 4) * cells;
-    std::unique_ptr<Cell[]> hGrid(shrinkX ? new Cell[hCount]() : new Cell[hCount]);
-    std::unique_ptr<Cell[]> vGrid(shrinkY ? new Cell[vCount]() : new Cell[vCount]);
-    std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
-
-    // Horizontal pass: each window row into a row of H.
-    if (shrinkX) {
-        double m = destW / srcPart.mWidth;
-        std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mX, gx, nx, 257, true);
-        for (int r = 0; r < ny; ++r) {
-            const uint32_t* row = pixels.Row(gx, gy + r, nx, scratch.data());
-            Cell* line = hGrid.get() + static_cast<size_t>(r) * cells;
-            for (int t = 0; t < nx; ++t)
-                AddSpread(line, cells, spreads[t], row[t]);
-        }
-    } else {
-        double ratio = destW == 1 ? 0.0 : (srcPart.mWidth - 1) / (destW - 1);
-        int lastColumn = pixels.mWidth - 1;
-        // The two taps and weights of each cell are the same in every row.
-        struct Taps {
-            int mLeft, mRight, mLeftWeight, mRightWeight;
-        };
-        std::vector<Taps> taps(static_cast<size_t>(cells));
-        for (int t = 1; t <= destW + 2; ++t) {
-            double p = ratio * (t - 1) + srcPart.mX;
-            int q = ClampToInt(p);
-            int left = ClampToInt((1 - (p - q)) * 257);
-            // Both taps stay in the row: past its end the last column repeats.
-            taps[t] = { std::clamp(q, 0, lastColumn), std::clamp(q + 1, 0, lastColumn), left, 257 - left };
-        }
-        for (int r = 0; r < ny; ++r) {
-            const uint32_t* row = pixels.Row(0, gy + r, pixels.mWidth, scratch.data());
-            Cell* line = hGrid.get() + static_cast<size_t>(r) * cells;
-            for (int t = 1; t <= destW + 2; ++t) {
-                const Taps& tap = taps[t];
-                Cell& cell = line[t];
-                cell = Cell {};
-                AddPixel(cell, row[tap.mLeft], tap.mLeftWeight);
-                AddPixel(cell, row[tap.mRight], tap.mRightWeight);
-            }
-        }
-    }
-
-    // Vertical pass: rows of H into rows of V.
-    if (shrinkY) {
-        double m = destH / srcPart.mHeight;
-        std::vector<Spread> spreads = ShrinkSpreads(m, srcPart.mY, gy, ny, 256, false);
-        for (int r = 0; r < ny; ++r) {
-            const Spread& s = spreads[r];
-            const Cell* from = hGrid.get() + static_cast<size_t>(r) * cells;
-            for (int k = 0; k < 2; ++k) {
-                int to = s.mFirst + k;
-                int weight = k == 0 ? s.mFirstWeight : s.mSecondWeight;
-                if ((k == 1 && weight == 0) || to < 0 || to >= destH + 4)
-                    continue;
-                // Only the cells of destination pixels are ever read back.
-                Cell* line = vGrid.get() + static_cast<size_t>(to) * cells;
-                for (int c = 1; c <= destW; ++c)
-                    AddWeighted(line[c], from[c], weight);
-            }
-        }
-    } else {
-        double ratio = destH == 1 ? 0.0 : (srcPart.mHeight - 1) / (destH - 1);
-        double offset = srcPart.mY - static_cast<int>(srcPart.mY);
-        for (int t = 1; t <= destH; ++t) {
-            double p = offset + ratio * (t - 1);
-            int q = ClampToInt(p);
-            int upper = ClampToInt((1 - (p - q)) * 256);
-            int q1 = std::clamp(q + 1 == ny ? q : q + 1, 0, ny - 1);
-            q = std::clamp(q, 0, ny - 1);
-            const Cell* top = hGrid.get() + static_cast<size_t>(q) * cells;
-            const Cell* bottom = hGrid.get() + static_cast<size_t>(q1) * cells;
-            Cell* line = vGrid.get() + static_cast<size_t>(t) * cells;
-            for (int c = 1; c <= destW; ++c) {
-                line[c] = Cell {};
-                AddWeighted(line[c], top[c], upper);
-                AddWeighted(line[c], bottom[c], 256 - upper);
-            }
-        }
-    }
-
-    // Result: blend each filtered pixel onto the destination.
-    Color c = Clamped(color);
-    bool white = c == Color::White;
-    ColorFactors k = FactorsOf(c);
-    const uint8_t* sat = mApp->GetSaturationTable();
-    for (int i = 0; i < destH; ++i) {
-        int64_t destY = static_cast<int64_t>(destClip.mY) + i;
-        if (destY < 0 || destY >= mHeight)
-            continue;
-        const Cell* line = vGrid.get() + static_cast<size_t>(i + 1) * cells;
-        for (int j = 0; j < destW; ++j) {
-            int64_t destX = static_cast<int64_t>(destClip.mX) + j;
-            if (destX < 0 || destX >= mWidth)
-                continue;
-            const Cell& cell = line[j + 1];
-            uint32_t sa = Filtered(cell.mSum[3]);
-            if (sa == 0)
-                continue;
-            uint32_t sR = Filtered(cell.mSum[2]);
-            uint32_t sG = Filtered(cell.mSum[1]);
-            uint32_t sB = Filtered(cell.mSum[0]);
-            uint32_t& d = bits[destY * mWidth + destX];
-            if (drawMode != DRAWMODE_NORMAL) {
-                uint32_t s = Pack(sa, sR, sG, sB);
-                d = white ? AddTranslucent(s, d, sat) : AddColoredTranslucent(s, d, k, sat);
-            } else if (!white) {
-                d = BlendModulated(Pack(sa, sR, sG, sB), d, c);
-            } else {
-                uint32_t da = AlphaOf(d);
-                // Onto an opaque pixel outA is 255 and w is sa.
-                uint32_t outA = da == 255 ? 255 : da + (255 - da) * sa / 255;
-                uint32_t w = da == 255 ? sa : sa * 255 / outA;
-                d = Pack(outA, RedOf(d) * (256 - w) / 256 + sR * w / 256,
-                    GreenOf(d) * (256 - w) / 256 + sG * w / 256, BlueOf(d) * (256 - w) / 256 + sB * w / 256);
-            }
-        }
-    }
+    Plan plan = MakePlan(srcPart, gx, gy, nx, ny, destClip.mWidth, destClip.mHeight, pixels.mWidth);
+    Target target;
+    target.mBits = bits;
+    target.mWidth = mWidth;
+    target.mHeight = mHeight;
+    target.mX = destClip.mX;
+    target.mY = destClip.mY;
+    target.mColor = Clamped(color);
+    target.mWhite = target.mColor == Color::White;
+    target.mFactors = FactorsOf(target.mColor);
+    target.mDrawMode = drawMode;
+    target.mSat = mApp->GetSaturationTable();
+    // The scalar level keeps the plain passes, which the row form matches.
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR && FilteredStretch::RowsApply(plan))
+        FilteredStretch::DrawRows(plan, pixels, target);
+    else
+        DrawPlain(plan, pixels, target);
     BitsChanged();
 }
 

@@ -46,6 +46,11 @@ struct Avx2Ops {
     template <int N> KOLVI_AVX2 static V Sll32(V v) { return _mm256_slli_epi32(v, N); }
     // mask ? a : b, per byte.
     KOLVI_AVX2 static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // Each odd 16-bit lane copied into the even lane below it.
+    KOLVI_AVX2 static V OddPairs16(V v)
+    {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xF5), 0xF5);
+    }
     // Even 16-bit lanes from a, odd ones from b.
     KOLVI_AVX2 static V EvenFrom(V a, V b) { return _mm256_blend_epi16(b, a, 0x55); }
     // Whether every bit of bits is set in v; whether none is.

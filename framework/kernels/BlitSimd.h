@@ -280,10 +280,24 @@ KOLVI_BLIT_TARGET void AddScaledRow(uint32_t* dst, const uint32_t* src, int coun
         [&](V s, V d) KOLVI_BLIT_TARGET { return AddScaledBlock(s, d, k); });
 }
 
+// floor(s * a / 256) added to each colour channel: blue and red as the high
+// halves of (s << 8) * a, green as the high byte of s * a, which is where
+// green sits in the pixel; the alpha lane's product is masked away.
+KOLVI_BLIT_TARGET inline V AddTranslucentBlock(V s, V d)
+{
+    V ga = GreenAlpha(s);
+    V a = Ops::OddPairs16(ga);
+    V br = Ops::MulHiU16(Ops::template Sll16<8>(s), a);
+    V green = Ops::And(Ops::Mul16(ga, a), Ops::Set32(0xFF00));
+    return Ops::AddSat8(d, Ops::Or(br, green));
+}
+
 KOLVI_BLIT_TARGET void AddTranslucentRow(uint32_t* dst, const uint32_t* src, int count, const uint8_t*)
 {
-    // With factor 256 the scaled rule is floor(s * a / 256) in every channel.
-    AddScaledRow(dst, src, count, MakeAddFactors(256, 256, 256));
+    // Alpha 0 adds nothing.
+    Drive(
+        dst, src, count, [](V s) KOLVI_BLIT_TARGET { return Ops::NoBitsSet(s, Ops::Set32(0xFF000000u)); },
+        AddTranslucentBlock);
 }
 
 KOLVI_BLIT_TARGET void AddColoredTranslucentRow(

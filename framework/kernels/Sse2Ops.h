@@ -48,6 +48,8 @@ struct Sse2Ops {
     {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
+    // Each odd 16-bit lane copied into the even lane below it.
+    KOLVI_SSE2 static V OddPairs16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xF5), 0xF5); }
     // Even 16-bit lanes from a, odd ones from b.
     KOLVI_SSE2 static V EvenFrom(V a, V b) { return Select(_mm_set1_epi32(0xFFFF), a, b); }
     // Whether every bit of bits is set in v; whether none is.

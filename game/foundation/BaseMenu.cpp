@@ -226,6 +226,7 @@ void CBaseMenu::MouseDown(int x, int y, int clickCount)
         gMenuFlyers->Hit(point, false);
     if (gLeavingVorns != nullptr)
         gLeavingVorns->Hit(point, false);
+    mFlock.mApp = mApp;
     mFlock.Click(x, y);
 }
 

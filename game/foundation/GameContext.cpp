@@ -77,4 +77,13 @@ Image* GameContext::GetDeadlineImage()
 
 void GameContext::OpenAddScoreDialog(const AddScoreDialogTexts&, int, int, int, int, int, DialogId) { }
 
+Image* GameContext::CopyScreenImage()
+{
+    return nullptr;
+}
+
+void GameContext::DropScreen(int) { }
+
+void GameContext::FreeStageArt(int) { }
+
 } // namespace Kolvi

@@ -14,6 +14,8 @@ struct PlayerProfile;
 
 constexpr int kStageSlots = 6; // stage art is indexed by stage 0-5
 constexpr int kPoleSlots = 6; // pole images per stage, 0-4 used (one per pass)
+constexpr int kStageLayerSlots = 5; // landscape layers 0-2, 3 unused, 4 the fade snapshot
+constexpr int kStageSnapshotSlot = 4;
 
 // The landscape's stage cross-fade as the screens see it.
 struct LandscapeFade {
@@ -39,7 +41,10 @@ class GameContext {
 public:
     // The stage whose art is loaded and drawn, 0 to 5.
     int mStage = 0;
-    // Stage art per stage (not owned here); any entry may be null.
+    // Stage art per stage (not owned here); any entry may be null. Each
+    // image is owned by its entry and freed with its stage (FreeStageArt);
+    // the landscape stores its fade snapshot in kStageSnapshotSlot.
+    Image* mStageLayers[kStageSlots][kStageLayerSlots] = {};
     Image* mStagePoles[kStageSlots][kPoleSlots] = {};
     Image* mPalmLeaf[kStageSlots] = {};
     Image* mPalmLeafsBack[kStageSlots] = {};
@@ -103,6 +108,15 @@ public:
     // verdict texts and the table row of the new entry.
     virtual void OpenAddScoreDialog(const AddScoreDialogTexts& texts, int row, int x, int y, int width,
         int height, DialogId id);
+    // A new copy of the picture on screen, owned by the caller; null without
+    // a display.
+    virtual Image* CopyScreenImage();
+    // Removes and deletes the screen left by a finished pan; the default has
+    // no screens.
+    virtual void DropScreen(int screenId);
+    // Deletes every image of one stage's art and clears its entries; the
+    // default holds no stage art of its own.
+    virtual void FreeStageArt(int stage);
 };
 
 } // namespace Kolvi

@@ -1,8 +1,10 @@
 #include "platform/posix/FileSettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -61,6 +63,43 @@ bool SecureFolder(const std::string& path)
     return true;
 }
 
+// Reads the file into tree. Lines that cannot be read are dropped; the
+// damaged file is then set aside for a look (a copy, so the readable values
+// stay on disk until the next write) and the debug output says so.
+void LoadFile(const std::string& path, SettingsTree& tree)
+{
+    tree.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return; // no file yet: no values
+    struct stat info { };
+    std::string text;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool fits = regular && info.st_size <= kMaxFileBytes;
+    if (fits) {
+        text.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        text.resize(done);
+    }
+    close(fd);
+    if (!regular || (fits && ParseSettings(text, tree)))
+        return;
+    const std::string aside = path + ".bad";
+    // A file too big to be ours is moved aside whole; nothing in it is kept.
+    const bool setAside = fits ? ReplaceFile(aside, text, 0600) : rename(path.c_str(), aside.c_str()) == 0;
+    WriteDebugOutput("Settings file " + path + " is damaged: "
+        + (fits ? "its readable values are kept" : "none of its values are kept")
+        + (setAside ? "; it is set aside as " + aside : "; it could not be set aside") + "\r\n");
+}
+
 } // namespace
 
 std::string FileSettingsStore::FolderFor(const std::string& key)
@@ -77,44 +116,101 @@ std::string FileSettingsStore::FileFor(const std::string& key)
     return folder.empty() ? std::string() : folder + "/settings.ini";
 }
 
-bool FileSettingsStore::Load(const std::string& key, SettingsTree& tree)
+FileSettingsStore::FileSettingsStore(std::chrono::milliseconds interval)
+    : mInterval(interval)
 {
-    tree.clear();
-    const std::string path = FileFor(key);
-    if (path.empty())
-        return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return true; // no file yet: no values
-    struct stat info { };
-    std::string text;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
-    if (ok) {
-        text.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        text.resize(done);
-    }
-    close(fd);
-    // A damaged file reads as empty; the next write replaces it.
-    if (ok)
-        ParseSettings(text, tree);
-    return true;
 }
 
-bool FileSettingsStore::Save(const std::string& key, const SettingsTree& tree)
+FileSettingsStore::~FileSettingsStore()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mWake.notify_all();
+    if (mWriter.joinable())
+        mWriter.join();
+    std::lock_guard<std::mutex> lock(mMutex);
+    SaveChanged();
+}
+
+FileSettingsStore::KeyState* FileSettingsStore::Find(const std::string& key)
+{
+    const std::string path = FileFor(key);
+    if (path.empty())
+        return nullptr;
+    auto found = mKeys.find(key);
+    if (found != mKeys.end())
+        return &found->second;
+    KeyState& state = mKeys[key];
+    LoadFile(path, state.mTree);
+    return &state;
+}
+
+bool FileSettingsStore::Save(const std::string& key, KeyState& state)
 {
     const std::string folder = FolderFor(key);
     if (folder.empty() || !MakePrivateFolder(folder) || !SecureFolder(folder))
         return false;
-    return ReplaceFile(folder + "/settings.ini", SerializeSettings(tree), 0600);
+    return ReplaceFile(folder + "/settings.ini", SerializeSettings(state.mTree), 0600);
+}
+
+bool FileSettingsStore::SaveChanged()
+{
+    bool ok = true;
+    bool saved = false;
+    for (auto& [key, state] : mKeys) {
+        if (!state.mChanged)
+            continue;
+        saved = true;
+        // A key that could not be written stays changed for the next try.
+        if (Save(key, state))
+            state.mChanged = false;
+        else
+            ok = false;
+    }
+    if (saved) {
+        mLastSave = Clock::now();
+        mEverSaved = true;
+    }
+    return ok;
+}
+
+bool FileSettingsStore::Changed(KeyState& state)
+{
+    state.mChanged = true;
+    if (!mEverSaved || Clock::now() - mLastSave >= mInterval)
+        return SaveChanged();
+    if (!mWriter.joinable())
+        mWriter = std::thread(&FileSettingsStore::WriterLoop, this);
+    mWaiting = true;
+    mWake.notify_all();
+    return true;
+}
+
+void FileSettingsStore::WriterLoop()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStopping) {
+        if (!mWaiting) {
+            mWake.wait(lock);
+            continue;
+        }
+        const Clock::time_point due = mLastSave + mInterval;
+        if (Clock::now() < due) {
+            mWake.wait_until(lock, due);
+            continue;
+        }
+        mWaiting = false;
+        SaveChanged();
+    }
+}
+
+bool FileSettingsStore::Flush()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWaiting = false;
+    return SaveChanged();
 }
 
 bool FileSettingsStore::ReadValue(const std::string& key, const std::string& name, SettingValue& out)
@@ -123,14 +219,14 @@ bool FileSettingsStore::ReadValue(const std::string& key, const std::string& nam
     if (key.empty())
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
-    SettingsTree tree;
-    if (!Load(key, tree))
+    KeyState* state = Find(key);
+    if (state == nullptr)
         return false;
     std::string subkey;
     std::string valueName;
     SplitSettingName(name, subkey, valueName);
-    auto section = tree.find(subkey);
-    if (section == tree.end())
+    auto section = state->mTree.find(subkey);
+    if (section == state->mTree.end())
         return false;
     auto value = section->second.find(valueName);
     if (value == section->second.end())
@@ -144,14 +240,18 @@ bool FileSettingsStore::WriteValue(const std::string& key, const std::string& na
     if (key.empty())
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
-    SettingsTree tree;
-    if (!Load(key, tree))
+    KeyState* state = Find(key);
+    if (state == nullptr)
         return false;
     std::string subkey;
     std::string valueName;
     SplitSettingName(name, subkey, valueName);
-    tree[subkey][valueName] = value;
-    return Save(key, tree);
+    auto& values = state->mTree[subkey];
+    auto held = values.find(valueName);
+    if (held != values.end() && held->second == value)
+        return true; // nothing to write
+    values[valueName] = value;
+    return Changed(*state);
 }
 
 bool FileSettingsStore::DeleteValue(const std::string& key, const std::string& name)
@@ -159,16 +259,16 @@ bool FileSettingsStore::DeleteValue(const std::string& key, const std::string& n
     if (key.empty())
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
-    SettingsTree tree;
-    if (!Load(key, tree))
+    KeyState* state = Find(key);
+    if (state == nullptr)
         return false;
     std::string subkey;
     std::string valueName;
     SplitSettingName(name, subkey, valueName);
-    auto section = tree.find(subkey);
-    if (section == tree.end() || section->second.erase(valueName) == 0)
+    auto section = state->mTree.find(subkey);
+    if (section == state->mTree.end() || section->second.erase(valueName) == 0)
         return false;
-    return Save(key, tree);
+    return Changed(*state);
 }
 
 } // namespace Kolvi

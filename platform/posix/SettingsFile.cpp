@@ -160,9 +160,11 @@ std::string SerializeSettings(const SettingsTree& tree)
 bool ParseSettings(const std::string& text, SettingsTree& tree)
 {
     tree.clear();
-    SettingsTree parsed;
     size_t pos = 0;
     bool headerSeen = false;
+    bool damaged = false;
+    // Values go to the last section read; after a section line that cannot
+    // be read they are dropped, not put in the section before it.
     bool inSection = false;
     std::string section;
     while (pos < text.size()) {
@@ -172,6 +174,7 @@ bool ParseSettings(const std::string& text, SettingsTree& tree)
         const std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!headerSeen) {
+            // Not one of our files: nothing in it is taken.
             if (line != kHeader)
                 return false;
             headerSeen = true;
@@ -180,23 +183,21 @@ bool ParseSettings(const std::string& text, SettingsTree& tree)
         if (line.empty())
             continue;
         if (line.front() == '[') {
-            if (line.back() != ']' || line.size() < 2 || !Unescape(line.substr(1, line.size() - 2), section))
-                return false;
-            inSection = true;
+            inSection = line.size() >= 2 && line.back() == ']' && Unescape(line.substr(1, line.size() - 2), section);
+            damaged = damaged || !inSection;
             continue;
         }
         const size_t equals = line.find('=');
         std::string name;
         SettingValue value;
         if (!inSection || equals == std::string::npos || !Unescape(line.substr(0, equals), name)
-            || !ParseValue(line.substr(equals + 1), value))
-            return false;
-        parsed[section][name] = std::move(value);
+            || !ParseValue(line.substr(equals + 1), value)) {
+            damaged = true;
+            continue;
+        }
+        tree[section][name] = std::move(value);
     }
-    if (!headerSeen)
-        return false;
-    tree = std::move(parsed);
-    return true;
+    return headerSeen && !damaged;
 }
 
 std::string SettingsFolderName(const std::string& key)

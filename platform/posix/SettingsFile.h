@@ -15,7 +15,9 @@ using SettingsTree = std::map<std::string, std::map<std::string, SettingValue>>;
 // "name=dword:85", "name=sz:text" or "name=hex(type):0a0b" line per value;
 // bytes outside printable ASCII are written as %XX.
 std::string SerializeSettings(const SettingsTree& tree);
-// False (and an empty tree) for anything that is not such a file.
+// Reads every line it can into tree; false when a line could not be read
+// (the tree then holds the others), or when the text is not such a file at
+// all (the tree is then empty).
 bool ParseSettings(const std::string& text, SettingsTree& tree);
 
 // The folder name a settings key gets: its "\" or "/" separated parts joined

@@ -3,6 +3,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Win32Codes.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/fake/FaultyFileOps.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/SettingsFile.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Kolvi;
 using KolviTest::EnvironmentOverride;
@@ -24,7 +27,9 @@ class FileSettings : public ::testing::Test {
 protected:
     TempDir mTemp;
     EnvironmentOverride mConfig { "XDG_CONFIG_HOME", mTemp.Path() };
-    FileSettingsStore mStore;
+    // Changes after the first wait for Flush or the store's end: nothing
+    // here depends on how fast the test runs.
+    FileSettingsStore mStore { std::chrono::hours(1) };
 };
 
 } // namespace
@@ -56,6 +61,7 @@ TEST_F(FileSettings, BackslashNamesLiveInTheirSubkey)
     ASSERT_TRUE(
         mStore.WriteValue("Vorns", "Test3D\\RuntimeError", MakeStringSetting("Blt: DDERR_SURFACELOST")));
     ASSERT_TRUE(mStore.WriteValue("Vorns", "RuntimeError", MakeDwordSetting(1)));
+    ASSERT_TRUE(mStore.Flush());
 
     SettingsTree tree;
     ASSERT_TRUE(ParseSettings(ReadFileBytes(FileSettingsStore::FileFor("Vorns")), tree));
@@ -107,6 +113,7 @@ TEST_F(FileSettings, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile)
 {
     for (uint32_t i = 0; i < 5; ++i)
         ASSERT_TRUE(mStore.WriteValue("Vorns", "Value" + std::to_string(i), MakeDwordSetting(i)));
+    ASSERT_TRUE(mStore.Flush());
     const std::string folder = FileSettingsStore::FolderFor("Vorns");
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -129,7 +136,7 @@ TEST_F(FileSettings, MissingValuesAndDeletes)
     EXPECT_FALSE(mStore.DeleteValue("Vorns", "Is3D"));
 }
 
-TEST_F(FileSettings, CorruptFileReadsAsEmptyAndIsReplacedByTheNextWrite)
+TEST_F(FileSettings, DamagedFileIsSetAsideAndReplacedByTheNextWrite)
 {
     const std::string folder = FileSettingsStore::FolderFor("Vorns");
     const std::vector<std::string> damaged = {
@@ -143,12 +150,16 @@ TEST_F(FileSettings, CorruptFileReadsAsEmptyAndIsReplacedByTheNextWrite)
     };
     for (const std::string& bytes : damaged) {
         mTemp.Write("Vorns/settings.ini", bytes);
+        FileSettingsStore store;
         SettingValue value;
-        EXPECT_FALSE(mStore.ReadValue("Vorns", "MusicVolume", value)) << bytes;
+        EXPECT_FALSE(store.ReadValue("Vorns", "MusicVolume", value)) << bytes;
+        // The damaged file is kept for a look.
+        EXPECT_EQ(ReadFileBytes(folder + "/settings.ini.bad"), bytes);
+        ASSERT_TRUE(store.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(50)));
+        SettingsTree tree;
+        EXPECT_TRUE(ParseSettings(ReadFileBytes(folder + "/settings.ini"), tree)) << bytes;
+        EXPECT_EQ(tree[""]["SfxVolume"], MakeDwordSetting(50));
     }
-    ASSERT_TRUE(mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(50)));
-    SettingValue value;
-    EXPECT_TRUE(mStore.ReadValue("Vorns", "SfxVolume", value));
 }
 
 TEST_F(FileSettings, AWriteThatFailsOnTheDiskKeepsTheStoredValues)
@@ -158,13 +169,116 @@ TEST_F(FileSettings, AWriteThatFailsOnTheDiskKeepsTheStoredValues)
     FaultyFileOps ops;
     ops.FailAt(FaultyFileOps::STEP_SYNC);
     SetAtomicFileOps(&ops);
-    const bool written = mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(60));
+    const bool held = mStore.WriteValue("Vorns", "SfxVolume", MakeDwordSetting(60));
+    const bool written = mStore.Flush();
     SetAtomicFileOps(nullptr);
+    EXPECT_TRUE(held);
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFileBytes(FileSettingsStore::FileFor("Vorns")), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileSettingsStore::FolderFor("Vorns")),
                   std::filesystem::directory_iterator()),
         1);
+    // The value waits for the next write.
+    ASSERT_TRUE(mStore.Flush());
+    EXPECT_NE(ReadFileBytes(FileSettingsStore::FileFor("Vorns")).find("SfxVolume=dword:60"), std::string::npos);
+}
+
+TEST_F(FileSettings, ARunOfWritesIsWrittenOnceAndReadsStayInMemory)
+{
+    FaultyFileOps ops;
+    ops.FailAt(FaultyFileOps::STEP_RENAME, 0); // counts the file replaces
+    SetAtomicFileOps(&ops);
+    for (int round = 0; round < 3; ++round) {
+        for (uint32_t i = 0; i < 10; ++i) {
+            SettingValue value;
+            mStore.ReadValue("Vorns", "Value" + std::to_string(i), value);
+            ASSERT_TRUE(mStore.WriteValue("Vorns", "Value" + std::to_string(i), MakeDwordSetting(i + round)));
+        }
+    }
+    // The first change is written at once, the rest together.
+    const int early = ops.Calls(FaultyFileOps::STEP_RENAME);
+    const bool flushed = mStore.Flush();
+    const int batched = ops.Calls(FaultyFileOps::STEP_RENAME);
+    // Nothing changed: nothing written; a value written as it is changes nothing.
+    const bool again = mStore.Flush() && mStore.WriteValue("Vorns", "Value3", MakeDwordSetting(5));
+    const bool unchanged = mStore.Flush();
+    const int after = ops.Calls(FaultyFileOps::STEP_RENAME);
+    SetAtomicFileOps(nullptr);
+    EXPECT_EQ(early, 1);
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(batched, 2);
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(unchanged);
+    EXPECT_EQ(after, 2);
+    SettingsTree tree;
+    ASSERT_TRUE(ParseSettings(ReadFileBytes(FileSettingsStore::FileFor("Vorns")), tree));
+    EXPECT_EQ(tree[""]["Value9"], MakeDwordSetting(11));
+}
+
+TEST_F(FileSettings, WaitingChangesAreWrittenWhenTheStoreGoes)
+{
+    {
+        FileSettingsStore store { std::chrono::hours(1) };
+        ASSERT_TRUE(store.WriteValue("Vorns", "InProgress", MakeDwordSetting(1)));
+        ASSERT_TRUE(store.WriteValue("Vorns", "InProgress", MakeDwordSetting(0)));
+        ASSERT_TRUE(store.WriteValue("Vorns", "Test3D\\Version", MakeDwordSetting(2)));
+    }
+    SettingsTree tree;
+    ASSERT_TRUE(ParseSettings(ReadFileBytes(FileSettingsStore::FileFor("Vorns")), tree));
+    EXPECT_EQ(tree[""]["InProgress"], MakeDwordSetting(0));
+    EXPECT_EQ(tree["Test3D"]["Version"], MakeDwordSetting(2));
+}
+
+TEST_F(FileSettings, WaitingChangesAreWrittenAfterTheIntervalWithoutAFlush)
+{
+    FileSettingsStore store { std::chrono::milliseconds(10) };
+    ASSERT_TRUE(store.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(1)));
+    ASSERT_TRUE(store.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(2)));
+    // The writer gets to it whenever the machine lets it; the bound only
+    // ends a wait that would never succeed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        text = ReadFileBytes(FileSettingsStore::FileFor("Vorns"));
+        if (text.find("MusicVolume=dword:2") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(text.find("MusicVolume=dword:2"), std::string::npos);
+}
+
+TEST_F(FileSettings, ADamagedLineIsDroppedTheRestKeptAndTheFileSetAside)
+{
+    const std::string bytes = "# kolvi settings 1\n[]\nMusicVolume=dword:85\nSfxVolume=dword:8x\n"
+                              "ScreenMode=dword:1\n[Test3D\nVersion=dword:2\n[Test3D]\nIs3D=dword:1\n";
+    mTemp.Write("Vorns/settings.ini", bytes);
+    FakePlatform platform;
+    InstallPlatform(&platform);
+    SettingValue music;
+    SettingValue sfx;
+    SettingValue mode;
+    SettingValue version;
+    SettingValue is3D;
+    const bool readMusic = mStore.ReadValue("Vorns", "MusicVolume", music);
+    const bool readSfx = mStore.ReadValue("Vorns", "SfxVolume", sfx);
+    const bool readMode = mStore.ReadValue("Vorns", "ScreenMode", mode);
+    const bool readVersion = mStore.ReadValue("Vorns", "Test3D\\Version", version);
+    const bool readIs3D = mStore.ReadValue("Vorns", "Test3D\\Is3D", is3D);
+    InstallPlatform(nullptr);
+
+    EXPECT_TRUE(readMusic);
+    EXPECT_EQ(music, MakeDwordSetting(85));
+    EXPECT_FALSE(readSfx);
+    EXPECT_TRUE(readMode);
+    EXPECT_EQ(mode, MakeDwordSetting(1));
+    EXPECT_FALSE(readVersion);
+    EXPECT_TRUE(readIs3D);
+    const std::string folder = FileSettingsStore::FolderFor("Vorns");
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.ini.bad"), bytes);
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.ini"), bytes);
+    const std::vector<std::string>& lines = platform.GetFakeProcess().mDebugLines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(folder + "/settings.ini.bad"), std::string::npos) << lines[0];
 }
 
 TEST(SettingsFile, RoundTripKeepsEveryTypeAndByte)

@@ -170,3 +170,48 @@ TEST(MemoryImageStretch, MatchesThePlainRules)
     }
     EXPECT_GT(drawn, 250);
 }
+
+// Screen-sized filtered stretches (whole rows of vector blocks, rows kept
+// between destination rows) at every kernel level against the plain rules:
+// doubling, halving, one axis each way, odd factors, clipped at the image's
+// edges, onto opaque and partly translucent pictures, plain, coloured and
+// additive.
+TEST(MemoryImageStretch, LargeFilteredStretchesMatchThePlainRules)
+{
+    Material material(2718);
+    struct Case {
+        Rect mDest;
+        Rect mSource;
+    };
+    const Case cases[] = {
+        { Rect(3, 2, 120, 90), Rect(5, 4, 60, 45) }, // x2
+        { Rect(1, 1, 60, 45), Rect(0, 0, 120, 90) }, // x0.5
+        { Rect(-7, 5, 97, 31), Rect(2, 3, 41, 70) }, // wider, lower
+        { Rect(4, -9, 33, 101), Rect(6, 1, 80, 29) }, // narrower, taller
+        { Rect(10, 10, 150, 120), Rect(3, 3, 110, 87) }, // x1.36, past the right and bottom edges
+    };
+    Pixels source = material.Picture(130, 100);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 6; ++round) {
+            Pixels start = material.Picture(140, 110);
+            if (round % 2 == 0) {
+                for (uint32_t& p : start.mWords)
+                    p |= 0xFF000000u;
+            }
+            Color colour = round < 2 ? Color::White : material.Colour();
+            int mode = round >= 4 ? 1 : 0;
+            Rect clip(0, 0, start.mWidth, start.mHeight);
+            RectD srcPart;
+            Rect destClip;
+            ASSERT_TRUE(Kolvi::ClipStretchRects(c.mSource, clip, c.mDest, srcPart, destClip));
+            Pixels want = start;
+            StretchFiltered(want, source, destClip, srcPart, colour, mode);
+            for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+                KernelLevelScope scope(level);
+                Pixels got = Stretch(source, start, c.mDest, c.mSource, clip, false, colour, mode);
+                ASSERT_EQ(FirstDifference(got, want), "")
+                    << LevelName(level) << " case " << (&c - cases) << " round " << round;
+            }
+        }
+    }
+}

@@ -124,6 +124,33 @@ TEST(BlitKernels, AllAlphaPairs)
     }
 }
 
+// Every source channel value against every source alpha for the additive
+// rules that scale by alpha, onto dark, middle and bright destinations (so
+// that sums saturate and do not).
+TEST(BlitKernels, AdditiveAllChannelAlphaPairs)
+{
+    std::vector<uint32_t> src;
+    for (uint32_t sa = 0; sa < 256; ++sa)
+        for (uint32_t v = 0; v < 256; ++v)
+            src.push_back((sa << 24) | (v << 16) | ((255 - v) << 8) | (v ^ 0xA5));
+    // The coloured rule is drawn with colours other than white only.
+    const Color colours[] = { Color(255, 255, 254, 255), Color(10, 200, 255, 255), Color(255, 0, 77, 1) };
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        const Kolvi::BlitRowKernels& kernels = Kolvi::GetBlitRowKernels(level);
+        for (KernelCase which : { CASE_ADD_TRANSLUCENT, CASE_ADD_COLORED_TRANSLUCENT }) {
+            for (uint32_t base : { 0x00000000u, 0x80406080u, 0xFFF0E0D0u }) {
+                for (const Color& c : colours) {
+                    std::vector<uint32_t> dst(src.size(), base), want(src.size());
+                    for (size_t i = 0; i < dst.size(); ++i)
+                        want[i] = Expected(which, src[i], dst[i], c);
+                    RunKernel(kernels, which, dst.data(), src.data(), static_cast<int>(dst.size()), c);
+                    ASSERT_EQ(dst, want) << LevelName(level) << " case " << which << " onto " << base;
+                }
+            }
+        }
+    }
+}
+
 TEST(BlitKernels, LevelIsHeldToWhatTheCpuRuns)
 {
     KernelLevelScope scope(Kolvi::PIXELKERNEL_SCALAR);

@@ -1,0 +1,299 @@
+// The row form of the filtered stretch: a window row becomes a row of cells
+// only when a destination row needs it, two of them (enlarging) or the open
+// destination rows (shrinking) are kept, and each finished row is blended at
+// once, so the working set stays a few rows of cells. The sums are kept in
+// floats, exact for the integers met here (below 2^24, see RowsApply).
+#include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/SourcePixels.h"
+
+#include <algorithm>
+#include <emmintrin.h>
+#include <vector>
+
+namespace Kolvi::FilteredStretch {
+
+namespace {
+
+// Cells of one row: blue, green, red and alpha sums, four floats each.
+using CellRow = std::vector<float>;
+
+// A pixel's blue, green, red and alpha as floats.
+inline __m128 Channels(uint32_t pixel)
+{
+    __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero));
+}
+
+inline void AddScaled(float* cell, uint32_t pixel, int weight)
+{
+    _mm_storeu_ps(cell, _mm_add_ps(_mm_loadu_ps(cell), _mm_mul_ps(Channels(pixel), _mm_set1_ps(float(weight)))));
+}
+
+// Window row r through the horizontal weights into out (plan.mCells cells).
+void HorizontalRow(const Plan& plan, const SourcePixels& pixels, int r, float* out, uint32_t* scratch)
+{
+    if (plan.mH.mShrink) {
+        std::fill(out, out + static_cast<size_t>(plan.mCells) * 4, 0.0f);
+        const uint32_t* row = pixels.Row(plan.mGx, plan.mGy + r, plan.mNx, scratch);
+        for (int t = 0; t < plan.mNx; ++t) {
+            const Spread& s = plan.mH.mSpreads[t];
+            if (s.mFirst >= 0 && s.mFirst < plan.mCells)
+                AddScaled(out + static_cast<size_t>(s.mFirst) * 4, row[t], s.mFirstWeight);
+            if (s.mSecondWeight != 0 && s.mFirst + 1 >= 0 && s.mFirst + 1 < plan.mCells)
+                AddScaled(out + static_cast<size_t>(s.mFirst + 1) * 4, row[t], s.mSecondWeight);
+        }
+        return;
+    }
+    const uint32_t* row = pixels.Row(0, plan.mGy + r, pixels.mWidth, scratch);
+    const __m128i zero = _mm_setzero_si128();
+    for (int c = 1; c <= plan.mDestW; ++c) {
+        const Taps& tap = plan.mH.mTaps[c];
+        // Left and right channels side by side in 16-bit lanes, times their
+        // weights, summed in pairs.
+        __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[tap.mLeft])),
+            _mm_cvtsi32_si128(static_cast<int>(row[tap.mRight])));
+        __m128i weights = _mm_set1_epi32(static_cast<int>(
+            static_cast<uint32_t>(tap.mRightWeight) << 16 | static_cast<uint32_t>(tap.mLeftWeight)));
+        __m128i sums = _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), weights);
+        _mm_storeu_ps(out + static_cast<size_t>(c) * 4, _mm_cvtepi32_ps(sums));
+    }
+}
+
+// Sums (exact integers) >> 16, held to 0..255, as a pixel.
+inline __m128i SumsToInt(__m128 sums)
+{
+    return _mm_srai_epi32(_mm_cvttps_epi32(sums), 16);
+}
+
+inline __m128i PackFour(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+// Filtered pixels of cells first..first+count-1, from one row of sums or
+// from two rows weighted (top * upper + bottom * lower).
+template <class Sum> void FilteredPixels(const Sum& sum, int first, int count, uint32_t* out)
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        __m128i p = PackFour(SumsToInt(sum(first + j)), SumsToInt(sum(first + j + 1)),
+            SumsToInt(sum(first + j + 2)), SumsToInt(sum(first + j + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), p);
+    }
+    for (; j < count; ++j) {
+        __m128i v = SumsToInt(sum(first + j));
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(PackFour(v, v, v, v)));
+    }
+}
+
+// Four filtered pixels s onto four opaque destination pixels d, white and
+// normal: each channel d * (256 - sa) / 256 + s * sa / 256, alpha 255;
+// alpha 0 leaves d.
+inline __m128i OntoOpaque(__m128i s, __m128i d)
+{
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    __m128i sa = _mm_srli_epi32(s, 24);
+    __m128i w = _mm_or_si128(sa, _mm_slli_epi32(sa, 16));
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    auto mix = [&](__m128i sc, __m128i dc) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(dc, inv), 8), _mm_srli_epi16(_mm_mullo_epi16(sc, w), 8));
+    };
+    __m128i br = mix(_mm_and_si128(s, lowBytes), _mm_and_si128(d, lowBytes));
+    __m128i ga = mix(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8));
+    __m128i result = _mm_or_si128(_mm_or_si128(br, _mm_and_si128(_mm_slli_epi16(ga, 8), _mm_set1_epi32(0xFF00))),
+        _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    __m128i clear = _mm_cmpeq_epi32(sa, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
+}
+
+// A row of filtered pixels onto the destination row.
+void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target)
+{
+    int j = 0;
+    if (target.mDrawMode == DRAWMODE_NORMAL && target.mWhite) {
+        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; j + 4 <= count; j += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), alphaBits)) != 0xFFFF) {
+                for (int k = j; k < j + 4; ++k)
+                    BlendPixel(dst[k], filtered[k], target);
+                continue;
+            }
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), OntoOpaque(s, d));
+        }
+    }
+    for (; j < count; ++j)
+        BlendPixel(dst[j], filtered[j], target);
+}
+
+// The destination columns inside the image: cells 1 + first .. first + count.
+struct Columns {
+    int mFirst;
+    int mCount;
+};
+
+Columns VisibleColumns(const Plan& plan, const Target& target)
+{
+    int64_t first = std::max<int64_t>(0, -static_cast<int64_t>(target.mX));
+    int64_t last = std::min<int64_t>(plan.mDestW, static_cast<int64_t>(target.mWidth) - target.mX);
+    return { static_cast<int>(first), static_cast<int>(std::max<int64_t>(0, last - first)) };
+}
+
+// The filtered row i (cells from sum) onto destination row i.
+template <class Sum>
+void FinishRow(const Plan& plan, const Target& target, int i, const Sum& sum, std::vector<uint32_t>& filtered)
+{
+    int64_t destY = static_cast<int64_t>(target.mY) + i;
+    Columns columns = VisibleColumns(plan, target);
+    if (destY < 0 || destY >= target.mHeight || columns.mCount == 0)
+        return;
+    FilteredPixels(sum, 1 + columns.mFirst, columns.mCount, filtered.data());
+    uint32_t* dst = target.mBits + destY * target.mWidth + target.mX + columns.mFirst;
+    BlendRow(dst, filtered.data(), columns.mCount, target);
+}
+
+void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+{
+    const size_t rowFloats = static_cast<size_t>(plan.mCells) * 4;
+    // Two rows of H, each tagged with its window row (-1: none yet).
+    CellRow rows[2] = { CellRow(rowFloats), CellRow(rowFloats) };
+    int tags[2] = { -1, -1 };
+    std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
+    std::vector<uint32_t> filtered(static_cast<size_t>(plan.mDestW));
+    auto rowOf = [&](int r, int keep) -> const float* {
+        for (int k = 0; k < 2; ++k)
+            if (tags[k] == r)
+                return rows[k].data();
+        // Reuse the slot not holding the other row needed now.
+        int slot = tags[0] == keep ? 1 : 0;
+        HorizontalRow(plan, pixels, r, rows[slot].data(), scratch.data());
+        tags[slot] = r;
+        return rows[slot].data();
+    };
+    for (int i = 0; i < plan.mDestH; ++i) {
+        int64_t destY = static_cast<int64_t>(target.mY) + i;
+        if (destY < 0 || destY >= target.mHeight)
+            continue;
+        const Taps& tap = plan.mV.mTaps[i + 1];
+        const float* top = rowOf(tap.mLeft, tap.mRight);
+        const float* bottom = rowOf(tap.mRight, tap.mLeft);
+        __m128 upper = _mm_set1_ps(float(tap.mLeftWeight)), lower = _mm_set1_ps(float(tap.mRightWeight));
+        FinishRow(plan, target, i, [&](int c) {
+            return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + c * 4), upper), _mm_mul_ps(_mm_loadu_ps(bottom + c * 4), lower));
+        }, filtered);
+    }
+}
+
+void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+{
+    const size_t rowFloats = static_cast<size_t>(plan.mCells) * 4;
+    CellRow h(rowFloats);
+    // The open rows of V, each tagged with its row (-1: free).
+    constexpr int OPEN = 3;
+    CellRow open[OPEN] = { CellRow(rowFloats), CellRow(rowFloats), CellRow(rowFloats) };
+    int tags[OPEN] = { -1, -1, -1 };
+    std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
+    std::vector<uint32_t> filtered(static_cast<size_t>(plan.mDestW));
+    // Rows of V below `below` get nothing more: draw them (rows 1..destH are
+    // destination rows 0..destH-1) in order and free their slots.
+    auto finishBelow = [&](int64_t below) {
+        for (;;) {
+            int slot = -1;
+            for (int k = 0; k < OPEN; ++k)
+                if (tags[k] >= 0 && tags[k] < below && (slot < 0 || tags[k] < tags[slot]))
+                    slot = k;
+            if (slot < 0)
+                return;
+            int row = tags[slot];
+            if (row >= 1 && row <= plan.mDestH) {
+                const float* sums = open[slot].data();
+                FinishRow(plan, target, row - 1, [&](int c) { return _mm_loadu_ps(sums + c * 4); }, filtered);
+            }
+            tags[slot] = -1;
+        }
+    };
+    auto openRow = [&](int row) -> float* {
+        for (int k = 0; k < OPEN; ++k)
+            if (tags[k] == row)
+                return open[k].data();
+        for (int k = 0; k < OPEN; ++k) {
+            if (tags[k] < 0) {
+                tags[k] = row;
+                std::fill(open[k].begin(), open[k].end(), 0.0f);
+                return open[k].data();
+            }
+        }
+        return nullptr; // not reached: RowsApply holds the spreads to two open rows
+    };
+    for (int r = 0; r < plan.mNy; ++r) {
+        const Spread& s = plan.mV.mSpreads[r];
+        finishBelow(s.mFirst);
+        bool first = s.mFirst >= 1 && s.mFirst <= plan.mDestH;
+        bool second = s.mSecondWeight != 0 && s.mFirst + 1 >= 1 && s.mFirst + 1 <= plan.mDestH;
+        if (!first && !second)
+            continue;
+        HorizontalRow(plan, pixels, r, h.data(), scratch.data());
+        for (int k = 0; k < 2; ++k) {
+            if (!(k == 0 ? first : second))
+                continue;
+            float* to = openRow(s.mFirst + k);
+            __m128 weight = _mm_set1_ps(float(k == 0 ? s.mFirstWeight : s.mSecondWeight));
+            // Only the cells of destination pixels are ever read back.
+            for (int c = 1; c <= plan.mDestW; ++c)
+                _mm_storeu_ps(to + c * 4, _mm_add_ps(_mm_loadu_ps(to + c * 4), _mm_mul_ps(_mm_loadu_ps(h.data() + c * 4), weight)));
+        }
+    }
+    finishBelow(int64_t(plan.mDestH) + 1);
+}
+
+// Per-cell totals of an axis's weights, and whether every weight lies in
+// 0..full and no cell (of cells) gets more than full.
+bool WeightsInRange(const Axis& axis, int cells, int full)
+{
+    if (!axis.mShrink) {
+        for (size_t t = 1; t < axis.mTaps.size(); ++t) {
+            const Taps& tap = axis.mTaps[t];
+            if (tap.mLeftWeight < 0 || tap.mRightWeight < 0 || tap.mLeftWeight + tap.mRightWeight > full)
+                return false;
+        }
+        return true;
+    }
+    std::vector<int> totals(static_cast<size_t>(cells) + 1, 0);
+    int previous = -1;
+    for (const Spread& s : axis.mSpreads) {
+        if (s.mFirstWeight < 0 || s.mFirstWeight > full || s.mSecondWeight < 0 || s.mSecondWeight > full)
+            return false;
+        // The rows of a shrinking pass move on by at most one each step.
+        if (s.mFirst < previous || (previous >= 0 && s.mFirst > previous + 1))
+            return false;
+        previous = s.mFirst;
+        for (int k = 0; k < 2; ++k) {
+            int cell = s.mFirst + k;
+            if (cell >= 0 && cell < cells && (totals[cell] += k == 0 ? s.mFirstWeight : s.mSecondWeight) > full)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RowsApply(const Plan& plan)
+{
+    // Horizontal sums stay within 255 * 257 and vertical ones within that
+    // times 256, below 2^24: exact in floats.
+    return WeightsInRange(plan.mH, plan.mCells, 257) && WeightsInRange(plan.mV, plan.mDestH + 4, 256);
+}
+
+void DrawRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+{
+    if (plan.mV.mShrink)
+        DrawShrinkingRows(plan, pixels, target);
+    else
+        DrawEnlargingRows(plan, pixels, target);
+}
+
+} // namespace Kolvi::FilteredStretch
