@@ -174,7 +174,8 @@ uint32_t CGame::RemoveColor(uint32_t colour)
         if (!chain.mActive)
             continue;
         for (PiecePos p = chain.mPieceList.begin(); p != chain.mPieceList.end(); ++p) {
-            if (p->mState == PIECE_GONE || p->mColor != colour)
+            // The final piece drives its segment and is never removed.
+            if (p->mState == PIECE_GONE || p->mColor != colour || colour == FINAL_COLOR)
                 continue;
             PopRun(chain, p, p);
             ++count;
