@@ -2,6 +2,7 @@
 
 #include "PlayTestSupport.h"
 
+#include "game/foundation/EngineResource.h"
 #include "game/foundation/GameIds.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Chain.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -38,6 +41,16 @@ protected:
         }
         gGameMode = MODE_ADVENTURE;
         Tracks(1, 300);
+        // Texts are their keys in capitals.
+        for (const char* key : { "try_again", "last_life", "lost_live", "game_over", "level_up", "congra",
+                 "chain_game", "combo_game" }) {
+            TextEntry entry;
+            std::strcpy(entry.mKey, key);
+            for (size_t i = 0; key[i] != 0; ++i)
+                entry.mText[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[i])));
+            mTexts.mTexts.push_back(entry);
+        }
+        mApp.mEngineResource = &mTexts;
     }
     void TearDown() override
     {
@@ -45,6 +58,7 @@ protected:
             *sound = 0;
         Kolvi::gLevelData = Kolvi::LevelData();
         Kolvi::gGameMode = 0;
+        mApp.mEngineResource = nullptr;
         PlayTest::TearDown();
     }
 
@@ -135,6 +149,7 @@ protected:
     int Count(int sound) const { return static_cast<int>(std::count(mApp.mSounds.begin(), mApp.mSounds.end(), sound)); }
 
     std::vector<int32_t*> mSaved;
+    Kolvi::CEngineResource mTexts { "" };
 };
 
 } // namespace KolviTest
