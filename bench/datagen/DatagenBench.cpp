@@ -1,4 +1,11 @@
+#include "tools/datagen/ArtFamily.h"
+#include "tools/datagen/Catalogue.h"
 #include "tools/datagen/Generator.h"
+#include "tools/datagen/Music.h"
+#include "tools/datagen/Painting.h"
+#include "tools/datagen/ResourceIds.h"
+#include "tools/datagen/Sounds.h"
+#include "tools/datagen/StageArt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +54,53 @@ void DatagenTables(benchmark::State& state) { WriteFamilies(state, FAMILY_MAIN |
 void DatagenLevels(benchmark::State& state) { WriteFamilies(state, FAMILY_LEVELS); }
 void DatagenFonts(benchmark::State& state) { WriteFamilies(state, FAMILY_FONTS); }
 void DatagenArt(benchmark::State& state) { WriteFamilies(state, FAMILY_ART | FAMILY_STAGES); }
+// Synthesis, encoding (through the encoder program) and writing.
 void DatagenSounds(benchmark::State& state) { WriteFamilies(state, FAMILY_SOUNDS); }
+void DatagenMusic(benchmark::State& state) { WriteFamilies(state, FAMILY_MUSIC); }
+void DatagenCursors(benchmark::State& state) { WriteFamilies(state, FAMILY_CURSORS); }
 
-BENCHMARK(DatagenWholeTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The painting and synthesis alone, without files.
+void DatagenPaintStage(benchmark::State& state)
+{
+    const int stage = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        for (const StageImage& image : StageImages())
+            benchmark::DoNotOptimize(PaintStageImage(stage, image).mPixels.data());
+}
+
+void DatagenPaintVornStrips(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const CatalogueEntry* entry : CatalogueImages())
+            if (std::string(entry->mPath).find("/vorns/") != std::string::npos)
+                benchmark::DoNotOptimize(PaintImage(*entry).mPixels.data());
+}
+
+void DatagenSynthesizeEffects(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const std::string& id : AllSoundIds())
+            benchmark::DoNotOptimize(SynthesizeSound(id).mSamples.data());
+}
+
+void DatagenComposeMusic(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int track = 0; track < kMusicTrackCount; ++track)
+            benchmark::DoNotOptimize(ComposeMusic(track).mSamples.data());
+}
+
+BENCHMARK(DatagenWholeTree)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(DatagenTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatagenLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(DatagenFonts)->Unit(benchmark::kMillisecond);
-BENCHMARK(DatagenArt)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DatagenSounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatagenArt)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DatagenSounds)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DatagenMusic)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DatagenCursors)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatagenPaintStage)->Unit(benchmark::kMillisecond)->DenseRange(0, 4)->Iterations(2);
+BENCHMARK(DatagenPaintVornStrips)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DatagenSynthesizeEffects)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DatagenComposeMusic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -55,6 +55,9 @@ void CheckDataSet(const std::string& folder, CheckReport& report)
         CheckLevels(report);
         CheckMaps(report);
         CheckStageArt(report);
+        CheckSounds(report);
+        CheckMusic(report);
+        CheckCursors(report);
     });
 }
 

@@ -8,6 +8,7 @@
 
 namespace Kolvi {
 class Font;
+struct DecodedSound;
 }
 
 namespace Kolvi::Datagen {
@@ -52,6 +53,22 @@ void CheckLevels(CheckReport& report);
 void CheckMaps(CheckReport& report);
 // The 57 required and 4 optional images of each stage.
 void CheckStageArt(CheckReport& report);
+
+// Every sound id in exactly one file, read as the game reads it: short,
+// peaks at or below -1 dBFS, no offset.
+void CheckSounds(CheckReport& report);
+// The six music loops: Ogg Vorbis at 44100 Hz stereo, 30 to 60 seconds, no
+// step where the end joins the start.
+void CheckMusic(CheckReport& report);
+// The 14 cursor files parse as 32 x 32 cursors with the hot spot inside.
+void CheckCursors(CheckReport& report);
+
+// The sound name + ".wav", ".ogg" or ".au", tried in the game's order; the
+// file read in file.
+bool ReadGameSound(const std::string& name, DecodedSound& sound, std::string* file = nullptr);
+// The samples from -1 to 1, interleaved.
+std::vector<float> SoundSamples(const DecodedSound& sound);
+double SoundSeconds(const DecodedSound& sound);
 
 // All of the above on the program folder; the working folder is changed for
 // the time of the check and set back.

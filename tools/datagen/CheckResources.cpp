@@ -16,12 +16,12 @@ bool RecordingSoundManager::LoadSound(int id, const std::string& name)
         return false;
     mLoaded.push_back(name);
     DecodedSound sound;
-    if (!ReadWavSound(name + ".wav", sound)) {
-        mProblems.push_back(name + ".wav: missing or not a WAV file the game reads");
+    if (!ReadGameSound(name, sound)) {
+        mProblems.push_back(name + ": no WAV, Ogg Vorbis or AU file the game reads");
         return false;
     }
-    if (sound.mFormat.mChannels != 1 || sound.mFormat.mBitsPerSample != 16 || sound.mPcm.empty()) {
-        mProblems.push_back(name + ".wav: not 16-bit mono with samples");
+    if (sound.mPcm.empty()) {
+        mProblems.push_back(name + ": no samples");
         return false;
     }
     return true;

@@ -7,15 +7,18 @@
 namespace Kolvi::Datagen {
 
 // One of the game's fonts: drawn from DejaVu Sans or DejaVu Sans Bold at a
-// pixel size, in a glyph colour, optionally with a darker shadow layer.
+// pixel size; the glyphs shaded from a top to a bottom colour over an
+// outline, optionally over a soft shadow.
 struct FontStyle {
     const char* mId; // the manifest's id, such as "FONT_GENERAL"
     const char* mName; // file name under data/fonts
     int mPixelSize;
     bool mBold;
-    uint32_t mColor; // of the glyphs in the image
+    uint32_t mColor; // of the glyphs in the image, at the top of the line
     bool mShadow;
     bool mWidthsFile; // one image and a widths file instead of a descriptor
+    uint32_t mColorLow = 0; // at the bottom of the line
+    uint32_t mOutline = 0; // the outline's colour and strength
 };
 
 // The 11 fonts of the group "Game", in the order the game takes them.

@@ -7,6 +7,7 @@
 #include "tools/datagen/Typeface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -39,6 +40,7 @@ struct GlyphPlace {
     int mX, mY, mWidth, mHeight; // in the image
     int mLeft; // offset from the pen
     int mAdvance;
+    int mRow; // of a layered atlas
 };
 
 // The glyphs of the characters laid out in rows of one height.
@@ -46,15 +48,16 @@ struct Atlas {
     Canvas mImage;
     std::vector<GlyphPlace> mPlaces;
     int mAscent = 0; // from a cell's top to the baseline
-    int mHeight = 0; // of a cell
+    int mHeight = 0; // of a line of glyphs
+    int mPad = 0; // room round each glyph for its outline
+    int mRows = 0;
+    int mEdgeTop = 0; // where the outlines' block starts
 };
 
-// Each glyph's cell spans the whole line: ascent above the baseline and the
-// deepest descent below it. With sideBySide every cell is its advance wide
-// and they run along one row from x 0 (the widths-file layout).
-Atlas Render(Typeface& face, uint32_t colour, const std::vector<unsigned char>& chars, bool sideBySide)
+// The ascent and the line height: each glyph's cell spans the whole line,
+// ascent above the baseline and the deepest descent below it.
+void Measure(Typeface& face, const std::vector<unsigned char>& chars, Atlas& atlas)
 {
-    Atlas atlas;
     int below = 0;
     for (unsigned char c : chars) {
         const Typeface::Glyph& g = face.GetGlyph(c);
@@ -63,29 +66,30 @@ Atlas Render(Typeface& face, uint32_t colour, const std::vector<unsigned char>& 
     }
     atlas.mAscent = std::max(atlas.mAscent, face.Ascender());
     atlas.mHeight = atlas.mAscent + std::max(below, face.Descender());
-    int x = 0, y = 0;
+}
+
+// The widths-file layout: every cell its advance wide, along one row from
+// x 0, each glyph cut to its cell.
+Atlas RenderSideBySide(Typeface& face, uint32_t colour, const std::vector<unsigned char>& chars)
+{
+    Atlas atlas;
+    Measure(face, chars, atlas);
+    int x = 0;
     for (unsigned char c : chars) {
-        const Typeface::Glyph& g = face.GetGlyph(c);
         if (c == ' ')
             continue; // a width, no picture
-        const int width = sideBySide ? g.mAdvance : std::max(g.mWidth, 1);
-        if (!sideBySide && x + width > kAtlasWidth) {
-            x = 0;
-            y += atlas.mHeight + 1;
-        }
-        atlas.mPlaces.push_back({ c, x, y, width, atlas.mHeight, sideBySide ? 0 : g.mLeft, g.mAdvance });
-        x += width + (sideBySide ? 0 : 1);
+        const Typeface::Glyph& g = face.GetGlyph(c);
+        atlas.mPlaces.push_back({ c, x, 0, g.mAdvance, atlas.mHeight, 0, g.mAdvance, 0 });
+        x += g.mAdvance;
     }
-    atlas.mImage = Canvas(sideBySide ? std::max(x, 1) : kAtlasWidth, y + atlas.mHeight);
+    atlas.mImage = Canvas(std::max(x, 1), atlas.mHeight);
     for (const GlyphPlace& place : atlas.mPlaces) {
         const Typeface::Glyph& g = face.GetGlyph(place.mChar);
-        const int dx = place.mX + (sideBySide ? g.mLeft : 0);
-        const int dy = place.mY + atlas.mAscent - g.mTop;
+        const int dy = atlas.mAscent - g.mTop;
         for (int row = 0; row < g.mRows; ++row)
             for (int col = 0; col < g.mWidth; ++col) {
-                const int px = dx + col;
-                // A widths-file glyph is cut to its advance.
-                if (sideBySide && (px < place.mX || px >= place.mX + place.mWidth))
+                const int px = place.mX + g.mLeft + col;
+                if (px < place.mX || px >= place.mX + place.mWidth)
                     continue;
                 const uint8_t cover = g.mCoverage[static_cast<size_t>(row) * g.mWidth + col];
                 if (cover != 0)
@@ -95,33 +99,130 @@ Atlas Render(Typeface& face, uint32_t colour, const std::vector<unsigned char>& 
     return atlas;
 }
 
+// The layered layout: rows of cells, each a glyph with room round it for its
+// outline (pad to the sides and above; the line's own depth below). The
+// fills, shaded from top to bottom of the line, fill the upper block of the
+// image; the outlines (the glyphs dilated, in white with soft edges) the same
+// cells of the lower block.
+Atlas RenderLayered(Typeface& face, const FontStyle& style, const std::vector<unsigned char>& chars)
+{
+    Atlas atlas;
+    Measure(face, chars, atlas);
+    atlas.mPad = style.mPixelSize >= 20 ? 2 : 1;
+    const int pad = atlas.mPad;
+    const int cellHeight = atlas.mHeight + pad;
+    int x = 0, row = 0;
+    for (unsigned char c : chars) {
+        if (c == ' ')
+            continue;
+        const Typeface::Glyph& g = face.GetGlyph(c);
+        const int width = std::max(g.mWidth, 1) + 2 * pad;
+        if (x + width > kAtlasWidth) {
+            x = 0;
+            ++row;
+        }
+        atlas.mPlaces.push_back({ c, x, row * cellHeight, width, cellHeight, g.mLeft - pad, g.mAdvance, row });
+        x += width;
+    }
+    atlas.mRows = row + 1;
+    atlas.mEdgeTop = atlas.mRows * cellHeight;
+    atlas.mImage = Canvas(kAtlasWidth, 2 * atlas.mEdgeTop);
+    const float reach = pad + 0.5f;
+    for (const GlyphPlace& place : atlas.mPlaces) {
+        const Typeface::Glyph& g = face.GetGlyph(place.mChar);
+        const int gx = place.mX + pad, gy = place.mY + pad + atlas.mAscent - g.mTop;
+        auto cover = [&g](int col, int r) -> float {
+            if (col < 0 || r < 0 || col >= g.mWidth || r >= g.mRows)
+                return 0.0f;
+            return g.mCoverage[static_cast<size_t>(r) * g.mWidth + col] / 255.0f;
+        };
+        for (int r = 0; r < g.mRows; ++r)
+            for (int col = 0; col < g.mWidth; ++col) {
+                const float a = cover(col, r);
+                if (a <= 0)
+                    continue;
+                const float t = static_cast<float>(pad + atlas.mAscent - g.mTop + r) / (atlas.mHeight + pad);
+                atlas.mImage.Set(gx + col, gy + r, WithAlpha(Mix(style.mColor, style.mColorLow, t),
+                    static_cast<int>(a * 255 + 0.5f)));
+            }
+        for (int py = place.mY; py < place.mY + place.mHeight; ++py)
+            for (int px = place.mX; px < place.mX + place.mWidth; ++px) {
+                float edge = 0;
+                for (int dy = -pad - 1; dy <= pad + 1; ++dy)
+                    for (int dx = -pad - 1; dx <= pad + 1; ++dx) {
+                        const float near = std::clamp(reach + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+                        edge = std::max(edge, near * cover(px + dx - gx, py + dy - gy));
+                    }
+                if (edge > 0)
+                    atlas.mImage.Set(px, py + atlas.mEdgeTop, Argb(static_cast<int>(edge * 255 + 0.5f), 255, 255, 255));
+            }
+    }
+    return atlas;
+}
+
+std::string Join(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text.append(" ").append(item);
+    return text;
+}
+
+// Colours as the descriptor writes them, 1 = full.
+std::string ColourList(uint32_t colour)
+{
+    std::string list = "(";
+    list.append(Number(Red(colour) / 255.0)).append(" ").append(Number(Green(colour) / 255.0)).append(" ");
+    list.append(Number(Blue(colour) / 255.0)).append(" ").append(Number(Alpha(colour) / 255.0)).append(")");
+    return list;
+}
+
 std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atlas,
     const std::vector<unsigned char>& chars)
 {
     const std::string image = std::string(style.mName) + "_glyphs";
     std::string d = "# " + std::string(style.mId) + ": DejaVu Sans" + (style.mBold ? " Bold" : "") + " at "
-        + std::to_string(style.mPixelSize) + " pixels\n";
+        + std::to_string(style.mPixelSize) + " pixels; a shaded fill over an outline"
+        + (style.mShadow ? " over a soft shadow" : "") + "\n";
     d += "SetDefaultPointSize " + std::to_string(style.mPixelSize * 3 / 4) + ";\n";
+    // Each row of glyphs: its characters, and its cells in the fill and in
+    // the outline block, which stand side by side.
+    for (int row = 0; row < atlas.mRows; ++row) {
+        std::vector<std::string> list, widths;
+        int y = 0;
+        for (const GlyphPlace& p : atlas.mPlaces)
+            if (p.mRow == row) {
+                list.push_back(Token(p.mChar));
+                widths.push_back(std::to_string(p.mWidth));
+                y = p.mY;
+            }
+        const std::string n = std::to_string(row);
+        const std::string h = std::to_string(atlas.mHeight + atlas.mPad);
+        d += "Define Row" + n + " (" + Join(list) + " );\n";
+        d += "CreateHorzSpanRectList Fill" + n + " (0 " + std::to_string(y) + " 0 " + h + ")\n  (" + Join(widths) + " );\n";
+        d += "CreateHorzSpanRectList Edge" + n + " (0 " + std::to_string(y + atlas.mEdgeTop) + " 0 " + h + ")\n  ("
+            + Join(widths) + " );\n";
+    }
     d += "CreateLayer Main;\n";
     d += "LayerSetImage Main '" + image + "';\n";
     d += "LayerSetAscent Main " + std::to_string(atlas.mAscent) + ";\n";
-    std::string list, widths, offsets, rects;
-    // Appended piece by piece: GCC 12 warns wrongly about " " + string.
+    std::vector<std::string> list, widths, offsets;
     for (unsigned char c : chars) {
-        list.append(" ").append(Token(c));
-        widths.append(" ").append(std::to_string(face.GetGlyph(c).mAdvance));
+        list.push_back(Token(c));
+        widths.push_back(std::to_string(face.GetGlyph(c).mAdvance));
     }
-    d += "LayerSetCharWidths Main (" + list + " )\n  (" + widths + " );\n";
+    d += "LayerSetCharWidths Main (" + Join(list) + " )\n  (" + Join(widths) + " );\n";
     list.clear();
     for (const GlyphPlace& p : atlas.mPlaces) {
-        list.append(" ").append(Token(p.mChar));
-        offsets.append(" (").append(std::to_string(p.mLeft)).append(" 0)");
-        rects.append(" (").append(std::to_string(p.mX)).append(" ").append(std::to_string(p.mY)).append(" ");
-        rects.append(std::to_string(p.mWidth)).append(" ").append(std::to_string(p.mHeight)).append(")");
+        list.push_back(Token(p.mChar));
+        std::string offset = "(";
+        offset.append(std::to_string(p.mLeft)).append(" ").append(std::to_string(-atlas.mPad)).append(")");
+        offsets.push_back(offset);
     }
-    // Offsets before the map: the layer's height is taken from both.
-    d += "LayerSetCharOffsets Main (" + list + " )\n  (" + offsets + " );\n";
-    d += "LayerSetImageMap Main (" + list + " )\n  (" + rects + " );\n";
+    // Offsets before the maps: the layer's height is taken from both.
+    d += "LayerSetCharOffsets Main (" + Join(list) + " )\n  (" + Join(offsets) + " );\n";
+    for (int row = 0; row < atlas.mRows; ++row)
+        d += "LayerSetImageMap Main Row" + std::to_string(row) + " Fill" + std::to_string(row) + ";\n";
     std::string pairs, amounts;
     if (face.HasKerning())
         for (unsigned char a : chars)
@@ -134,13 +235,22 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
             }
     if (!pairs.empty())
         d += "LayerSetKerningPairs Main (" + pairs + " )\n  (" + amounts + " );\n";
+    // The outline: the same glyphs dilated, coloured by the layer whatever
+    // the text's colour, under the fill.
+    d += "CreateLayerFrom Outline Main;\n";
+    for (int row = 0; row < atlas.mRows; ++row)
+        d += "LayerSetImageMap Outline Row" + std::to_string(row) + " Edge" + std::to_string(row) + ";\n";
+    d += "LayerSetColorMult Outline (0 0 0 " + Number(Alpha(style.mOutline) / 255.0) + ");\n";
+    d += "LayerSetColorAdd Outline " + ColourList(WithAlpha(style.mOutline, 0)) + ";\n";
+    d += "LayerSetBaseOrder Outline -1;\n";
     if (style.mShadow) {
-        // The same glyphs, dark and a little lower right, under the others.
-        const int offset = style.mPixelSize >= 24 ? 2 : 1;
-        d += "CreateLayerFrom Shadow Main;\n";
+        // A soft dark shadow a little lower right, under both.
+        const int offset = style.mPixelSize >= 24 ? 3 : 2;
+        d += "CreateLayerFrom Shadow Outline;\n";
         d += "LayerSetOffset Shadow (" + std::to_string(offset) + " " + std::to_string(offset) + ");\n";
-        d += "LayerSetColorMult Shadow (0 0 0 " + Number(0.55) + ");\n";
-        d += "LayerSetBaseOrder Shadow -1;\n";
+        d += "LayerSetColorMult Shadow (0 0 0 " + Number(0.45) + ");\n";
+        d += "LayerSetColorAdd Shadow (0 0 0 0);\n";
+        d += "LayerSetBaseOrder Shadow -2;\n";
     }
     d += "LayerSetColorMult Main (1 1 1 1);\n";
     return d;
@@ -182,7 +292,7 @@ bool WriteFont(OutputTree& out, const FontStyle& style)
     for (unsigned char c : chars)
         if (!face.GetGlyph(c).mPresent)
             return out.Fail(std::string(style.mId) + ": DejaVu Sans has no glyph for byte " + std::to_string(c));
-    const Atlas atlas = Render(face, style.mColor, chars, style.mWidthsFile);
+    const Atlas atlas = style.mWidthsFile ? RenderSideBySide(face, style.mColor, chars) : RenderLayered(face, style, chars);
     if (!out.WritePng(FontImagePath(style), atlas.mImage))
         return false;
     return out.WriteBytes(FontPath(style),

@@ -2,12 +2,14 @@
 
 #include "tools/datagen/ArtFamily.h"
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/Cursors.h"
 #include "tools/datagen/DataSet.h"
 #include "tools/datagen/FontStyles.h"
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Levels.h"
 #include "tools/datagen/MainFiles.h"
 #include "tools/datagen/Manifest.h"
+#include "tools/datagen/Music.h"
 #include "tools/datagen/Output.h"
 #include "tools/datagen/Sounds.h"
 #include "tools/datagen/StageArt.h"
@@ -34,6 +36,10 @@ bool GenerateFamilies(OutputTree& out, unsigned families)
     if ((families & FAMILY_FONTS) != 0 && !WriteFonts(out))
         return false;
     if ((families & FAMILY_SOUNDS) != 0 && !WriteSounds(out))
+        return false;
+    if ((families & FAMILY_MUSIC) != 0 && !WriteMusic(out))
+        return false;
+    if ((families & FAMILY_CURSORS) != 0 && !WriteCursorFiles(out))
         return false;
     return !out.Failed();
 }
@@ -87,6 +93,12 @@ std::vector<std::string> ExpectedFiles(unsigned families)
                 files.push_back(file);
     if ((families & FAMILY_SOUNDS) != 0)
         for (const std::string& file : SoundFiles())
+            files.push_back(file);
+    if ((families & FAMILY_MUSIC) != 0)
+        for (const std::string& file : MusicFiles())
+            files.push_back(file);
+    if ((families & FAMILY_CURSORS) != 0)
+        for (const std::string& file : CursorFiles())
             files.push_back(file);
     std::sort(files.begin(), files.end());
     return files;

@@ -20,7 +20,9 @@ enum Family : unsigned {
     FAMILY_LEVELS = 1u << 4, // level files and maps
     FAMILY_FONTS = 1u << 5, // font descriptors and glyph images
     FAMILY_SOUNDS = 1u << 6, // sound effects
-    FAMILY_ALL = (1u << 7) - 1,
+    FAMILY_MUSIC = 1u << 7, // the six music loops
+    FAMILY_CURSORS = 1u << 8, // the cursor files
+    FAMILY_ALL = (1u << 9) - 1,
 };
 
 // Writes the families into out; false (the message in out) at the first

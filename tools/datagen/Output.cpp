@@ -55,6 +55,13 @@ OutputTree::OutputTree(std::string root, AtomicFileOps* ops)
         mRoot.pop_back();
 }
 
+void OutputTree::RemoveStale(const std::string& relative)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(mRoot + "/" + relative, error))
+        mOps.Remove(mRoot + "/" + relative);
+}
+
 bool OutputTree::Fail(const std::string& message)
 {
     if (mError.empty())

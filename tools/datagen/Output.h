@@ -30,6 +30,10 @@ public:
     // Appends ".png" to relative.
     bool WritePng(const std::string& relative, const Canvas& canvas);
 
+    // Removes a file that an older generator wrote and this one does not
+    // (nothing when it is not there).
+    void RemoveStale(const std::string& relative);
+
     // Records a failure found outside the file system (bad content); false.
     bool Fail(const std::string& message);
 

@@ -1,76 +1,137 @@
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/PaintKit.h"
 #include "tools/datagen/Painting.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The vorns: shaded balls in the piece colours with a face; every cel of a
-// strip changes something visible (a turning mark, the eyes, the mouth, the
-// wings, the height).
+// The vorns: one creature for every strip, a ray-cast ball in the piece's
+// colour with a lighter band round its sides, eyes with lids and a mouth
+// painted on the ball itself, lit by one fixed light. The strips turn, roll,
+// blink and squash that ball; the flock's and the flyers' strips add wings,
+// feet and tears round it.
 
 namespace Kolvi::Datagen {
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr uint32_t kInk = Rgb(25, 20, 30);
+constexpr uint32_t kInk = Rgb(28, 20, 34);
 
-// Two eyes; look moves the pupils (-1..1 each way), open 0 (shut) to 1.
-void Eyes(Canvas& c, float cx, float cy, float r, float lookX, float lookY, float open, float spread = 0.33f)
+// What the face shows.
+struct Face {
+    float mOpen = 1; // eyelids: 1 open, 0 shut
+    float mLookX = 0, mLookY = 0; // pupils, -1 to 1
+    float mSmile = 0.5f; // -1 sad to 1 happy
+    float mMouthOpen = 0; // 0 shut to 1 wide
+    bool mBlush = true;
+};
+
+uint32_t Over(uint32_t base, uint32_t top, float amount)
 {
-    for (int side = -1; side <= 1; side += 2) {
-        const float ex = cx + side * r * spread + lookX * r * 0.12f;
-        const float ey = cy - r * 0.18f + lookY * r * 0.08f;
-        if (open <= 0.12f) {
-            c.Line(ex - r * 0.2f, ey, ex + r * 0.2f, ey, std::max(1.2f, r * 0.09f), kInk);
-            continue;
-        }
-        c.Ellipse(ex, ey, r * 0.22f, r * 0.26f * open, Rgb(255, 255, 255));
-        c.Ellipse(ex + lookX * r * 0.08f, ey + lookY * r * 0.06f, r * 0.11f, r * 0.13f * std::min(open, 1.0f), kInk);
-    }
+    return Mix(base, WithAlpha(top, Alpha(base)), std::clamp(amount, 0.0f, 1.0f));
 }
 
-// A mouth: smile -1 (sad) to 1 (happy), open 0 to 1.
-void Mouth(Canvas& c, float cx, float cy, float r, float smile, float open)
+// The ball's colour at a point of its surface (its own frame: the face looks
+// along +z, y runs down).
+uint32_t VornSkin(Vec3 q, uint32_t colour, bool final, const Face& f)
 {
-    const float my = cy + r * 0.38f;
-    if (open > 0.05f) {
-        c.Ellipse(cx, my, r * 0.22f, r * 0.22f * open + 0.5f, Rgb(120, 20, 30));
-        return;
+    uint32_t c = colour;
+    // The band round the sides and back, and spots on the back.
+    const uint32_t band = final ? Rgb(255, 205, 80) : Mix(colour, Rgb(255, 255, 255), 0.5f);
+    const float bandEdge = std::fabs(q.y) - 0.15f;
+    if (q.z < 0.45f && bandEdge < 0.03f)
+        c = Over(c, band, std::clamp((0.03f - bandEdge) / 0.03f, 0.0f, 1.0f) * std::clamp((0.45f - q.z) / 0.1f, 0.0f, 1.0f));
+    for (const Vec3 spot : { Vec3 { 0.55f, -0.62f, -0.56f }, Vec3 { -0.6f, 0.55f, -0.58f }, Vec3 { 0.1f, 0.7f, -0.7f } }) {
+        const float d = Dot(q, Normalized(spot));
+        if (d > 0.95f)
+            c = Over(c, band, (d - 0.95f) / 0.012f);
     }
-    const int steps = 8;
-    for (int i = 0; i < steps; ++i) {
-        const float t0 = -1.0f + 2.0f * i / steps, t1 = -1.0f + 2.0f * (i + 1) / steps;
-        const float w = r * 0.3f, bend = r * 0.14f * smile;
-        c.Line(cx + t0 * w, my + bend * (1 - t0 * t0), cx + t1 * w, my + bend * (1 - t1 * t1),
-            std::max(1.2f, r * 0.08f), kInk);
+    if (q.z <= 0.2f)
+        return c;
+    // The cheeks.
+    if (f.mBlush)
+        for (float side : { -1.0f, 1.0f }) {
+            const float dx = q.x - side * 0.52f, dy = q.y - 0.12f;
+            const float d = (dx * dx + dy * dy) / (0.12f * 0.12f);
+            if (d < 1)
+                c = Over(c, Rgb(255, 120, 140), 0.35f * (1 - d));
+        }
+    // The eyes with their lids.
+    for (float side : { -1.0f, 1.0f }) {
+        const float ex = side * 0.31f, ey = -0.2f;
+        const float dx = (q.x - ex) / 0.19f, dy = (q.y - ey) / 0.25f;
+        const float r2 = dx * dx + dy * dy;
+        if (r2 > 1.3f)
+            continue;
+        if (r2 > 1.0f) { // a thin dark rim
+            c = Over(c, kInk, (1.3f - r2) / 0.3f * 0.8f);
+            continue;
+        }
+        const float lid = -1.0f + 2.0f * (1.0f - f.mOpen); // the lid's edge, from the top
+        if (dy < lid) {
+            c = Shade(colour, 0.85f);
+            if (dy > lid - 0.2f)
+                c = Over(c, kInk, (dy - lid + 0.2f) / 0.2f);
+            continue;
+        }
+        uint32_t eye = Rgb(255, 255, 255);
+        const float px = (q.x - ex - f.mLookX * 0.07f) / 0.1f, py = (q.y - ey - f.mLookY * 0.09f) / 0.12f;
+        const float p2 = px * px + py * py;
+        if (p2 < 1.0f)
+            eye = kInk;
+        const float hx = px + 0.35f, hy = py + 0.4f;
+        if (hx * hx + hy * hy < 0.12f)
+            eye = Rgb(255, 255, 255);
+        c = eye;
     }
+    // The mouth: a line bent by the smile, or open.
+    const float mx = q.x, my = q.y - 0.3f;
+    if (f.mMouthOpen > 0.05f) {
+        const float ox = mx / 0.14f, oy = (my - 0.02f) / (0.12f * f.mMouthOpen + 0.02f);
+        const float o2 = ox * ox + oy * oy;
+        if (o2 < 1.0f)
+            c = oy > 0.3f ? Rgb(235, 100, 110) : Rgb(110, 20, 35);
+        else if (o2 < 1.35f)
+            c = Over(c, kInk, (1.35f - o2) / 0.35f);
+    } else if (std::fabs(mx) < 0.17f) {
+        const float curve = f.mSmile * 3.0f * (0.029f - mx * mx);
+        const float d = std::fabs(my - curve);
+        if (d < 0.035f)
+            c = Over(c, kInk, (0.035f - d) / 0.015f);
+    }
+    return c;
+}
+
+// The ball of a cel; roll turns it in the picture's plane, yaw aside (face to
+// the right), squash flattens it.
+void Ball(Canvas& c, float cx, float cy, float r, uint32_t colour, bool final, const Face& face, float roll = 0,
+    float yaw = 0, float squash = 1)
+{
+    Sphere s;
+    s.mCx = cx;
+    s.mCy = cy + r * (1 - squash);
+    s.mRadius = r;
+    s.mSquashY = squash;
+    float z[9], y[9];
+    RotationZ(roll, z);
+    RotationY(yaw, y);
+    Multiply(y, z, s.mRotation);
+    CastSphere(c, s, [&](Vec3 q) { return VornSkin(q, colour, final, face); });
 }
 
 // A small wing on each side, flap 0 (down) to 1 (up).
 void Wings(Canvas& c, float cx, float cy, float r, float flap, uint32_t colour)
 {
-    const uint32_t wing = Mix(colour, Rgb(255, 255, 255), 0.55f);
+    const uint32_t wing = Mix(colour, Rgb(255, 255, 255), 0.6f);
     for (int side = -1; side <= 1; side += 2) {
-        const float baseX = cx + side * r * 0.85f;
+        const float baseX = cx + side * r * 0.8f;
         const float tipX = cx + side * r * 1.45f;
         const float tipY = cy - r * (0.9f * flap - 0.2f);
-        c.Line(baseX, cy, tipX, tipY, r * 0.35f, wing);
-        c.Line(baseX, cy + r * 0.15f, tipX, tipY + r * 0.25f, r * 0.25f, wing);
+        c.Line(baseX, cy, tipX, tipY, r * 0.42f, Shade(wing, 0.7f));
+        c.Line(baseX, cy, tipX, tipY, r * 0.3f, wing);
+        c.Line(baseX, cy + r * 0.15f, tipX, tipY + r * 0.25f, r * 0.22f, wing);
     }
-}
-
-// A mark on the ball that goes round as it rolls.
-void RollMark(Canvas& c, float cx, float cy, float r, float angle, uint32_t colour)
-{
-    const uint32_t mark = Mix(colour, Rgb(255, 255, 255), 0.6f);
-    const float mx = cx + std::cos(angle) * r * 0.62f, my = cy + std::sin(angle) * r * 0.62f;
-    c.Disc(mx, my, r * 0.16f, WithAlpha(mark, 200));
-}
-
-uint32_t BodyColour(const CatalogueEntry& e)
-{
-    return PieceColor(e.mParam);
 }
 
 } // namespace
@@ -78,127 +139,129 @@ uint32_t BodyColour(const CatalogueEntry& e)
 void PaintVorn(Cel& cel, const CatalogueEntry& e)
 {
     Canvas& c = cel.mCanvas;
-    const uint32_t colour = BodyColour(e);
+    const uint32_t colour = PieceColor(e.mParam);
+    const bool final = e.mParam == 8;
     const float phase = cel.Phase();
     const float wave = std::sin(phase * 2 * kPi);
-    const bool final = e.mParam == 8;
+    const float step = static_cast<float>(cel.mIndex) / std::max(cel.mCount - 1, 1);
     float cx = cel.CentreX(), cy = cel.CentreY();
-    float r = std::min(cel.mWidth, cel.mHeight) * 0.44f;
-    if (cel.mWidth >= 46)
-        r = 16.0f; // the 46-pixel cels hold a 36-pixel vorn with room around it
+    // A 36-pixel vorn fills its cel but for a pixel; the 46-pixel cels hold
+    // the same vorn with room around it.
+    float r = cel.mWidth >= 36 ? 17.0f : std::min(cel.mWidth, cel.mHeight) * 0.44f;
+    Face face;
+    if (final) {
+        face.mSmile = -0.4f;
+        face.mOpen = 0.6f;
+        face.mBlush = false;
+    }
 
     switch (e.mArt) {
     case Art::VORN_BODY:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, 0, 1);
-        Mouth(c, cx, cy, r, final ? -0.5f : 0.6f, 0);
+        Ball(c, cx, cy, r, colour, final, face);
         return;
     case Art::VORN_FINAL:
-        c.Ball(cx, cy, r, colour);
-        c.Ring(cx, cy, r * 0.78f, 2.0f, WithAlpha(Rgb(255, 210, 90), 200));
-        Eyes(c, cx, cy, r, 0, 0.4f, 0.7f);
+        face.mLookY = 0.5f;
+        Ball(c, cx, cy, r, colour, final, face);
         return;
-    case Art::VORN_ROLL:
-    case Art::VORN_TURNED: {
-        c.Ball(cx, cy, r, colour);
-        RollMark(c, cx, cy, r, phase * 2 * kPi, colour);
-        const float look = e.mArt == Art::VORN_TURNED ? 1.0f : 0.0f;
-        Eyes(c, cx, cy, r, look, 0, final ? 0.6f : 1.0f);
-        Mouth(c, cx, cy, r, final ? -0.5f : 0.5f, 0);
+    case Art::VORN_ROLL: // once round, clockwise as it rolls to the right
+        Ball(c, cx, cy, r, colour, final, face, -phase * 2 * kPi);
         return;
-    }
+    case Art::VORN_TURNED:
+        face.mLookX = 1;
+        Ball(c, cx, cy, r, colour, final, face, -phase * 2 * kPi, 1.0f);
+        return;
     case Art::VORN_CRAZY:
-        c.Ball(cx, cy, r, colour);
-        for (int k = 0; k < 3; ++k)
-            RollMark(c, cx, cy, r, phase * 2 * kPi + k * 2.094f, Rgb(255, 120, 40));
-        Eyes(c, cx, cy, r, std::cos(phase * 4 * kPi), std::sin(phase * 4 * kPi), 1.15f);
-        Mouth(c, cx, cy, r, 0, 0.6f);
+        face.mOpen = 1;
+        face.mLookX = std::cos(phase * 4 * kPi);
+        face.mLookY = std::sin(phase * 4 * kPi);
+        face.mMouthOpen = 0.7f;
+        Ball(c, cx, cy, r, colour, final, face, -phase * 4 * kPi);
         return;
     case Art::VORN_TURN:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, phase * 1.2f, 0, 1);
-        Mouth(c, cx, cy, r, 0.4f, 0);
+        face.mLookX = step;
+        Ball(c, cx, cy, r, colour, final, face, 0, step * 1.0f);
         return;
     case Art::VORN_DOZE:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, 0.5f, 1.0f - static_cast<float>(cel.mIndex) / std::max(cel.mCount - 1, 1));
-        Mouth(c, cx, cy, r, 0.1f, 0);
+        face.mOpen = 1.0f - step;
+        face.mLookY = 0.5f;
+        face.mSmile = 0.1f;
+        Ball(c, cx, cy, r, colour, final, face);
         return;
-    case Art::VORN_SLEEP: {
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, 0, 0);
-        Mouth(c, cx, cy, r, 0, 0.15f + 0.1f * wave);
-        const float zx = cx + r * 0.55f + phase * r * 0.3f, zy = cy - r * 0.5f - phase * r * 0.6f;
-        c.Disc(zx, zy, r * (0.1f + 0.12f * phase), WithAlpha(Rgb(255, 255, 255), 210));
+    case Art::VORN_SLEEP:
+        face.mOpen = 0;
+        face.mMouthOpen = 0.15f + 0.1f * (wave + 1);
+        Ball(c, cx, cy, r, colour, final, face, 0, 0, 0.96f + 0.04f * wave);
         return;
-    }
     case Art::VORN_HIT:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, 0, cel.mIndex % 2 == 0 ? 1.0f : 0.0f);
-        Mouth(c, cx, cy, r, -0.3f + 0.1f * cel.mIndex, 0);
+        face.mOpen = cel.mIndex % 2 == 0 ? 1.0f : 0.0f;
+        face.mSmile = -0.3f + 0.1f * cel.mIndex;
+        Ball(c, cx, cy, r, colour, final, face);
         return;
     case Art::VORN_FLIGHT:
-        Wings(c, cx, cy, r, static_cast<float>(cel.mIndex) / std::max(cel.mCount - 1, 1), colour);
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, -0.5f, 1);
-        Mouth(c, cx, cy, r, 0.8f, 0);
+        Wings(c, cx, cy, r, step, colour);
+        face.mLookY = -0.6f;
+        face.mSmile = 0.8f;
+        Ball(c, cx, cy, r, colour, final, face);
         return;
     case Art::VORN_FLY_SMALL:
     case Art::VORN_FLY:
         // Facing right; mirrored by the game for leftward flight.
         Wings(c, cx - r * 0.1f, cy, r, 0.5f + 0.5f * wave, colour);
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 1, 0, 1, 0.28f);
+        face.mLookX = 1;
+        Ball(c, cx, cy, r, colour, final, face, 0, 0.5f);
         return;
-    case Art::VORN_TUMBLE: {
-        const float a = phase * 2 * kPi;
+    case Art::VORN_TUMBLE:
         Wings(c, cx, cy, r, 0.3f + 0.3f * wave, colour);
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, std::cos(a), std::sin(a), 0.8f);
-        Mouth(c, cx, cy, r, -0.4f, 0.4f);
+        face.mLookX = std::cos(phase * 2 * kPi);
+        face.mLookY = std::sin(phase * 2 * kPi);
+        face.mSmile = -0.4f;
+        face.mMouthOpen = 0.4f;
+        Ball(c, cx, cy, r, colour, final, face, phase * 2 * kPi);
         return;
-    }
     case Art::VORN_YAWN: {
         const float open = std::sin(phase * kPi);
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, 0, 1.0f - open * 0.8f);
-        Mouth(c, cx, cy, r, 0, open);
+        face.mOpen = 1.0f - open * 0.85f;
+        face.mMouthOpen = open;
+        Ball(c, cx, cy, r, colour, final, face, 0, 0, 1.0f + 0.03f * open);
         return;
     }
-    case Art::VORN_CHEER: {
-        const float lift = static_cast<float>(cel.mIndex) / std::max(cel.mCount - 1, 1);
-        cy -= lift * 5.0f;
-        Wings(c, cx, cy, r, lift, colour);
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, 0, -0.5f, 0.9f);
-        Mouth(c, cx, cy, r, 1, 0.3f * lift);
+    case Art::VORN_CHEER:
+        cy -= step * 5.0f;
+        Wings(c, cx, cy, r, step, colour);
+        face.mLookY = -0.6f;
+        face.mSmile = 1;
+        face.mMouthOpen = 0.35f * step;
+        Ball(c, cx, cy, r, colour, final, face);
         return;
-    }
     case Art::VORN_SWAY:
-        cx += wave * 3.0f;
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, wave, 0, 1);
-        Mouth(c, cx, cy, r, 1, 0);
+        face.mLookX = wave;
+        face.mSmile = 1;
+        Ball(c, cx + wave * 3.0f, cy, r, colour, final, face, wave * 0.25f);
         return;
     case Art::VORN_HAPPY:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, std::cos(cel.mIndex * 1.7f), std::sin(cel.mIndex * 2.3f), 0.7f + 0.3f * (cel.mIndex % 3) / 2);
-        Mouth(c, cx, cy, r, 0.5f + 0.5f * (cel.mIndex % 4) / 3, cel.mIndex % 5 == 0 ? 0.4f : 0);
+        face.mLookX = std::cos(cel.mIndex * 1.7f);
+        face.mLookY = std::sin(cel.mIndex * 2.3f);
+        face.mOpen = 0.7f + 0.3f * (cel.mIndex % 3) / 2;
+        face.mSmile = 0.5f + 0.5f * (cel.mIndex % 4) / 3;
+        face.mMouthOpen = cel.mIndex % 5 == 0 ? 0.4f : 0;
+        Ball(c, cx, cy - (cel.mIndex % 4 == 1 ? 2.0f : 0.0f), r, colour, final, face);
         return;
     case Art::VORN_SAD:
-        c.Ball(cx, cy, r, colour);
-        Eyes(c, cx, cy, r, std::cos(cel.mIndex * 1.3f) * 0.5f, 0.8f, 0.5f + 0.5f * (cel.mIndex % 3) / 2);
-        Mouth(c, cx, cy, r, -0.4f - 0.6f * (cel.mIndex % 4) / 3, 0);
+        face.mLookX = std::cos(cel.mIndex * 1.3f) * 0.5f;
+        face.mLookY = 0.8f;
+        face.mOpen = 0.5f + 0.5f * (cel.mIndex % 3) / 2;
+        face.mSmile = -0.4f - 0.6f * (cel.mIndex % 4) / 3;
+        face.mBlush = false;
+        Ball(c, cx, cy + 1, r, colour, final, face, 0, 0, 0.97f);
         if (cel.mIndex % 3 == 1)
-            c.Ellipse(cx + r * 0.4f, cy + r * 0.1f + cel.mIndex % 5, 1.5f, 2.5f, Rgb(120, 200, 255));
+            c.Ellipse(cx + r * 0.35f, cy + r * 0.05f + cel.mIndex % 5, 1.6f, 2.6f, Rgb(120, 200, 255));
         return;
     case Art::VORN_WALK: {
-        const float step = wave;
         for (int side = -1; side <= 1; side += 2)
-            c.Ellipse(cx + side * r * 0.45f + step * side * 2.5f, cy + r * 1.0f - std::max(0.0f, step * side) * 2.0f,
-                r * 0.28f, r * 0.15f, Shade(colour, 0.55f));
-        c.Ball(cx, cy - std::fabs(step) * 1.5f, r, colour);
-        Eyes(c, cx, cy - std::fabs(step) * 1.5f, r, -1, 0, 1);
+            c.Ellipse(cx + side * r * 0.45f + wave * side * 2.5f, cy + r * 0.98f - std::max(0.0f, wave * side) * 2.0f,
+                r * 0.3f, r * 0.16f, Shade(colour, 0.55f));
+        face.mLookX = -1;
+        Ball(c, cx, cy - std::fabs(wave) * 1.5f, r, colour, final, face, 0, -0.5f);
         return;
     }
     default:

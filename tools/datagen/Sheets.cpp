@@ -54,8 +54,9 @@ Canvas CelOf(const Canvas& image, int width, int height, int column, int row)
 // Pictures laid out in rows, up to six cels of each, labelled.
 class Gallery {
 public:
-    explicit Gallery(int width, int height)
+    Gallery(int width, int height, int maxCels = 6)
         : mSheet(width, height)
+        , mMaxCels(maxCels)
         , mFace(false, 10)
     {
         mSheet.Fill(Rgb(60, 80, 100));
@@ -63,9 +64,9 @@ public:
 
     void Add(const std::string& label, const Canvas& image, int celWidth, int celHeight, int columns, int rows)
     {
-        const int shown = std::min(columns * rows, 6);
+        const int shown = std::min(columns * rows, mMaxCels);
         const int width = std::max(shown * (celWidth + 2), 90);
-        if (mX + width > mSheet.mWidth) {
+        if (mX + width > mSheet.mWidth && mX > 4) {
             mX = 4;
             mY += mRowHeight + 16;
             mRowHeight = 0;
@@ -80,6 +81,7 @@ public:
     Canvas mSheet;
 
 private:
+    int mMaxCels;
     Typeface mFace;
     int mX = 4;
     int mY = 4;
@@ -95,6 +97,15 @@ Canvas ImageGallery(const LayoutTable& table)
         if (entry.HasImage() && entry.CelHeight() <= 300)
             gallery.Add(entry.mKey, PaintImage(entry), entry.CelWidth(), entry.CelHeight(), entry.mCelColumns,
                 entry.CelRows());
+    return gallery.mSheet;
+}
+
+Canvas FamilyGallery(const std::vector<const CatalogueEntry*>& entries, int maxCels, int width, int height)
+{
+    Gallery gallery(width, height, maxCels);
+    for (const CatalogueEntry* entry : entries)
+        gallery.Add(entry->mKey, PaintImage(*entry), entry->CelWidth(), entry->CelHeight(), entry->mCelColumns,
+            entry->CelRows());
     return gallery.mSheet;
 }
 

@@ -3,10 +3,12 @@
 #include "tools/datagen/Canvas.h"
 
 #include <string>
+#include <vector>
 
 namespace Kolvi::Datagen {
 
 struct LayoutTable;
+struct CatalogueEntry;
 }
 namespace Kolvi {
 struct LevelData;
@@ -21,6 +23,8 @@ Canvas ContactSheet(const LayoutTable& table);
 // The images of a table side by side, up to six cels each, labelled: the
 // shared table's rectangles say little about its images.
 Canvas ImageGallery(const LayoutTable& table);
+// The images of the entries, up to maxCels cels each, on a sheet of the size.
+Canvas FamilyGallery(const std::vector<const CatalogueEntry*>& entries, int maxCels, int width, int height);
 // The images of one stage's folder.
 Canvas StageGallery(int stage);
 

@@ -1,198 +1,492 @@
 #include "tools/datagen/Sounds.h"
 
-#include "framework/util/Random.h"
 #include "tools/audiofiles/AudioFiles.h"
+#include "tools/datagen/OggEncoding.h"
 #include "tools/datagen/Output.h"
 #include "tools/datagen/ResourceIds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+// The sound effects, each designed for its moment in play: shots and swaps,
+// pops that rise with the combo, knocks on the poles, the pick-up jingles of
+// the bonus trails, explosions, the eye's mouth, and the jingles of a start,
+// a win and a defeat.
 
 namespace Kolvi::Datagen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+// A sound being designed: the tones go into a buffer long enough for them.
+class Design {
+public:
+    Design(int channels, uint32_t seed)
+        : mChannels(channels)
+        , mNoise(seed)
+    {
+    }
+    void Add(const Tone& tone) { mTones.push_back(tone); }
+    void Echo(float delay, float feedback, float mix) { mEcho = { delay, feedback, mix }; }
 
-enum class Wave { SINE, SQUARE, TRIANGLE, NOISE };
+    SoundBuffer Render(float peak)
+    {
+        float length = 0.05f;
+        for (const Tone& t : mTones)
+            length = std::max(length, t.mStart + t.mLength);
+        if (mEcho.mMix > 0)
+            length += mEcho.mDelay * 3;
+        SoundBuffer buffer(kSoundRate, mChannels, std::min(length, 2.9f));
+        for (const Tone& t : mTones)
+            AddTone(buffer, t, mNoise);
+        if (mEcho.mMix > 0)
+            AddEcho(buffer, mEcho.mDelay, mEcho.mFeedback, mEcho.mMix);
+        Finish(buffer, peak, true);
+        return buffer;
+    }
 
-// One voice of a sound: a tone gliding from one pitch to another (or noise),
-// faded in quickly and out over its length.
-struct Voice {
-    float mStart; // seconds
-    float mLength;
-    float mFrom; // hertz
-    float mTo;
-    Wave mWave;
-    float mVolume; // 0 to 1
+private:
+    struct EchoSetting {
+        float mDelay = 0, mFeedback = 0, mMix = 0;
+    };
+    int mChannels;
+    Noise mNoise;
+    std::vector<Tone> mTones;
+    EchoSetting mEcho;
 };
 
-struct Recipe {
-    const char* mId;
-    std::vector<Voice> mVoices;
-};
-
-// Notes of the scale, for the jingles.
-constexpr float C5 = 523.25f, D5 = 587.33f, E5 = 659.26f, F5 = 698.46f, G5 = 783.99f, A5 = 880.0f, B5 = 987.77f,
-                C6 = 1046.5f, E6 = 1318.5f, G6 = 1568.0f;
-
-// An arpeggio of the notes, each step seconds after the last.
-std::vector<Voice> Arpeggio(std::initializer_list<float> notes, float step, Wave wave, float volume = 0.5f)
+Tone Note(float start, float length, float note, Osc osc, float volume, float curve = 1.5f)
 {
-    std::vector<Voice> voices;
+    Tone t;
+    t.mStart = start;
+    t.mLength = length;
+    t.mFrom = t.mTo = NoteHertz(note);
+    t.mOsc = osc;
+    t.mVolume = volume;
+    t.mCurve = curve;
+    return t;
+}
+
+Tone Sweep(float start, float length, float from, float to, Osc osc, float volume, float curve = 1.5f)
+{
+    Tone t;
+    t.mStart = start;
+    t.mLength = length;
+    t.mFrom = from;
+    t.mTo = to;
+    t.mOsc = osc;
+    t.mVolume = volume;
+    t.mCurve = curve;
+    return t;
+}
+
+Tone Hiss(float start, float length, float cutoffFrom, float cutoffTo, float volume, float curve = 2.0f)
+{
+    Tone t = Sweep(start, length, 100, 100, Osc::NOISE, volume, curve);
+    t.mCutoffFrom = cutoffFrom;
+    t.mCutoffTo = cutoffTo;
+    return t;
+}
+
+// A melody of notes (MIDI numbers), each step seconds after the last, with a
+// bell-like octave above.
+void Motif(Design& d, std::initializer_list<float> notes, float step, Osc osc, float volume, float bell = 0.3f)
+{
     float t = 0;
     for (float note : notes) {
-        voices.push_back({ t, step * 1.6f, note, note, wave, volume });
+        d.Add(Note(t, step * 2.2f, note, osc, volume));
+        if (bell > 0)
+            d.Add(Note(t, step * 1.4f, note + 12, Osc::SINE, volume * bell, 2.5f));
         t += step;
     }
-    return voices;
 }
 
-std::vector<Voice> Pop(float pitch)
+// The pick-up jingles of the bonus trails share a bright chime and differ by
+// their notes and timbre.
+void Pickup(Design& d, std::initializer_list<float> notes, Osc osc, float step = 0.06f)
 {
-    return { { 0, 0.09f, pitch * 1.6f, pitch * 0.6f, Wave::SINE, 0.7f }, { 0, 0.04f, 0, 0, Wave::NOISE, 0.25f } };
+    d.Add(Sweep(0, 0.05f, 2400, 3600, Osc::SINE, 0.25f, 2.0f));
+    Motif(d, notes, step, osc, 0.45f);
+    d.Echo(0.09f, 0.3f, 0.35f);
 }
 
-std::vector<Voice> Knock(float pitch)
+void Pop(Design& d, float pitch)
 {
-    return { { 0, 0.07f, pitch, pitch * 0.8f, Wave::TRIANGLE, 0.8f }, { 0, 0.02f, 0, 0, Wave::NOISE, 0.3f } };
+    d.Add(Sweep(0, 0.11f, pitch * 1.8f, pitch * 0.7f, Osc::SINE, 0.8f, 2.5f));
+    d.Add(Hiss(0, 0.04f, 6000, 1500, 0.35f));
+    d.Add(Sweep(0.01f, 0.08f, pitch * 2.7f, pitch * 1.2f, Osc::TRIANGLE, 0.25f, 3.0f));
 }
 
-const std::vector<Recipe>& Recipes()
+// A combo: the pop and a rising run, longer and higher for every level.
+void Combo(Design& d, int level)
 {
-    static const std::vector<Recipe> recipes = {
-        { "SOUND_START_GAME", Arpeggio({ C5, E5, G5, C6, G5, C6 }, 0.16f, Wave::TRIANGLE) },
-        { "SOUND_BACK_TR", Arpeggio({ G5, E5, C5 }, 0.07f, Wave::SQUARE, 0.3f) },
-        { "SOUND_BLACK_KAPUT", { { 0, 0.45f, 140, 50, Wave::SINE, 0.9f }, { 0, 0.3f, 0, 0, Wave::NOISE, 0.4f } } },
-        { "SOUND_BOMB", { { 0, 0.6f, 0, 0, Wave::NOISE, 0.9f }, { 0, 0.5f, 90, 40, Wave::SINE, 0.8f } } },
-        { "SOUND_BOMB_TR", Arpeggio({ C5, C5, G5 }, 0.08f, Wave::SQUARE, 0.3f) },
-        { "SOUND_BRULIK", Arpeggio({ E6, G6 }, 0.07f, Wave::SINE, 0.5f) },
-        { "SOUND_BUTTON", { { 0, 0.05f, 900, 700, Wave::SINE, 0.6f } } },
-        { "SOUND_CBOMB_TR", Arpeggio({ C5, E5, G5, B5 }, 0.05f, Wave::SINE) },
-        { "SOUND_CICI", { { 0, 0.08f, 2000, 2600, Wave::SINE, 0.4f }, { 0.1f, 0.08f, 2100, 2700, Wave::SINE, 0.4f } } },
-        { "SOUND_CLOSE_MUND", { { 0, 0.2f, 320, 160, Wave::TRIANGLE, 0.6f } } },
-        { "SOUND_DBOMB", { { 0, 0.35f, 300, 200, Wave::SQUARE, 0.3f }, { 0.1f, 0.3f, 250, 320, Wave::SQUARE, 0.3f } } },
-        { "SOUND_DBOMB_TR", Arpeggio({ D5, F5, D5, F5 }, 0.06f, Wave::SQUARE, 0.3f) },
-        { "SOUND_DEFEAT", Arpeggio({ G5, F5, E5, D5, C5 }, 0.2f, Wave::TRIANGLE) },
-        { "SOUND_FENIX", { { 0, 0.4f, 1800, 900, Wave::SQUARE, 0.25f }, { 0.05f, 0.3f, 2400, 1200, Wave::SINE, 0.3f } } },
-        { "SOUND_FENIX_TR", Arpeggio({ A5, C6, E6 }, 0.06f, Wave::SINE) },
-        { "SOUND_FULL_BAR", { { 0, 0.5f, 400, 1400, Wave::TRIANGLE, 0.6f } } },
-        { "SOUND_GUIDE_TR", Arpeggio({ E5, A5, E6 }, 0.06f, Wave::TRIANGLE) },
-        { "SOUND_GUN_MOVE", { { 0, 0.08f, 300, 330, Wave::SQUARE, 0.25f } } },
-        { "SOUND_INTER_0", Knock(420) },
-        { "SOUND_INTER_1", Knock(480) },
-        { "SOUND_INTER_2", Knock(540) },
-        { "SOUND_NINJA", { { 0, 0.25f, 0, 0, Wave::NOISE, 0.5f }, { 0, 0.2f, 1200, 300, Wave::SINE, 0.4f } } },
-        { "SOUND_NINJA_TR", Arpeggio({ B5, E6, B5 }, 0.05f, Wave::SQUARE, 0.3f) },
-        { "SOUND_NON_SL", { { 0, 0.12f, 220, 180, Wave::TRIANGLE, 0.7f } } },
-        { "SOUND_OPEN_MUND", { { 0, 0.2f, 160, 320, Wave::TRIANGLE, 0.6f } } },
-        { "SOUND_OUT_SCREEN", { { 0, 0.35f, 1500, 400, Wave::SINE, 0.4f } } },
-        { "SOUND_PAUSE_TR", Arpeggio({ E5, E5 }, 0.1f, Wave::SINE) },
-        { "SOUND_RAINBOW", { { 0, 0.45f, 500, 2000, Wave::SINE, 0.5f }, { 0.05f, 0.4f, 750, 3000, Wave::SINE, 0.3f } } },
-        { "SOUND_RAINBOW_TR", Arpeggio({ C5, D5, E5, F5, G5, A5 }, 0.04f, Wave::SINE) },
-        { "SOUND_RECOLOR_FENIX", { { 0, 0.4f, 900, 1800, Wave::SQUARE, 0.25f }, { 0.2f, 0.2f, 0, 0, Wave::NOISE, 0.2f } } },
-        { "SOUND_RECOLOR_FENIX_TR", Arpeggio({ A5, E6, A5, E6 }, 0.05f, Wave::SINE) },
-        { "SOUND_ROCKETB_TR", Arpeggio({ D5, A5, D5 }, 0.07f, Wave::TRIANGLE) },
-        { "SOUND_ROCKET_TR", Arpeggio({ D5, A5 }, 0.07f, Wave::TRIANGLE) },
-        { "SOUND_SHOT", { { 0, 0.14f, 700, 220, Wave::SQUARE, 0.3f }, { 0, 0.06f, 0, 0, Wave::NOISE, 0.3f } } },
-        { "SOUND_SL0_0", Pop(600) },
-        { "SOUND_SL0_1", Pop(700) },
-        { "SOUND_SL0_2", Pop(800) },
-        { "SOUND_SL1", Arpeggio({ C5, E5 }, 0.06f, Wave::TRIANGLE) },
-        { "SOUND_SL2", Arpeggio({ D5, F5, A5 }, 0.06f, Wave::TRIANGLE) },
-        { "SOUND_SL3", Arpeggio({ E5, G5, B5, E6 }, 0.06f, Wave::TRIANGLE) },
-        { "SOUND_SL4", Arpeggio({ G5, B5, D5 * 2, G6, D5 * 2 }, 0.06f, Wave::TRIANGLE) },
-        { "SOUND_SLIDE", { { 0, 0.35f, 0, 0, Wave::NOISE, 0.3f }, { 0, 0.35f, 200, 500, Wave::SINE, 0.2f } } },
-        { "SOUND_SLOW_TR", Arpeggio({ G5, D5 }, 0.12f, Wave::SINE) },
-        { "SOUND_START", Arpeggio({ C5, G5, C6 }, 0.1f, Wave::SQUARE, 0.3f) },
-        { "SOUND_STOLB_0", Knock(260) },
-        { "SOUND_STOLB_1", Knock(300) },
-        { "SOUND_STOLB_2", Knock(340) },
-        { "SOUND_SWAP", Arpeggio({ 500, 700 }, 0.05f, Wave::SINE) },
-        { "SOUND_TRIPLE_ROCK_TR", Arpeggio({ D5, D5, D5, A5 }, 0.05f, Wave::TRIANGLE) },
-        { "SOUND_UP_TR", Arpeggio({ C5, E5, G5 }, 0.07f, Wave::SQUARE, 0.3f) },
-        { "SOUND_WARNING", { { 0, 0.12f, 1000, 1000, Wave::SQUARE, 0.3f }, { 0.2f, 0.12f, 1000, 1000, Wave::SQUARE, 0.3f } } },
-        { "SOUND_WIN", Arpeggio({ C5, E5, G5, C6, E6, G6 }, 0.12f, Wave::SQUARE, 0.3f) },
+    Pop(d, 500.0f + 80 * level);
+    const float base = 72.0f + 2 * level;
+    for (int k = 0; k <= level + 1; ++k) {
+        d.Add(Note(0.05f + k * 0.055f, 0.16f, base + k * (level >= 3 ? 4.0f : 3.0f), Osc::TRIANGLE, 0.4f));
+        d.Add(Note(0.05f + k * 0.055f, 0.1f, base + k * 3.0f + 19, Osc::SINE, 0.12f, 2.5f));
+    }
+    d.Echo(0.08f, 0.25f, 0.25f);
+}
+
+// A knock on wood (the poles) or on a vorn.
+void Knock(Design& d, float pitch, float body)
+{
+    d.Add(Sweep(0, 0.09f, pitch * 1.3f, pitch, Osc::TRIANGLE, 0.8f, 3.0f));
+    d.Add(Sweep(0, 0.05f, pitch * 2.76f, pitch * 2.6f, Osc::SINE, 0.3f, 3.0f));
+    d.Add(Hiss(0, 0.025f, body, body * 0.5f, 0.5f, 3.0f));
+}
+
+void Explosion(Design& d, float length, float low)
+{
+    Tone boom = Hiss(0, length, 4000, 150, 0.9f, 1.6f);
+    boom.mAttack = 0.002f;
+    boom.mPan = -0.3f;
+    d.Add(boom);
+    boom.mPan = 0.3f;
+    boom.mLength *= 0.9f;
+    d.Add(boom);
+    d.Add(Sweep(0, length * 0.8f, low * 2, low * 0.5f, Osc::SINE, 0.9f, 1.2f));
+    for (int k = 0; k < 6; ++k) { // debris
+        Tone crack = Hiss(0.05f + k * length * 0.09f, 0.05f, 3000, 800, 0.25f, 2.0f);
+        crack.mPan = (k % 2 == 0 ? -0.6f : 0.6f);
+        d.Add(crack);
+    }
+}
+
+using Builder = std::function<void(Design&)>;
+
+struct SoundDesign {
+    const char* mId;
+    SoundFormat mFormat;
+    int mChannels;
+    Builder mBuild;
+};
+
+const std::vector<SoundDesign>& Designs()
+{
+    using F = SoundFormat;
+    static const std::vector<SoundDesign> designs = {
+        { "SOUND_START_GAME", F::OGG, 2, [](Design& d) {
+             const float notes[] = { 60, 64, 67, 72, 76, 79, 84 };
+             for (int k = 0; k < 7; ++k) {
+                 Tone t = Note(k * 0.09f, 0.9f, notes[k], Osc::TRIANGLE, 0.35f, 1.2f);
+                 t.mPan = -0.7f + 0.23f * k;
+                 d.Add(t);
+             }
+             for (float n : { 60.0f, 64.0f, 67.0f, 72.0f }) {
+                 Tone pad = Note(0.63f, 1.0f, n, Osc::SAW, 0.18f, 1.0f);
+                 pad.mAttack = 0.05f;
+                 pad.mCutoffFrom = 3000;
+                 pad.mCutoffTo = 600;
+                 d.Add(pad);
+             }
+             d.Echo(0.18f, 0.35f, 0.4f);
+         } },
+        { "SOUND_BACK_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 79, 76, 72, 67 }, Osc::SQUARE); } },
+        { "SOUND_BLACK_KAPUT", F::OGG, 1, [](Design& d) {
+             d.Add(Sweep(0, 0.5f, 160, 45, Osc::SINE, 0.9f, 1.5f));
+             d.Add(Hiss(0, 0.35f, 2500, 200, 0.5f));
+             for (int k = 0; k < 5; ++k)
+                 d.Add(Hiss(0.08f + k * 0.06f, 0.04f, 5000, 2000, 0.2f));
+         } },
+        { "SOUND_BOMB", F::OGG, 2, [](Design& d) { Explosion(d, 1.1f, 70); } },
+        { "SOUND_BOMB_TR", F::OGG, 1, [](Design& d) {
+             d.Add(Hiss(0, 0.25f, 7000, 5000, 0.3f, 0.5f)); // the fuse
+             Pickup(d, { 67, 67, 74 }, Osc::PULSE, 0.08f);
+         } },
+        { "SOUND_BRULIK", F::OGG, 1, [](Design& d) { // a gem: a glassy chime
+             for (int k = 0; k < 4; ++k)
+                 d.Add(Note(k * 0.045f, 0.6f, 88.0f + k * 5, Osc::SINE, 0.35f, 2.0f));
+             d.Add(Note(0, 0.5f, 100, Osc::SINE, 0.15f, 3.0f));
+             d.Echo(0.11f, 0.3f, 0.3f);
+         } },
+        { "SOUND_BUTTON", F::WAV16, 1, [](Design& d) {
+             d.Add(Sweep(0, 0.06f, 1400, 900, Osc::SINE, 0.7f, 3.0f));
+             d.Add(Hiss(0, 0.012f, 9000, 4000, 0.4f));
+         } },
+        { "SOUND_CBOMB_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 72, 76, 79, 83, 86 }, Osc::TRIANGLE, 0.045f); } },
+        { "SOUND_CICI", F::AU_MULAW, 1, [](Design& d) { // a bird's chirp
+             for (int k = 0; k < 3; ++k) {
+                 Tone chirp = Sweep(k * 0.12f, 0.07f, 2600, 4200, Osc::SINE, 0.6f, 1.0f);
+                 chirp.mVibratoDepth = 1.0f;
+                 chirp.mVibratoRate = 40;
+                 d.Add(chirp);
+             }
+         } },
+        { "SOUND_CLOSE_MUND", F::OGG, 1, [](Design& d) { // a creak down, then a snap
+             Tone creak = Sweep(0, 0.3f, 260, 120, Osc::SAW, 0.5f, 0.8f);
+             creak.mCutoffFrom = creak.mCutoffTo = 1200;
+             creak.mVibratoDepth = 0.8f;
+             creak.mVibratoRate = 28;
+             d.Add(creak);
+             Knock(d, 140, 1500);
+             d.Add(Sweep(0.28f, 0.1f, 180, 90, Osc::TRIANGLE, 0.7f, 3.0f));
+         } },
+        { "SOUND_DBOMB", F::OGG, 1, [](Design& d) { // a drunk bomb's hiccup and wobble
+             Tone wobble = Sweep(0, 0.6f, 220, 110, Osc::SQUARE, 0.3f, 1.0f);
+             wobble.mVibratoDepth = 3.0f;
+             wobble.mVibratoRate = 7;
+             wobble.mCutoffFrom = 2000;
+             wobble.mCutoffTo = 500;
+             d.Add(wobble);
+             Explosion(d, 0.5f, 90);
+         } },
+        { "SOUND_DBOMB_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 62, 65, 61, 66 }, Osc::SAW, 0.07f); } },
+        { "SOUND_DEFEAT", F::OGG, 2, [](Design& d) {
+             const float notes[] = { 67, 66, 65, 64, 60 };
+             for (int k = 0; k < 5; ++k) {
+                 Tone t = Note(k * 0.22f, k == 4 ? 1.0f : 0.3f, notes[k], Osc::SAW, 0.35f, 1.0f);
+                 t.mCutoffFrom = 2200;
+                 t.mCutoffTo = 700;
+                 t.mVibratoDepth = k == 4 ? 0.4f : 0.0f;
+                 t.mPan = k % 2 == 0 ? -0.3f : 0.3f;
+                 d.Add(t);
+             }
+             d.Add(Note(0.88f, 1.1f, 36, Osc::TRIANGLE, 0.5f, 1.0f));
+             d.Echo(0.25f, 0.3f, 0.3f);
+         } },
+        { "SOUND_FENIX", F::OGG, 1, [](Design& d) { // a fiery bird's swoop
+             Tone swoop = Sweep(0, 0.55f, 900, 2400, Osc::SAW, 0.3f, 1.0f);
+             swoop.mCutoffFrom = 1500;
+             swoop.mCutoffTo = 5000;
+             swoop.mVibratoDepth = 1.5f;
+             swoop.mVibratoRate = 18;
+             d.Add(swoop);
+             d.Add(Hiss(0, 0.55f, 1200, 6000, 0.4f, 1.0f));
+         } },
+        { "SOUND_FENIX_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 69, 72, 76, 81 }, Osc::SAW); } },
+        { "SOUND_FULL_BAR", F::OGG, 2, [](Design& d) {
+             Tone rise = Sweep(0, 0.6f, 300, 1200, Osc::SAW, 0.3f, 0.3f);
+             rise.mCutoffFrom = 800;
+             rise.mCutoffTo = 6000;
+             d.Add(rise);
+             for (float n : { 72.0f, 76.0f, 79.0f, 84.0f }) {
+                 Tone t = Note(0.6f, 0.8f, n, Osc::TRIANGLE, 0.3f, 1.5f);
+                 t.mPan = (n - 78) / 8;
+                 d.Add(t);
+             }
+             d.Echo(0.14f, 0.3f, 0.3f);
+         } },
+        { "SOUND_GUIDE_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 76, 81, 88 }, Osc::SINE); } },
+        { "SOUND_GUN_MOVE", F::WAV16, 1, [](Design& d) { // a ratchet
+             for (int k = 0; k < 3; ++k)
+                 d.Add(Hiss(k * 0.03f, 0.02f, 4000, 2500, 0.6f, 3.0f));
+             d.Add(Sweep(0, 0.09f, 320, 360, Osc::PULSE, 0.15f, 2.0f));
+         } },
+        { "SOUND_INTER_0", F::WAV8, 1, [](Design& d) { Knock(d, 520, 5000); } },
+        { "SOUND_INTER_1", F::WAV8, 1, [](Design& d) { Knock(d, 640, 6000); } },
+        { "SOUND_INTER_2", F::WAV8, 1, [](Design& d) { Knock(d, 790, 7000); } },
+        { "SOUND_NINJA", F::OGG, 1, [](Design& d) { // a throwing star's swish
+             d.Add(Hiss(0, 0.3f, 1500, 9000, 0.7f, 1.0f));
+             d.Add(Hiss(0.12f, 0.2f, 9000, 2000, 0.5f, 2.0f));
+             d.Add(Sweep(0.25f, 0.06f, 3000, 2000, Osc::TRIANGLE, 0.4f, 3.0f));
+         } },
+        { "SOUND_NINJA_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 71, 76, 71, 78 }, Osc::PULSE, 0.05f); } },
+        { "SOUND_NON_SL", F::WAV16, 1, [](Design& d) { // a vorn joins a chain without a match
+             d.Add(Sweep(0, 0.12f, 260, 180, Osc::SINE, 0.8f, 2.0f));
+             d.Add(Hiss(0, 0.03f, 2000, 800, 0.3f));
+         } },
+        { "SOUND_OPEN_MUND", F::OGG, 1, [](Design& d) { // a creak up, then a gulp
+             Tone creak = Sweep(0, 0.3f, 110, 260, Osc::SAW, 0.5f, 0.8f);
+             creak.mCutoffFrom = creak.mCutoffTo = 1400;
+             creak.mVibratoDepth = 0.8f;
+             creak.mVibratoRate = 24;
+             d.Add(creak);
+             d.Add(Sweep(0.25f, 0.15f, 90, 200, Osc::SINE, 0.7f, 1.0f));
+         } },
+        { "SOUND_OUT_SCREEN", F::OGG, 1, [](Design& d) {
+             d.Add(Sweep(0, 0.4f, 1800, 300, Osc::SINE, 0.6f, 1.0f));
+             Tone t = Sweep(0, 0.4f, 1810, 305, Osc::TRIANGLE, 0.2f, 1.0f);
+             t.mVibratoDepth = 0.5f;
+             d.Add(t);
+         } },
+        { "SOUND_PAUSE_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 76, 76 }, Osc::SINE, 0.12f); } },
+        { "SOUND_RAINBOW", F::OGG, 2, [](Design& d) {
+             for (int k = 0; k < 6; ++k) {
+                 Tone t = Sweep(k * 0.05f, 0.6f, 400.0f * (1 + k * 0.25f), 1600.0f * (1 + k * 0.25f), Osc::SINE, 0.25f, 1.0f);
+                 t.mPan = -1.0f + k * 0.4f;
+                 d.Add(t);
+             }
+             d.Echo(0.1f, 0.4f, 0.4f);
+         } },
+        { "SOUND_RAINBOW_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 72, 74, 76, 79, 81, 84 }, Osc::SINE, 0.04f); } },
+        { "SOUND_RECOLOR_FENIX", F::OGG, 1, [](Design& d) {
+             Tone swoop = Sweep(0, 0.5f, 2000, 700, Osc::SQUARE, 0.25f, 1.0f);
+             swoop.mCutoffFrom = 6000;
+             swoop.mCutoffTo = 1500;
+             swoop.mVibratoDepth = 2.0f;
+             swoop.mVibratoRate = 12;
+             d.Add(swoop);
+             for (int k = 0; k < 4; ++k)
+                 d.Add(Note(0.1f + k * 0.08f, 0.2f, 84.0f + 3 * k, Osc::SINE, 0.25f));
+         } },
+        { "SOUND_RECOLOR_FENIX_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 81, 88, 81, 88 }, Osc::TRIANGLE, 0.05f); } },
+        { "SOUND_ROCKETB_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 62, 69, 74, 62 }, Osc::SQUARE, 0.07f); } },
+        { "SOUND_ROCKET_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 62, 69, 74 }, Osc::TRIANGLE, 0.07f); } },
+        { "SOUND_SHOT", F::WAV16, 1, [](Design& d) {
+             d.Add(Sweep(0, 0.16f, 900, 180, Osc::SQUARE, 0.35f, 2.0f));
+             d.Add(Hiss(0, 0.07f, 8000, 2000, 0.45f));
+             d.Add(Sweep(0, 0.1f, 140, 60, Osc::SINE, 0.6f, 2.0f));
+         } },
+        { "SOUND_SL0_0", F::OGG, 1, [](Design& d) { Pop(d, 560); } },
+        { "SOUND_SL0_1", F::OGG, 1, [](Design& d) { Pop(d, 680); } },
+        { "SOUND_SL0_2", F::OGG, 1, [](Design& d) { Pop(d, 830); } },
+        { "SOUND_SL1", F::OGG, 1, [](Design& d) { Combo(d, 1); } },
+        { "SOUND_SL2", F::OGG, 1, [](Design& d) { Combo(d, 2); } },
+        { "SOUND_SL3", F::OGG, 1, [](Design& d) { Combo(d, 3); } },
+        { "SOUND_SL4", F::OGG, 1, [](Design& d) { Combo(d, 4); } },
+        { "SOUND_SLIDE", F::OGG, 2, [](Design& d) { // the screens slide past
+             Tone left = Hiss(0, 0.5f, 400, 3000, 0.6f, 1.0f);
+             left.mAttack = 0.2f;
+             left.mPan = -0.8f;
+             d.Add(left);
+             Tone right = Hiss(0.1f, 0.45f, 3000, 600, 0.6f, 1.0f);
+             right.mAttack = 0.15f;
+             right.mPan = 0.8f;
+             d.Add(right);
+         } },
+        { "SOUND_SLOW_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 79, 74, 67 }, Osc::SINE, 0.12f); } },
+        { "SOUND_START", F::OGG, 2, [](Design& d) { // a level starts: a quick fanfare
+             const float notes[] = { 67, 72, 76, 79 };
+             for (int k = 0; k < 4; ++k) {
+                 Tone t = Note(k * 0.1f, k == 3 ? 0.6f : 0.15f, notes[k], Osc::PULSE, 0.3f, 1.0f);
+                 t.mCutoffFrom = t.mCutoffTo = 4000;
+                 t.mPan = k == 3 ? 0.0f : (k % 2 == 0 ? -0.5f : 0.5f);
+                 d.Add(t);
+             }
+             d.Add(Note(0.3f, 0.6f, 55, Osc::TRIANGLE, 0.5f, 1.0f));
+             d.Echo(0.15f, 0.3f, 0.3f);
+         } },
+        { "SOUND_STOLB_0", F::WAV8, 1, [](Design& d) { Knock(d, 210, 2500); } },
+        { "SOUND_STOLB_1", F::WAV8, 1, [](Design& d) { Knock(d, 255, 3000); } },
+        { "SOUND_STOLB_2", F::WAV8, 1, [](Design& d) { Knock(d, 310, 3500); } },
+        { "SOUND_SWAP", F::WAV16, 1, [](Design& d) {
+             d.Add(Sweep(0, 0.07f, 500, 800, Osc::TRIANGLE, 0.6f, 1.5f));
+             d.Add(Sweep(0.07f, 0.07f, 800, 500, Osc::TRIANGLE, 0.6f, 1.5f));
+         } },
+        { "SOUND_TRIPLE_ROCK_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 62, 62, 62, 69 }, Osc::TRIANGLE, 0.05f); } },
+        { "SOUND_UP_TR", F::OGG, 1, [](Design& d) { Pickup(d, { 60, 64, 67, 72 }, Osc::SQUARE, 0.06f); } },
+        { "SOUND_WARNING", F::AU_MULAW, 1, [](Design& d) { // two alarm beeps
+             for (int k = 0; k < 2; ++k) {
+                 d.Add(Sweep(k * 0.22f, 0.15f, 980, 1100, Osc::SQUARE, 0.35f, 0.3f));
+                 d.Add(Sweep(k * 0.22f, 0.15f, 1470, 1650, Osc::SINE, 0.25f, 0.3f));
+             }
+         } },
+        { "SOUND_WIN", F::OGG, 2, [](Design& d) {
+             const float notes[] = { 60, 64, 67, 72, 67, 72, 76, 79 };
+             for (int k = 0; k < 8; ++k) {
+                 Tone t = Note(k * 0.12f, k == 7 ? 1.0f : 0.25f, notes[k], Osc::SQUARE, 0.25f, 1.2f);
+                 t.mCutoffFrom = t.mCutoffTo = 3500;
+                 t.mPan = -0.6f + 0.17f * k;
+                 d.Add(t);
+             }
+             for (float n : { 48.0f, 55.0f, 60.0f, 64.0f })
+                 d.Add(Note(0.84f, 1.2f, n, Osc::TRIANGLE, 0.25f, 1.0f));
+             d.Echo(0.12f, 0.3f, 0.3f);
+         } },
     };
-    return recipes;
+    return designs;
 }
 
-float Sample(Wave wave, float phase, MersenneTwister& random)
+const SoundDesign* FindDesign(const std::string& id)
 {
-    switch (wave) {
-    case Wave::SINE:
-        return std::sin(phase * 2 * kPi);
-    case Wave::SQUARE:
-        return std::fmod(phase, 1.0f) < 0.5f ? 1.0f : -1.0f;
-    case Wave::TRIANGLE: {
-        const float f = std::fmod(phase, 1.0f);
-        return f < 0.5f ? 4 * f - 1 : 3 - 4 * f;
-    }
-    default:
-        return random.Next() / 1073741823.5f - 1.0f;
-    }
+    for (const SoundDesign& design : Designs())
+        if (id == design.mId)
+            return &design;
+    return nullptr;
+}
+
+uint32_t SeedOf(const std::string& id)
+{
+    uint32_t seed = 0x534E4400u;
+    for (char c : id)
+        seed = seed * 31u + static_cast<unsigned char>(c);
+    return seed;
 }
 
 } // namespace
 
-std::vector<int16_t> SynthesizeSound(const std::string& id)
+SoundFormat FormatOfSound(const std::string& id)
 {
-    const Recipe* recipe = nullptr;
-    for (const Recipe& r : Recipes())
-        if (id == r.mId)
-            recipe = &r;
-    if (recipe == nullptr)
-        return {};
-    float length = 0;
-    for (const Voice& v : recipe->mVoices)
-        length = std::max(length, v.mStart + v.mLength);
-    std::vector<float> mix(static_cast<size_t>(length * kSoundRate) + 1, 0.0f);
-    // Noise drawn from a generator seeded by the id: each sound its own.
-    uint32_t seed = 0x534E4400u;
-    for (char c : id)
-        seed = seed * 31u + static_cast<unsigned char>(c);
-    MersenneTwister random;
-    random.Seed(seed);
-    for (const Voice& v : recipe->mVoices) {
-        const size_t first = static_cast<size_t>(v.mStart * kSoundRate);
-        const size_t count = static_cast<size_t>(v.mLength * kSoundRate);
-        float phase = 0;
-        for (size_t i = 0; i < count && first + i < mix.size(); ++i) {
-            const float t = static_cast<float>(i) / count;
-            const float frequency = v.mFrom + (v.mTo - v.mFrom) * t;
-            phase += frequency / kSoundRate;
-            // A short rise, then a fall to silence.
-            const float envelope = std::min(1.0f, i / (0.005f * kSoundRate)) * (1.0f - t) * (1.0f - t);
-            mix[first + i] += Sample(v.mWave, phase, random) * envelope * v.mVolume;
-        }
+    const SoundDesign* design = FindDesign(id);
+    return design != nullptr ? design->mFormat : SoundFormat::OGG;
+}
+
+const char* SoundExtension(SoundFormat format)
+{
+    switch (format) {
+    case SoundFormat::WAV16:
+    case SoundFormat::WAV8:
+        return ".wav";
+    case SoundFormat::AU_MULAW:
+        return ".au";
+    default:
+        return ".ogg";
     }
-    std::vector<int16_t> samples;
-    for (float value : mix)
-        samples.push_back(static_cast<int16_t>(std::clamp(value, -1.0f, 1.0f) * 26000.0f));
-    return samples;
+}
+
+SoundBuffer SynthesizeSound(const std::string& id)
+{
+    const SoundDesign* design = FindDesign(id);
+    if (design == nullptr)
+        return {};
+    Design d(design->mChannels, SeedOf(id));
+    design->mBuild(d);
+    // Lossy coding overshoots a little; its peaks stay below -1 dBFS.
+    return d.Render(design->mFormat == SoundFormat::OGG ? 0.7f : 0.8f);
 }
 
 std::vector<std::string> SoundFiles()
 {
     std::vector<std::string> files;
     for (const std::string& id : AllSoundIds())
-        files.push_back(SoundPath(id) + ".wav");
+        files.push_back(SoundPath(id) + SoundExtension(FormatOfSound(id)));
     return files;
 }
 
 bool WriteSounds(OutputTree& out)
 {
     for (const std::string& id : AllSoundIds()) {
-        AudioFiles::PcmAudio audio;
-        audio.mChannels = 1;
-        audio.mRate = kSoundRate;
-        audio.mBits = 16;
-        audio.mBytes = AudioFiles::SampleBytes(SynthesizeSound(id));
-        if (audio.mBytes.empty())
+        const SoundBuffer sound = SynthesizeSound(id);
+        if (sound.mSamples.empty())
             return out.Fail(id + ": no sound is made for this id");
-        const std::vector<uint8_t> bytes = AudioFiles::WavFile(audio);
-        if (!out.WriteBytes(SoundPath(id) + ".wav", std::string(bytes.begin(), bytes.end())))
+        const SoundFormat format = FormatOfSound(id);
+        const std::string path = SoundPath(id) + SoundExtension(format);
+        AudioFiles::PcmAudio audio;
+        audio.mChannels = sound.mChannels;
+        audio.mRate = static_cast<uint32_t>(sound.mRate);
+        std::vector<uint8_t> bytes;
+        std::string encoded;
+        switch (format) {
+        case SoundFormat::WAV16:
+            audio.mBytes = AudioFiles::SampleBytes(ToInt16(sound));
+            bytes = AudioFiles::WavFile(audio);
+            break;
+        case SoundFormat::WAV8:
+            audio.mBits = 8;
+            audio.mBytes = ToUnsigned8(sound);
+            bytes = AudioFiles::WavFile(audio);
+            break;
+        case SoundFormat::AU_MULAW:
+            bytes = AudioFiles::AuFile(AudioFiles::AU_MULAW, audio.mRate, static_cast<uint32_t>(audio.mChannels),
+                ToMuLaw(sound));
+            break;
+        case SoundFormat::OGG: {
+            audio.mBytes = AudioFiles::SampleBytes(ToInt16(sound));
+            std::string error;
+            if (!EncodeOgg(audio, encoded, error))
+                return out.Fail(path + ": " + error);
+            break;
+        }
+        }
+        if (!out.WriteBytes(path, format == SoundFormat::OGG ? encoded : std::string(bytes.begin(), bytes.end())))
             return false;
+        // The game reads a WAV before an Ogg before an AU: a file left in
+        // another format by an older data set would hide this one.
+        for (const char* other : { ".wav", ".ogg", ".au" })
+            if (other != std::string(SoundExtension(format)))
+                out.RemoveStale(SoundPath(id) + other);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "tools/datagen/Synth.h"
+
 #include <string>
 #include <vector>
 
@@ -10,12 +11,23 @@ class OutputTree;
 
 constexpr int kSoundRate = 22050;
 
-// The sound of an id: a few voices (tones gliding between pitches, or
-// noise) with short envelopes, mixed to 16-bit mono samples at 22050 Hz;
-// empty for an unknown id.
-std::vector<int16_t> SynthesizeSound(const std::string& id);
+// How a sound id is stored: each id in exactly one file.
+enum class SoundFormat : uint8_t {
+    OGG, // Ogg Vorbis, mono or stereo
+    WAV16, // 16-bit PCM
+    WAV8, // 8-bit unsigned PCM
+    AU_MULAW, // Sun AU, 8-bit mu-law
+};
 
-// "data/sound/<name>.wav" of every sound id.
+SoundFormat FormatOfSound(const std::string& id);
+// ".ogg", ".wav" or ".au".
+const char* SoundExtension(SoundFormat format);
+
+// The finished samples of an id at kSoundRate (mono or stereo, peak below
+// full scale, no offset); empty for an unknown id.
+SoundBuffer SynthesizeSound(const std::string& id);
+
+// "data/sound/<name>.<extension>" of every sound id.
 std::vector<std::string> SoundFiles();
 bool WriteSounds(OutputTree& out);
 

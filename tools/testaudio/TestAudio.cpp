@@ -1,11 +1,9 @@
 #include "TestAudio.h"
 
+#include "audiofiles/RunProgram.h"
+
 #include <cmath>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace Kolvi::TestAudio {
 
@@ -54,32 +52,14 @@ bool WriteWav(const std::string& path, const AudioFiles::PcmAudio& audio)
     return AudioFiles::WriteFile(path, AudioFiles::WavFile(audio));
 }
 
-namespace {
-
-int RunEncoder(std::string program, const std::string& input, const std::string& output)
-{
-    std::string in = input;
-    std::string out = output;
-    char* argv[] = { program.data(), in.data(), out.data(), nullptr };
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-} // namespace
-
 int RunOggEncoder(const std::string& input, const std::string& output)
 {
-    return RunEncoder(KOLVI_OGGENCODE, input, output);
+    return AudioFiles::RunProgram({ KOLVI_OGGENCODE, input, output });
 }
 
 bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path)
 {
-    return RunEncoder(KOLVI_MP3ENCODE, wavPath, mp3Path) == 0;
+    return AudioFiles::RunProgram({ KOLVI_MP3ENCODE, wavPath, mp3Path }) == 0;
 }
 
 bool WriteMp3Tone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)

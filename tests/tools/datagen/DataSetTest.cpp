@@ -19,17 +19,10 @@ using namespace Kolvi;
 using namespace Kolvi::Datagen;
 using KolviTest::ReadFileBytes;
 using KolviTest::FilesIn;
+using KolviTest::Joined;
 using KolviTest::TempDir;
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 // Runs one part of the check in a folder.
 CheckReport CheckIn(const std::string& folder, void (*part)(CheckReport&))
@@ -107,6 +100,17 @@ TEST(BuiltDataSet, LevelsKeepTheirRulesInEveryVariant)
 TEST(BuiltDataSet, MapMarkersLieInTheirStagesPlaces)
 {
     const CheckReport report = CheckIn(kTree, CheckMaps);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, SoundsMusicAndCursorsReadAsTheGameReadsThem)
+{
+    CheckReport report;
+    InFolder(kTree, report, [&report] {
+        CheckSounds(report);
+        CheckMusic(report);
+        CheckCursors(report);
+    });
     EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
 }
 

@@ -1,6 +1,7 @@
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/ImageFont.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagefiles/ImageLib.h"
 #include "support/TempDir.h"
@@ -71,7 +72,7 @@ TEST_F(Fonts, EveryDescriptorLoadsWithoutAnErrorBoxAndHasEveryCharacter)
         EXPECT_GT(LayerOf(font, 0).mGlyphs['\''].mImageRect.mWidth, 0) << style.mId;
         EXPECT_GT(LayerOf(font, 0).mGlyphs['\\'].mImageRect.mWidth, 0) << style.mId;
         EXPECT_GT(LayerOf(font, 0).mGlyphs['"'].mImageRect.mWidth, 0) << style.mId;
-        EXPECT_EQ(font.mFontData->mLayers.size(), style.mShadow ? 2u : 1u) << style.mId;
+        EXPECT_EQ(font.mFontData->mLayers.size(), style.mShadow ? 3u : 2u) << style.mId;
         EXPECT_GE(font.GetHeight(), style.mPixelSize) << style.mId;
     }
 }
@@ -86,32 +87,96 @@ TEST_F(Fonts, PairsTakeTheFacesKerning)
     EXPECT_EQ(font.StringWidth("HH"), 2 * font.CharWidth('H'));
 }
 
-// The shadow layer is the same glyphs, dark and under the letters.
-TEST_F(Fonts, TheShadowLayerIsDarkAndDrawnFirst)
+// Under the fill: the outline, coloured by the layer alone, and the soft
+// shadow, moved down and right, under both.
+TEST_F(Fonts, TheOutlineAndTheShadowLieUnderTheFill)
 {
     ErrorBoxes host;
     ImageFont font(&host, File(FontPath(*FindFontStyle("FONT_GENERAL"))));
-    ASSERT_EQ(font.mFontData->mLayers.size(), 2u);
-    const FontLayer& shadow = LayerOf(font, 1);
+    ASSERT_EQ(font.mFontData->mLayers.size(), 3u);
+    const FontLayer& main = LayerOf(font, 0);
+    const FontLayer& outline = LayerOf(font, 1);
+    const FontLayer& shadow = LayerOf(font, 2);
+    EXPECT_EQ(outline.mColorMult.mRed, 0);
+    EXPECT_EQ(outline.mColorAdd.mRed, 35);
+    EXPECT_EQ(outline.mColorAdd.mAlpha, 0);
     EXPECT_EQ(shadow.mColorMult.mRed, 0);
-    EXPECT_EQ(shadow.mColorMult.mAlpha, 140);
-    EXPECT_LT(shadow.mBaseOrder, LayerOf(font, 0).mBaseOrder);
-    EXPECT_EQ(shadow.mOffsetX, 1);
+    EXPECT_EQ(shadow.mColorMult.mAlpha, 114);
+    EXPECT_EQ(shadow.mOffsetX, 2);
+    EXPECT_EQ(shadow.mOffsetY, 2);
+    EXPECT_LT(shadow.mBaseOrder, outline.mBaseOrder);
+    EXPECT_LT(outline.mBaseOrder, main.mBaseOrder);
+    // The layers' glyph cells are the same size; the fill's height is the
+    // line's, as before the outline came.
+    EXPECT_EQ(outline.mGlyphs['H'].mImageRect.mWidth, main.mGlyphs['H'].mImageRect.mWidth);
+    EXPECT_GT(outline.mGlyphs['H'].mImageRect.mY, main.mGlyphs['H'].mImageRect.mY);
+    EXPECT_EQ(main.mHeight, outline.mHeight);
 }
 
-TEST_F(Fonts, GlyphImagesAreWhiteExceptTheBlackAndTheYellowFont)
+// Drawn in white, a stroke of an "I" shows the fill in its middle and the
+// dark outline at its edge: the fill lies over the outline.
+TEST_F(Fonts, TheFillIsDrawnOverTheOutline)
 {
-    auto colourOf = [](const std::string& path) {
-        std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(path, false));
-        EXPECT_NE(image, nullptr) << path;
-        for (int i = 0; image != nullptr && i < image->mWidth * image->mHeight; ++i)
-            if ((image->mPixels[i] >> 24) == 255)
-                return image->mPixels[i] & 0xFFFFFFu;
-        return 0xFFFFFFFFu;
-    };
-    EXPECT_EQ(colourOf(File(FontImagePath(*FindFontStyle("FONT_GENERAL")))), 0xFFFFFFu);
-    EXPECT_EQ(colourOf(File(FontImagePath(*FindFontStyle("FONT_GENERAL_BLACK")))), 0x000000u);
-    EXPECT_EQ(colourOf(File(FontImagePath(*FindFontStyle("FONT_STAT_YELOW")))), 0xFFDE28u);
+    ErrorBoxes host;
+    const FontStyle& style = *FindFontStyle("FONT_STAGE");
+    ImageFont font(&host, File(FontPath(style)));
+    ASSERT_TRUE(font.mFontData->mLoaded);
+    MemoryImage canvas;
+    canvas.Create(60, 60);
+    Graphics g(&canvas);
+    font.DrawString(&g, 20, 50, "I", Color::White, g.mClipRect);
+    const uint32_t* bits = canvas.GetBits();
+    const int row = 50 - 12; // inside the letter's stroke
+    int first = -1, last = -1;
+    for (int x = 0; x < 60; ++x)
+        if ((bits[row * 60 + x] >> 24) != 0) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last - first, 6);
+    const uint32_t edge = bits[row * 60 + first + 1];
+    const uint32_t middle = bits[row * 60 + (first + last) / 2];
+    EXPECT_LT((edge >> 16) & 255, 140u) << std::hex << edge;
+    EXPECT_EQ(middle >> 24, 255u) << std::hex << middle;
+    // Between the top's white and the bottom's orange.
+    EXPECT_GE((middle >> 16) & 255, 240u) << std::hex << middle;
+    EXPECT_LT(middle & 255, 255u) << std::hex << middle;
+    EXPECT_GT(middle & 255, 100u) << std::hex << middle;
+}
+
+// The fills are shaded from the style's top colour to its bottom colour.
+TEST_F(Fonts, GlyphFillsRunFromTheTopColourToTheBottomColour)
+{
+    for (const char* id : { "FONT_GENERAL", "FONT_GENERAL_BLACK", "FONT_STAT_YELOW" }) {
+        const FontStyle& style = *FindFontStyle(id);
+        std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(File(FontImagePath(style)), false));
+        ASSERT_NE(image, nullptr) << id;
+        // The first opaque pixel of the vertical bar "|", which spans the line.
+        ErrorBoxes host;
+        ImageFont font(&host, File(FontPath(style)));
+        const Rect cell = LayerOf(font, 0).mGlyphs['|'].mImageRect;
+        uint32_t top = 0, bottom = 0;
+        for (int y = cell.mY; y < cell.mY + cell.mHeight; ++y)
+            for (int x = cell.mX; x < cell.mX + cell.mWidth; ++x) {
+                const uint32_t p = image->mPixels[y * image->mWidth + x];
+                if ((p >> 24) == 255) {
+                    if (top == 0)
+                        top = p;
+                    bottom = p;
+                }
+            }
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 40)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near(top, style.mColor)) << id << std::hex << " " << top;
+        EXPECT_TRUE(near(bottom, style.mColorLow)) << id << std::hex << " " << bottom;
+        EXPECT_NE(top & 0xFFFFFFu, bottom & 0xFFFFFFu) << id;
+    }
 }
 
 // One font is an image of glyphs side by side with a widths file.

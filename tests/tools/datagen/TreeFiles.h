@@ -18,4 +18,13 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
     return files;
 }
 
+// Lines joined with a line feed after each, for failure messages.
+inline std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 } // namespace KolviTest

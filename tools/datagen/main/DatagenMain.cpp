@@ -1,4 +1,5 @@
 #include "tools/datagen/Check.h"
+#include "tools/datagen/Gallery.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Sheets.h"
 
@@ -11,6 +12,8 @@
 // readers and reports every rule it breaks.
 // vorns-datagen --sheets <folder>: writes a contact sheet of every layout
 // table, for review.
+// vorns-datagen --gallery <folder>: writes contact sheets of every family of
+// pictures and fonts with an HTML index, for review.
 
 namespace {
 
@@ -18,7 +21,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: vorns-datagen <folder>\n"
                          "       vorns-datagen --check <folder>\n"
-                         "       vorns-datagen --sheets <folder>\n");
+                         "       vorns-datagen --sheets <folder>\n"
+                         "       vorns-datagen --gallery <folder>\n");
     return 1;
 }
 
@@ -29,6 +33,13 @@ int main(int argc, char** argv)
     std::string error;
     if (argc == 3 && std::strcmp(argv[1], "--sheets") == 0) {
         if (!Kolvi::Datagen::WriteContactSheets(argv[2], &error)) {
+            std::fprintf(stderr, "vorns-datagen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--gallery") == 0) {
+        if (!Kolvi::Datagen::WriteGallery(argv[2], &error)) {
             std::fprintf(stderr, "vorns-datagen: %s\n", error.c_str());
             return 1;
         }
