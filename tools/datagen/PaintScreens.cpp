@@ -1,4 +1,5 @@
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/PaintKit.h"
 #include "tools/datagen/Painting.h"
 
 #include <algorithm>
@@ -21,37 +22,83 @@ uint32_t ButtonColour(int scheme)
     return colours[std::clamp(scheme, 0, 6)];
 }
 
+// Lettering with a dark outline and a soft shadow, painted apart and laid
+// over the cel.
+void Lettering(Canvas& c, int x, int y, int width, int height, const std::string& text, int pixelSize, uint32_t colour,
+    uint32_t outline)
+{
+    Canvas layer(width, height);
+    DrawLabel(layer, 0, 0, width, height, text, pixelSize, colour);
+    Outline(layer, pixelSize >= 24 ? 2.0f : 1.2f, outline);
+    DropShadow(layer, 1, 2, 1, Argb(110, 0, 0, 0));
+    c.Draw(layer, x, y);
+}
+
+// A glossy pill: a dark rim, a body shaded from light to dark, a gloss
+// over its upper half, and a soft shadow under it.
+void Pill(Canvas& c, float x, float y, float w, float h, float radius, uint32_t colour, bool shadow)
+{
+    Canvas layer(c.mWidth, c.mHeight);
+    layer.RoundRect(x, y, w, h, radius, Shade(colour, 0.5f));
+    Canvas body(c.mWidth, c.mHeight);
+    body.RoundRect(x + 2, y + 2, w - 4, h - 4, std::max(radius - 2, 1.0f), Rgb(255, 255, 255));
+    for (int j = 0; j < body.mHeight; ++j) {
+        const float t = std::clamp((j - y) / std::max(h, 1.0f), 0.0f, 1.0f);
+        const uint32_t shade = GradientAt({ { 0, Shade(colour, 1.35f) }, { 0.5f, colour }, { 1, Shade(colour, 0.7f) } }, t);
+        for (int i = 0; i < body.mWidth; ++i) {
+            uint32_t& p = body.mPixels[static_cast<size_t>(j) * body.mWidth + i];
+            if (Alpha(p) != 0)
+                p = WithAlpha(shade, Alpha(p));
+        }
+    }
+    layer.Draw(body, 0, 0);
+    layer.RoundRect(x + 5, y + 3, w - 10, (h - 6) * 0.42f, std::max(radius - 4, 1.0f), WithAlpha(Rgb(255, 255, 255), 80));
+    if (shadow)
+        DropShadow(layer, 0, 2, 1, Argb(120, 0, 0, 0));
+    c.Draw(layer, 0, 0);
+}
+
 void Button(Cel& cel, const CatalogueEntry& e)
 {
     Canvas& c = cel.mCanvas;
     uint32_t colour = ButtonColour(e.mParam);
+    // Normal, hovered (lighter), pressed (darker and a pixel lower).
+    const bool pressed = cel.mCount == 3 && cel.mIndex == 2;
     if (cel.mCount == 3 && cel.mIndex == 1)
-        colour = Shade(colour, 1.25f);
-    else if (cel.mCount == 3 && cel.mIndex == 2)
-        colour = Shade(colour, 0.75f);
-    const float inset = cel.mCount == 3 && cel.mIndex == 2 ? 2.0f : 1.0f;
-    const float x = cel.mX + inset, y = cel.mY + inset;
-    const float w = cel.mWidth - 2 * inset, h = cel.mHeight - 2 * inset;
-    const float radius = std::min(h * 0.45f, 12.0f);
-    c.RoundRect(x, y, w, h, radius, Shade(colour, 0.55f));
-    c.RoundRect(x + 2, y + 2, w - 4, h - 4, radius - 2, colour);
-    c.RoundRect(x + 4, y + 3, w - 8, (h - 6) * 0.45f, radius - 3, WithAlpha(Shade(colour, 1.5f), 110));
+        colour = Shade(colour, 1.3f);
+    else if (pressed)
+        colour = Shade(colour, 0.72f);
+    Canvas face(cel.mWidth, cel.mHeight);
+    const float inset = pressed ? 2.0f : 1.0f;
+    const float w = cel.mWidth - 2 * inset, h = cel.mHeight - 2 * inset - 2;
+    Pill(face, inset, inset + (pressed ? 1.0f : 0.0f), w, h, std::min(h * 0.45f, 12.0f), colour, !pressed);
+    c.Draw(face, cel.mX, cel.mY);
     if (e.mText == nullptr)
         return;
+    const int lift = pressed ? 1 : 0;
     if (e.mParam == 4) // a start button: the mode above the game's label
-        DrawLabel(c, cel.mX, cel.mY + 3, cel.mWidth, 24, e.mText, 16, Rgb(255, 235, 120));
+        Lettering(c, cel.mX, cel.mY + 3 + lift, cel.mWidth, 24, e.mText, 16, Rgb(255, 235, 120), Shade(colour, 0.35f));
     else
-        DrawLabel(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, e.mText, std::min(15, cel.mHeight - 8),
-            Rgb(255, 255, 255));
+        Lettering(c, cel.mX, cel.mY + lift, cel.mWidth, cel.mHeight, e.mText, std::min(15, cel.mHeight - 8),
+            Rgb(255, 255, 255), Shade(colour, 0.35f));
 }
 
 void Panel(Cel& cel, uint32_t fill, uint32_t band)
 {
     Canvas& c = cel.mCanvas;
-    const float x = cel.mX + 0.5f, y = cel.mY + 0.5f, w = cel.mWidth - 1.0f, h = cel.mHeight - 1.0f;
-    c.RoundRect(x, y, w, h, 18, Argb(235, 50, 60, 70));
-    c.RoundRect(x + 4, y + 4, w - 8, h - 8, 15, fill);
-    c.RoundRect(x + 10, y + 8, w - 20, 34, 12, band);
+    Canvas layer(cel.mWidth, cel.mHeight);
+    const float w = cel.mWidth - 1.0f, h = cel.mHeight - 1.0f;
+    layer.RoundRect(3.5f, 2.5f, w - 7, h - 7, 18, Argb(235, 50, 60, 70));
+    // The fill shaded from top to bottom, with a faint grain.
+    FillSampled(layer, 7, 6, static_cast<int>(w) - 14, static_cast<int>(h) - 14, 1, [&](float x, float y) -> uint32_t {
+        const float t = y / h;
+        const float grain = 0.04f * Fractal(x / 30.0f, y / 30.0f, 2, 77);
+        return Shade(Mix(Shade(fill, 1.12f), Shade(fill, 0.85f), t), 1.0f + grain);
+    });
+    layer.RoundRect(12, 10, w - 24, 34, 12, band);
+    layer.RoundRect(12, 10, w - 24, 12, 8, WithAlpha(Rgb(255, 255, 255), 60));
+    DropShadow(layer, 2, 3, 2, Argb(100, 0, 0, 0));
+    c.Draw(layer, cel.mX, cel.mY);
 }
 
 void Logo(Cel& cel, const CatalogueEntry& e)
@@ -60,19 +107,25 @@ void Logo(Cel& cel, const CatalogueEntry& e)
     static const uint32_t colours[] = { Rgb(40, 120, 150), Rgb(120, 70, 150), Rgb(60, 60, 70), Rgb(30, 90, 130),
         Rgb(200, 90, 30), Rgb(200, 90, 30) };
     const uint32_t colour = colours[std::clamp(e.mParam, 0, 5)];
-    c.RoundRect(cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 2.0f, cel.mHeight * 0.3f,
-        Shade(colour, 0.6f));
-    c.RoundRect(cel.mX + 4.0f, cel.mY + 4.0f, cel.mWidth - 8.0f, cel.mHeight - 8.0f, cel.mHeight * 0.3f - 3, colour);
+    Canvas plate(cel.mWidth, cel.mHeight);
+    Pill(plate, 2, 2, cel.mWidth - 4.0f, cel.mHeight - 6.0f, cel.mHeight * 0.3f, colour, true);
+    c.Draw(plate, cel.mX, cel.mY);
     // A row of vorns under the name of the game's own logos.
     if (e.mParam >= 4) {
         const int balls = e.mParam == 4 ? 7 : 5;
         const float r = cel.mHeight * (e.mParam == 4 ? 0.09f : 0.12f);
-        for (int k = 0; k < balls; ++k)
-            c.Ball(cel.mX + cel.mWidth * (k + 1.0f) / (balls + 1), cel.mY + cel.mHeight * 0.8f, r, PieceColor(k + 1));
+        for (int k = 0; k < balls; ++k) {
+            Sphere ball;
+            ball.mCx = cel.mX + cel.mWidth * (k + 1.0f) / (balls + 1);
+            ball.mCy = cel.mY + cel.mHeight * 0.78f;
+            ball.mRadius = r;
+            const uint32_t piece = PieceColor(k + 1);
+            CastSphere(c, ball, [piece](Vec3) { return piece; });
+        }
     }
     const int textHeight = e.mParam >= 4 ? cel.mHeight * 6 / 10 : cel.mHeight;
-    DrawLabel(c, cel.mX + 6, cel.mY, cel.mWidth - 12, textHeight, e.mText != nullptr ? e.mText : "",
-        std::max(10, textHeight * 55 / 100), Rgb(255, 255, 255));
+    Lettering(c, cel.mX + 6, cel.mY, cel.mWidth - 12, textHeight, e.mText != nullptr ? e.mText : "",
+        std::max(10, textHeight * 55 / 100), Rgb(255, 250, 225), Shade(colour, 0.35f));
 }
 
 void MapPiece(Cel& cel, int stage)
