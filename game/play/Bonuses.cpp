@@ -210,15 +210,7 @@ void CGame::LaunchFenix(int32_t kind)
         return;
     Piece runner;
     runner.mKind = kind;
-    runner.mTrackData = target;
-    runner.mTrack = mFenixTarget->mTrack;
-    runner.mTrackPos = static_cast<float>(target->PointCount()) - 4.0f;
-    runner.mSpeed = -2.4f;
-    runner.mState = PIECE_PLACED;
-    runner.mWidth = 36;
-    runner.mHeight = 36;
-    runner.mHasFront = false;
-    runner.mHasBack = false;
+    PlaceRunner(runner, *target, mFenixTarget->mTrack, -2.4f);
     mFenixRunners.push_back(runner);
     mFenixCount = 0;
 }

@@ -8,6 +8,11 @@
 namespace Kolvi {
 
 class CGame;
+struct TrackData;
+
+// Puts a runner (a fenix runner, the run-out runner) 4 points before the
+// track's end with its backward speed; its other fields stay.
+void PlaceRunner(Piece& runner, const TrackData& track, int32_t index, float speed);
 
 // One chain segment on a track. Its pieces hold their neighbours as positions
 // in mPieceList, and eye markers, the game screen and the fenix hold pointers

@@ -82,17 +82,8 @@ void Chain::Destroy(CGame& game, bool leaveSequence)
     if (!mPieceList.empty() && track != nullptr && mTrack < 20) {
         const Piece& tail = *mTail;
         game.mRunOutTarget[mTrack] = tail.mTrackPos;
-        Piece& runner = game.mRunOutRunner;
-        runner.mTrackData = track;
-        runner.mTrack = mTrack;
-        runner.mTrackPos = static_cast<float>(track->PointCount()) - 4.0f;
-        runner.mSpeed = -1.6f;
-        runner.mState = PIECE_PLACED;
-        runner.mWidth = 36;
-        runner.mHeight = 36;
-        runner.mHasFront = false;
-        runner.mHasBack = false;
-        runner.mColor = FINAL_COLOR;
+        PlaceRunner(game.mRunOutRunner, *track, mTrack, -1.6f);
+        game.mRunOutRunner.mColor = FINAL_COLOR;
         game.SpawnFallingGem(TruncToInt(tail.mX), TruncToInt(tail.mY));
     }
     game.PlaySound(SOUND_BLACK_KAPUT);

@@ -26,6 +26,19 @@ namespace {
 
 } // namespace
 
+void PlaceRunner(Piece& runner, const TrackData& track, int32_t index, float speed)
+{
+    runner.mTrackData = &track;
+    runner.mTrack = index;
+    runner.mTrackPos = static_cast<float>(track.PointCount()) - 4.0f;
+    runner.mSpeed = speed;
+    runner.mState = PIECE_PLACED;
+    runner.mWidth = 36;
+    runner.mHeight = 36;
+    runner.mHasFront = false;
+    runner.mHasBack = false;
+}
+
 void CGame::PayCarried(Piece& carrier, int32_t count)
 {
     const int32_t points = count * 100;

@@ -23,6 +23,17 @@ protected:
         game.mShots.push_back(shot);
         return game.mShots.back();
     }
+    // A fenix runner of the kind at the position on track 0.
+    static Piece Runner(int32_t kind, float trackPos)
+    {
+        Piece runner;
+        runner.mKind = kind;
+        runner.mTrackData = &gLevelData.mTracks[0];
+        runner.mTrackPos = trackPos;
+        runner.mSpeed = -2.4f;
+        runner.mState = PIECE_PLACED;
+        return runner;
+    }
     void Complete(CGame& game)
     {
         game.mComplete = true;
@@ -299,12 +310,7 @@ TEST_F(ChainTick, TheFenixEatsFromTheHeadAndPaysAtItsCopy)
     Chain& chain = Segment(game, 0, pieces);
     game.mStopTimer = { 600, 600 };
     game.mFenixTarget = &chain;
-    Piece runner;
-    runner.mKind = KIND_FENIX;
-    runner.mTrackData = &gLevelData.mTracks[0];
-    runner.mTrackPos = 225.0f;
-    runner.mSpeed = -2.4f;
-    runner.mState = PIECE_PLACED;
+    const Piece runner = Runner(KIND_FENIX, 225.0f);
     game.mFenixRunners = { runner };
     int ticks = 0;
     while (!game.mFenixRunners.empty() && ticks < 200) {
@@ -324,12 +330,7 @@ TEST_F(ChainTick, InAdventureTheFenixLeavesTheFinalPiece)
     Chain& chain = Segment(game, 0, { { 100, 8 }, { 109, 1 }, { 118, 2 } });
     game.mStopTimer = { 600, 600 };
     game.mFenixTarget = &chain;
-    Piece runner;
-    runner.mKind = KIND_FENIX;
-    runner.mTrackData = &gLevelData.mTracks[0];
-    runner.mTrackPos = 125.0f;
-    runner.mSpeed = -2.4f;
-    runner.mState = PIECE_PLACED;
+    const Piece runner = Runner(KIND_FENIX, 125.0f);
     game.mFenixRunners = { runner };
     for (int i = 0; i < 10 && !game.mFenixRunners.empty(); ++i)
         game.Update();
@@ -359,11 +360,7 @@ TEST_F(ChainTick, ARecolourFenixRecoloursUpToTheGapAndNeverTheTail)
     Chain& chain = Segment(game, 0, { { 100, 8 }, { 109, 1 }, { 118, 2 } });
     game.mStopTimer = { 600, 600 };
     game.mFenixTarget = &chain;
-    Piece runner;
-    runner.mKind = KIND_RECOLOR_FENIX;
-    runner.mTrackData = &gLevelData.mTracks[0];
-    runner.mTrackPos = 125.0f;
-    runner.mSpeed = -2.4f;
+    const Piece runner = Runner(KIND_RECOLOR_FENIX, 125.0f);
     game.mFenixRunners = { runner };
     game.Update();
     EXPECT_EQ(LinkedColours(chain), (std::vector<uint32_t> { 8, 2, 2 }));
