@@ -267,14 +267,11 @@ Work OursStretch(int format, bool up, bool fast)
                 },
             int64_t(destClip.mWidth) * destClip.mHeight };
     }
-    // The filtered stretch: into a temporary image, then blitted by its runs.
+    // The filtered stretch as display images draw it: rows of the filtered
+    // picture blitted by their runs.
     return { [c, srcPart, destClip] {
-                Kolvi::MemoryImage temporary;
-                temporary.Create(destClip.mWidth, destClip.mHeight);
-                temporary.StretchBlitFiltered(
-                    c->mImage.get(), Rect(0, 0, destClip.mWidth, destClip.mHeight), srcPart, Color::White, 0);
-                Kolvi::SurfaceBlitRuns(c->mScreen->mTarget, c->mScreen->Native(temporary, false), destClip.mX,
-                    destClip.mY, Rect(0, 0, destClip.mWidth, destClip.mHeight), Color::White, false);
+                Kolvi::SurfaceStretchFiltered(c->mScreen->mTarget, c->mScreen->mDisplay, *c->mImage, srcPart,
+                    destClip, Color::White, 0);
             },
         int64_t(destClip.mWidth) * destClip.mHeight };
 }

@@ -6,6 +6,7 @@
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceDraw.h"
+#include "framework/kernels/BlitKernels.h"
 #include "platform/gfx/DDSurface.h"
 
 #include <cmath>
@@ -62,6 +63,19 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
         // image then blits with the colour and the draw mode.
         if (mHasTrans || mHasAlpha || mDDInterface->mIs3D) {
             MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, drawMode, false);
+            return;
+        }
+        // Rows straight onto the surface; a whole temporary image at the
+        // scalar level, which the rows match, and for an image stretched
+        // onto itself.
+        auto* memorySource = dynamic_cast<MemoryImage*>(source);
+        if (memorySource != nullptr && memorySource != this && GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
+            SurfaceLock lock(*this);
+            if (lock.Locked()) {
+                SurfaceStretchFiltered(
+                    LockedSurfaceTarget(*this), *mDDInterface, *memorySource, srcPart, destClip, color, drawMode);
+            }
+            DeleteAllNonSurfaceData();
             return;
         }
         MemoryImage temporary(mApp);

@@ -9,11 +9,15 @@
 #include "framework/geometry/Color.h"
 #include "framework/kernels/PixelBlend.h"
 
+#include "framework/geometry/Rect.h"
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Kolvi {
 
+class MemoryImage;
 class SourcePixels;
 
 namespace FilteredStretch {
@@ -54,13 +58,21 @@ struct Plan {
     Axis mV;
 };
 
-// Where and how the filtered pixels land.
+// The part of the stretched picture wanted: rows mFirstRow.. and columns
+// mFirstColumn.. (0 is the first destination row and column).
+struct Window {
+    int mFirstRow = 0;
+    int mRows = 0;
+    int mFirstColumn = 0;
+    int mColumns = 0;
+};
+
+// Takes each row of the window in order: its row number and the window's
+// columns of it as filtered pixels (0xAARRGGBB).
+using RowSink = std::function<void(int row, const uint32_t* filtered, int count)>;
+
+// How the filtered pixels land on a memory image.
 struct Target {
-    uint32_t* mBits = nullptr;
-    int mWidth = 0;
-    int mHeight = 0;
-    int mX = 0; // the destination's column and row of cell 1, row 1
-    int mY = 0;
     Color mColor;
     bool mWhite = true;
     PixelBlend::ColorFactors mFactors {};
@@ -70,13 +82,21 @@ struct Target {
 
 // One filtered pixel (0xAARRGGBB) onto d; alpha 0 leaves d.
 void BlendPixel(uint32_t& d, uint32_t filtered, const Target& target);
+// A row of filtered pixels onto dst.
+void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target);
 
 // Whether the row form gives this plan's sums exactly: every weight in
 // range and no cell summing more than a full weight.
 bool RowsApply(const Plan& plan);
 
-// Draws the plan a row at a time.
-void DrawRows(const Plan& plan, const SourcePixels& pixels, const Target& target);
+// The window's rows a row at a time.
+void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink);
+
+// The filtered stretch of source's part srcPart to a destW x destH picture,
+// every row of it handed to sink: by rows at the vector levels, by the plain
+// passes at the scalar level. False (and no row) for an empty or unusable
+// part or source.
+bool StretchRows(MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink);
 
 } // namespace FilteredStretch
 

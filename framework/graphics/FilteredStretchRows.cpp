@@ -4,8 +4,10 @@
 // once, so the working set stays a few rows of cells. The sums are kept in
 // floats, exact for the integers met here (below 2^24, see RowsApply).
 #include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/FilteredStretchSimd.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -26,24 +28,35 @@ inline __m128 Channels(uint32_t pixel)
         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero));
 }
 
-inline void AddScaled(float* cell, uint32_t pixel, int weight)
-{
-    _mm_storeu_ps(cell, _mm_add_ps(_mm_loadu_ps(cell), _mm_mul_ps(Channels(pixel), _mm_set1_ps(float(weight)))));
-}
-
 // Window row r through the horizontal weights into out (plan.mCells cells).
 void HorizontalRow(const Plan& plan, const SourcePixels& pixels, int r, float* out, uint32_t* scratch)
 {
     if (plan.mH.mShrink) {
         std::fill(out, out + static_cast<size_t>(plan.mCells) * 4, 0.0f);
         const uint32_t* row = pixels.Row(plan.mGx, plan.mGy + r, plan.mNx, scratch);
+        // The first cells of the window's pixels go up one at a time (see
+        // RowsApply): the open cell and the next one build up in registers
+        // and are stored once, when the open cell is left behind.
+        auto store = [&](int cell, __m128 sums) {
+            if (cell >= 0 && cell < plan.mCells)
+                _mm_storeu_ps(out + static_cast<size_t>(cell) * 4, sums);
+        };
+        int cell = plan.mH.mSpreads[0].mFirst;
+        __m128 open = _mm_setzero_ps(), next = _mm_setzero_ps();
         for (int t = 0; t < plan.mNx; ++t) {
             const Spread& s = plan.mH.mSpreads[t];
-            if (s.mFirst >= 0 && s.mFirst < plan.mCells)
-                AddScaled(out + static_cast<size_t>(s.mFirst) * 4, row[t], s.mFirstWeight);
-            if (s.mSecondWeight != 0 && s.mFirst + 1 >= 0 && s.mFirst + 1 < plan.mCells)
-                AddScaled(out + static_cast<size_t>(s.mFirst + 1) * 4, row[t], s.mSecondWeight);
+            if (s.mFirst != cell) {
+                store(cell, open);
+                open = next;
+                next = _mm_setzero_ps();
+                cell = s.mFirst;
+            }
+            __m128 p = Channels(row[t]);
+            open = _mm_add_ps(open, _mm_mul_ps(p, _mm_set1_ps(float(s.mFirstWeight))));
+            next = _mm_add_ps(next, _mm_mul_ps(p, _mm_set1_ps(float(s.mSecondWeight))));
         }
+        store(cell, open);
+        store(cell + 1, next);
         return;
     }
     const uint32_t* row = pixels.Row(0, plan.mGy + r, pixels.mWidth, scratch);
@@ -72,11 +85,18 @@ inline __m128i PackFour(__m128i a, __m128i b, __m128i c, __m128i d)
     return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
 }
 
-// Filtered pixels of cells first..first+count-1, from one row of sums or
-// from two rows weighted (top * upper + bottom * lower).
-template <class Sum> void FilteredPixels(const Sum& sum, int first, int count, uint32_t* out)
+// Filtered pixels of cells first..first+count-1 from two rows of sums
+// weighted, top * upper + bottom * lower (a single row: itself times 1 and 0).
+void FilteredPixels(const float* top, const float* bottom, float upper, float lower, int first, int count,
+    uint32_t* out)
 {
+    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
+    auto sum = [&](int c) {
+        return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + c * 4), u), _mm_mul_ps(_mm_loadu_ps(bottom + c * 4), l));
+    };
     int j = 0;
+    if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+        j = Detail::WeightedPixelsAvx2(top, bottom, upper, lower, first, count, out);
     for (; j + 4 <= count; j += 4) {
         __m128i p = PackFour(SumsToInt(sum(first + j)), SumsToInt(sum(first + j + 1)),
             SumsToInt(sum(first + j + 2)), SumsToInt(sum(first + j + 3)));
@@ -108,61 +128,24 @@ inline __m128i OntoOpaque(__m128i s, __m128i d)
     return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
 }
 
-// A row of filtered pixels onto the destination row.
-void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target)
+// The window's row i (cells from top * upper + bottom * lower) to the sink.
+void FinishRow(const Window& window, int i, const float* top, const float* bottom, float upper, float lower,
+    std::vector<uint32_t>& filtered, const RowSink& sink)
 {
-    int j = 0;
-    if (target.mDrawMode == DRAWMODE_NORMAL && target.mWhite) {
-        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; j + 4 <= count; j += 4) {
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), alphaBits)) != 0xFFFF) {
-                for (int k = j; k < j + 4; ++k)
-                    BlendPixel(dst[k], filtered[k], target);
-                continue;
-            }
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), OntoOpaque(s, d));
-        }
-    }
-    for (; j < count; ++j)
-        BlendPixel(dst[j], filtered[j], target);
-}
-
-// The destination columns inside the image: cells 1 + first .. first + count.
-struct Columns {
-    int mFirst;
-    int mCount;
-};
-
-Columns VisibleColumns(const Plan& plan, const Target& target)
-{
-    int64_t first = std::max<int64_t>(0, -static_cast<int64_t>(target.mX));
-    int64_t last = std::min<int64_t>(plan.mDestW, static_cast<int64_t>(target.mWidth) - target.mX);
-    return { static_cast<int>(first), static_cast<int>(std::max<int64_t>(0, last - first)) };
-}
-
-// The filtered row i (cells from sum) onto destination row i.
-template <class Sum>
-void FinishRow(const Plan& plan, const Target& target, int i, const Sum& sum, std::vector<uint32_t>& filtered)
-{
-    int64_t destY = static_cast<int64_t>(target.mY) + i;
-    Columns columns = VisibleColumns(plan, target);
-    if (destY < 0 || destY >= target.mHeight || columns.mCount == 0)
+    if (i < window.mFirstRow || i >= window.mFirstRow + window.mRows || window.mColumns <= 0)
         return;
-    FilteredPixels(sum, 1 + columns.mFirst, columns.mCount, filtered.data());
-    uint32_t* dst = target.mBits + destY * target.mWidth + target.mX + columns.mFirst;
-    BlendRow(dst, filtered.data(), columns.mCount, target);
+    FilteredPixels(top, bottom, upper, lower, 1 + window.mFirstColumn, window.mColumns, filtered.data());
+    sink(i, filtered.data(), window.mColumns);
 }
 
-void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
 {
     const size_t rowFloats = static_cast<size_t>(plan.mCells) * 4;
     // Two rows of H, each tagged with its window row (-1: none yet).
     CellRow rows[2] = { CellRow(rowFloats), CellRow(rowFloats) };
     int tags[2] = { -1, -1 };
     std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
-    std::vector<uint32_t> filtered(static_cast<size_t>(plan.mDestW));
+    std::vector<uint32_t> filtered(static_cast<size_t>(std::max(window.mColumns, 0)));
     auto rowOf = [&](int r, int keep) -> const float* {
         for (int k = 0; k < 2; ++k)
             if (tags[k] == r)
@@ -173,21 +156,16 @@ void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Targe
         tags[slot] = r;
         return rows[slot].data();
     };
-    for (int i = 0; i < plan.mDestH; ++i) {
-        int64_t destY = static_cast<int64_t>(target.mY) + i;
-        if (destY < 0 || destY >= target.mHeight)
-            continue;
+    int end = std::min(plan.mDestH, window.mFirstRow + window.mRows);
+    for (int i = std::max(window.mFirstRow, 0); i < end; ++i) {
         const Taps& tap = plan.mV.mTaps[i + 1];
         const float* top = rowOf(tap.mLeft, tap.mRight);
         const float* bottom = rowOf(tap.mRight, tap.mLeft);
-        __m128 upper = _mm_set1_ps(float(tap.mLeftWeight)), lower = _mm_set1_ps(float(tap.mRightWeight));
-        FinishRow(plan, target, i, [&](int c) {
-            return _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(top + c * 4), upper), _mm_mul_ps(_mm_loadu_ps(bottom + c * 4), lower));
-        }, filtered);
+        FinishRow(window, i, top, bottom, float(tap.mLeftWeight), float(tap.mRightWeight), filtered, sink);
     }
 }
 
-void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
 {
     const size_t rowFloats = static_cast<size_t>(plan.mCells) * 4;
     CellRow h(rowFloats);
@@ -196,7 +174,7 @@ void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Targe
     CellRow open[OPEN] = { CellRow(rowFloats), CellRow(rowFloats), CellRow(rowFloats) };
     int tags[OPEN] = { -1, -1, -1 };
     std::vector<uint32_t> scratch(pixels.mBits ? 0 : static_cast<size_t>(pixels.mWidth));
-    std::vector<uint32_t> filtered(static_cast<size_t>(plan.mDestW));
+    std::vector<uint32_t> filtered(static_cast<size_t>(std::max(window.mColumns, 0)));
     // Rows of V below `below` get nothing more: draw them (rows 1..destH are
     // destination rows 0..destH-1) in order and free their slots.
     auto finishBelow = [&](int64_t below) {
@@ -210,7 +188,7 @@ void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Targe
             int row = tags[slot];
             if (row >= 1 && row <= plan.mDestH) {
                 const float* sums = open[slot].data();
-                FinishRow(plan, target, row - 1, [&](int c) { return _mm_loadu_ps(sums + c * 4); }, filtered);
+                FinishRow(window, row - 1, sums, sums, 1.0f, 0.0f, filtered, sink);
             }
             tags[slot] = -1;
         }
@@ -231,8 +209,10 @@ void DrawShrinkingRows(const Plan& plan, const SourcePixels& pixels, const Targe
     for (int r = 0; r < plan.mNy; ++r) {
         const Spread& s = plan.mV.mSpreads[r];
         finishBelow(s.mFirst);
-        bool first = s.mFirst >= 1 && s.mFirst <= plan.mDestH;
-        bool second = s.mSecondWeight != 0 && s.mFirst + 1 >= 1 && s.mFirst + 1 <= plan.mDestH;
+        // Rows of V are destination rows + 1; only the window's are kept.
+        auto wanted = [&](int row) { return row > window.mFirstRow && row <= window.mFirstRow + window.mRows && row >= 1 && row <= plan.mDestH; };
+        bool first = wanted(s.mFirst);
+        bool second = s.mSecondWeight != 0 && wanted(s.mFirst + 1);
         if (!first && !second)
             continue;
         HorizontalRow(plan, pixels, r, h.data(), scratch.data());
@@ -288,12 +268,45 @@ bool RowsApply(const Plan& plan)
     return WeightsInRange(plan.mH, plan.mCells, 257) && WeightsInRange(plan.mV, plan.mDestH + 4, 256);
 }
 
-void DrawRows(const Plan& plan, const SourcePixels& pixels, const Target& target)
+void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
 {
     if (plan.mV.mShrink)
-        DrawShrinkingRows(plan, pixels, target);
+        DrawShrinkingRows(plan, pixels, window, sink);
     else
-        DrawEnlargingRows(plan, pixels, target);
+        DrawEnlargingRows(plan, pixels, window, sink);
 }
+
+// A row of filtered pixels onto the destination row.
+void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target)
+{
+    int j = 0;
+    if (target.mDrawMode == DRAWMODE_NORMAL && target.mWhite) {
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2) {
+            for (;;) {
+                j += Detail::OntoOpaqueAvx2(dst + j, filtered + j, count - j);
+                if (j + 8 > count)
+                    break;
+                // A block with a destination pixel that is not opaque.
+                for (int k = j; k < j + 8; ++k)
+                    BlendPixel(dst[k], filtered[k], target);
+                j += 8;
+            }
+        }
+        const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; j + 4 <= count; j += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + j));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), alphaBits)) != 0xFFFF) {
+                for (int k = j; k < j + 4; ++k)
+                    BlendPixel(dst[k], filtered[k], target);
+                continue;
+            }
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), OntoOpaque(s, d));
+        }
+    }
+    for (; j < count; ++j)
+        BlendPixel(dst[j], filtered[j], target);
+}
+
 
 } // namespace Kolvi::FilteredStretch

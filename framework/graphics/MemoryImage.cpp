@@ -36,14 +36,18 @@ uint32_t PixelChannel(uint32_t native, uint32_t alpha, uint32_t mask, int bits, 
     return (value * 256u) >> (shift + bits);
 }
 
-// 0 for alpha 0, 1 for alpha 255, 2 for anything between.
+} // namespace
+
 uint8_t AlphaClass(uint32_t pixel)
 {
     uint32_t alpha = pixel >> 24;
     return alpha == 0 ? 0 : (alpha == 255 ? 1 : 2);
 }
 
-} // namespace
+uint8_t AdditiveClass(uint32_t native)
+{
+    return (native & 0xFFFFFF) == 0 ? 0 : 1;
+}
 
 uint32_t PremultiplyToNative(uint32_t pixel, const NativeDisplay& display)
 {
@@ -232,10 +236,10 @@ uint8_t* MemoryImage::GetRLAdditiveData(const NativeDisplay* display)
     std::vector<uint8_t> classes(count);
     if (mPalette && mPaletteIndices) {
         for (size_t i = 0; i < count; ++i)
-            classes[i] = (native[mPaletteIndices[i]] & 0xFFFFFF) == 0 ? 0 : 1;
+            classes[i] = AdditiveClass(native[mPaletteIndices[i]]);
     } else {
         for (size_t i = 0; i < count; ++i)
-            classes[i] = (native[i] & 0xFFFFFF) == 0 ? 0 : 1;
+            classes[i] = AdditiveClass(native[i]);
     }
 
     auto data = std::make_unique_for_overwrite<uint8_t[]>(count);

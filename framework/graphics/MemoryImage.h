@@ -127,6 +127,12 @@ uint32_t PremultiplyToNative(uint32_t pixel, const NativeDisplay& display);
 // The inverse, as far as the premultiplication allows.
 uint32_t NativeToPixel(uint32_t native, const NativeDisplay& display);
 
+// The run classes of a pixel or native word: by alpha, 0 for 0, 1 for 255,
+// 2 for anything between; for the additive runs, 0 for a word without
+// colour bits, else 1.
+uint8_t AlphaClass(uint32_t pixel);
+uint8_t AdditiveClass(uint32_t native);
+
 // Run lengths of the classes in one row: every entry holds how many pixels its
 // run continues from there (itself included), capped at 255.
 void BuildRunLengthRow(const uint8_t* classes, uint8_t* out, int width);

@@ -132,8 +132,9 @@ Plan MakePlan(const RectD& srcPart, int gx, int gy, int nx, int ny, int destW, i
     return plan;
 }
 
-// Both passes over whole grids, then every destination pixel.
-void DrawPlain(const Plan& plan, const SourcePixels& pixels, const Target& target)
+// Both passes over whole grids, then the window's rows.
+void DrawPlain(const Plan& plan, const SourcePixels& pixels, const FilteredStretch::Window& window,
+    const FilteredStretch::RowSink& sink)
 {
     const int destW = plan.mDestW;
     const int destH = plan.mDestH;
@@ -196,22 +197,55 @@ void DrawPlain(const Plan& plan, const SourcePixels& pixels, const Target& targe
         }
     }
 
-    // Result: blend each filtered pixel onto the destination.
-    for (int i = 0; i < destH; ++i) {
-        int64_t destY = static_cast<int64_t>(target.mY) + i;
-        if (destY < 0 || destY >= target.mHeight)
-            continue;
-        const Cell* line = vGrid.get() + static_cast<size_t>(i + 1) * cells;
-        for (int j = 0; j < destW; ++j) {
-            int64_t destX = static_cast<int64_t>(target.mX) + j;
-            if (destX < 0 || destX >= target.mWidth)
-                continue;
-            const Cell& cell = line[j + 1];
-            uint32_t filtered = Pack(Filtered(cell.mSum[3]), Filtered(cell.mSum[2]), Filtered(cell.mSum[1]),
+    std::vector<uint32_t> filtered(static_cast<size_t>(std::max(window.mColumns, 0)));
+    int end = std::min(destH, window.mFirstRow + window.mRows);
+    for (int i = std::max(window.mFirstRow, 0); i < end && window.mColumns > 0; ++i) {
+        const Cell* line = vGrid.get() + static_cast<size_t>(i + 1) * cells + 1 + window.mFirstColumn;
+        for (int j = 0; j < window.mColumns; ++j) {
+            const Cell& cell = line[j];
+            filtered[j] = Pack(Filtered(cell.mSum[3]), Filtered(cell.mSum[2]), Filtered(cell.mSum[1]),
                 Filtered(cell.mSum[0]));
-            FilteredStretch::BlendPixel(target.mBits[destY * target.mWidth + destX], filtered, target);
         }
+        sink(i, filtered.data(), window.mColumns);
     }
+}
+
+// The source's pixels and the weights of both passes for srcPart stretched
+// to destW x destH; false when nothing is to be drawn.
+bool Prepare(MemoryImage& src, const RectD& srcPart, int destW, int destH, SourcePixels& pixels, Plan& plan)
+{
+    if (destW <= 0 || destH <= 0)
+        return false;
+    if (!std::isfinite(srcPart.mX) || !std::isfinite(srcPart.mY) || !std::isfinite(srcPart.mWidth)
+        || !std::isfinite(srcPart.mHeight) || srcPart.mWidth <= 0 || srcPart.mHeight <= 0)
+        return false;
+    pixels = SourcePixels::Of(src);
+    if (pixels.IsEmpty())
+        return false;
+
+    // The source window: whole pixels covering srcPart, inside the image.
+    double gxFloor = std::floor(srcPart.mX);
+    double gyFloor = std::floor(srcPart.mY);
+    int nx = ClampToInt(std::ceil(srcPart.mX - gxFloor + srcPart.mWidth));
+    int ny = ClampToInt(std::ceil(srcPart.mY - gyFloor + srcPart.mHeight));
+    int gx = std::max(ClampToInt(gxFloor), 0);
+    int gy = std::max(ClampToInt(gyFloor), 0);
+    nx = std::min(nx, pixels.mWidth - gx);
+    ny = std::min(ny, pixels.mHeight - gy);
+    if (nx < 1 || ny < 1)
+        return false;
+    plan = MakePlan(srcPart, gx, gy, nx, ny, destW, destH, pixels.mWidth);
+    return true;
+}
+
+void Run(const Plan& plan, const SourcePixels& pixels, const FilteredStretch::Window& window,
+    const FilteredStretch::RowSink& sink)
+{
+    // The scalar level keeps the plain passes, which the row form matches.
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR && FilteredStretch::RowsApply(plan))
+        FilteredStretch::DrawRows(plan, pixels, window, sink);
+    else
+        DrawPlain(plan, pixels, window, sink);
 }
 
 } // namespace
@@ -237,14 +271,22 @@ void FilteredStretch::BlendPixel(uint32_t& d, uint32_t filtered, const Target& t
     }
 }
 
+bool FilteredStretch::StretchRows(
+    MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink)
+{
+    SourcePixels pixels;
+    Plan plan;
+    if (!Prepare(source, srcPart, destW, destH, pixels, plan))
+        return false;
+    Run(plan, pixels, FilteredStretch::Window { 0, destH, 0, destW }, sink);
+    return true;
+}
+
 void MemoryImage::StretchBlitFiltered(
     Image* source, const Rect& destClip, const RectD& srcPart, const Color& color, int drawMode)
 {
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
     if (!src || destClip.mWidth <= 0 || destClip.mHeight <= 0)
-        return;
-    if (!std::isfinite(srcPart.mX) || !std::isfinite(srcPart.mY) || !std::isfinite(srcPart.mWidth)
-        || !std::isfinite(srcPart.mHeight) || srcPart.mWidth <= 0 || srcPart.mHeight <= 0)
         return;
     Rect visible = ClipToImage(destClip, mWidth, mHeight);
     if (visible.mWidth <= 0 || visible.mHeight <= 0)
@@ -257,39 +299,24 @@ void MemoryImage::StretchBlitFiltered(
         selfCopy = std::make_unique<MemoryImage>(*this);
         src = selfCopy.get();
     }
-    SourcePixels pixels = SourcePixels::Of(*src);
-    if (pixels.IsEmpty())
+    SourcePixels pixels;
+    Plan plan;
+    if (!Prepare(*src, srcPart, destClip.mWidth, destClip.mHeight, pixels, plan))
         return;
 
-    // The source window: whole pixels covering srcPart, inside the image.
-    double gxFloor = std::floor(srcPart.mX);
-    double gyFloor = std::floor(srcPart.mY);
-    int nx = ClampToInt(std::ceil(srcPart.mX - gxFloor + srcPart.mWidth));
-    int ny = ClampToInt(std::ceil(srcPart.mY - gyFloor + srcPart.mHeight));
-    int gx = std::max(ClampToInt(gxFloor), 0);
-    int gy = std::max(ClampToInt(gyFloor), 0);
-    nx = std::min(nx, pixels.mWidth - gx);
-    ny = std::min(ny, pixels.mHeight - gy);
-    if (nx < 1 || ny < 1)
-        return;
-
-    Plan plan = MakePlan(srcPart, gx, gy, nx, ny, destClip.mWidth, destClip.mHeight, pixels.mWidth);
     Target target;
-    target.mBits = bits;
-    target.mWidth = mWidth;
-    target.mHeight = mHeight;
-    target.mX = destClip.mX;
-    target.mY = destClip.mY;
     target.mColor = Clamped(color);
     target.mWhite = target.mColor == Color::White;
     target.mFactors = FactorsOf(target.mColor);
     target.mDrawMode = drawMode;
     target.mSat = mApp->GetSaturationTable();
-    // The scalar level keeps the plain passes, which the row form matches.
-    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR && FilteredStretch::RowsApply(plan))
-        FilteredStretch::DrawRows(plan, pixels, target);
-    else
-        DrawPlain(plan, pixels, target);
+    // Only the part inside this image is drawn.
+    FilteredStretch::Window window { visible.mY - destClip.mY, visible.mHeight, visible.mX - destClip.mX,
+        visible.mWidth };
+    Run(plan, pixels, window, [&](int row, const uint32_t* filtered, int count) {
+        uint32_t* dst = bits + static_cast<size_t>(destClip.mY + row) * mWidth + visible.mX;
+        FilteredStretch::BlendRow(dst, filtered, count, target);
+    });
     BitsChanged();
 }
 

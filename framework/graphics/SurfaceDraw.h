@@ -16,6 +16,7 @@
 // decided per pixel.
 namespace Kolvi {
 
+class MemoryImage;
 class NativeDisplay;
 
 enum SurfaceChannelIndex {
@@ -107,6 +108,13 @@ void SurfaceBlitAdditiveRuns(const SurfaceTarget& target, const NativeSource& so
 // ClipStretchRectsMirrored give it) onto destClip in 16.16 fixed point.
 void SurfaceStretch(const SurfaceTarget& target, const NativeSource& source, const Rect& destClip,
     const RectD& srcPart, const Color& color, bool additive, bool mirrored);
+
+// The filtered stretch of srcPart of source onto destClip, a row at a time:
+// each row drawn as the row of a temporary image holding the filtered
+// picture (drawn onto clear pixels) would be by SurfaceBlitRuns, or by
+// SurfaceBlitAdditiveRuns for drawMode other than 0.
+void SurfaceStretchFiltered(const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
+    const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode);
 
 // The bilinear rotated blit (drawMode 0 normal, anything else additive).
 void SurfaceBlitRotated(const SurfaceTarget& target, const SourcePixels& source, float x, float y,

@@ -239,6 +239,28 @@ void CastSphere(Canvas& canvas, const Sphere& s, const std::function<uint32_t(Ve
     });
 }
 
+void GlossyPill(Canvas& c, float x, float y, float w, float h, float radius, uint32_t colour, bool shadow)
+{
+    Canvas layer(c.mWidth, c.mHeight);
+    layer.RoundRect(x, y, w, h, radius, Shade(colour, 0.5f));
+    Canvas body(c.mWidth, c.mHeight);
+    body.RoundRect(x + 2, y + 2, w - 4, h - 4, std::max(radius - 2, 1.0f), Rgb(255, 255, 255));
+    for (int j = 0; j < body.mHeight; ++j) {
+        const float t = std::clamp((j - y) / std::max(h, 1.0f), 0.0f, 1.0f);
+        const uint32_t shade = GradientAt({ { 0, Shade(colour, 1.35f) }, { 0.5f, colour }, { 1, Shade(colour, 0.7f) } }, t);
+        for (int i = 0; i < body.mWidth; ++i) {
+            uint32_t& p = body.mPixels[static_cast<size_t>(j) * body.mWidth + i];
+            if (Alpha(p) != 0)
+                p = WithAlpha(shade, Alpha(p));
+        }
+    }
+    layer.Draw(body, 0, 0);
+    layer.RoundRect(x + 5, y + 3, w - 10, (h - 6) * 0.42f, std::max(radius - 4, 1.0f), WithAlpha(Rgb(255, 255, 255), 80));
+    if (shadow)
+        DropShadow(layer, 0, 2, 1, Argb(120, 0, 0, 0));
+    c.Draw(layer, 0, 0);
+}
+
 void RotationZ(float a, float out[9])
 {
     const float c = std::cos(a), s = std::sin(a);

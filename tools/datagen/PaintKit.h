@@ -68,6 +68,10 @@ struct Sphere {
 };
 void CastSphere(Canvas& canvas, const Sphere& sphere, const std::function<uint32_t(Vec3)>& texture);
 
+// A glossy rounded box: a dark rim, a body shaded from light to dark, a
+// gloss over its upper half, and (with shadow) a soft shadow under it.
+void GlossyPill(Canvas& canvas, float x, float y, float width, float height, float radius, uint32_t colour, bool shadow);
+
 // Rotation matrices: about the view axis (in the picture's plane), the
 // vertical axis (turning aside) and the horizontal axis (nodding); and their
 // product a then b.

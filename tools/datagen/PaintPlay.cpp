@@ -1,4 +1,5 @@
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/PaintKit.h"
 #include "tools/datagen/Painting.h"
 
 #include <algorithm>
@@ -20,12 +21,38 @@ void Heart(Canvas& c, float cx, float cy, float s, uint32_t colour)
     c.Triangle(cx - s * 0.46f, cy - s * 0.02f, cx + s * 0.46f, cy - s * 0.02f, cx, cy + s * 0.45f, colour);
 }
 
+// A gold coin seen at an angle: rx is its apparent half width. The face
+// carries a raised star, lit from the upper left.
 void CoinFace(Canvas& c, float cx, float cy, float rx, float ry)
 {
-    c.Ellipse(cx, cy, rx, ry, Rgb(200, 140, 20));
-    c.Ellipse(cx, cy, rx * 0.8f, ry * 0.8f, Rgb(255, 210, 60));
-    if (rx > ry * 0.4f)
-        c.Ellipse(cx - rx * 0.2f, cy - ry * 0.25f, rx * 0.25f, ry * 0.2f, Rgb(255, 245, 180));
+    c.Ellipse(cx + std::max(rx * 0.12f, 0.8f), cy, rx, ry, Rgb(150, 95, 10)); // the edge
+    Sphere face;
+    face.mCx = cx;
+    face.mCy = cy;
+    face.mRadius = ry;
+    face.mShine = 0.7f;
+    face.mSamples = 2;
+    // The ball is squeezed to the coin's width by scaling x afterwards.
+    Canvas disc(static_cast<int>(std::ceil(cx + ry + 2)), static_cast<int>(std::ceil(cy + ry + 2)));
+    CastSphere(disc, face, [](Vec3 q) {
+        const float r = std::hypot(q.x, q.y);
+        if (r > 0.82f)
+            return Rgb(235, 170, 30); // the rim
+        const float a = std::atan2(q.y, q.x);
+        const float star = 0.32f + 0.16f * std::cos(5 * a + 1.57f);
+        return r < star ? Rgb(255, 236, 120) : Rgb(250, 200, 50);
+    });
+    const float squeeze = std::max(rx / ry, 0.05f);
+    for (int y = 0; y < disc.mHeight; ++y)
+        for (int x = 0; x < disc.mWidth; ++x) {
+            const float sx = cx + (x + 0.5f - cx) / squeeze;
+            const int ix = static_cast<int>(std::floor(sx));
+            if (ix < 0 || ix >= disc.mWidth)
+                continue;
+            const uint32_t p = disc.At(ix, y);
+            if (Alpha(p) != 0)
+                c.Blend(x, y, p);
+        }
 }
 
 void Diamond(Canvas& c, float cx, float cy, float s, uint32_t colour)
@@ -131,23 +158,30 @@ void PaintPlay(Cel& cel, const CatalogueEntry& e)
         // The barrel points up from the pivot (21, 50); it kicks back while firing.
         const float kick = std::sin(phase * kPi) * 5.0f;
         const float px = cel.mX + 21.0f, py = cel.mY + 50.0f;
-        c.RoundRect(px - 10, cel.mY + 4 + kick, 20, 46, 6, Rgb(90, 95, 110));
-        c.RoundRect(px - 7, cel.mY + 6 + kick, 14, 42, 5, Rgb(150, 155, 170));
-        c.Disc(px, py, 15, Rgb(70, 75, 90));
-        c.Ball(px, py, 11, e.mParam == 8 ? Rgb(200, 200, 210) : PieceColor(e.mParam));
+        Canvas barrel(c.mWidth, c.mHeight);
+        GlossyPill(barrel, px - 10, cel.mY + 4 + kick, 20, 46, 6, Rgb(120, 128, 145), false);
+        barrel.FillRect(static_cast<int>(px - 8), static_cast<int>(cel.mY + 12 + kick), 16, 3, Rgb(70, 75, 90));
+        c.Draw(barrel, 0, 0);
+        c.Disc(px, py, 15, Rgb(60, 64, 78));
+        Sphere ball;
+        ball.mCx = px;
+        ball.mCy = py;
+        ball.mRadius = 11;
+        const uint32_t colour = e.mParam == 8 ? Rgb(200, 200, 210) : PieceColor(e.mParam);
+        CastSphere(c, ball, [colour](Vec3) { return colour; });
         return;
     }
     case Art::GUN_CARRIAGE:
-        c.RoundRect(cel.mX + 2.0f, cel.mY + 8.0f, cel.mWidth - 4.0f, cel.mHeight - 10.0f, 8, Rgb(80, 70, 60));
-        c.RoundRect(cel.mX + 14.0f, cel.mY + 2.0f, 40.0f, 38.0f, 6, Rgb(130, 115, 95));
-        c.Line(cel.mX + 20.0f, cel.mY + 21.0f, cel.mX + 48.0f, cel.mY + 21.0f, 3, Rgb(180, 165, 140));
+        GlossyPill(c, cel.mX + 2.0f, cel.mY + 8.0f, cel.mWidth - 4.0f, cel.mHeight - 10.0f, 8, Rgb(110, 90, 70), false);
+        GlossyPill(c, cel.mX + 14.0f, cel.mY + 2.0f, 40.0f, 36.0f, 6, Rgb(150, 130, 100), false);
+        c.Line(cel.mX + 20.0f, cel.mY + 21.0f, cel.mX + 48.0f, cel.mY + 21.0f, 3, Rgb(90, 75, 60));
         return;
     case Art::RACK_TILE:
-        c.RoundRect(cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 2.0f, 8, Rgb(110, 90, 70));
-        c.RoundRect(cel.mX + 5.0f, cel.mY + 4.0f, cel.mWidth - 10.0f, cel.mHeight - 8.0f, 6, Rgb(160, 135, 100));
+        GlossyPill(c, cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 2.0f, 8, Rgb(150, 120, 85), false);
+        c.RoundRect(cel.mX + 7.0f, cel.mY + 7.0f, cel.mWidth - 14.0f, cel.mHeight - 14.0f, 6, Argb(90, 60, 40, 20));
         return;
     case Art::RACK_LINK:
-        c.FillRect(cel.mX, cel.mY + 10, cel.mWidth, 10, Rgb(100, 80, 60));
+        c.VerticalGradient(cel.mX, cel.mY + 10, cel.mWidth, 10, Rgb(150, 125, 95), Rgb(80, 62, 45));
         return;
     case Art::GLOSS:
         c.Ellipse(cx, cy, cel.mWidth * 0.45f, cel.mHeight * 0.4f, Argb(120, 255, 255, 255));
@@ -205,14 +239,17 @@ void PaintPlay(Cel& cel, const CatalogueEntry& e)
             c.FillRect(cel.mX + x, cel.mY + 2, 2, cel.mHeight - 4, Argb(60, 255, 255, 255));
         return;
     }
-    case Art::HUD_PANEL:
-        c.RoundRect(cel.mX + 0.5f, cel.mY + 0.5f, cel.mWidth - 1.0f, cel.mHeight - 1.0f, 10, Argb(230, 90, 70, 50));
-        c.RoundRect(cel.mX + 3.0f, cel.mY + 3.0f, cel.mWidth - 6.0f, cel.mHeight - 6.0f, 8, Argb(235, 250, 236, 200));
+    case Art::HUD_PANEL: {
+        Canvas panel(c.mWidth, c.mHeight);
+        GlossyPill(panel, cel.mX + 1.0f, cel.mY + 1.0f, cel.mWidth - 2.0f, cel.mHeight - 4.0f, 10, Rgb(236, 214, 168), false);
+        panel.RoundRect(cel.mX + 6.0f, cel.mY + 5.0f, cel.mWidth - 12.0f, cel.mHeight - 12.0f, 7, Argb(150, 255, 248, 225));
+        c.Draw(panel, 0, 0);
         if (e.mParam == 1) {
             Heart(c, cel.mX + 24.0f, cel.mY + 26.0f, 20, Rgb(220, 40, 50));
-            CoinFace(c, cel.mX + 98.0f, cel.mY + 26.0f, 9, 9);
+            CoinFace(c, cel.mX + 98.0f, cel.mY + 24.0f, 9, 9);
         }
         return;
+    }
     default:
         return;
     }

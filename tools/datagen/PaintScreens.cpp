@@ -34,30 +34,6 @@ void Lettering(Canvas& c, int x, int y, int width, int height, const std::string
     c.Draw(layer, x, y);
 }
 
-// A glossy pill: a dark rim, a body shaded from light to dark, a gloss
-// over its upper half, and a soft shadow under it.
-void Pill(Canvas& c, float x, float y, float w, float h, float radius, uint32_t colour, bool shadow)
-{
-    Canvas layer(c.mWidth, c.mHeight);
-    layer.RoundRect(x, y, w, h, radius, Shade(colour, 0.5f));
-    Canvas body(c.mWidth, c.mHeight);
-    body.RoundRect(x + 2, y + 2, w - 4, h - 4, std::max(radius - 2, 1.0f), Rgb(255, 255, 255));
-    for (int j = 0; j < body.mHeight; ++j) {
-        const float t = std::clamp((j - y) / std::max(h, 1.0f), 0.0f, 1.0f);
-        const uint32_t shade = GradientAt({ { 0, Shade(colour, 1.35f) }, { 0.5f, colour }, { 1, Shade(colour, 0.7f) } }, t);
-        for (int i = 0; i < body.mWidth; ++i) {
-            uint32_t& p = body.mPixels[static_cast<size_t>(j) * body.mWidth + i];
-            if (Alpha(p) != 0)
-                p = WithAlpha(shade, Alpha(p));
-        }
-    }
-    layer.Draw(body, 0, 0);
-    layer.RoundRect(x + 5, y + 3, w - 10, (h - 6) * 0.42f, std::max(radius - 4, 1.0f), WithAlpha(Rgb(255, 255, 255), 80));
-    if (shadow)
-        DropShadow(layer, 0, 2, 1, Argb(120, 0, 0, 0));
-    c.Draw(layer, 0, 0);
-}
-
 void Button(Cel& cel, const CatalogueEntry& e)
 {
     Canvas& c = cel.mCanvas;
@@ -71,7 +47,7 @@ void Button(Cel& cel, const CatalogueEntry& e)
     Canvas face(cel.mWidth, cel.mHeight);
     const float inset = pressed ? 2.0f : 1.0f;
     const float w = cel.mWidth - 2 * inset, h = cel.mHeight - 2 * inset - 2;
-    Pill(face, inset, inset + (pressed ? 1.0f : 0.0f), w, h, std::min(h * 0.45f, 12.0f), colour, !pressed);
+    GlossyPill(face, inset, inset + (pressed ? 1.0f : 0.0f), w, h, std::min(h * 0.45f, 12.0f), colour, !pressed);
     c.Draw(face, cel.mX, cel.mY);
     if (e.mText == nullptr)
         return;
@@ -108,7 +84,7 @@ void Logo(Cel& cel, const CatalogueEntry& e)
         Rgb(200, 90, 30), Rgb(200, 90, 30) };
     const uint32_t colour = colours[std::clamp(e.mParam, 0, 5)];
     Canvas plate(cel.mWidth, cel.mHeight);
-    Pill(plate, 2, 2, cel.mWidth - 4.0f, cel.mHeight - 6.0f, cel.mHeight * 0.3f, colour, true);
+    GlossyPill(plate, 2, 2, cel.mWidth - 4.0f, cel.mHeight - 6.0f, cel.mHeight * 0.3f, colour, true);
     c.Draw(plate, cel.mX, cel.mY);
     // A row of vorns under the name of the game's own logos.
     if (e.mParam >= 4) {

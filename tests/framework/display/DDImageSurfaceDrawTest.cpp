@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "KernelLevels.h"
 #include "SurfaceTestSupport.h"
 
 #include "framework/display/DDImage3D.h"
@@ -16,6 +17,9 @@ using Kolvi::DDPixelFormat;
 using Kolvi::Rect;
 using Kolvi::RectD;
 using namespace SurfaceReference;
+using DrawTest::KernelLevels;
+using DrawTest::KernelLevelScope;
+using DrawTest::LevelName;
 
 namespace {
 
@@ -359,6 +363,54 @@ TEST(DDImageSurfaceDrawDifferential, TheSlotsMatchTheReference)
             }
             ASSERT_EQ(SurfaceReference::FirstDifference(ReadSurface(*dest, format.mFormat), want), "")
                 << format.mFormat.mName << " round " << round << " op " << op << " mode " << mode;
+        }
+    }
+}
+
+// The filtered stretch onto a surface: by rows at the vector levels against
+// the whole temporary image the scalar level draws through, on each display
+// format, plain, coloured and additive, from 32-bit and palettized sources,
+// partly past the image's edges and clipped.
+TEST(DDImageSurfaceDrawDifferential, FilteredStretchRowsMatchTheTemporaryImage)
+{
+    DrawReference::Material random(4242);
+    for (const DisplayFormat& format : DisplayFormats()) {
+        DisplayFixture f(format.mPixelFormat);
+        for (int round = 0; round < 40; ++round) {
+            int w = random.Between(8, 70), h = random.Between(8, 50);
+            Pixels start = random.Picture(w, h);
+            for (uint32_t& p : start.mWords)
+                p |= 0xFF000000;
+            int sw = random.Between(1, 40), sh = random.Between(1, 30);
+            Pixels picture = round % 4 == 3 ? random.FewColours(sw, sh, 40) : random.Picture(sw, sh);
+            if (round % 5 == 0) {
+                for (uint32_t& p : picture.mWords)
+                    p = (p >> 24) == 0 ? 0 : (p | 0xFF000000); // no translucent pixels
+            }
+            Rect sr = random.Part(sw, sh);
+            if (sr.mWidth == 0 || sr.mHeight == 0)
+                sr = Rect(0, 0, sw, sh);
+            Rect destRect(random.Between(-6, w - 2), random.Between(-6, h - 2), random.Between(1, 90),
+                random.Between(1, 60));
+            Rect clip = random.Part(w, h);
+            Color c = random.Next(3) == 0 ? Color::White : random.Colour();
+            int mode = random.Next(3) == 0 ? Kolvi::DRAWMODE_ADDITIVE : Kolvi::DRAWMODE_NORMAL;
+            auto drawn = [&](Kolvi::PixelKernelLevel level) {
+                KernelLevelScope scope(level);
+                auto source = Memory(picture);
+                if (round % 4 == 3) {
+                    EXPECT_TRUE(source->Palettize());
+                }
+                auto dest = f.Image(start.mWords, w, h);
+                EXPECT_TRUE(dest->CreateSurface());
+                dest->BlitStretched(source.get(), destRect, sr, clip, c, mode, false);
+                return ReadSurface(*dest, format.mFormat);
+            };
+            Surface want = drawn(Kolvi::PIXELKERNEL_SCALAR);
+            for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+                ASSERT_EQ(SurfaceReference::FirstDifference(drawn(level), want), "")
+                    << format.mFormat.mName << " round " << round << " " << LevelName(level);
+            }
         }
     }
 }

@@ -1,0 +1,97 @@
+#include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/SurfaceDraw.h"
+#include "framework/kernels/BlitKernels.h"
+
+#include <emmintrin.h>
+#include <vector>
+
+namespace Kolvi {
+
+namespace {
+
+// The temporary image's pixel for a filtered one and its native word: plain
+// per pixel.
+uint32_t NativeOfFiltered(uint32_t filtered, const NativeDisplay& display)
+{
+    FilteredStretch::Target ontoClear;
+    ontoClear.mColor = Color::White;
+    uint32_t pixel = 0;
+    FilteredStretch::BlendPixel(pixel, filtered, ontoClear);
+    return PremultiplyToNative(pixel, display);
+}
+
+// One channel of four premultiplied pixels (0x00RRGGBB) cut to the display's
+// width and moved into place.
+inline __m128i NarrowChannel(__m128i p, int position, uint32_t mask, int bits, int shift)
+{
+    __m128i c = _mm_and_si128(_mm_srl_epi32(p, _mm_cvtsi32_si128(position)), _mm_set1_epi32(0xFF));
+    if (bits < 8)
+        c = _mm_srl_epi32(c, _mm_cvtsi32_si128(8 - bits));
+    return _mm_and_si128(_mm_sll_epi32(c, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(static_cast<int>(mask)));
+}
+
+// NativeOfFiltered over a row, four pixels at a time. Onto a clear pixel a
+// filtered pixel of alpha a > 0 keeps a and gives each channel c * 255 / 256,
+// which is c - 1 for c > 0; the native word premultiplies each channel by
+// (a + 1) / 256 and cuts it to the display's width.
+void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display)
+{
+    int j = 0;
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 4 <= count; j += 4) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
+            __m128i a = _mm_srli_epi32(s, 24);
+            __m128i clear = _mm_cmpeq_epi32(a, zero);
+            __m128i t = _mm_andnot_si128(clear, _mm_subs_epu8(s, _mm_set1_epi32(0x00010101)));
+            __m128i a1 = _mm_add_epi32(a, _mm_set1_epi32(1));
+            a1 = _mm_or_si128(a1, _mm_slli_epi32(a1, 16));
+            __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi32(0x00FF00FF)), a1), 8);
+            __m128i ga = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), a1), 8);
+            __m128i p = _mm_or_si128(br, _mm_slli_epi32(_mm_and_si128(ga, _mm_set1_epi32(0xFF)), 8));
+            __m128i native = _mm_or_si128(_mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u))),
+                _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits, display.mRedShift),
+                    _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask, display.mGreenBits, display.mGreenShift),
+                        NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits, display.mBlueShift))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), native);
+        }
+    }
+    for (; j < count; ++j)
+        words[j] = NativeOfFiltered(filtered[j], display);
+}
+
+} // namespace
+
+// Each row becomes the row of the temporary image it stands for (the
+// filtered pixels blended onto clear ones), its native words and runs, and
+// goes through the blit that image would take.
+void SurfaceStretchFiltered(const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
+    const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode)
+{
+    if (!target.IsDrawable() || destClip.mWidth <= 0 || destClip.mHeight <= 0)
+        return;
+    const bool additive = drawMode != DRAWMODE_NORMAL;
+    std::vector<uint32_t> words(static_cast<size_t>(destClip.mWidth));
+    std::vector<uint8_t> classes(words.size()), runs(words.size());
+    FilteredStretch::StretchRows(
+        source, srcPart, destClip.mWidth, destClip.mHeight, [&](int row, const uint32_t* filtered, int count) {
+            NativeRow(filtered, words.data(), count, display);
+            for (int j = 0; j < count; ++j)
+                classes[j] = additive ? AdditiveClass(words[j]) : AlphaClass(words[j]);
+            BuildRunLengthRow(classes.data(), runs.data(), count);
+            NativeSource line;
+            line.mWords = words.data();
+            line.mRuns = runs.data();
+            line.mWidth = count;
+            line.mHeight = 1;
+            const Rect part(0, 0, count, 1);
+            if (additive)
+                SurfaceBlitAdditiveRuns(target, line, destClip.mX, destClip.mY + row, part, color, false);
+            else
+                SurfaceBlitRuns(target, line, destClip.mX, destClip.mY + row, part, color, false);
+        });
+}
+
+} // namespace Kolvi
