@@ -3,7 +3,11 @@
 #include "FileFixtures.h"
 #include "ImageFixtures.h"
 #include "audiofiles/AudioFiles.h"
+#include "framework/app/DemoFileFormat.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "platform/Message.h"
+#include "platform/Settings.h"
+#include "platform/Win32Codes.h"
 
 #include <png.h>
 
@@ -63,6 +67,37 @@ void WriteGameFileSeeds(const std::filesystem::path& folder)
 
 } // namespace
 
+// Seeds of the demo fuzzer: a file with markers and a stream holding every
+// kind of event, and the same file cut short.
+void WriteDemoSeeds(const std::filesystem::path& folder)
+{
+    using namespace Kolvi;
+    int update = 0;
+    DemoRecorder recorder(update);
+    recorder.mRecording = true;
+    recorder.RecordDisplayMode(true, 100);
+    update = 40;
+    recorder.RecordMessage({ 0, WM_KEYDOWN, 0x41, 0 }, true, false);
+    recorder.RecordMessage({ 0, WM_CHAR, 'a', 0 }, true, false);
+    recorder.RecordMessage({ 0, WM_MOUSEMOVE, 0, MakeLParam(3, -2) }, true, false);
+    recorder.RecordMessage({ 0, WM_MOUSEMOVE, 0, MakeLParam(300, 200) }, true, false);
+    update = 41;
+    recorder.RecordMessage({ 0, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(300, 200) }, true, false);
+    recorder.RecordMessage({ 0, WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<uint16_t>(-240)) << 16, 0 }, true, false);
+    recorder.RecordRegistryRead(true, MakeStringSetting("value"));
+    recorder.RecordRegistryRead(false, SettingValue());
+    recorder.RecordRegistryWrite(true);
+    recorder.RecordFileRead(true, { 1, 2, 3 });
+    std::string text = "clip";
+    recorder.SyncString(text);
+    update = 90;
+    recorder.WriteCommand(DemoLoadingDone);
+    recorder.RecordMessage({ 0, WM_CLOSE, 0, 0 }, true, false);
+    const std::vector<uint8_t> file = BuildDemoFile(7, "", { { "Boss", 50 }, { "End", 90 } }, 90, recorder.mBuffer);
+    WriteBytes(folder / "whole.dmo", std::string(file.begin(), file.end()));
+    WriteBytes(folder / "cut.dmo", std::string(file.begin(), file.begin() + static_cast<long>(file.size()) - 9));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -70,7 +105,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles", "demo" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -168,5 +203,6 @@ int main(int argc, char** argv)
         tone[i] = static_cast<uint8_t>((i / 2) % 50 < 25 ? (i % 2 ? 0x20 : 0) : (i % 2 ? 0xE0 : 0));
     WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
     WriteGameFileSeeds(root / "gamefiles");
+    WriteDemoSeeds(root / "demo");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/Threads.h"
+#include "platform/ToolWindows.h"
 #include "platform/UrlOpener.h"
 #include "platform/Window.h"
 #include "platform/audio/AudioSystem.h"
@@ -29,6 +30,8 @@ public:
     SettingsStore& GetSettings() { return *mSettings; }
     Clipboard& GetClipboard() { return *mClipboard; }
     MessageBoxes& GetMessageBoxes() { return *mMessageBoxes; }
+    // Small modal windows of plain controls (the demo playback's tools).
+    ToolWindows& GetToolWindows() { return *mToolWindows; }
     UrlOpener& GetUrlOpener() { return *mUrlOpener; }
     SingleInstance& GetSingleInstance() { return *mSingleInstance; }
     Process& GetProcess() { return *mProcess; }
@@ -46,6 +49,7 @@ protected:
     std::unique_ptr<SettingsStore> mSettings;
     std::unique_ptr<Clipboard> mClipboard;
     std::unique_ptr<MessageBoxes> mMessageBoxes;
+    std::unique_ptr<ToolWindows> mToolWindows = std::make_unique<NoToolWindows>();
     std::unique_ptr<UrlOpener> mUrlOpener;
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<Process> mProcess;

@@ -236,11 +236,8 @@ void KolviAppBase::RecordDisplayMode()
 {
     if (mDDInterface != nullptr)
         mSyncRefreshRate = mDDInterface->GetRefreshRate();
-    if (mRecordingDemo) {
-        DemoWriteCommand(DemoDisplayMode);
-        mDemoBuffer.WriteBoolean(mIsWindowed);
-        mDemoBuffer.WriteBits(mSyncRefreshRate, 8);
-    }
+    if (mRecordingDemo)
+        mDemoRecorder.RecordDisplayMode(mIsWindowed, mSyncRefreshRate);
 }
 
 void KolviAppBase::PresentFrame(const Rect* area)

@@ -12,19 +12,15 @@
 
 namespace Kolvi {
 
-namespace {
-
 // The settings key: the application's key without a trailing separator. The
 // store keeps each key's values per user.
-std::string SettingsKey(const std::string& registryKey)
+std::string KolviAppBase::SettingsKey(const std::string& registryKey)
 {
     std::string key = registryKey;
     while (!key.empty() && (key.back() == '\\' || key.back() == '/'))
         key.pop_back();
     return key;
 }
-
-} // namespace
 
 bool KolviAppBase::WriteRegistryValue(
     const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)

@@ -5,6 +5,8 @@
 #include "platform/Settings.h"
 #include "platform/Win32Codes.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Kolvi {
@@ -135,47 +137,364 @@ void DemoRecorder::RecordRegistryRead(bool found, const SettingValue& value)
     }
 }
 
-void DemoRecorder::SyncData(Buffer& scratch)
+void DemoRecorder::RecordFileRead(bool found, const std::vector<uint8_t>& bytes)
+{
+    WriteCommand(DemoFileRead);
+    mBuffer.WriteBits(found ? 1 : 0, 1);
+    if (found) {
+        mBuffer.WriteInt32(static_cast<int>(bytes.size()));
+        mBuffer.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+    }
+}
+
+void DemoRecorder::RecordDisplayMode(bool windowed, int refreshRate)
+{
+    WriteCommand(DemoDisplayMode);
+    mBuffer.WriteBoolean(windowed);
+    mBuffer.WriteBits(refreshRate, 8);
+}
+
+void DemoRecorder::SyncBuffer(Buffer& data)
 {
     if (mRecording) {
         WriteCommand(DemoSyncData);
-        mBuffer.WriteInt32(scratch.GetDataLength());
-        mBuffer.WriteBytes(scratch.GetData(), scratch.GetDataLength());
+        mBuffer.WriteInt32(data.GetDataLength());
+        mBuffer.WriteBytes(data.GetData(), data.GetDataLength());
     } else if (mPlaying && !mCloseSeen) {
-        ReadSyncData(scratch);
+        ReadSyncData(data);
     }
-    scratch.RewindRead();
+    data.RewindRead();
 }
+
+namespace {
+
+// A string of the scratch buffer, no longer than what the buffer holds.
+std::string ReadHeldString(Buffer& scratch)
+{
+    const int length = static_cast<uint16_t>(scratch.ReadInt16());
+    const int held = std::max(0, (scratch.mBitLength - scratch.mReadBit) / 8);
+    std::string text;
+    const int count = std::min(length, held);
+    for (int i = 0; i < count; ++i)
+        text.push_back(static_cast<char>(scratch.ReadByte()));
+    return text;
+}
+
+} // namespace
 
 void DemoRecorder::SyncString(std::string& text)
 {
     Buffer scratch;
     scratch.WriteString(text);
-    SyncData(scratch);
-    text = scratch.ReadString();
+    SyncBuffer(scratch);
+    text = ReadHeldString(scratch);
 }
 
 void DemoRecorder::SyncBool(bool& value)
 {
     Buffer scratch;
     scratch.WriteBoolean(value);
-    SyncData(scratch);
+    SyncBuffer(scratch);
     value = scratch.ReadBoolean();
+}
+
+bool DemoRecorder::AtStreamEnd() const
+{
+    return mNeedHeader && mBuffer.mBitLength - mBuffer.mReadBit < kShortestEventBits;
+}
+
+bool DemoRecorder::ReadHeader()
+{
+    if (mNeedHeader && !AtStreamEnd()) {
+        mLastEventUpdate += mBuffer.ReadBits(kDeltaBits, false);
+        mEventPrefix = mBuffer.ReadBits(1, false) != 0;
+        mCommand = mBuffer.ReadBits(mEventPrefix ? 1 : kCommandBits, false);
+        mNeedHeader = false;
+    }
+    return mLastEventUpdate == mUpdateCount;
+}
+
+int DemoRecorder::ReadCoordinate()
+{
+    return mBuffer.ReadBits(12, true);
+}
+
+bool DemoRecorder::ReadInput(DemoInput& input)
+{
+    mNeedHeader = true;
+    input = DemoInput();
+    input.mShort = mEventPrefix;
+    input.mCommand = mCommand;
+    if (mEventPrefix) {
+        if (mCommand == DemoMouseMove) {
+            input.mA = mBuffer.ReadBits(6, true);
+            input.mB = mBuffer.ReadBits(6, true);
+        } else {
+            input.mA = mBuffer.ReadBits(1, false);
+            input.mB = mBuffer.ReadBits(3, true);
+        }
+        return true;
+    }
+    switch (mCommand) {
+    case DemoMouseAbs:
+        input.mA = ReadCoordinate();
+        input.mB = ReadCoordinate();
+        return true;
+    case DemoActivate:
+        input.mA = mBuffer.ReadBits(1, false);
+        return true;
+    case DemoMinimize:
+        input.mA = mBuffer.ReadBoolean() ? 1 : 0;
+        return true;
+    case DemoKeyDown:
+    case DemoKeyUp:
+    case DemoChar:
+        input.mA = mBuffer.ReadBits(8, false);
+        return true;
+    case DemoMouseWheel:
+        input.mA = mBuffer.ReadBits(8, true);
+        return true;
+    case DemoDisplayMode:
+        input.mA = mBuffer.ReadBoolean() ? 1 : 0;
+        input.mB = mBuffer.ReadBits(8, false);
+        return true;
+    case DemoClose:
+    case DemoMouseEnter:
+    case DemoMouseLeave:
+    case DemoLoadingDone:
+    case DemoFiller:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DemoRecorder::ReadDisplayMode(bool& windowed, int& refreshRate)
+{
+    if (!TakeEvent())
+        return;
+    windowed = mBuffer.ReadBoolean();
+    refreshRate = mBuffer.ReadBits(8, false);
+}
+
+bool DemoRecorder::TakeEvent()
+{
+    if (AtStreamEnd())
+        return false;
+    ReadHeader();
+    mNeedHeader = true;
+    return true;
+}
+
+bool DemoRecorder::ReadCounted(uint32_t count, std::vector<uint8_t>& bytes)
+{
+    const int64_t heldBits = std::min<int64_t>(mBuffer.mBitLength, static_cast<int64_t>(mBuffer.mBytes.size()) * 8);
+    const int64_t held = std::max<int64_t>(0, (heldBits - mBuffer.mReadBit) / 8);
+    bytes.clear();
+    if (count > held) {
+        // A length past the end: the stream ends here.
+        mBuffer.mReadBit = mBuffer.mBitLength;
+        return false;
+    }
+    bytes.resize(count);
+    mBuffer.ReadBytes(bytes.data(), static_cast<int>(count));
+    return true;
+}
+
+bool DemoRecorder::ReadRegistryPayload(bool& found, uint32_t& type, std::vector<uint8_t>& bytes)
+{
+    found = mBuffer.ReadBits(1, false) != 0;
+    if (!found)
+        return true;
+    type = static_cast<uint32_t>(mBuffer.ReadInt32());
+    return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
+}
+
+bool DemoRecorder::ReadSyncPayload(std::vector<uint8_t>& bytes)
+{
+    return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
+}
+
+bool DemoRecorder::ReadFilePayload(bool& found, std::vector<uint8_t>& bytes)
+{
+    found = mBuffer.ReadBits(1, false) != 0;
+    if (!found)
+        return true;
+    return ReadCounted(static_cast<uint32_t>(mBuffer.ReadInt32()), bytes);
 }
 
 bool DemoRecorder::ReadRegistryWrite()
 {
-    return false;
+    return TakeEvent() && mBuffer.ReadBits(1, false) != 0;
 }
 
-bool DemoRecorder::ReadRegistryRead(uint32_t&, uint8_t*, uint32_t&)
+bool DemoRecorder::ReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length)
 {
-    return false;
+    std::vector<uint8_t> bytes;
+    uint32_t recordedType = 0;
+    bool found = false;
+    if (!TakeEvent() || !ReadRegistryPayload(found, recordedType, bytes) || !found)
+        return false;
+    type = recordedType;
+    // No more than the caller's buffer holds.
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (data != nullptr && size > 0)
+        std::copy_n(bytes.data(), std::min(size, length), data);
+    length = size;
+    return true;
 }
 
-bool DemoRecorder::ReadSyncData(Buffer&)
+bool DemoRecorder::ReadSyncData(Buffer& data)
 {
-    return false;
+    std::vector<uint8_t> bytes;
+    if (!TakeEvent())
+        return false;
+    const bool complete = ReadSyncPayload(bytes);
+    data.Clear();
+    data.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+    return complete;
+}
+
+bool DemoRecorder::ReadFileData(std::vector<uint8_t>& bytes)
+{
+    bool found = false;
+    return TakeEvent() && ReadFilePayload(found, bytes) && found;
+}
+
+namespace {
+
+const char* CommandName(bool prefix, int command)
+{
+    if (prefix)
+        return command == DemoMouseMove ? "MouseMove" : "MouseButton";
+    switch (command) {
+    case DemoMouseAbs:
+        return "MouseAbs";
+    case DemoActivate:
+        return "Activate";
+    case DemoMinimize:
+        return "Minimize";
+    case DemoKeyDown:
+        return "KeyDown";
+    case DemoKeyUp:
+        return "KeyUp";
+    case DemoChar:
+        return "Char";
+    case DemoClose:
+        return "Close";
+    case DemoMouseEnter:
+        return "MouseEnter";
+    case DemoMouseLeave:
+        return "MouseLeave";
+    case DemoLoadingDone:
+        return "LoadingDone";
+    case DemoRegistryRead:
+        return "RegistryRead";
+    case DemoRegistryWrite:
+        return "RegistryWrite";
+    case DemoFileRead:
+        return "FileRead";
+    case DemoHttpResult:
+        return "HttpResult";
+    case DemoSyncData:
+        return "SyncData";
+    case DemoMouseWheel:
+        return "MouseWheel";
+    case DemoDisplayMode:
+        return "DisplayMode";
+    case DemoFiller:
+        return "Filler";
+    default:
+        return "Unused";
+    }
+}
+
+} // namespace
+
+bool DemoRecorder::ReadEventText(std::string& line)
+{
+    if (AtStreamEnd())
+        return false;
+    mNeedHeader = true;
+    const int delta = mBuffer.ReadBits(kDeltaBits, false);
+    mLastEventUpdate += delta;
+    mEventPrefix = mBuffer.ReadBits(1, false) != 0;
+    mCommand = mBuffer.ReadBits(mEventPrefix ? 1 : kCommandBits, false);
+    mNeedHeader = false;
+
+    char head[64];
+    std::snprintf(head, sizeof(head), "%d: %s", mLastEventUpdate, CommandName(mEventPrefix, mCommand));
+    line = head;
+    auto add = [&line](int64_t value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), " %lld", static_cast<long long>(value));
+        line += text;
+    };
+    std::vector<uint8_t> bytes;
+    uint32_t type = 0;
+    bool complete = true;
+    DemoInput input;
+    if (ReadInput(input)) {
+        switch (mEventPrefix ? -1 - mCommand : mCommand) {
+        case -1 - DemoMouseMove:
+        case -1 - DemoMouseButton:
+        case DemoMouseAbs:
+        case DemoDisplayMode:
+            add(input.mA);
+            add(input.mB);
+            break;
+        case DemoActivate:
+        case DemoMinimize:
+        case DemoKeyDown:
+        case DemoKeyUp:
+        case DemoChar:
+        case DemoMouseWheel:
+            add(input.mA);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    switch (mCommand) {
+    case DemoRegistryRead: {
+        bool found = false;
+        complete = ReadRegistryPayload(found, type, bytes);
+        add(found ? 1 : 0);
+        if (found) {
+            add(type);
+            add(static_cast<int64_t>(bytes.size()));
+        }
+        break;
+    }
+    case DemoRegistryWrite:
+        add(mBuffer.ReadBits(1, false));
+        break;
+    case DemoFileRead: {
+        bool found = false;
+        complete = ReadFilePayload(found, bytes);
+        add(found ? 1 : 0);
+        if (found)
+            add(static_cast<int64_t>(bytes.size()));
+        break;
+    }
+    case DemoHttpResult: {
+        add(static_cast<uint32_t>(mBuffer.ReadInt32()));
+        add(mBuffer.ReadBits(8, false));
+        complete = ReadCounted(static_cast<uint16_t>(mBuffer.ReadInt16()), bytes);
+        add(static_cast<int64_t>(bytes.size()));
+        break;
+    }
+    case DemoSyncData:
+        complete = ReadSyncPayload(bytes);
+        add(static_cast<int64_t>(bytes.size()));
+        break;
+    default:
+        break;
+    }
+    if (!complete)
+        line += " (cut short)";
+    return true;
 }
 
 } // namespace Kolvi

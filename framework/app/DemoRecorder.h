@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Kolvi {
 
@@ -26,6 +27,8 @@ enum DemoCommand {
     DemoLoadingDone = 9,
     DemoRegistryRead = 11,
     DemoRegistryWrite = 12,
+    DemoFileRead = 15,
+    DemoHttpResult = 17,
     DemoSyncData = 18,
     DemoMouseWheel = 21,
     DemoDisplayMode = 23,
@@ -38,22 +41,53 @@ enum DemoShortCommand {
     DemoMouseButton = 1,
 };
 
+// A named update of a demo.
+struct DemoMarker {
+    std::string mName;
+    int mUpdate = 0;
+
+    bool operator==(const DemoMarker&) const = default;
+};
+
+// The payload of an input event as playback applies it. mA and mB are the
+// position or the move (mouse), the pressed flag and the click count
+// (button), the key, character, notch count or flag of the others.
+struct DemoInput {
+    bool mShort = false;
+    int mCommand = 0;
+    int mA = 0;
+    int mB = 0;
+};
+
 // The demo stream of a run. While recording, every input and every outside
 // value the program takes in is written into it as an event: a 4-bit update
 // delta (a longer gap is bridged by filler events), a prefix bit, then a
 // 5-bit command (prefix 0) or a 1-bit command (prefix 1), then its payload;
 // bits go least significant first. While playing, the same values are read
-// back in the same order; playback is not built yet, so its reads find
-// nothing.
+// back in the same order. Every event's writer and reader is here.
+//
+// The stream comes from a file while playing: every recorded length is
+// checked against what is left, and a length that runs past the end ends the
+// stream there.
 class DemoRecorder {
 public:
+    // The shortest event: a delta, the prefix and a 5-bit command. Fewer
+    // bits left are the zero bits that fill the last byte.
+    static constexpr int kShortestEventBits = 10;
+
     bool mRecording = false;
     bool mPlaying = false;
-    // Playback has reached the recorded close: nothing more is read.
+    // A real close has been taken: the mirrors take nothing more.
     bool mCloseSeen = false;
     Buffer mBuffer;
-    // The update count stamped on the latest event written.
+    // Recording: the update count stamped on the latest event written.
+    // Playing: the stamp of the pending event.
     int mLastEventUpdate = 0;
+    // Playing: the pending event has been used; the next header is due.
+    bool mNeedHeader = true;
+    // Playing: the pending event's prefix bit and its command.
+    bool mEventPrefix = false;
+    int mCommand = 0;
     // The pointer position last recorded, or replayed.
     std::atomic<int> mMouseX { 0 };
     std::atomic<int> mMouseY { 0 };
@@ -77,23 +111,54 @@ public:
     // A settings write's result; a settings read's outcome and value.
     void RecordRegistryWrite(bool ok);
     void RecordRegistryRead(bool found, const SettingValue& value);
+    // A whole file's bytes, or that it could not be opened.
+    void RecordFileRead(bool found, const std::vector<uint8_t>& bytes);
+    // The display mode after a display initialisation.
+    void RecordDisplayMode(bool windowed, int refreshRate);
 
     // An outside value: written while recording, replaced by the recorded
-    // one while playing.
+    // one while playing (until a real close), kept otherwise.
+    void SyncBuffer(Buffer& data);
     void SyncString(std::string& text);
     void SyncBool(bool& value);
 
-    // Playback of a settings write's result, of a settings read, and of a
-    // value into the scratch buffer; false when none could be read.
+    // Playback. True when no further event can be read: the pending one has
+    // been used and fewer bits than the shortest event are left.
+    bool AtStreamEnd() const;
+    // Reads the next header when one is due; true when the pending event is
+    // stamped with the current update.
+    bool ReadHeader();
+    // The payload of the pending input event (its header just read), which
+    // is marked used. False for a data event or a command without meaning:
+    // their payload is left unread.
+    bool ReadInput(DemoInput& input);
+    // The display mode event that the first window creation takes.
+    void ReadDisplayMode(bool& windowed, int& refreshRate);
+    // Mirrors: each takes the pending event, whatever its command. False
+    // when the stream has ended or the recorded value was "not found".
     bool ReadRegistryWrite();
     bool ReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);
     bool ReadSyncData(Buffer& data);
+    bool ReadFileData(std::vector<uint8_t>& bytes);
+
+    // One event in full, payload included, as text ("40: KeyDown 65"), for
+    // listing a stream. False at the end of the stream.
+    bool ReadEventText(std::string& line);
 
 private:
     const int& mUpdateCount;
 
-    // A value's bytes as one DemoSyncData event, or read back into scratch.
-    void SyncData(Buffer& scratch);
+    // Takes the pending event for a mirror; false at the end of the stream.
+    bool TakeEvent();
+    // n recorded bytes; false (and the stream ended) when fewer are left.
+    bool ReadCounted(uint32_t count, std::vector<uint8_t>& bytes);
+    // The payload of a data event, as the mirrors read it; false when a
+    // length ran past the end of the stream.
+    bool ReadRegistryPayload(bool& found, uint32_t& type, std::vector<uint8_t>& bytes);
+    bool ReadSyncPayload(std::vector<uint8_t>& bytes);
+    bool ReadFilePayload(bool& found, std::vector<uint8_t>& bytes);
+    // Sign-extended 12-bit coordinate.
+    int ReadCoordinate();
 };
 
 } // namespace Kolvi

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Kolvi {
 
@@ -184,8 +185,12 @@ public:
     int mDemoLength = 0;
     std::atomic<int>& mDemoMouseX = mDemoRecorder.mMouseX;
     std::atomic<int>& mDemoMouseY = mDemoRecorder.mMouseY;
-    int mDemoEventUpdate = 0;
-    bool mDemoNeedHeader = true;
+    int& mDemoEventUpdate = mDemoRecorder.mLastEventUpdate;
+    bool& mDemoNeedHeader = mDemoRecorder.mNeedHeader;
+    bool& mDemoEventPrefix = mDemoRecorder.mEventPrefix;
+    int& mDemoCommand = mDemoRecorder.mCommand;
+    // The demo file's markers, in file order.
+    std::vector<DemoMarker> mDemoMarkers;
     bool mDemoLoadingComplete = false;
     bool mDebugKeysOn = false;
     bool mCtrlDown = false;
@@ -444,6 +449,8 @@ public:
     bool ReadResourceManifest(const std::string& fileName);
 
     // Settings values under the settings key.
+    // The store's key of an application key.
+    static std::string SettingsKey(const std::string& registryKey);
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
     bool WriteRegistryString(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
@@ -482,15 +489,26 @@ public:
     void DemoWriteShortCommand(int command);
     // The mouse position of a mouse message, as a relative or absolute move.
     void DemoRecordMousePosition(int x, int y);
+    // Playback: applies every event due at the current update.
     void DemoProcessEvents();
-    bool DemoReadHeader(bool required);
+    // Playback: reads the next event header when one is due; true when the
+    // pending event is due now.
+    bool DemoReadHeader();
     // Playback: the display mode recorded at the first window creation
     // replaces mIsWindowed and mSyncRefreshRate.
     void DemoReadDisplayMode();
+    // Outside values mirrored through the demo stream.
+    void DemoSyncBuffer(Buffer& data);
     void DemoSyncString(std::string& text) override;
     void DemoSyncBool(bool& value) override;
+    // A whole file into data; mirrored through the demo stream unless
+    // doNotRecord is set. False when the file cannot be read.
+    bool ReadBufferFromFile(const std::string& fileName, Buffer& data, bool doNotRecord);
     bool ReadDemoFile(std::string& error);
     void WriteDemoFile();
+    // The S playback key: silences the music and the effects, or gives them
+    // back the volumes they had.
+    void ToggleDemoSound();
     // Playback of the registry events: a write's result, a read's outcome.
     bool DemoReadRegistryWrite();
     bool DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);

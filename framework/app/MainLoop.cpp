@@ -111,8 +111,22 @@ bool KolviAppBase::TimingStep(bool allowSleep)
             ProcessDeferredDeletes();
             UpdateFraction(1.0f);
             ProcessDeferredDeletes();
-            if (!ran)
+            if (mShutdown)
                 return true;
+            if (!ran) {
+                if (mDemoEventUpdate == mUpdateCount && mDemoRecorder.AtStreamEnd()) {
+                    // The stream is used up: the jump can go no further.
+                    mDemoJumpTarget = mUpdateCount;
+                    mDemoRunAhead = false;
+                    mDemoSingleStep = false;
+                    mHasPendingDraw = true;
+                    break;
+                }
+                // The loading thread has yet to catch up with the recording.
+                if (allowSleep)
+                    clock.Sleep(static_cast<uint32_t>(std::max(1, mFrameTime)));
+                return true;
+            }
             const uint32_t tick = clock.TickCount();
             if (TimeDiff(tick, mFastForwardDrawTime) >= 1000 || mDemoSingleStep) {
                 mDemoSingleStep = false;
@@ -130,7 +144,13 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     }
 
     if (mPaused || !(mUpdateMultiplier > 0)) {
+        // Paused: no update and no draw; the loop goes back to its messages
+        // after a period's rest.
         mUpdateAppState = 3;
+        if (mPaused && allowSleep) {
+            ++mSleepCount;
+            clock.Sleep(static_cast<uint32_t>(std::max(1, mFrameTime)));
+        }
         ProcessDeferredDeletes();
         return true;
     }
@@ -166,9 +186,19 @@ bool KolviAppBase::TimingStep(bool allowSleep)
         if (mNonDrawCount >= drawEvery && mLoaded) {
             noUpdate = true; // a draw is forced
         } else if (mUpdateFTimeAcc >= period) {
-            if (Update())
+            if (Update()) {
                 mUpdateAppState = 2;
-            mHasPendingDraw = true;
+                mHasPendingDraw = true;
+            } else if (mPlayingDemo) {
+                // Playback holds the update (the stream's end, or loading
+                // still running): no backlog builds up; the step draws what
+                // changed, and the next one rests.
+                ResetUpdateClock();
+                mHasPendingDraw = true;
+                noUpdate = true;
+            } else {
+                mHasPendingDraw = true;
+            }
         } else {
             noUpdate = true;
         }

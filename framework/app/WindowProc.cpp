@@ -261,18 +261,7 @@ void KolviAppBase::HandleDemoPlaybackChar(char c)
         break;
     case 'S':
     case 's':
-        if (GetMusicVolume() != 0) {
-            mDemoMusicVolume = GetMusicVolume();
-            SetMusicVolume(0);
-        } else {
-            SetMusicVolume(mDemoMusicVolume);
-        }
-        if (GetSfxVolume() != 0) {
-            mDemoSfxVolume = GetSfxVolume();
-            SetSfxVolume(0);
-        } else {
-            SetSfxVolume(mDemoSfxVolume);
-        }
+        ToggleDemoSound();
         break;
     default:
         break;

@@ -35,7 +35,7 @@ struct BoxCase {
 // The cases the helper shows, one after the other; each box has its own
 // title.
 const BoxCase kCases[] = {
-    { "Demo playback is not available: kolviapp.dmo", "FATAL ERROR", MB_OK | MB_ICONERROR, XK_Return, IDOK },
+    { "Demo file not found: kolviapp.dmo", "FATAL ERROR", MB_OK | MB_ICONERROR, XK_Return, IDOK },
     { "Would you like to keep Hardware Acceleration switched on?", "Keep it", MB_YESNO | MB_ICONQUESTION,
         XK_Escape, IDNO },
     { "Would you like to keep Hardware Acceleration switched on?", "Keep it too", MB_YESNO | MB_DEFBUTTON2,

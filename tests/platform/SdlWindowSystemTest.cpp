@@ -269,6 +269,6 @@ TEST(SdlMessageBox, AFatalErrorIsSaidOnStderrOnceWhenHeadless)
 {
     SdlMessageBoxes boxes;
     ::testing::internal::CaptureStderr();
-    boxes.ShowFatal("Demo playback is not available: kolviapp.dmo", "FATAL ERROR", nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: Demo playback is not available: kolviapp.dmo\n");
+    boxes.ShowFatal("Demo file not found: kolviapp.dmo", "FATAL ERROR", nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: Demo file not found: kolviapp.dmo\n");
 }

@@ -14,11 +14,25 @@
 #include "platform/Win32Codes.h"
 #include "platform/fake/FakePlatform.h"
 
+#include <filesystem>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace KolviTest {
+
+// A path in this process's own scratch folder, which is made on first use.
+inline std::string ScratchPath(const std::string& name)
+{
+    static const std::string folder = [] {
+        const std::filesystem::path path
+            = std::filesystem::temp_directory_path() / ("kolvi_app_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return folder + "/" + name;
+}
 
 inline std::string Event(const char* kind, uint32_t value)
 {
@@ -105,6 +119,15 @@ public:
     std::string GetResultName(int) override { return "RESULT_FAIL"; }
 };
 
+// A sound manager that counts what a demo's fast-forward does to the sound.
+class CountingSound : public Kolvi::SoundManager {
+public:
+    int mStopAll = 0;
+    std::vector<double> mVolumes;
+    void SetVolume(double volume) override { mVolumes.push_back(volume); }
+    void StopAllSounds() override { ++mStopAll; }
+};
+
 // A widget that records its updates and may cost time and mark itself dirty.
 class TraceWidget : public Kolvi::Widget {
 public:
@@ -152,10 +175,14 @@ public:
     std::function<void()> mLoadingBody;
     int mGotFocus = 0;
     int mLostFocus = 0;
+    bool mWriteDemoAtExit = false;
 
     TestApp() { mFakeDisplay = new FakeDisplay(); }
     ~TestApp() override
     {
+        // A test's recording is not written into the working folder.
+        if (!mWriteDemoAtExit)
+            mRecordingDemo = false;
         if (mDDInterface == nullptr)
             delete mFakeDisplay;
         delete mMusicToUse;

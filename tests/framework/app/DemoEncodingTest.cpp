@@ -249,3 +249,64 @@ TEST(DemoEncoding, TheDisplayModeIsRecordedAtEachInitialisation)
     EXPECT_TRUE(demo.ReadBoolean());
     EXPECT_EQ(demo.ReadBits(8, false), 75);
 }
+
+TEST(DemoEncoding, MovesUpToThirtyOneAreEighteenBitsAndLongerOnesThirtyFour)
+{
+    const std::pair<int, int> cases[] = { { 31, 18 }, { -31, 18 }, { 32, 34 }, { -32, 34 } };
+    for (const auto& [move, bits] : cases) {
+        for (bool alongX : { true, false }) {
+            Recorder r;
+            r.Process(WM_MOUSEMOVE, 0, alongX ? MakeLParam(100 + move, 100) : MakeLParam(100, 100 + move));
+            EXPECT_EQ(r.Demo().mWriteBit, bits) << move << (alongX ? " x" : " y");
+        }
+    }
+}
+
+TEST(DemoEncoding, WheelDeltasBecomeWholeNotches)
+{
+    const std::pair<int, int> cases[] = { { -120, -1 }, { 60, 0 }, { 240, 2 }, { -119, 0 } };
+    for (const auto& [delta, notches] : cases) {
+        Recorder r;
+        r.Process(WM_MOUSEWHEEL, static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16, MakeLParam(5, 5));
+        Buffer& demo = r.Demo();
+        demo.RewindRead();
+        int gap = -1;
+        EXPECT_EQ(r.ReadHeader(gap), DemoMouseWheel);
+        EXPECT_EQ(demo.ReadBits(8, true), notches) << delta;
+    }
+}
+
+TEST(DemoEncoding, APressAtANewPositionWritesTheMoveFirst)
+{
+    Recorder r;
+    r.Process(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(102, 99));
+    Buffer& demo = r.Demo();
+    demo.RewindRead();
+    int delta = -1;
+    EXPECT_EQ(r.ReadHeader(delta), 32 + DemoMouseMove);
+    EXPECT_EQ(demo.ReadBits(6, true), 2);
+    EXPECT_EQ(demo.ReadBits(6, true), -1);
+    EXPECT_EQ(r.ReadHeader(delta), 32 + DemoMouseButton);
+    EXPECT_EQ(demo.ReadBits(1, false), 1);
+    EXPECT_EQ(demo.ReadBits(3, true), -1);
+    EXPECT_EQ(demo.mWriteBit, 18 + 10);
+}
+
+TEST(DemoEncoding, AnEmptyClipboardAndAMissingValueAreShortEvents)
+{
+    Recorder r;
+    r.mApp->mRegistryKey = "Vorns";
+    EXPECT_EQ(r.mApp->GetClipboard(), "");
+    int value = 0;
+    EXPECT_FALSE(r.mApp->ReadRegistryInt("Missing", value));
+    Buffer& demo = r.Demo();
+    demo.RewindRead();
+    int delta = -1;
+    EXPECT_EQ(r.ReadHeader(delta), DemoSyncData);
+    EXPECT_EQ(demo.ReadInt32(), 2);
+    EXPECT_EQ(demo.ReadBits(16, false), 0);
+    EXPECT_EQ(r.ReadHeader(delta), DemoRegistryRead);
+    EXPECT_EQ(demo.ReadBits(1, false), 0);
+    EXPECT_TRUE(demo.AtEnd());
+    EXPECT_EQ(demo.mWriteBit, 10 + 32 + 16 + 10 + 1);
+}

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, FatalErrors,
                 app.ParseCommandLine("-play");
                 app.Init();
             },
-            "FATAL ERROR", "Demo playback is not available: kolviapp.dmo" },
+            "FATAL ERROR", "Demo file not found: kolviapp.dmo" },
         FatalCase { "NoDisplay",
             [](ScopedFakePlatform& p) { p->GetFakeWindows().mVideoAvailable = false; }, RunInit,
             "FATAL ERROR", "Failed to open the display: " },

@@ -54,7 +54,7 @@ TEST(Program, PlayingADemoThatCannotBeReadEndsWithStatusOne)
     ProgramRun run(KOLVI_VORNS_PROGRAM, { "-play" }, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(kSeconds), 1);
-    EXPECT_TRUE(Contains(run.Stderr(), "FATAL ERROR: Demo playback is not available: kolviapp.dmo\n"))
+    EXPECT_TRUE(Contains(run.Stderr(), "FATAL ERROR: Demo file not found: kolviapp.dmo\n"))
         << run.Stderr();
 }
 
