@@ -175,8 +175,27 @@ public:
     // Play logic of the chains, the grid, the drawing and the saved games.
     void LaunchFenix(int32_t kind);
     uint32_t RemoveColor(uint32_t colour);
-    void LaunchChain(int32_t track, bool reinforcement);
+    // Adventure: a new chain on the track in the next free slot; false (the
+    // caller asks again later) when all slots hold live segments.
+    bool LaunchChain(int32_t track, bool reinforcement);
     void BuildStartChain(int32_t track);
+    void FeedChain(int32_t track);
+    void MergeSegments(Chain* chain);
+    // The shot at index shot of mShots (kShotGhost: the aim ghost, which only
+    // tests) against the segment; true when something happened.
+    bool HitChains(Chain& segment, int32_t shot);
+    static constexpr int32_t kShotGhost = -100;
+    int32_t CheckMatch(Chain& segment, PiecePos piece);
+    void PopRun(Chain& segment, PiecePos first, PiecePos last);
+    void ActivateBonus(const Piece& piece);
+    int32_t BombBlast(const Piece& bomb);
+    void SplitNinja(int32_t shot);
+    void LoadDrunkBomb();
+    // Through the application, when there is one.
+    void PlaySound(int32_t id);
+    // Pays a rocket's or fenix runner's count x 100 at its carried copy (at
+    // itself when the copy is absent) and drops the copy.
+    void PayCarried(Piece& carrier, int32_t count);
     void AddGridRows(bool fill);
     void PrerenderTrack();
     void LoadGame();
@@ -192,6 +211,15 @@ public:
 private:
     // The mode's own part of the tick; true when it ended the tick.
     bool UpdateChains();
+    bool StepShots();
+    bool StepShotAfterHit(size_t index);
+    void UpdateSegments();
+    bool StepFenixRunner();
+    void StepRunOutRunner();
+    void StepEyeMarker(EyeMarker& marker, int32_t track);
+    void ShowLoseBanner();
+    // Whether a segment was active when the chains were updated this tick.
+    bool mChainActive = false;
     bool UpdateArcade();
     void StepCoins();
     void StepGems();

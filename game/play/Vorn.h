@@ -120,6 +120,10 @@ struct Piece {
     bool mPulseDown = false;
     uint8_t mPulse = 100;
     Color mTint;
+    // A rocket's or fenix runner's copy of what it took, in the game's
+    // carried list; absent after a continued game.
+    bool mCarrying = false;
+    PiecePos mCarried {};
 
     void Update();
     void StartResize(float factorX, float factorY, float step, int8_t shift);
@@ -128,6 +132,14 @@ struct Piece {
     bool BounceLeft();
     bool BounceRight();
     bool IsOffScreen();
+
+    // Contact with the neighbour ahead or behind along the track: -1 none,
+    // 2 overlap, 1 touching, 0 gap. The match forms use the wider reach of
+    // the same-colour count.
+    int32_t FrontSpacing() const;
+    int32_t BackSpacing() const;
+    int32_t FrontMatchSpacing() const;
+    int32_t BackMatchSpacing() const;
 
     // The bonus ring colour and its pulse, one tick; colours outside 0-7 have
     // no row and leave both alone.

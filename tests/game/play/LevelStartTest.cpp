@@ -301,13 +301,17 @@ TEST(LevelStart, ChainSlotsAndRunOutCounts)
             EXPECT_EQ(gTrackPointAngles.size(), tracks);
             if (mode == MODE_ADVENTURE) {
                 ASSERT_EQ(game.mChains.size(), 20u);
-                EXPECT_EQ(gNextChainSlot, 0);
             } else {
                 ASSERT_EQ(game.mChains.size(), tracks);
             }
+            // One chain per track, or a single one on track 0 from three tracks on.
+            const size_t launched = mode == MODE_ACTION || tracks <= 2 ? tracks : 1u;
+            if (mode == MODE_ADVENTURE) {
+                EXPECT_EQ(gNextChainSlot, static_cast<int32_t>(launched));
+            }
             for (size_t i = 0; i < game.mChains.size(); ++i) {
                 EXPECT_EQ(game.mChains[i].mId, static_cast<int32_t>(i) + 1);
-                EXPECT_FALSE(game.mChains[i].mActive);
+                EXPECT_EQ(game.mChains[i].mActive, i < launched) << i;
             }
         }
     }
