@@ -7,6 +7,7 @@
 #include "platform/posix/SpawnUrlOpener.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlMessageBoxes.h"
+#include "platform/sdl/SdlToolWindows.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 namespace Kolvi {
@@ -22,6 +23,7 @@ public:
         mSettings = std::make_unique<FileSettingsStore>();
         mClipboard = std::make_unique<SdlClipboard>();
         mMessageBoxes = std::make_unique<SdlMessageBoxes>();
+        mToolWindows = std::make_unique<SdlToolWindows>();
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>();

@@ -3,9 +3,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
+#include "platform/sdl/SdlPlainWindow.h"
+#include "platform/text/PlainPaint.h"
 #include "platform/text/TextFont.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <memory>
@@ -23,18 +23,13 @@ constexpr int kMarkWidth = 5;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonMinWidth = 88;
 constexpr int kButtonGap = 10;
-constexpr uint32_t kBackground = 0xFFF0F0F0;
-constexpr uint32_t kButtonFace = 0xFFE1E1E1;
-constexpr uint32_t kButtonPressed = 0xFFCCE4F7;
-constexpr uint32_t kButtonBorder = 0xFFADADAD;
-constexpr uint32_t kFocusBorder = 0xFF0078D7;
 
 struct BoxLayout {
     std::vector<std::string> mLines;
     int mLineHeight = 0;
     int mWidth = 0;
     int mHeight = 0;
-    std::vector<SDL_Rect> mButtons;
+    std::vector<TextClip> mButtons;
 };
 
 // Words go onto a line while it fits; a word wider than a line is cut.
@@ -105,23 +100,6 @@ BoxLayout MakeLayout(const TextFont& font, const std::string& text, const std::v
     return layout;
 }
 
-void Fill(std::vector<uint32_t>& pixels, int width, const SDL_Rect& rect, uint32_t color)
-{
-    const int height = static_cast<int>(pixels.size()) / width;
-    for (int y = std::max(0, rect.y); y < std::min(height, rect.y + rect.h); ++y) {
-        for (int x = std::max(0, rect.x); x < std::min(width, rect.x + rect.w); ++x)
-            pixels[static_cast<size_t>(y) * width + x] = color;
-    }
-}
-
-void Frame(std::vector<uint32_t>& pixels, int width, const SDL_Rect& rect, uint32_t color, int thickness)
-{
-    Fill(pixels, width, { rect.x, rect.y, rect.w, thickness }, color);
-    Fill(pixels, width, { rect.x, rect.y + rect.h - thickness, rect.w, thickness }, color);
-    Fill(pixels, width, { rect.x, rect.y, thickness, rect.h }, color);
-    Fill(pixels, width, { rect.x + rect.w - thickness, rect.y, thickness, rect.h }, color);
-}
-
 uint32_t MarkColor(uint32_t flags)
 {
     switch (flags & MB_ICONMASK) {
@@ -134,41 +112,6 @@ uint32_t MarkColor(uint32_t flags)
     }
 }
 
-// The input events name the window they belong to.
-uint32_t WindowOf(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        return event.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return event.key.windowID;
-    case SDL_TEXTINPUT:
-        return event.text.windowID;
-    case SDL_TEXTEDITING:
-        return event.edit.windowID;
-    case SDL_MOUSEMOTION:
-        return event.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return event.button.windowID;
-    case SDL_MOUSEWHEEL:
-        return event.wheel.windowID;
-    default:
-        return 0;
-    }
-}
-
-bool IsInput(uint32_t type)
-{
-    return (type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION) || (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE);
-}
-
-int DropBoxEvents(void* window, SDL_Event* event)
-{
-    return WindowOf(*event) == *static_cast<uint32_t*>(window) ? 0 : 1;
-}
-
 class BoxWindow {
 public:
     BoxWindow(const TextFont& font, const std::string& text, const std::string& caption, uint32_t flags)
@@ -176,6 +119,7 @@ public:
         , mButtons(MessageBoxButtons(flags))
         , mLayout(MakeLayout(font, text, mButtons))
         , mMark(MarkColor(flags))
+        , mWindow(Cp1252ToUtf8(caption), mLayout.mWidth, mLayout.mHeight)
     {
         for (size_t i = 0; i < mButtons.size(); ++i) {
             if (mButtons[i].mDefault)
@@ -183,56 +127,35 @@ public:
             if (mButtons[i].mEscape)
                 mEscape = mButtons[i].mId;
         }
-        mWindow = SDL_CreateWindow(Cp1252ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            mLayout.mWidth, mLayout.mHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-        if (mWindow == nullptr)
-            return;
-        mId = SDL_GetWindowID(mWindow);
-        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (mRenderer != nullptr)
-            mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                mLayout.mWidth, mLayout.mHeight);
-        mPixels.assign(static_cast<size_t>(mLayout.mWidth) * mLayout.mHeight, kBackground);
+        mPixels.assign(static_cast<size_t>(mLayout.mWidth) * mLayout.mHeight, kPlainBackground);
     }
 
-    ~BoxWindow()
-    {
-        if (mTexture != nullptr)
-            SDL_DestroyTexture(mTexture);
-        if (mRenderer != nullptr)
-            SDL_DestroyRenderer(mRenderer);
-        if (mWindow != nullptr) {
-            SDL_DestroyWindow(mWindow);
-            SDL_FilterEvents(DropBoxEvents, &mId);
-        }
-    }
-
-    bool IsReady() const { return mTexture != nullptr; }
+    bool IsReady() const { return mWindow.IsReady(); }
 
     // Runs until a button is chosen. Events that are not the box's and not
     // input come back in waiting.
-    int Run(std::vector<SDL_Event>& waiting)
+    int Run(PlainWindowSession& session)
     {
-        SDL_RaiseWindow(mWindow);
-        SDL_SetWindowInputFocus(mWindow);
+        mWindow.TakeFocus();
         Draw();
         while (mAnswer == 0) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 250) == 0)
                 continue;
-            Handle(event, waiting);
+            Handle(event, session);
         }
         return mAnswer;
     }
 
 private:
-    void Handle(const SDL_Event& event, std::vector<SDL_Event>& waiting)
+    void Handle(const SDL_Event& event, PlainWindowSession& session)
     {
-        const uint32_t window = WindowOf(event);
+        const uint32_t window = WindowOfEvent(event);
+        const uint32_t self = mWindow.GetId();
         if (event.type == SDL_QUIT) {
-            waiting.push_back(event);
+            session.Keep(event);
             mAnswer = mEscape;
-        } else if (event.type == SDL_WINDOWEVENT && window == mId) {
+        } else if (event.type == SDL_WINDOWEVENT && window == self) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 mAnswer = mEscape;
             else
@@ -240,11 +163,11 @@ private:
         } else if (event.type == SDL_KEYDOWN) {
             // Keys count wherever they went: the box holds the program's input.
             Key(event.key.keysym.sym);
-        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && window == mId
+        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && window == self
             && event.button.button == SDL_BUTTON_LEFT) {
             Click(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
-        } else if (!IsInput(event.type) && window != mId) {
-            waiting.push_back(event);
+        } else if (!IsInputEvent(event.type) && window != self) {
+            session.Keep(event);
         }
     }
 
@@ -278,8 +201,8 @@ private:
     {
         int hit = -1;
         for (size_t i = 0; i < mLayout.mButtons.size(); ++i) {
-            const SDL_Rect& r = mLayout.mButtons[i];
-            if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
+            const TextClip& r = mLayout.mButtons[i];
+            if (x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight)
                 hit = static_cast<int>(i);
         }
         if (down) {
@@ -297,13 +220,9 @@ private:
     void Draw()
     {
         const int width = mLayout.mWidth;
-        std::fill(mPixels.begin(), mPixels.end(), kBackground);
-        Fill(mPixels, width, { 0, 0, kMarkWidth, mLayout.mHeight }, mMark);
-        TextPixels target;
-        target.mBits = mPixels.data();
-        target.mPitch = width * 4;
-        target.mWidth = width;
-        target.mHeight = mLayout.mHeight;
+        std::fill(mPixels.begin(), mPixels.end(), kPlainBackground);
+        FillPlainRect(mPixels, width, { 0, 0, kMarkWidth, mLayout.mHeight }, mMark);
+        const TextPixels target = PlainTarget(mPixels, width);
         const TextClip all { 0, 0, width, mLayout.mHeight };
         int y = kPadding;
         for (const std::string& line : mLayout.mLines) {
@@ -311,29 +230,17 @@ private:
             y += mLayout.mLineHeight;
         }
         for (size_t i = 0; i < mButtons.size(); ++i) {
-            const SDL_Rect& r = mLayout.mButtons[i];
-            const bool focused = static_cast<int>(i) == mFocus;
-            Fill(mPixels, width, r, static_cast<int>(i) == mPressed ? kButtonPressed : kButtonFace);
-            Frame(mPixels, width, r, focused ? kFocusBorder : kButtonBorder, focused ? 2 : 1);
-            const std::string label = mButtons[i].mLabel;
-            const TextClip inside { r.x, r.y, r.w, r.h };
-            mFont.DrawString(target, inside, r.x + (r.w - mFont.MeasureString(label)) / 2,
-                r.y + (r.h - mFont.GetHeight()) / 2, label, 0, 0, 0);
+            DrawPlainButton(mPixels, width, mFont, mLayout.mButtons[i], mButtons[i].mLabel,
+                static_cast<int>(i) == mFocus, static_cast<int>(i) == mPressed);
         }
-        SDL_UpdateTexture(mTexture, nullptr, mPixels.data(), width * 4);
-        SDL_RenderClear(mRenderer);
-        SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
-        SDL_RenderPresent(mRenderer);
+        mWindow.Present(mPixels);
     }
 
     const TextFont& mFont;
     std::vector<MessageBoxButton> mButtons;
     BoxLayout mLayout;
     uint32_t mMark;
-    SDL_Window* mWindow = nullptr;
-    uint32_t mId = 0;
-    SDL_Renderer* mRenderer = nullptr;
-    SDL_Texture* mTexture = nullptr;
+    SdlPlainWindow mWindow;
     std::vector<uint32_t> mPixels;
     int mFocus = 0;
     int mPressed = -1;
@@ -351,23 +258,14 @@ bool ShowBoxWindow(const std::string& text, const std::string& caption, uint32_t
     const std::unique_ptr<TextFont> font = TextFont::Create(desc);
     if (!font->IsLoaded())
         return false;
-    const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    PlainWindowSession session;
+    if (!session.IsReady())
         return false;
-    std::vector<SDL_Event> waiting;
-    bool shown = false;
-    {
-        BoxWindow box(*font, text, caption, flags);
-        if (box.IsReady()) {
-            answer = box.Run(waiting);
-            shown = true;
-        }
-    }
-    if (startVideo)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    for (SDL_Event& event : waiting)
-        SDL_PushEvent(&event);
-    return shown;
+    BoxWindow box(*font, text, caption, flags);
+    if (!box.IsReady())
+        return false;
+    answer = box.Run(session);
+    return true;
 }
 
 } // namespace Kolvi

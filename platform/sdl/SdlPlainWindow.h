@@ -1,0 +1,61 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kolvi {
+
+// The window a platform box or tool window is painted in: a window of its
+// own above the others with a software renderer and one streaming texture.
+// Its leftover events are dropped when it goes.
+class SdlPlainWindow {
+public:
+    SdlPlainWindow(const std::string& utf8Title, int width, int height);
+    ~SdlPlainWindow();
+    SdlPlainWindow(const SdlPlainWindow&) = delete;
+    SdlPlainWindow& operator=(const SdlPlainWindow&) = delete;
+
+    bool IsReady() const { return mTexture != nullptr; }
+    uint32_t GetId() const { return mId; }
+    void TakeFocus();
+    // Shows 32-bit pixels of the window's size.
+    void Present(const std::vector<uint32_t>& pixels);
+
+private:
+    SDL_Window* mWindow = nullptr;
+    uint32_t mId = 0;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mTexture = nullptr;
+    int mWidth = 0;
+};
+
+// The window an event belongs to; 0 for events of no window.
+uint32_t WindowOfEvent(const SDL_Event& event);
+// Keys, text, mouse and touch.
+bool IsInputEvent(uint32_t type);
+
+// Starts the video system for a plain window where nothing else has, and
+// stops it again at the end; the events meant for other windows that came
+// meanwhile are queued again.
+class PlainWindowSession {
+public:
+    PlainWindowSession();
+    ~PlainWindowSession();
+    PlainWindowSession(const PlainWindowSession&) = delete;
+    PlainWindowSession& operator=(const PlainWindowSession&) = delete;
+
+    bool IsReady() const { return mReady; }
+    // Keeps an event that is neither input nor the plain window's for the
+    // rest of the program.
+    void Keep(const SDL_Event& event) { mWaiting.push_back(event); }
+
+private:
+    bool mStarted = false;
+    bool mReady = false;
+    std::vector<SDL_Event> mWaiting;
+};
+
+} // namespace Kolvi

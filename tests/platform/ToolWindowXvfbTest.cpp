@@ -1,0 +1,169 @@
+#include "platform/sdl/SdlToolWindows.h"
+#include "support/XvfbRun.h"
+#include "support/x11/XProbe.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Under a virtual X server a tool window is a window the user sees, drawn
+// with its controls, and answered with the keys. As with the message boxes,
+// a helper run of this program shows the windows and the test plays the user.
+
+namespace {
+
+using namespace Kolvi;
+
+const char kHelperVariable[] = "KOLVI_TOOL_XVFB_HELPER";
+
+ToolControl Control(ToolControlKind kind, int id, int x, int y, int width, int height)
+{
+    ToolControl control;
+    control.mKind = kind;
+    control.mId = id;
+    control.mX = x;
+    control.mY = y;
+    control.mWidth = width;
+    control.mHeight = height;
+    return control;
+}
+
+ToolWindowDesc MarkerList()
+{
+    ToolWindowDesc desc;
+    desc.mTitle = "Marker List";
+    desc.mWidth = 200;
+    desc.mHeight = 200;
+    ToolControl list = Control(TOOL_CONTROL_LIST, 100, 5, 5, 190, 195);
+    list.mItems = { "0:05 start", "0:42 first stage", "1:30 boss" };
+    desc.mControls.push_back(list);
+    return desc;
+}
+
+ToolWindowDesc JumpTo(const char* title)
+{
+    ToolWindowDesc desc;
+    desc.mTitle = title;
+    desc.mWidth = 200;
+    desc.mHeight = 50;
+    ToolControl edit = Control(TOOL_CONTROL_EDIT, 101, 5, 5, 190, 15);
+    edit.mText = "1:30";
+    desc.mControls.push_back(edit);
+    ToolControl ok = Control(TOOL_CONTROL_BUTTON, 1, 30, 25, 60, 15);
+    ok.mText = "Ok";
+    ok.mDefault = true;
+    desc.mControls.push_back(ok);
+    ToolControl cancel = Control(TOOL_CONTROL_BUTTON, 2, 100, 25, 60, 15);
+    cancel.mText = "Cancel";
+    cancel.mCancel = true;
+    desc.mControls.push_back(cancel);
+    return desc;
+}
+
+struct ToolCase {
+    ToolWindowDesc mDesc;
+    std::vector<unsigned long> mKeys;
+    int mCommand;
+    int mSelected;
+    const char* mText;
+};
+
+std::vector<ToolCase> Cases()
+{
+    return {
+        { MarkerList(), { XK_Down, XK_Down, XK_Return }, kToolListChosen, 1, "" },
+        { JumpTo("Jump To Time"), { XK_Return }, 1, -1, "1:30" },
+        { JumpTo("Jump Again"), { XK_Escape }, 2, -1, "1:30" },
+    };
+}
+
+int RunHelper()
+{
+    int code = 0;
+    SdlToolWindows windows;
+    for (const ToolCase& c : Cases()) {
+        const ToolWindowAnswer answer = windows.Run(c.mDesc, nullptr);
+        if (answer.mCommand != c.mCommand || answer.mSelected != c.mSelected || answer.mText != c.mText) {
+            std::fprintf(stderr, "%s: answer %d, %d, \"%s\"\n", c.mDesc.mTitle.c_str(), answer.mCommand,
+                answer.mSelected, answer.mText.c_str());
+            code = 1;
+        }
+    }
+    return code;
+}
+
+const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
+
+// Empty when the window is drawn: mostly light, with dark text on it.
+std::string CheckDrawn(KolviTest::XProbe& probe, unsigned long window)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, pixels, width, height))
+        return "cannot read the window's pixels";
+    size_t light = 0;
+    size_t dark = 0;
+    for (uint32_t p : pixels) {
+        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        light += sum > 600 ? 1 : 0;
+        dark += sum < 200 ? 1 : 0;
+    }
+    if (light < pixels.size() / 2)
+        return "the window is not drawn";
+    if (dark < 30)
+        return "no text on the window (" + std::to_string(dark) + " dark pixels)";
+    return {};
+}
+
+// Finds the window once drawn, checks it and sends its keys, one at a time,
+// until it has gone.
+std::string Answer(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const ToolCase& c)
+{
+    const std::string& title = c.mDesc.mTitle;
+    std::string problem = "no window titled \"" + title + "\"";
+    size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < end) {
+        const unsigned long window = probe.FindWindow(title);
+        if (window == 0 && sent == c.mKeys.size())
+            return {};
+        int code = 0;
+        if (window == 0 && helper.HasEnded(code))
+            return problem + "; the helper ended with " + std::to_string(code);
+        if (window != 0 && sent < c.mKeys.size()) {
+            if (sent == 0)
+                problem = CheckDrawn(probe, window);
+            if (problem.empty())
+                probe.SendKey(window, c.mKeys[sent++]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return problem + "; no answer";
+}
+
+} // namespace
+
+TEST(ToolWindowXvfb, TheWindowsAreDrawnAndKeysAnswerThem)
+{
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    KolviTest::HelperRun helper(kHelperVariable, server.GetDisplay());
+    ASSERT_TRUE(helper.IsStarted());
+    for (const ToolCase& c : Cases()) {
+        const std::string problem = Answer(probe, helper, c);
+        EXPECT_EQ(problem, "") << c.mDesc.mTitle;
+        if (!problem.empty())
+            return;
+    }
+    EXPECT_EQ(helper.Wait(), 0);
+}
