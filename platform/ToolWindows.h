@@ -33,6 +33,18 @@ struct ToolControl {
     bool mCancel = false;
 };
 
+inline ToolControl MakeToolControl(ToolControlKind kind, int id, int x, int y, int width, int height)
+{
+    ToolControl control;
+    control.mKind = kind;
+    control.mId = id;
+    control.mX = x;
+    control.mY = y;
+    control.mWidth = width;
+    control.mHeight = height;
+    return control;
+}
+
 struct ToolWindowDesc {
     std::string mTitle;
     int mWidth = 0; // dialog units

@@ -16,18 +16,6 @@ constexpr int kOkId = 1;
 constexpr int kCancelId = 2;
 constexpr size_t kMaxJumpText = 500;
 
-ToolControl Control(ToolControlKind kind, int id, int x, int y, int width, int height)
-{
-    ToolControl control;
-    control.mKind = kind;
-    control.mId = id;
-    control.mX = x;
-    control.mY = y;
-    control.mWidth = width;
-    control.mHeight = height;
-    return control;
-}
-
 } // namespace
 
 std::string DemoMarkerText(const std::string& name, int millisecondsToEnd)
@@ -93,7 +81,7 @@ int RunDemoMarkerList(
     desc.mTitle = "Marker List";
     desc.mWidth = 200;
     desc.mHeight = 200;
-    ToolControl list = Control(TOOL_CONTROL_LIST, kListId, 5, 5, 190, 195);
+    ToolControl list = MakeToolControl(TOOL_CONTROL_LIST, kListId, 5, 5, 190, 195);
     for (const DemoMarkerEntry& entry : entries)
         list.mItems.push_back(entry.mText);
     desc.mControls.push_back(list);
@@ -113,7 +101,7 @@ int RunDemoJumpDialog(int demoLength, int updatePeriod, const std::string& setti
     desc.mTitle = "Jump To Time";
     desc.mWidth = 200;
     desc.mHeight = 50;
-    ToolControl edit = Control(TOOL_CONTROL_EDIT, kEditId, 5, 5, 190, 15);
+    ToolControl edit = MakeToolControl(TOOL_CONTROL_EDIT, kEditId, 5, 5, 190, 15);
     SettingValue stored;
     if (!settingsKey.empty() && settings.ReadValue(settingsKey, kDemoJumpTimeSetting, stored)) {
         edit.mText.assign(stored.mData.begin(), stored.mData.end());
@@ -121,11 +109,11 @@ int RunDemoJumpDialog(int demoLength, int updatePeriod, const std::string& setti
         edit.mText = edit.mText.c_str();
     }
     desc.mControls.push_back(edit);
-    ToolControl ok = Control(TOOL_CONTROL_BUTTON, kOkId, 30, 25, 60, 15);
+    ToolControl ok = MakeToolControl(TOOL_CONTROL_BUTTON, kOkId, 30, 25, 60, 15);
     ok.mText = "Ok";
     ok.mDefault = true;
     desc.mControls.push_back(ok);
-    ToolControl cancel = Control(TOOL_CONTROL_BUTTON, kCancelId, 100, 25, 60, 15);
+    ToolControl cancel = MakeToolControl(TOOL_CONTROL_BUTTON, kCancelId, 100, 25, 60, 15);
     cancel.mText = "Cancel";
     cancel.mCancel = true;
     desc.mControls.push_back(cancel);

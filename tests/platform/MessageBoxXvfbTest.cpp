@@ -43,31 +43,6 @@ const BoxCase kCases[] = {
     { "Would you like to keep Hardware Acceleration switched on?", "Keep it then", MB_YESNO, XK_Return, IDYES },
 };
 
-// Empty when the window shows a box with text on it: mostly a light
-// background, and dark text.
-std::string CheckBoxWindow(KolviTest::XProbe& probe, unsigned long window)
-{
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    if (!probe.Grab(window, pixels, width, height))
-        return "cannot read the box's pixels";
-    if (width < 200 || height < 60)
-        return "the box is " + std::to_string(width) + " x " + std::to_string(height);
-    size_t light = 0;
-    size_t dark = 0;
-    for (uint32_t p : pixels) {
-        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-        light += sum > 600 ? 1 : 0;
-        dark += sum < 200 ? 1 : 0;
-    }
-    if (light < pixels.size() / 2)
-        return "the box is not drawn (" + std::to_string(light) + " light pixels)";
-    if (dark < 100)
-        return "no text on the box (" + std::to_string(dark) + " dark pixels)";
-    return {};
-}
-
 // Shows every box and checks the answers. No other thread of this process
 // talks to the X server: SDL's box may fork, which must not happen while
 // another thread holds the X library's locks.
@@ -107,7 +82,7 @@ std::string AnswerBox(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, co
         if (window == 0 && helper.HasEnded(code))
             return problem + "; the helper ended with " + std::to_string(code);
         if (window != 0) {
-            const std::string seen = CheckBoxWindow(probe, window);
+            const std::string seen = KolviTest::CheckPlainWindowDrawn(probe, window, 200, 60, 100);
             // Once a key went to a box that was right, later looks (at a
             // box going away) do not count.
             if (keyed == 0)

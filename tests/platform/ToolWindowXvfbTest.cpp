@@ -21,25 +21,13 @@ using namespace Kolvi;
 
 const char kHelperVariable[] = "KOLVI_TOOL_XVFB_HELPER";
 
-ToolControl Control(ToolControlKind kind, int id, int x, int y, int width, int height)
-{
-    ToolControl control;
-    control.mKind = kind;
-    control.mId = id;
-    control.mX = x;
-    control.mY = y;
-    control.mWidth = width;
-    control.mHeight = height;
-    return control;
-}
-
 ToolWindowDesc MarkerList()
 {
     ToolWindowDesc desc;
     desc.mTitle = "Marker List";
     desc.mWidth = 200;
     desc.mHeight = 200;
-    ToolControl list = Control(TOOL_CONTROL_LIST, 100, 5, 5, 190, 195);
+    ToolControl list = MakeToolControl(TOOL_CONTROL_LIST, 100, 5, 5, 190, 195);
     list.mItems = { "0:05 start", "0:42 first stage", "1:30 boss" };
     desc.mControls.push_back(list);
     return desc;
@@ -51,14 +39,14 @@ ToolWindowDesc JumpTo(const char* title)
     desc.mTitle = title;
     desc.mWidth = 200;
     desc.mHeight = 50;
-    ToolControl edit = Control(TOOL_CONTROL_EDIT, 101, 5, 5, 190, 15);
+    ToolControl edit = MakeToolControl(TOOL_CONTROL_EDIT, 101, 5, 5, 190, 15);
     edit.mText = "1:30";
     desc.mControls.push_back(edit);
-    ToolControl ok = Control(TOOL_CONTROL_BUTTON, 1, 30, 25, 60, 15);
+    ToolControl ok = MakeToolControl(TOOL_CONTROL_BUTTON, 1, 30, 25, 60, 15);
     ok.mText = "Ok";
     ok.mDefault = true;
     desc.mControls.push_back(ok);
-    ToolControl cancel = Control(TOOL_CONTROL_BUTTON, 2, 100, 25, 60, 15);
+    ToolControl cancel = MakeToolControl(TOOL_CONTROL_BUTTON, 2, 100, 25, 60, 15);
     cancel.mText = "Cancel";
     cancel.mCancel = true;
     desc.mControls.push_back(cancel);
@@ -99,28 +87,6 @@ int RunHelper()
 
 const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
-// Empty when the window is drawn: mostly light, with dark text on it.
-std::string CheckDrawn(KolviTest::XProbe& probe, unsigned long window)
-{
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    if (!probe.Grab(window, pixels, width, height))
-        return "cannot read the window's pixels";
-    size_t light = 0;
-    size_t dark = 0;
-    for (uint32_t p : pixels) {
-        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-        light += sum > 600 ? 1 : 0;
-        dark += sum < 200 ? 1 : 0;
-    }
-    if (light < pixels.size() / 2)
-        return "the window is not drawn";
-    if (dark < 30)
-        return "no text on the window (" + std::to_string(dark) + " dark pixels)";
-    return {};
-}
-
 // Finds the window once drawn, checks it and sends its keys, one at a time,
 // until it has gone.
 std::string Answer(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const ToolCase& c)
@@ -138,7 +104,7 @@ std::string Answer(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const
             return problem + "; the helper ended with " + std::to_string(code);
         if (window != 0 && sent < c.mKeys.size()) {
             if (sent == 0)
-                problem = CheckDrawn(probe, window);
+                problem = KolviTest::CheckPlainWindowDrawn(probe, window, 0, 0, 30);
             if (problem.empty())
                 probe.SendKey(window, c.mKeys[sent++]);
         }

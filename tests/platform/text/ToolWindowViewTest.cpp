@@ -25,18 +25,6 @@ std::unique_ptr<TextFont> SmallFont()
     return TextFont::Create(desc);
 }
 
-ToolControl Control(ToolControlKind kind, int id, int x, int y, int width, int height)
-{
-    ToolControl control;
-    control.mKind = kind;
-    control.mId = id;
-    control.mX = x;
-    control.mY = y;
-    control.mWidth = width;
-    control.mHeight = height;
-    return control;
-}
-
 // The time prompt: a field with its last text, Ok (default) and Cancel.
 ToolWindowDesc JumpDesc(const std::string& text)
 {
@@ -44,14 +32,14 @@ ToolWindowDesc JumpDesc(const std::string& text)
     desc.mTitle = "Jump To Time";
     desc.mWidth = 200;
     desc.mHeight = 50;
-    ToolControl edit = Control(TOOL_CONTROL_EDIT, kEditId, 5, 5, 190, 15);
+    ToolControl edit = MakeToolControl(TOOL_CONTROL_EDIT, kEditId, 5, 5, 190, 15);
     edit.mText = text;
     desc.mControls.push_back(edit);
-    ToolControl ok = Control(TOOL_CONTROL_BUTTON, kOkId, 30, 25, 60, 15);
+    ToolControl ok = MakeToolControl(TOOL_CONTROL_BUTTON, kOkId, 30, 25, 60, 15);
     ok.mText = "Ok";
     ok.mDefault = true;
     desc.mControls.push_back(ok);
-    ToolControl cancel = Control(TOOL_CONTROL_BUTTON, kCancelId, 100, 25, 60, 15);
+    ToolControl cancel = MakeToolControl(TOOL_CONTROL_BUTTON, kCancelId, 100, 25, 60, 15);
     cancel.mText = "Cancel";
     cancel.mCancel = true;
     desc.mControls.push_back(cancel);
@@ -64,7 +52,7 @@ ToolWindowDesc ListDesc(int items)
     desc.mTitle = "Marker List";
     desc.mWidth = 200;
     desc.mHeight = 200;
-    ToolControl list = Control(TOOL_CONTROL_LIST, kListId, 5, 5, 190, 195);
+    ToolControl list = MakeToolControl(TOOL_CONTROL_LIST, kListId, 5, 5, 190, 195);
     for (int i = 0; i < items; ++i)
         list.mItems.push_back("0:" + std::to_string(10 + i) + " marker " + std::to_string(i));
     desc.mControls.push_back(list);

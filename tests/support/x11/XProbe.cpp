@@ -114,3 +114,30 @@ void XProbe::SendKey(unsigned long window, unsigned long keysym)
 }
 
 } // namespace KolviTest
+
+namespace KolviTest {
+
+std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, pixels, width, height))
+        return "cannot read the window's pixels";
+    if (width < minWidth || height < minHeight)
+        return "the window is " + std::to_string(width) + " x " + std::to_string(height);
+    size_t light = 0;
+    size_t dark = 0;
+    for (uint32_t p : pixels) {
+        const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        light += sum > 600 ? 1 : 0;
+        dark += sum < 200 ? 1 : 0;
+    }
+    if (light < pixels.size() / 2)
+        return "the window is not drawn (" + std::to_string(light) + " light pixels)";
+    if (dark < minDark)
+        return "no text on the window (" + std::to_string(dark) + " dark pixels)";
+    return {};
+}
+
+} // namespace KolviTest

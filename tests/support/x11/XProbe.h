@@ -35,4 +35,9 @@ private:
     _XDisplay* mDisplay = nullptr;
 };
 
+// Empty when the window shows the platform's plain look with text on it:
+// at least minWidth x minHeight, mostly light, with at least minDark dark
+// pixels; else what is wrong.
+std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark);
+
 } // namespace KolviTest
