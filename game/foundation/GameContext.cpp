@@ -65,14 +65,47 @@ bool GameContext::IsLandscapeBusy() const
 
 void GameContext::StartLandscapePan(int, int) { }
 
-Image* GameContext::GetTrackPieceImage(int)
+namespace {
+
+    bool InRange(int value, int count)
+    {
+        return value >= 0 && value < count;
+    }
+
+} // namespace
+
+Image* GameContext::GetTrackPieceImage(int kind)
 {
-    return nullptr;
+    return InRange(mStage, kStageSlots) && InRange(kind, kTrackPieceKinds) ? mTrackPieceImages[mStage][kind]
+                                                                            : nullptr;
 }
 
 Image* GameContext::GetDeadlineImage()
 {
-    return nullptr;
+    return InRange(mStage, kStageSlots) ? mDeadlineImages[mStage] : nullptr;
+}
+
+Image* GameContext::GetTubeImage(int row, int part) const
+{
+    return InRange(mStage, kStageSlots) && InRange(row, kTubeRows) && InRange(part, kTubeParts)
+        ? mTubeImages[mStage][row][part]
+        : nullptr;
+}
+
+Image* GameContext::GetConnectorImage(int kind) const
+{
+    return InRange(mStage, kStageSlots) && InRange(kind, kConnectorKinds) ? mConnectorImages[mStage][kind]
+                                                                           : nullptr;
+}
+
+Image* GameContext::GetWarningImage() const
+{
+    return InRange(mStage, kStageSlots) ? mWarningImages[mStage] : nullptr;
+}
+
+Image* GameContext::GetDeadlineConnectorImage() const
+{
+    return InRange(mStage, kStageSlots) ? mDeadlineConnectorImages[mStage] : nullptr;
 }
 
 void GameContext::OpenAddScoreDialog(const AddScoreDialogTexts&, int, int, int, int, int, DialogId) { }
