@@ -8,6 +8,7 @@
 namespace Kolvi {
 
 class CGame;
+class Graphics;
 struct TrackData;
 
 // Puts a runner (a fenix runner, the run-out runner) 4 points before the
@@ -37,6 +38,9 @@ struct Chain {
 
     // One tick of the segment on the running game.
     void Update(CGame& game);
+    // Every piece in list order, with Piece::Draw or Piece::DrawSimple.
+    void Draw(Graphics& g) const;
+    void DrawSimple(Graphics& g) const;
     // Passes the piece's speed on to the pieces in contact ahead (push) or
     // behind (pull).
     void PropagatePush(PiecePos piece);
@@ -45,6 +49,9 @@ struct Chain {
     // run's pieces added to count. The tail never belongs to a run.
     PiecePos CountSameColorFront(PiecePos piece, int32_t& count);
     PiecePos CountSameColorBack(PiecePos piece, int32_t& count);
+    // Whether a piece of the segment lies within a shot's reach of the
+    // piece (the aim guide's test; changes nothing).
+    bool IsHitBy(const Piece& shot) const;
 
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;

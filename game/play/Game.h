@@ -149,6 +149,12 @@ public:
     void MouseDrag(int x, int y) override;
     void MouseWheel(int delta) override;
     void ButtonReleased(int id) override;
+    // One frame in its layers; changes no state and draws no Rand.
+    void Draw(Graphics* g) override;
+    // The pause veil and its text, queued by Draw.
+    void DrawOverlay(Graphics* g) override;
+    // Flies a copy of gAimPiece and dots its path.
+    void DrawAimGuide(Graphics& g) const;
 
     void SetFrozen(bool frozen) { mFrozen = frozen; }
     void GoToNextLevel();
@@ -282,6 +288,18 @@ private:
     bool HandleCodeWord();
     void LoseAtOnce();
     void MakeFirstPlacedPieceFenix();
+    // The layers of Draw.
+    void DrawDangerLine(Graphics& g) const;
+    void DrawGrid(Graphics& g) const;
+    void DrawTracks(Graphics& g) const;
+    void DrawTrackEyes(Graphics& g) const;
+    void DrawRunOut(Graphics& g) const;
+    void DrawFieldItems(Graphics& g) const;
+    void DrawHud(Graphics* g);
+    void DrawGems(Graphics& g) const;
+    // Whether the guide's ghost, at a dotted step, ends the guide; a
+    // deflector turns it.
+    bool GuideStops(Piece& ghost) const;
 };
 
 // A shot that stuck in the grid becomes a grid piece: placed, squashed

@@ -2,10 +2,8 @@
 
 namespace Kolvi {
 
-// The drawn tracks and the saved games are play logic of their own; until
-// it is in, these change nothing.
-
-void CGame::PrerenderTrack() { }
+// The saved games are play logic of their own; until they are in, this
+// changes nothing.
 
 void CGame::LoadGame() { }
 

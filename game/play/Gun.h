@@ -8,6 +8,8 @@
 
 namespace Kolvi {
 
+class Graphics;
+
 // The launcher at the bottom of the game screen: the loaded piece (index 0)
 // and the rack slots 1 to mPieceCount - 1. It works on the running game
 // screen, gCurrentGame.
@@ -48,6 +50,8 @@ public:
     void SwapLoaded();
     // Redraws a plain loaded or selected piece whose colour left the field.
     void ValidateColors();
+    // The body, the loaded piece, the rack with its tiles and the carriage.
+    void Draw(Graphics& g) const;
 
 private:
     void PlaceLoadedPiece();

@@ -10,6 +10,7 @@
 
 namespace Kolvi {
 
+class Graphics;
 class Image;
 struct Chain;
 
@@ -102,6 +103,8 @@ struct ScorePopups {
     // slot is taken.
     void Spawn();
     void Update(int32_t updateCount);
+    // The active entries, not moved by the screen's slide.
+    void Draw(Graphics* g) const;
 };
 
 // The message in the middle of the screen.
@@ -117,6 +120,8 @@ struct Banner {
     void Show(const LayoutRect* area, const std::string& title, const std::string& text, bool fade,
         int32_t duration);
     void Update();
+    // Centred in the area, moved by the screen's slide.
+    void Draw(Graphics* g) const;
 };
 
 } // namespace Kolvi

@@ -42,6 +42,12 @@ namespace {
 
 } // namespace
 
+bool Chain::IsHitBy(const Piece& shot) const
+{
+    return std::any_of(
+        mPieceList.begin(), mPieceList.end(), [&](const Piece& piece) { return Hittable(piece, shot); });
+}
+
 bool CGame::HitChains(Chain& segment, int32_t shot)
 {
     const bool ghost = shot == kShotGhost;

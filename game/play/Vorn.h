@@ -7,6 +7,7 @@
 
 namespace Kolvi {
 
+class Graphics;
 struct TrackData;
 
 enum PieceKind : int32_t {
@@ -145,7 +146,19 @@ struct Piece {
     // no row and leave both alone.
     void StepPulse();
 
+    // Draws the piece with its transforms (the acceleration option, and
+    // always for the gun and shots), or without rotation (the cheaper path,
+    // and the arcade grid; shots and gun pieces draw nothing). Both change
+    // nothing.
+    void Draw(Graphics& g) const;
+    void DrawSimple(Graphics& g) const;
+
 private:
+    void DrawRunner(Graphics& g, bool simple) const;
+    void DrawFlightOrGun(Graphics& g) const;
+    void DrawOnTrack(Graphics& g, bool simple) const;
+    void DrawInGrid(Graphics& g) const;
+    void DrawOverlays(Graphics& g, bool simple) const;
     void StepFlightAndFall();
     void StepSize();
     void StepShift();
