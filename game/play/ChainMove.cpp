@@ -16,6 +16,7 @@ namespace Kolvi {
 namespace {
 
     constexpr float kOverlapPush = 0.2f;
+    constexpr float kEndCrawl = 0.01f; // the track speed at its last point
 
     const TrackData* TrackOf(int32_t track)
     {
@@ -276,6 +277,12 @@ void Chain::DriveTail(CGame& game, bool openGap)
         tail.mSpeed = tail.mSpeed <= 0.01f ? 0.0f : tail.mSpeed - 0.01f;
     } else {
         tail.mSpeed = track->SpeedAt(head);
+        // Past the last point the profile falls on to 0 a few points later; on
+        // a short track the chain would stop for good with the piece behind
+        // the head short of the end, and the level could never be lost. The
+        // head keeps the end's crawl instead.
+        if (head.mTrackPos > static_cast<float>(track->PointCount()) && tail.mSpeed < kEndCrawl)
+            tail.mSpeed = kEndCrawl;
         if (gGameMode == MODE_ADVENTURE && openGap && !track->IsBeyondFraction(head))
             tail.mSpeed += 0.13f;
         if (game.mSlowTimer.IsRunning())

@@ -3,6 +3,7 @@
 #include "game/foundation/GameIds.h"
 #include "game/play/PlayGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,41 +34,64 @@ namespace {
         return points;
     }
 
+    // Track t of count: a U in its band of the window's upper 380 pixels,
+    // entering from the left on even tracks and from the right on odd ones,
+    // its end turned back 80 pixels short of its start.
+    std::vector<TrackPoint> BandTrack(int32_t t, int32_t count)
+    {
+        const float band = 380.0f / static_cast<float>(count);
+        const float top = 60.0f + band * static_cast<float>(t);
+        const float bottom = top + band * 0.5f;
+        if (t % 2 == 0)
+            return Polyline({ { 40, top }, { 760, top }, { 760, bottom }, { 120, bottom } });
+        return Polyline({ { 760, top }, { 40, top }, { 40, bottom }, { 680, bottom } });
+    }
+
 } // namespace
 
 LevelData MakeFixtureLevel(int mode)
 {
+    return MakeFixtureLevel(mode, FixtureShape());
+}
+
+LevelData MakeFixtureLevel(int mode, const FixtureShape& shape)
+{
     LevelData level;
-    TrackData track;
-    if (mode == MODE_ARCADE) {
-        track.mPoints = Polyline({ { 100, 100 }, { 140, 100 } });
-        track.mBaseSpeed = 40;
-    } else {
-        track.mPoints
-            = Polyline({ { 50, 120 }, { 740, 120 }, { 740, 260 }, { 60, 260 }, { 60, 400 }, { 600, 400 } });
-        track.mBaseSpeed = 50;
-        track.mMarkers = {
-            { 0.0f, 0, 1, 0, 0 },
-            { 40.0f, 5, 2, 0, 0 },
-            { 80.0f, 19, 3, 0, 88 },
-            { 110.0f, 0, 0, 1, 0 },
-            { 175.0f, 1, 4, 0, 0 },
-            { 210.0f, 0, 5, 0, 0 },
-        };
+    const int32_t trackCount = mode == MODE_ARCADE ? 1 : std::clamp(shape.mTracks, 1, kMostFixtureTracks);
+    for (int32_t t = 0; t < trackCount; ++t) {
+        TrackData track;
+        if (mode == MODE_ARCADE) {
+            track.mPoints = Polyline({ { 100, 100 }, { 140, 100 } });
+            track.mBaseSpeed = 40;
+        } else {
+            track.mPoints = trackCount == 1 ? Polyline({ { 50, 120 }, { 740, 120 }, { 740, 260 }, { 60, 260 },
+                                                  { 60, 400 }, { 600, 400 } })
+                                            : BandTrack(t, trackCount);
+            track.mBaseSpeed = 50;
+            track.mMarkers = {
+                { 0.0f, 0, 1, 0, 0 },
+                { 40.0f, 5, 2, 0, 0 },
+                { 80.0f, 19, 3, 0, 88 },
+                { 110.0f, 0, 0, 1, 0 },
+                { 175.0f, 1, 4, 0, 0 },
+                { 210.0f, 0, 5, 0, 0 },
+            };
+        }
+        const TrackPoint& last = track.mPoints.back();
+        track.mEndX = static_cast<int32_t>(last.mX);
+        track.mEndY = static_cast<int32_t>(last.mY);
+        track.mFirstMark = static_cast<float>(track.mPoints.size()) * 0.5f;
+        track.mSecondMark = static_cast<float>(track.mPoints.size()) * 0.75f;
+        track.mSpeed = static_cast<float>(track.mBaseSpeed) / 100.0f;
+        track.mIndex = t;
+        level.mTracks.push_back(track);
     }
-    const TrackPoint& last = track.mPoints.back();
-    track.mEndX = static_cast<int32_t>(last.mX);
-    track.mEndY = static_cast<int32_t>(last.mY);
-    track.mFirstMark = static_cast<float>(track.mPoints.size()) * 0.5f;
-    track.mSecondMark = static_cast<float>(track.mPoints.size()) * 0.75f;
-    track.mSpeed = static_cast<float>(track.mBaseSpeed) / 100.0f;
-    level.mTracks.push_back(track);
 
     for (LevelVariant& v : level.mVariants) {
-        v.mScoreTarget = 20000;
-        v.mTrackCount = 1;
+        v.mScoreTarget = shape.mScoreTarget > 0 ? shape.mScoreTarget : 20000;
+        v.mTrackCount = static_cast<uint32_t>(trackCount);
         v.mRackSize = 3;
-        v.mChainLength = mode == MODE_ARCADE ? 19 : 25;
+        v.mChainLength = shape.mChainLength > 0 ? shape.mChainLength : mode == MODE_ARCADE ? 19 : 25;
         v.mBonusInterval = mode == MODE_ARCADE ? 900 : 1200;
         for (int c = 0; c < 4; ++c)
             v.mColorFlags[c] = 1;

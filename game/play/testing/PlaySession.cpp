@@ -82,6 +82,11 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
     mContext = std::make_unique<PlayContext>();
     mUpdates = 0;
     mNextEvent = 0;
+    mMode = mode;
+    mStartLives = profile.mLives;
+    mOutcome = OUTCOME_PLAYING;
+    mOutcomeUpdate = 0;
+    mEnded = false;
 
     if (mode < 0 || mode >= kModeCount) {
         error = "no such mode";
@@ -130,6 +135,23 @@ void PlaySession::Step()
     }
     if (mGame != nullptr)
         mGame->Update();
+    Observe();
+}
+
+void PlaySession::Observe()
+{
+    if (mGame == nullptr || mEnded)
+        return;
+    const CGame& game = *mGame;
+    if (mOutcome == OUTCOME_PLAYING && (game.mLost || game.mWinTimer.IsRunning())) {
+        mOutcome = game.mLost ? OUTCOME_LOST : OUTCOME_WON;
+        mOutcomeUpdate = mUpdates;
+    }
+    const int32_t lives = mContext->Profile().mLives[mMode];
+    if (mOutcome == OUTCOME_WON)
+        mEnded = !game.mInputOn;
+    else if (mOutcome == OUTCOME_LOST)
+        mEnded = !game.mInputOn || lives < mStartLives;
 }
 
 void PlaySession::Run(int32_t updates)

@@ -217,6 +217,25 @@ TEST_F(ChainMove, PiecesSinkAtTheEndAndTheLevelIsLostWhenThePieceBehindTheHeadAr
     EXPECT_NEAR(chain.mTail->mSpeed, 1.51f, 1e-6f);
 }
 
+TEST_F(ChainMove, PastTheEndTheHeadCrawlsOnSoAShortTrackIsStillLost)
+{
+    // On 300 points at 0.5 the profile reaches 0 at 306.1, where the piece
+    // behind the head would stand at 297.1 for good.
+    CGame& game = Game();
+    Chain& chain = Segment(game, 0, { { 287, 8 }, { 296, 1 }, { 305, 2 } });
+    for (Piece& piece : chain.mPieceList)
+        piece.mPushed = true;
+    chain.Update(game);
+    EXPECT_EQ(chain.mTail->mSpeed, 0.01f);
+    int updates = 1;
+    while (!game.mLost && updates < 2000) {
+        chain.Update(game);
+        ++updates;
+    }
+    EXPECT_TRUE(game.mLost);
+    EXPECT_EQ(updates, 399);
+}
+
 TEST_F(ChainMove, AnEmptiedAdventureSegmentDropsAGemAndPlacesTheRunOutRunner)
 {
     CGame& game = Game();
