@@ -2,6 +2,7 @@
 
 #include "game/foundation/GameIds.h"
 #include "game/play/PlayGlobals.h"
+#include "game/play/Vorn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,17 +35,20 @@ namespace {
         return points;
     }
 
-    // Track t of count: a U in its band of the window's upper 380 pixels,
-    // entering from the left on even tracks and from the right on odd ones,
-    // its end turned back 80 pixels short of its start.
+    // Track t of count: three rows in its band of the window's upper 380
+    // pixels, entering from the left on even tracks and from the right on
+    // odd ones, the last row stopping 80 pixels short. About 550 points: on a
+    // shorter track the chain's speed runs out before the end.
     std::vector<TrackPoint> BandTrack(int32_t t, int32_t count)
     {
         const float band = 380.0f / static_cast<float>(count);
-        const float top = 60.0f + band * static_cast<float>(t);
-        const float bottom = top + band * 0.5f;
+        const float row = band / 3.0f;
+        const float y0 = 60.0f + band * static_cast<float>(t);
+        const float y1 = y0 + row;
+        const float y2 = y1 + row;
         if (t % 2 == 0)
-            return Polyline({ { 40, top }, { 760, top }, { 760, bottom }, { 120, bottom } });
-        return Polyline({ { 760, top }, { 40, top }, { 40, bottom }, { 680, bottom } });
+            return Polyline({ { 40, y0 }, { 760, y0 }, { 760, y1 }, { 40, y1 }, { 40, y2 }, { 680, y2 } });
+        return Polyline({ { 760, y0 }, { 40, y0 }, { 40, y1 }, { 760, y1 }, { 760, y2 }, { 120, y2 } });
     }
 
 } // namespace
@@ -92,11 +96,18 @@ LevelData MakeFixtureLevel(int mode, const FixtureShape& shape)
         v.mTrackCount = static_cast<uint32_t>(trackCount);
         v.mRackSize = 3;
         v.mChainLength = shape.mChainLength > 0 ? shape.mChainLength : mode == MODE_ARCADE ? 19 : 25;
-        v.mBonusInterval = mode == MODE_ARCADE ? 900 : 1200;
-        for (int c = 0; c < 4; ++c)
+        v.mBonusInterval = shape.mBonusInterval > 0 ? shape.mBonusInterval : mode == MODE_ARCADE ? 900 : 1200;
+        const int32_t colours = shape.mColours > 0 ? std::min(shape.mColours, 8) : 4;
+        for (int32_t c = 0; c < colours; ++c)
             v.mColorFlags[c] = 1;
-        v.mBonusFlags[0] = 1;
-        v.mBonusFlags[2] = 1;
+        if (shape.mBonusKinds.empty()) {
+            v.mBonusFlags[KIND_BONUS_PAUSE - 1] = 1;
+            v.mBonusFlags[KIND_BONUS_BACK - 1] = 1;
+        }
+        for (int32_t kind : shape.mBonusKinds) {
+            if (kind >= 1 && kind <= 16)
+                v.mBonusFlags[kind - 1] = 1;
+        }
         std::strncpy(v.mNameKey, "level_name", sizeof(v.mNameKey) - 1);
         if (mode != MODE_ARCADE) {
             LevelSpot spot;

@@ -22,6 +22,9 @@ namespace {
 
     std::atomic<int> gSessionCount { 0 };
 
+    constexpr int32_t kLeftPoleX = -30;
+    constexpr int32_t kRightPoleX = 730;
+
 } // namespace
 
 PlaySession::PlaySession()
@@ -116,6 +119,10 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
 
     SeedRandom(seed);
     mGame = std::make_unique<CGame>(mContext.get(), 0, "game_st");
+    // The poles where the game's own layout puts them: the gun and the walls
+    // of the play area stand between them.
+    mGame->mPoleLeft.mX = kLeftPoleX;
+    mGame->mPoleRight.mX = kRightPoleX;
     if (!mGame->StartLevel(mode, false)) {
         error = "the level does not start";
         return false;

@@ -158,6 +158,20 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
         } else if (item == "tracks") {
             ok = Number(a, value) && value >= 1 && value <= kMostFixtureTracks;
             parsed.mShape.mTracks = value;
+        } else if (item == "colours") {
+            ok = Number(a, value) && value >= 1 && value <= 8;
+            parsed.mShape.mColours = value;
+        } else if (item == "bonuses") {
+            // Kinds 1 to 15 that are bonuses; 11 has no meaning.
+            parsed.mShape.mBonusKinds.clear();
+            for (std::string word = a; ok && !word.empty(); word = (words >> b) ? b : std::string()) {
+                ok = Number(word, value) && value >= 1 && value <= 15 && value != 11;
+                parsed.mShape.mBonusKinds.push_back(value);
+            }
+            ok = ok && !parsed.mShape.mBonusKinds.empty();
+        } else if (item == "interval") {
+            ok = Number(a, value) && value >= 1 && value <= kLongestFixtureValue;
+            parsed.mShape.mBonusInterval = value;
         } else if (item == "chain" || item == "target") {
             ok = Number(a, value) && value >= 1 && value <= kLongestFixtureValue;
             (item == "chain" ? parsed.mShape.mChainLength : parsed.mShape.mScoreTarget) = value;

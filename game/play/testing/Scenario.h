@@ -16,8 +16,10 @@ namespace Kolvi {
 // line: "mode adventure|arcade|action", "seed n", "updates n", "event ..."
 // (a script line), "digest update hex"; '#' starts a comment line.
 //
-// The fixture level's shape: "tracks n" (1 to 4), "chain n" (the chain
-// length, or the arcade columns), "target n" (the score target).
+// The fixture level's shape: "tracks n" (1 to 3), "chain n" (the chain
+// length, or the arcade columns), "target n" (the score target), "colours n"
+// (the first n colours), "bonuses k ..." (the bonus kinds placed, 1 to 15),
+// "interval n" (the updates between bonuses).
 // "sweep first every count left right y step" adds count shots, the k-th at
 // update first + k x every: the mouse moves to (x, y), presses and lets go on
 // the next update, x stepping by step from left and turning at left and
