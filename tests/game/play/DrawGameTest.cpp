@@ -81,11 +81,11 @@ protected:
         CGame& game = Playing();
         std::strncpy(game.mStageTitle, "Stage 1", sizeof(game.mStageTitle) - 1);
         game.mStageRect = LayoutRect { 100, 200, 10, 30 };
-        mConnector = Add("connector_art");
+        mConnector = Shared("connector_art");
         mApp.mConnectorImages[0][2] = mConnector;
         game.mTrackPoints[0] = { { 100, 50, 2 }, { 300, 60, 9 } };
         game.mFinalTargetImage = Shared("final_target", 6);
-        game.mFinalEyeImage = Add("final_eye");
+        game.mFinalEyeImage = Shared("final_eye");
         game.mEyeAlarmImage = Shared("eye_alarm", 6);
         EyeMarker marker;
         marker.mMarkerX = 600;
@@ -105,7 +105,7 @@ protected:
         game.mChains[0].mActive = true;
         game.mChains[0].mPieceList.push_back(Resting(200, 100, 1));
         game.mChains[1].mPieceList.push_back(Resting(220, 100, 2)); // inactive: not drawn
-        mRunner = Add("vorn_fenix");
+        mRunner = Shared("vorn_fenix");
         Piece runner = Resting(250, 120, 0);
         runner.mKind = KIND_FENIX;
         game.mFenixRunners = { runner };
@@ -114,7 +114,7 @@ protected:
         game.mComplete = true;
         game.mRunOutRunner = Resting(260, 130, 0);
         game.mRunOutRunner.mKind = KIND_RECOLOR_FENIX;
-        mRecolor = Add("vorn_cfenix");
+        mRecolor = Shared("vorn_cfenix");
         for (int i = 0; i < 6; ++i)
             game.mRunOutTrails[i] = RunOutTrail { 300.0f + static_cast<float>(i), 140.5f, 0, 0 };
         LevelVariant& v = gLevelData.mVariants[0];
@@ -122,20 +122,20 @@ protected:
         v.mEvents = { LevelEvent { 500, 400 } };
         gCoinEventIndex = 0;
         gCoinFrame = 3;
-        mDempher = Add("dempher", 5);
+        mDempher = Shared("dempher", 5);
         mArrow = Shared("dempher_arr", 5);
         mCoin = Shared("monetka", 10);
-        mMainGun = Add("main_gun");
+        mMainGun = Shared("main_gun");
         Piece shot;
         shot.mState = PIECE_FLYING;
         shot.mColor = 5;
         shot.mX = 380;
         shot.mY = 350;
         game.mShots = { shot };
-        mShotBody = Add("vorn5");
-        mFlyers.mMarker = Add("flyer_marker");
+        mShotBody = Shared("vorn5");
+        mFlyers.mMarker = Shared("flyer_marker");
         gGameFlyers = &mFlyers;
-        mDot = Add("vorn_help");
+        mDot = Shared("vorn_help");
         game.mGuideTimer = TickTimer { 100, 50 };
         gAimPiece = game.mGun.mPieces[0];
         gAimPiece.mKind = KIND_AIM_GHOST;
@@ -144,19 +144,20 @@ protected:
         gAimPiece.mX = 380;
         gAimPiece.mY = 480;
         gAimPiece.mTint = Color(1, 2, 3);
-        mStatLeft = game.mStatLeftImage = Add("stat_left");
+        mStatLeft = game.mStatLeftImage = Shared("stat_left");
         game.mStatLeftRect = LayoutRect { 10, 100, 560, 40 };
-        game.mStatRightImage = Add("stat_right");
+        game.mStatRightImage = Shared("stat_right");
         game.mStatRightRect = LayoutRect { 690, 100, 560, 40 };
-        game.mProgressFullImage = Add("progr_final");
+        game.mProgressFullImage = Shared("progr_final");
         game.mProgressFullRect = LayoutRect { 300, 200, 5, 20 };
+        delete gGreyScreen;
         gGreyScreen = new MemoryImage();
         gGreyScreen->mWidth = 800;
         gGreyScreen->mHeight = 600;
         gGreyScreenAlpha = 77;
         game.mPopups.SpawnAt(120, 0, POPUP_COMBO, 300, 300, 4);
         mGem = Shared("diamond2", 8);
-        mGlow = Add("glow");
+        mGlow = Shared("glow");
         FallingGem gem;
         gem.mX = 450.8f;
         gem.mY = 250.8f;
@@ -249,7 +250,6 @@ TEST_F(DrawGame, AnAdventureFrameDrawsItsLayersInOrder)
         EXPECT_EQ(manager.mQueuedOverlays[0].mPriority, 2);
         game.mWidgetManager = nullptr;
         mGame = std::make_unique<CGame>(&mApp, 0, "game_st");
-        gGreyScreen = nullptr; // deleted by the next frame's reset below
         ResetGameGlobals();
     }
 }
@@ -410,7 +410,7 @@ TEST_F(DrawGame, TheHudShowsThePartOfTheBarAndItsTextsInBlack)
     CGame& game = AdventureFrame();
     game.mSlideX = 40;
     game.mComplete = false;
-    game.mProgressImage = Add("progr_game");
+    game.mProgressImage = Shared("progr_game");
     game.mProgressImage->mWidth = 200;
     game.mProgressRect = LayoutRect { 300, 200, 10, 20 };
     game.mProgressPixels = 57.9f;
