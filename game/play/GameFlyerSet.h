@@ -15,6 +15,9 @@ public:
     // Bytes of the block Write makes; 0 for an empty set (no block).
     virtual int32_t SavedSize() = 0;
     virtual void Write(uint8_t* out) = 0;
+    // Restores the set from a block of size bytes as Write makes it: the
+    // four header fields, then the whole records that follow.
+    virtual void Read(const uint8_t* in, uint32_t size) = 0;
 };
 
 } // namespace Kolvi

@@ -15,6 +15,4 @@ void CGame::AddGridRows(bool) { }
 
 void CGame::PrerenderTrack() { }
 
-void CGame::LoadGame() { }
-
 } // namespace Kolvi
