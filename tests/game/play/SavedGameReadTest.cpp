@@ -81,12 +81,14 @@ std::string ChainsInWalkOrder(const CGame& game)
         for (PiecePos p = chain.mTail;; p = p->mFront) {
             ++walked;
             EXPECT_EQ(p->mTrackData, &gLevelData.mTracks.at(static_cast<size_t>(chain.mTrack)));
-            if (p->mHasBack)
+            if (p->mHasBack) {
                 EXPECT_TRUE(p->mBack->mHasFront && &*p->mBack->mFront == &*p);
+            }
             std::string record;
             ByteWriter writer(record);
             WriteSavedPiece(writer, *p);
-            out += " " + std::to_string(Fnv1a64(record));
+            out += ' ';
+            out += std::to_string(Fnv1a64(record));
             if (!p->mHasFront || walked >= chain.mPieceList.size()) {
                 EXPECT_EQ(&*p, &*chain.mHead);
                 break;
