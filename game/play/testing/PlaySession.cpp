@@ -8,6 +8,7 @@
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/DecorLayer.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/LevelFixtures.h"
@@ -38,6 +39,7 @@ PlaySession::~PlaySession()
 {
     mGame.reset();
     ResetGameGlobals();
+    gGameFlyerSet = FlyingVorns();
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext.reset();
@@ -80,6 +82,11 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext = std::make_unique<PlayContext>();
+    // The game's flyers as the application installs them; the menu sets stay
+    // out (their spawns would draw from the generator).
+    gGameFlyerSet = FlyingVorns();
+    gGameFlyerSet.mSounds = mContext.get();
+    gGameFlyers = &gGameFlyerSet;
     mUpdates = 0;
     mNextEvent = 0;
 
