@@ -23,14 +23,6 @@ std::string GoldenPath(const char* name)
     return std::string(KOLVI_TEST_SOURCE_DIR) + "/tests/game/play/goldens/" + name + ".scenario";
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 Scenario Short(int mode, uint32_t seed)
 {
     Scenario scenario;
@@ -165,6 +157,42 @@ TEST(Harness, ScenariosNameTheirBadLines)
     EXPECT_EQ(scenario.mDigests.front().second, 0xffu);
 }
 
+TEST(Harness, ScenariosSetColumnsTargetAndAnAimSweep)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario(
+        "mode arcade\nupdates 900\ncolumns 9\ntarget 1500\nevent 5 key x\nsweep 10 300 131 250 550 67 200\n",
+        scenario, error))
+        << error;
+    EXPECT_EQ(scenario.mColumns, 9);
+    EXPECT_EQ(scenario.mScoreTarget, 1500);
+    const LevelData level = ScenarioLevel(scenario);
+    EXPECT_EQ(level.mVariants[0].mChainLength, 9);
+    EXPECT_EQ(level.mVariants[4].mScoreTarget, 1500);
+    // Presses at 10, 141 and 272, at x 250, 317 and 384; releases a
+    // tick later; in update order with the script's own events.
+    ASSERT_EQ(scenario.mEvents.size(), 10u);
+    EXPECT_EQ(scenario.mEvents[0].mKind, ScriptEvent::KEY);
+    const ScriptEvent& press = scenario.mEvents[8];
+    EXPECT_EQ(press.mUpdate, 272);
+    EXPECT_EQ(press.mKind, ScriptEvent::DOWN);
+    EXPECT_EQ(press.mX, 384);
+    EXPECT_EQ(press.mY, 200);
+    EXPECT_EQ(scenario.mEvents[9].mUpdate, 273);
+    EXPECT_EQ(scenario.mEvents[9].mKind, ScriptEvent::UP);
+    // x wraps within left to right.
+    ASSERT_TRUE(ParseScenario("mode arcade\nupdates 9\nsweep 1 3 1 10 12 2 0\n", scenario, error)) << error;
+    EXPECT_EQ(scenario.mEvents[3].mX, 12);
+    EXPECT_EQ(scenario.mEvents[6].mX, 11);
+    for (const char* bad : { "columns 0", "columns 27", "target 0", "sweep 1 2 3", "sweep 5 4 1 0 1 1 0",
+             "sweep 1 9 0 0 1 1 0", "sweep 1 9 1 5 4 1 0", "sweep 1 9 1 0 9 1 0 7" }) {
+        EXPECT_FALSE(ParseScenario(std::string("mode arcade\nupdates 9\n") + bad + "\n", scenario, error)) << bad;
+        EXPECT_EQ(error, std::string("line 3: bad \"") + std::string(bad).substr(0, std::string(bad).find(' '))
+                      + "\" line");
+    }
+}
+
 TEST(Harness, TheSessionLogsSoundsAndMusicInOrder)
 {
     PlaySession session;
@@ -178,26 +206,29 @@ TEST(Harness, TheSessionLogsSoundsAndMusicInOrder)
 
 // Set VORNS_REGENERATE_GOLDENS=1 to write the digests of the current code
 // into the scenario files.
+bool Regenerate() { return std::getenv("VORNS_REGENERATE_GOLDENS") != nullptr; }
+
 TEST(Harness, GoldenScenarios)
 {
-    const bool regenerate = std::getenv("VORNS_REGENERATE_GOLDENS") != nullptr;
-    for (const char* name : { "adventure", "arcade", "action" }) {
-        const std::string path = GoldenPath(name);
-        const std::string text = ReadText(path);
-        Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(ParseScenario(text, scenario, error)) << path << ": " << error;
-        std::vector<std::pair<int32_t, uint64_t>> digests;
-        ASSERT_TRUE(RunScenario(scenario, digests, error)) << path << ": " << error;
-        if (regenerate) {
-            std::ofstream(path, std::ios::binary) << WithDigests(text, digests);
-            continue;
-        }
-        ASSERT_EQ(digests.size(), scenario.mDigests.size()) << path;
-        for (size_t i = 0; i < digests.size(); ++i) {
-            EXPECT_EQ(digests[i].first, scenario.mDigests[i].first) << path;
-            EXPECT_EQ(DigestText(digests[i].second), DigestText(scenario.mDigests[i].second))
-                << path << " at update " << digests[i].first;
-        }
-    }
+    for (const char* name : { "adventure", "arcade", "action" })
+        EXPECT_EQ(CheckScenarioFile(GoldenPath(name), Regenerate()), "");
+}
+
+// The arcade grid to a win and to a loss, on 9 and 19 columns: one test each
+// keeps the sanitizer run of each short.
+TEST(Harness, ArcadeWonOnNineColumns)
+{
+    EXPECT_EQ(CheckScenarioFile(GoldenPath("arcade-won-9"), Regenerate()), "");
+}
+TEST(Harness, ArcadeWonOnNineteenColumns)
+{
+    EXPECT_EQ(CheckScenarioFile(GoldenPath("arcade-won-19"), Regenerate()), "");
+}
+TEST(Harness, ArcadeLostOnNineColumns)
+{
+    EXPECT_EQ(CheckScenarioFile(GoldenPath("arcade-lost-9"), Regenerate()), "");
+}
+TEST(Harness, ArcadeLostOnNineteenColumns)
+{
+    EXPECT_EQ(CheckScenarioFile(GoldenPath("arcade-lost-19"), Regenerate()), "");
 }
