@@ -7,6 +7,8 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
 class CGame;
 class Graphics;
 struct TrackData;
@@ -52,6 +54,14 @@ struct Chain {
     // Whether a piece of the segment lies within a shot's reach of the
     // piece (the aim guide's test; changes nothing).
     bool IsHitBy(const Piece& shot) const;
+
+    // The saved-game record: 24 bytes, then the pieces from the tail along
+    // the front links.
+    int32_t SavedSize() const;
+    void Write(ByteWriter& out) const;
+    // Rebuilds the segment from a checked record of size bytes; ids name
+    // slots of chains (id - 1).
+    void Read(ByteReader& in, uint32_t size, std::vector<Chain>& chains);
 
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;

@@ -8,6 +8,8 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
 class Graphics;
 
 // The launcher at the bottom of the game screen: the loaded piece (index 0)
@@ -52,6 +54,12 @@ public:
     void ValidateColors();
     // The body, the loaded piece, the rack with its tiles and the carriage.
     void Draw(Graphics& g) const;
+
+    // The saved-game block: 69 bytes, then the pieces as whole-piece records.
+    int32_t SavedSize() const;
+    void Write(ByteWriter& out) const;
+    // From a checked block of size bytes.
+    void Read(ByteReader& in, uint32_t size);
 
 private:
     void PlaceLoadedPiece();
