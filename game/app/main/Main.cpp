@@ -1,4 +1,5 @@
 #include "framework/app/KolviAppBase.h"
+#include "framework/diagnostics/CrashStartup.h"
 #include "framework/fonts/SysFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
@@ -87,8 +88,11 @@ public:
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // A crashed run starts this program again to show its crash windows.
+    if (const int code = Kolvi::StartCrashHandling(argc, argv); code >= 0)
+        return code;
     auto app = std::make_unique<VornsApp>();
     app->Init();
     if (!app->mInitialized)
