@@ -43,22 +43,6 @@ bool FindModule(uint64_t address, uint64_t& base, const char*& path)
     return true;
 }
 
-bool ReadAt(int fd, uint64_t offset, void* out, uint64_t length)
-{
-    auto* dest = static_cast<char*>(out);
-    while (length > 0) {
-        const ssize_t got = pread(fd, dest, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        dest += got;
-        offset += static_cast<uint64_t>(got);
-        length -= static_cast<uint64_t>(got);
-    }
-    return true;
-}
-
 // The function symbol of the file's symbol table that holds rva (or, when
 // none holds it, the nearest one below it); its mangled name into name.
 bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize, uint64_t& start)
@@ -73,19 +57,19 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
     };
     bool found = false;
     Elf64_Ehdr header;
-    if (inFile(0, sizeof(header)) && ReadAt(fd, 0, &header, sizeof(header))
+    if (inFile(0, sizeof(header)) && ReadFileAt(fd, 0, &header, sizeof(header))
         && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64
         && header.e_shentsize == sizeof(Elf64_Shdr)) {
         for (int i = 1; i < header.e_shnum && !found; ++i) {
             Elf64_Shdr table;
             const uint64_t at = header.e_shoff + static_cast<uint64_t>(i) * sizeof(table);
-            if (!inFile(at, sizeof(table)) || !ReadAt(fd, at, &table, sizeof(table)))
+            if (!inFile(at, sizeof(table)) || !ReadFileAt(fd, at, &table, sizeof(table)))
                 break;
             if (table.sh_type != SHT_SYMTAB || table.sh_link >= header.e_shnum)
                 continue;
             Elf64_Shdr strings;
             const uint64_t stringsAt = header.e_shoff + static_cast<uint64_t>(table.sh_link) * sizeof(strings);
-            if (!inFile(stringsAt, sizeof(strings)) || !ReadAt(fd, stringsAt, &strings, sizeof(strings)))
+            if (!inFile(stringsAt, sizeof(strings)) || !ReadFileAt(fd, stringsAt, &strings, sizeof(strings)))
                 break;
             if (!inFile(table.sh_offset, table.sh_size) || !inFile(strings.sh_offset, strings.sh_size))
                 break;
@@ -96,7 +80,7 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
             Elf64_Sym best {};
             for (uint64_t first = 0; first < count; first += 128) {
                 const uint64_t n = count - first < 128 ? count - first : 128;
-                if (!ReadAt(fd, table.sh_offset + first * sizeof(Elf64_Sym), chunk, n * sizeof(Elf64_Sym)))
+                if (!ReadFileAt(fd, table.sh_offset + first * sizeof(Elf64_Sym), chunk, n * sizeof(Elf64_Sym)))
                     break;
                 for (uint64_t k = 0; k < n; ++k) {
                     const Elf64_Sym& s = chunk[k];
@@ -113,7 +97,7 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
             if (haveBest && best.st_name < strings.sh_size && nameSize > 0) {
                 const uint64_t room = strings.sh_size - best.st_name;
                 const uint64_t length = room < nameSize - 1 ? room : nameSize - 1;
-                if (ReadAt(fd, strings.sh_offset + best.st_name, name, length)) {
+                if (ReadFileAt(fd, strings.sh_offset + best.st_name, name, length)) {
                     name[length] = 0;
                     start = best.st_value;
                     found = true;

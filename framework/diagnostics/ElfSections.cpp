@@ -17,20 +17,7 @@ struct FileReader {
     uint64_t mSize;
     bool Get(uint64_t offset, void* out, uint64_t length)
     {
-        if (offset > mSize || length > mSize - offset)
-            return false;
-        auto* dest = static_cast<char*>(out);
-        while (length > 0) {
-            const ssize_t got = pread(mFd, dest, length, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            dest += got;
-            offset += static_cast<uint64_t>(got);
-            length -= static_cast<uint64_t>(got);
-        }
-        return true;
+        return offset <= mSize && length <= mSize - offset && ReadFileAt(mFd, offset, out, length);
     }
 };
 
@@ -47,6 +34,22 @@ struct MemoryReader {
 };
 
 } // namespace
+
+bool ReadFileAt(int fd, uint64_t offset, void* out, uint64_t length)
+{
+    auto* dest = static_cast<char*>(out);
+    while (length > 0) {
+        const ssize_t got = pread(fd, dest, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        dest += got;
+        offset += static_cast<uint64_t>(got);
+        length -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
 
 bool ElfSections::Read(const char* path)
 {

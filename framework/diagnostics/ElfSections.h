@@ -8,6 +8,10 @@ namespace Kolvi {
 // reads into fixed storage (no heap). Logical addresses are made from it: the
 // section is the section's number in the file's section table (the first real
 // section is 1), the offset is measured from the section's start.
+// Reads exactly length bytes at offset of an open file; false when the file
+// ends or fails first.
+bool ReadFileAt(int fd, uint64_t offset, void* out, uint64_t length);
+
 class ElfSections {
 public:
     struct Section {

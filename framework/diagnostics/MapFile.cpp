@@ -1,6 +1,7 @@
 #include "framework/diagnostics/MapFile.h"
 
 #include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/HexDigits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,14 +100,8 @@ bool HexStringToInt(int32_t& value, const std::string& text)
 {
     uint32_t result = 0;
     for (const char c : text) {
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
             return false;
         result = result << 4 | static_cast<uint32_t>(digit);
     }

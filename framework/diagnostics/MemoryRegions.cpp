@@ -1,5 +1,7 @@
 #include "framework/diagnostics/MemoryRegions.h"
 
+#include "framework/diagnostics/HexDigits.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,14 +17,7 @@ bool ReadHex(const char* text, size_t length, size_t& pos, uint64_t& value)
     value = 0;
     const size_t start = pos;
     while (pos < length && pos - start < 16) {
-        const char c = text[pos];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = HexDigitValue(text[pos]);
         if (digit < 0)
             break;
         value = value << 4 | static_cast<uint64_t>(digit);

@@ -1,5 +1,7 @@
 #include "tools/mapfile/MapFileWriter.h"
 
+#include "framework/diagnostics/HexDigits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -19,14 +21,7 @@ bool ParseHex(const std::string& text, uint64_t& value)
         return false;
     value = 0;
     for (size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return false;
         value = value << 4 | static_cast<uint64_t>(digit);
@@ -140,7 +135,8 @@ std::string WriteMapText(
         uint32_t offset = 0;
         if (!sections.Find(symbol.mAddress, section, offset))
             continue;
-        std::string line = " " + LogicalText(section, offset);
+        std::string line(1, ' ');
+        line += LogicalText(section, offset);
         line.resize(kRecordLength + 1, ' ');
         char address[32];
         std::snprintf(address, sizeof(address), " %016llx", static_cast<unsigned long long>(symbol.mAddress));

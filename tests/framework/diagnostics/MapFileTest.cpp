@@ -39,6 +39,16 @@ std::string Resolved(const std::string& map, std::string report)
     return report;
 }
 
+// The report resolved with the map files of folder as the current folder.
+std::string ResolvedInFolder(const std::string& folder, std::string report)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    ResolveMapFileSymbols(report);
+    std::filesystem::current_path(before);
+    return report;
+}
+
 } // namespace
 
 TEST(HexStringToInt, Cases)
@@ -135,21 +145,13 @@ TEST(MapFile, TheFirstMapOfTheFolderIsRead)
 {
     KolviTest::TempDir folder;
     folder.Write("program.map", kSymbols);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    std::string report = "Logical Address: 0001:00000018\r\n";
-    ResolveMapFileSymbols(report);
-    std::filesystem::current_path(before);
-    EXPECT_EQ(report, "Logical Address: _Foo+0x8\r\n");
+    EXPECT_EQ(ResolvedInFolder(folder.Path(), "Logical Address: 0001:00000018\r\n"), "Logical Address: _Foo+0x8\r\n");
 }
 
 TEST(MapFile, NoMapLeavesTheReport)
 {
     KolviTest::TempDir folder;
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    std::string report = "Logical Address: 0001:00000018\r\n";
-    ResolveMapFileSymbols(report);
-    std::filesystem::current_path(before);
-    EXPECT_EQ(report, "Logical Address: 0001:00000018\r\n");
+    folder.Write("program.txt", kSymbols);
+    EXPECT_EQ(ResolvedInFolder(folder.Path(), "Logical Address: 0001:00000018\r\n"),
+        "Logical Address: 0001:00000018\r\n");
 }
