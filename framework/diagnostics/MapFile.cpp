@@ -1,7 +1,7 @@
 #include "framework/diagnostics/MapFile.h"
 
 #include "framework/diagnostics/CrashSymbols.h"
-#include "framework/diagnostics/HexDigits.h"
+#include "framework/util/StringUtil.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "framework/diagnostics/MemoryRegions.h"
 
-#include "framework/diagnostics/HexDigits.h"
+#include "framework/util/StringUtil.h"
 
 #include <cerrno>
 #include <cstring>

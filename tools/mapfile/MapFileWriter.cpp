@@ -1,6 +1,6 @@
 #include "tools/mapfile/MapFileWriter.h"
 
-#include "framework/diagnostics/HexDigits.h"
+#include "framework/util/StringUtil.h"
 
 #include <algorithm>
 #include <cstdio>
