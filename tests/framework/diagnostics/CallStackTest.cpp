@@ -125,7 +125,7 @@ TEST(UnwinderWalk, SkippedFramesOmitTheirBlocks)
 
 TEST(LogicalAddress, AgreesWithTheProgramsMap)
 {
-    std::ifstream in("test_framework_diagnostics.map");
+    std::ifstream in(KolviCrashTest::ProgramMapPath());
     ASSERT_TRUE(in) << "the build writes the map beside the test program";
     MapTables tables;
     ReadMapTables(in, tables);

@@ -213,7 +213,7 @@ TEST(CrashChild, NoDemoWithoutRecording)
 
 TEST(CrashChild, NamesAndLinesFromTheProgramsMap)
 {
-    const std::string map = ReadFileBytes("test_framework_diagnostics.map");
+    const std::string map = ReadFileBytes(ProgramMapPath());
     ASSERT_FALSE(map.empty()) << "the build writes the map beside the test program";
     TempDir folder;
     folder.Write("program.map", map);
@@ -245,7 +245,7 @@ TEST(CrashChild, NamesAndLinesFromTheProgramsMap)
 
 TEST(CrashChild, WithoutSymbolsTheFramePointerWalkAndNoNames)
 {
-    const std::string map = ReadFileBytes("test_framework_diagnostics.map");
+    const std::string map = ReadFileBytes(ProgramMapPath());
     ASSERT_FALSE(map.empty());
     TempDir folder;
     folder.Write("program.map", map);

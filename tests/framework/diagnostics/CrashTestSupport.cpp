@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
     result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.mCrashText = KolviTest::ReadFileBytes(folder + "/crash.txt");
     return result;
+}
+
+std::string ProgramMapPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string() + ".map";
 }
 
 std::vector<std::string> ReportLines(const std::string& text)

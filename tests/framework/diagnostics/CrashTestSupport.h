@@ -21,6 +21,9 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
 // The lines of a text split at "\r\n".
 std::vector<std::string> ReportLines(const std::string& text);
 
+// The symbol map the build writes beside this test program.
+std::string ProgramMapPath();
+
 // Faults that no compiler or sanitizer check can turn into something else.
 void WriteThroughPointer(int* pointer);
 int DivideIntegers(int a, int b);
