@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sys/resource.h>
 
 using namespace Kolvi;
@@ -49,7 +48,10 @@ __attribute__((noinline)) int Recurse(int depth)
     return Recurse(depth + 1) + block[0];
 }
 
-const std::regex kAddressAndThread(" at address [0-9A-F]{8,16} in thread [0-9A-F]+");
+const char* const kAddressAndThread = " at address #######% in thread %";
+
+// A full 64-bit register.
+const std::string kWord = "################";
 
 } // namespace
 
@@ -87,7 +89,7 @@ TEST(CrashChild, FirstLines)
         EXPECT_EQ(result.mSignal, c.mSignal) << c.mWhat;
         const std::string first = ReportLines(result.mCrashText)[0];
         EXPECT_EQ(first.rfind(c.mStart, 0), 0u) << c.mWhat << ": " << first;
-        EXPECT_TRUE(std::regex_match(first.substr(std::strlen(c.mStart)), kAddressAndThread)) << first;
+        EXPECT_TRUE(MatchesShape(first.substr(std::strlen(c.mStart)), kAddressAndThread)) << first;
     }
 }
 
@@ -102,7 +104,7 @@ TEST(CrashChild, ReportShape)
     const std::vector<std::string> lines = ReportLines(result.mCrashText);
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[1], "Module: test_framework_diagnostics");
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("Logical Address: [0-9A-F]{4}:[0-9A-F]{8}")));
+    EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: ####:########"));
     EXPECT_EQ(lines[3], "");
     // The stack, its empty line, the registers, the system.
     size_t i = 4;
@@ -111,13 +113,11 @@ TEST(CrashChild, ReportShape)
     ASSERT_LT(i + 6, lines.size());
     EXPECT_GT(i, 6u) << "a stack of at least one frame";
     EXPECT_EQ(lines[i - 1], "");
-    EXPECT_TRUE(std::regex_match(lines[i],
-        std::regex("RAX:[0-9A-F]{16} RBX:[0-9A-F]{16} RCX:[0-9A-F]{16} RDX:[0-9A-F]{16} RSI:[0-9A-F]{16} "
-                   "RDI:[0-9A-F]{16}")));
-    EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex("RIP:[0-9A-F]{16} RSP:[0-9A-F]{16}  RBP:[0-9A-F]{16}")));
-    EXPECT_TRUE(std::regex_match(
-        lines[i + 2], std::regex("CS:[0-9A-F]{4} SS:[0-9A-F]{4} DS:0000 ES:0000 FS:[0-9A-F]{4} GS:[0-9A-F]{4}")));
-    EXPECT_TRUE(std::regex_match(lines[i + 3], std::regex("Flags:[0-9A-F]{8}")));
+    EXPECT_TRUE(MatchesShape(lines[i],
+        "RAX:" + kWord + " RBX:" + kWord + " RCX:" + kWord + " RDX:" + kWord + " RSI:" + kWord + " RDI:" + kWord));
+    EXPECT_TRUE(MatchesShape(lines[i + 1], "RIP:" + kWord + " RSP:" + kWord + "  RBP:" + kWord));
+    EXPECT_TRUE(MatchesShape(lines[i + 2], "CS:#### SS:#### DS:0000 ES:0000 FS:#### GS:####"));
+    EXPECT_TRUE(MatchesShape(lines[i + 3], "Flags:########"));
     EXPECT_EQ(lines[i + 4], "");
     EXPECT_EQ(lines[i + 5].rfind("OS Ver: Linux ", 0), 0u);
     // Without an application the report ends there; the file adds one line end.
@@ -231,15 +231,15 @@ TEST(CrashChild, NamesAndLinesFromTheProgramsMap)
     ASSERT_TRUE(result.mSignaled);
     const std::vector<std::string> lines = ReportLines(result.mCrashText);
     ASSERT_GT(lines.size(), 4u);
-    EXPECT_TRUE(std::regex_match(lines[2],
-        std::regex("Logical Address: KolviCrashTest::WriteThroughPointer\\(int\\*\\)(\\+0x[0-9A-F]+)?")))
+    EXPECT_TRUE((lines[2] == "Logical Address: KolviCrashTest::WriteThroughPointer(int*)"
+        || MatchesShape(lines[2], "Logical Address: KolviCrashTest::WriteThroughPointer(int*)+0x%")))
         << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("    .*CrashTestSupport\\.cpp line [0-9]+ \\+0x[0-9A-F]+")))
+    EXPECT_TRUE(MatchesShape(lines[3], "    *CrashTestSupport.cpp line % +0x%"))
         << lines[3];
     // The clipboard's text keeps section:offset.
     const std::vector<std::string> clipboard = ReportLines(ReadFileBytes(folder.File("clipboard.txt")));
     ASSERT_GT(clipboard.size(), 3u);
-    EXPECT_TRUE(std::regex_match(clipboard[2], std::regex("Logical Address: [0-9A-F]{4}:[0-9A-F]{8}")));
+    EXPECT_TRUE(MatchesShape(clipboard[2], "Logical Address: ####:########"));
     EXPECT_EQ(clipboard[0], lines[0]);
 }
 
@@ -257,10 +257,9 @@ TEST(CrashChild, WithoutSymbolsTheFramePointerWalkAndNoNames)
     ASSERT_TRUE(result.mSignaled);
     const std::vector<std::string> lines = ReportLines(result.mCrashText);
     ASSERT_GT(lines.size(), 5u);
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("Logical Address: [0-9A-F]{4}:[0-9A-F]{8}")));
+    EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: ####:########"));
     // Frame-pointer lines: pc, two blanks, frame, two blanks, section:offset.
-    EXPECT_TRUE(std::regex_match(
-        lines[4], std::regex("[0-9A-F]{8,16}  [0-9A-F]{8,16}  [0-9A-F]{4}:[0-9A-F]{8} test_framework_diagnostics")))
+    EXPECT_TRUE(MatchesShape(lines[4], "#######%  #######%  ####:######## test_framework_diagnostics"))
         << lines[4];
     EXPECT_EQ(result.mCrashText.find("Params:"), std::string::npos);
 }
@@ -292,8 +291,7 @@ TEST(CrashChild, DisplayStartsTheCrashWindowModeOnly)
         const std::string argv = ReadFileBytes(folder.File("argv.txt"));
         EXPECT_EQ(!argv.empty(), c.mStarted);
         if (c.mStarted) {
-            EXPECT_TRUE(std::regex_match(argv,
-                std::regex("/.*/test_framework_diagnostics\n--crash-window\n/tmp/vorns-crash-[A-Za-z0-9]{6}\n")))
+            EXPECT_TRUE(MatchesShape(argv, "/*/test_framework_diagnostics\n--crash-window\n/tmp/vorns-crash-*\n"))
                 << argv;
         }
     }

@@ -42,6 +42,46 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
     return result;
 }
 
+namespace {
+
+bool IsUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool Match(const char* text, const char* pattern)
+{
+    if (*pattern == 0)
+        return *text == 0;
+    if (*pattern == '*') {
+        for (const char* t = text;; ++t) {
+            if (Match(t, pattern + 1))
+                return true;
+            if (*t == 0)
+                return false;
+        }
+    }
+    if (*pattern == '%') {
+        for (const char* t = text; IsUpperHex(*t); ++t) {
+            if (Match(t + 1, pattern + 1))
+                return true;
+        }
+        return false;
+    }
+    if (*text == 0)
+        return false;
+    if (*pattern == '#' ? !IsUpperHex(*text) : *pattern != *text)
+        return false;
+    return Match(text + 1, pattern + 1);
+}
+
+} // namespace
+
+bool MatchesShape(const std::string& text, const std::string& pattern)
+{
+    return Match(text.c_str(), pattern.c_str());
+}
+
 std::string ProgramMapPath()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string() + ".map";

@@ -21,6 +21,11 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
 // The lines of a text split at "\r\n".
 std::vector<std::string> ReportLines(const std::string& text);
 
+// Whether text has the shape of pattern: "#" stands for one upper-case
+// hexadecimal digit, "%" for one or more, "*" for any run of characters
+// (none too); every other character stands for itself.
+bool MatchesShape(const std::string& text, const std::string& pattern);
+
 // The symbol map the build writes beside this test program.
 std::string ProgramMapPath();
 
