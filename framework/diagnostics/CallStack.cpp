@@ -10,6 +10,14 @@ namespace {
 
 constexpr size_t kModuleNameSize = 260;
 
+// A machine word of the stack, already checked to be mapped. It may lie in
+// another frame's padding, which the address sanitizer would take for a
+// fault of ours.
+__attribute__((no_sanitize_address)) uint64_t ReadStackWord(uint64_t address)
+{
+    return *reinterpret_cast<const volatile uint64_t*>(address);
+}
+
 void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_t pc, const char* separator)
 {
     char module[kModuleNameSize] = {};
@@ -62,7 +70,7 @@ void AppendFrame(CrashText& out, uint64_t pc, uint64_t frame, uint64_t callerSta
     uint64_t params[4] = {};
     if (callerStack != 0 && memory.IsReadable(callerStack, sizeof(params))) {
         for (int i = 0; i < 4; ++i)
-            params[i] = reinterpret_cast<const uint64_t*>(callerStack)[i];
+            params[i] = ReadStackWord(callerStack + 8 * i);
     }
     out.AppendFormat("Params: %08llX %08llX %08llX %08llX\r\n\r\n", static_cast<unsigned long long>(params[0]),
         static_cast<unsigned long long>(params[1]), static_cast<unsigned long long>(params[2]),
@@ -124,9 +132,8 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
         AppendLogicalFrame(out, pc, frame, pc, "  ");
         if (!memory.IsWritable(frame, 16))
             return;
-        const auto* link = reinterpret_cast<const uint64_t*>(frame);
-        const uint64_t next = link[0];
-        pc = link[1];
+        const uint64_t next = ReadStackWord(frame);
+        pc = ReadStackWord(frame + 8);
         if (next % 8 != 0 || next <= frame)
             return;
         frame = next;
