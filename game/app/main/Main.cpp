@@ -1,4 +1,5 @@
 #include "framework/app/KolviAppBase.h"
+#include "framework/diagnostics/DeveloperToolsInstall.h"
 #include "framework/fonts/SysFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
@@ -89,6 +90,7 @@ public:
 
 int main()
 {
+    InstallDeveloperTools();
     auto app = std::make_unique<VornsApp>();
     app->Init();
     if (!app->mInitialized)
