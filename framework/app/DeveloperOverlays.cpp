@@ -62,8 +62,10 @@ void RenderOverlayText(Image* image, Font* font, const std::string& text)
     g.FillRect(0, 0, image->mWidth, image->mHeight);
     g.SetColor(Color(0xFFFFFFu));
     g.DrawString(text, 2, font->GetAscent());
+    // Counted as changed, so that a texture copy is made again; the surface
+    // that was drawn on keeps its pixels.
     if (auto* memory = dynamic_cast<MemoryImage*>(image))
-        memory->BitsChanged();
+        ++memory->mChangeCount;
 }
 
 } // namespace

@@ -165,6 +165,30 @@ TEST(DeveloperKeys, F3ShowsZeroAtTheNextDrawThenTheMeasuredRate)
     EXPECT_EQ(Pixels(gDebugOverlayImage), RenderedText("FPS: 60", 50, height));
 }
 
+TEST(DeveloperOverlays, OnTheDisplayTheOverlayIsASurfaceImageThatKeepsItsText)
+{
+    ToolsFixture f(true);
+    f.mApp->mDebugOverlayOn = true;
+    f.mApp->mDebugOverlayMode = 1;
+    UpdateMouseOverlay(12, 34);
+    auto* image = dynamic_cast<DDImage*>(gDebugOverlayImage);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->mSurface, nullptr);
+    EXPECT_TRUE(image->mVolatile);
+    EXPECT_TRUE(image->mForcedAlphaFlags);
+    const int changes = image->mChangeCount;
+    UpdateMouseOverlay(56, 7);
+    EXPECT_GT(image->mChangeCount, changes);
+    // The text drawn on the surface is still there (the surface's own text
+    // renderer may shade it a little differently from the memory one).
+    const std::vector<uint32_t> shown = Pixels(image);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(50 * (OverlayFontHeight() + 4)));
+    int lit = 0;
+    for (uint32_t pixel : shown)
+        lit += (pixel & 0xFFFFFFu) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 10);
+}
+
 TEST(DeveloperKeys, CtrlF10SwitchesSlowMotion)
 {
     ToolsFixture f;
