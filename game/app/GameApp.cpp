@@ -12,6 +12,7 @@
 #include "game/foundation/EngineImageBase.h"
 #include "game/foundation/EngineResource.h"
 #include "game/foundation/FixedText.h"
+#include "game/foundation/GameImages.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
@@ -101,6 +102,8 @@ GameApp::~GameApp()
     mSharedLayout->ReleaseImages();
     delete mSharedLayout;
     mSharedLayout = nullptr;
+    // The handles pointed into the shared layout.
+    ClearGameImages();
     if (mResourceManager != nullptr)
         mResourceManager->UnloadGroup("");
     for (Cursor*& cursor : gWindowsCursors)

@@ -39,10 +39,10 @@ void GameApp::LoadingThreadProc()
     }
 
     const auto take = [this](const char* key, Image*& handle) { handle = mSharedLayout->GetImage(key); };
+    ClearGameImages();
     ForEachLandscapeImage(take);
     if (!gProfiles.empty())
         BuildAdventureDecor();
-    ClearGameImages();
     ForEachGameImage(take);
 
     // One character (or none) fits beside the terminator; a missing key

@@ -94,6 +94,8 @@ void GameApp::ChangeScreen(int slide, ScreenId newScreen, ScreenId oldScreen, in
     if (oldScreen == SCREEN_PLAYER && mainMenu != nullptr && mScreenRows[SCREEN_MAIN_MENU].mRefreshWelcome)
         mScreenRows[SCREEN_MAIN_MENU].mRefreshWelcome(mainMenu);
     old->mStopAtFar = true;
+    // A screen sent away before it had arrived must not stop in view.
+    old->mStopAtZero = false;
     old->mSlideMode = static_cast<SlideMode>(slide);
     // The main menu left for a screen that returns to it stays alive.
     const bool drop = !(oldScreen == SCREEN_MAIN_MENU && extra != -1);
