@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -182,6 +183,35 @@ void DataTree::Remove(const std::string& relative) const
 void DataTree::Write(const std::string& relative, const std::string& bytes) const
 {
     mDir.Write(relative, bytes);
+}
+
+PlayerProfile MakeProfile(const char* name, int adventureStage)
+{
+    PlayerProfile profile;
+    std::strncpy(profile.mName, name, sizeof(profile.mName) - 1);
+    profile.mFullscreen = 1;
+    profile.mCustomCursor = 1;
+    profile.mAcceleration = 1;
+    profile.mMusicVolume = 0.5f;
+    profile.mSoundVolume = 0.5f;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        profile.mStage[mode] = 1;
+        profile.mLevel[mode] = 1;
+    }
+    profile.mStage[MODE_ADVENTURE] = adventureStage;
+    return profile;
+}
+
+std::string ProfileFileBytes(const std::vector<PlayerProfile>& profiles, const char* current)
+{
+    ProfileFileHeader header;
+    header.mCount = static_cast<int32_t>(profiles.size());
+    std::strncpy(header.mCurrentName, current, sizeof(header.mCurrentName) - 1);
+    std::string bytes;
+    EncodeProfileFileHeader(header, bytes);
+    for (const PlayerProfile& profile : profiles)
+        EncodePlayerProfile(profile, bytes);
+    return bytes;
 }
 
 void ResetGameGlobals()

@@ -3,6 +3,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "game/app/GameApp.h"
+#include "game/foundation/Profiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
@@ -90,6 +91,12 @@ public:
 private:
     TempDir mDir;
 };
+
+// A profile named name with its options on, volumes 0.5, every mode on pass
+// 0, stage 1, level 1, and the adventure stage given.
+Kolvi::PlayerProfile MakeProfile(const char* name, int adventureStage);
+// "profile.dat" holding the profiles, the current one named current.
+std::string ProfileFileBytes(const std::vector<Kolvi::PlayerProfile>& profiles, const char* current);
 
 // Every global the application and its screens touch, back to its start
 // value.

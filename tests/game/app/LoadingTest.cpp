@@ -49,25 +49,12 @@ std::string TextTable(const std::vector<std::pair<std::string, std::string>>& te
 
 void WriteProfile(const DataTree& tree, int pass, int stage)
 {
-    ProfileFileHeader header;
-    header.mCount = 1;
-    std::strcpy(header.mCurrentName, "Ann");
-    PlayerProfile profile;
-    std::strcpy(profile.mName, "Ann");
-    profile.mFullscreen = 1;
-    profile.mCustomCursor = 1;
-    profile.mAcceleration = 1;
-    profile.mMusicVolume = 0.5f;
-    profile.mSoundVolume = 0.5f;
+    PlayerProfile profile = MakeProfile("Ann", stage);
     for (int mode = 0; mode < kModeCount; ++mode) {
         profile.mPass[mode] = pass;
         profile.mStage[mode] = stage;
-        profile.mLevel[mode] = 1;
     }
-    std::string bytes;
-    EncodeProfileFileHeader(header, bytes);
-    EncodePlayerProfile(profile, bytes);
-    tree.Write("profile.dat", bytes);
+    tree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
 }
 
 DecorEntry Decoration(const char* key, bool behind)

@@ -18,19 +18,9 @@ using namespace KolviTest;
 
 void WriteProfile(const DataTree& tree, uint8_t fullscreen)
 {
-    ProfileFileHeader header;
-    header.mCount = 1;
-    std::strcpy(header.mCurrentName, "Ann");
-    PlayerProfile profile;
-    std::strcpy(profile.mName, "Ann");
+    PlayerProfile profile = MakeProfile("Ann", 1);
     profile.mFullscreen = fullscreen;
-    profile.mCustomCursor = 1;
-    profile.mAcceleration = 1;
-    profile.mStage[0] = 1;
-    std::string bytes;
-    EncodeProfileFileHeader(header, bytes);
-    EncodePlayerProfile(profile, bytes);
-    tree.Write("profile.dat", bytes);
+    tree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
 }
 
 constexpr size_t kFullscreenByte = 16 + 12; // the file header, then the name

@@ -21,32 +21,13 @@ namespace {
 using namespace Kolvi;
 using namespace KolviTest;
 
-std::string ProfileFile(const std::vector<PlayerProfile>& profiles, const char* current)
-{
-    ProfileFileHeader header;
-    header.mCount = static_cast<int32_t>(profiles.size());
-    std::strncpy(header.mCurrentName, current, sizeof(header.mCurrentName) - 1);
-    std::string bytes;
-    EncodeProfileFileHeader(header, bytes);
-    for (const PlayerProfile& profile : profiles)
-        EncodePlayerProfile(profile, bytes);
-    return bytes;
-}
-
 PlayerProfile Profile(const char* name, int adventureStage)
 {
-    PlayerProfile profile;
-    std::strncpy(profile.mName, name, sizeof(profile.mName) - 1);
+    PlayerProfile profile = MakeProfile(name, adventureStage);
     profile.mFullscreen = 0;
-    profile.mCustomCursor = 1;
     profile.mAcceleration = 0;
     profile.mMusicVolume = 0.25f;
     profile.mSoundVolume = 0.75f;
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        profile.mStage[mode] = 1;
-        profile.mLevel[mode] = 1;
-    }
-    profile.mStage[MODE_ADVENTURE] = adventureStage;
     return profile;
 }
 
@@ -102,7 +83,7 @@ TEST(GameAppStart, FirstRunWithoutProfileTakesTheDefaults)
 TEST(GameAppStart, ProfileOnAdventureStageThreeStartsOnStageTwoArt)
 {
     GameAppFixture f;
-    f.mTree.Write("profile.dat", ProfileFile({ Profile("Ann", 3) }, "Ann"));
+    f.mTree.Write("profile.dat", ProfileFileBytes({ Profile("Ann", 3) }, "Ann"));
     TestGameApp& app = f.Start();
     EXPECT_EQ(app.mStage, 2);
     EXPECT_EQ(gOptionFullscreen, 0);
@@ -126,7 +107,7 @@ TEST(GameAppStart, DamagedProfileValuesStartOnTheFirstStageAndStayStored)
     for (int stored : { 0, 6, -1, 1000 }) {
         GameAppFixture f;
         // The stored current name matches none: the first profile is current.
-        f.mTree.Write("profile.dat", ProfileFile({ Profile("Bo", stored), Profile("Cy", 2) }, "Nobody"));
+        f.mTree.Write("profile.dat", ProfileFileBytes({ Profile("Bo", stored), Profile("Cy", 2) }, "Nobody"));
         TestGameApp& app = f.Start();
         EXPECT_EQ(app.mStage, 0) << stored;
         ASSERT_TRUE(HasCurrentProfile());

@@ -20,17 +20,7 @@ using namespace KolviTest;
 TEST(GameAppThreads, LoadingRunsBesideTheMainLoopDrawingTheLogoAndLandscape)
 {
     GameAppFixture f;
-    ProfileFileHeader header;
-    header.mCount = 1;
-    std::strcpy(header.mCurrentName, "Ann");
-    PlayerProfile profile;
-    std::strcpy(profile.mName, "Ann");
-    profile.mStage[MODE_ADVENTURE] = 3;
-    profile.mLevel[MODE_ADVENTURE] = 1;
-    std::string bytes;
-    EncodeProfileFileHeader(header, bytes);
-    EncodePlayerProfile(profile, bytes);
-    f.mTree.Write("profile.dat", bytes);
+    f.mTree.Write("profile.dat", ProfileFileBytes({ MakeProfile("Ann", 3) }, "Ann"));
 
     TestGameApp& app = f.Start();
     ASSERT_EQ(app.mStage, 2);
