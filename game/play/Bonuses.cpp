@@ -156,11 +156,18 @@ int32_t CGame::BombBlast(const Piece& bomb)
             }
         }
     } else if (gGameMode == MODE_ARCADE) {
-        constexpr int32_t most = static_cast<int32_t>(sizeof(mGridHits) / sizeof(mGridHits[0]));
-        for (GridRow& row : mGrid)
-            for (Piece& cell : row)
-                if (n < most && cell.mState == PIECE_PLACED && SquaredDistance(cell, bomb) < kBlastDistance)
-                    mGridHits[n++] = &cell;
+        // The hit list grows past its 60 entries when a blast is larger.
+        gGridHitCount = 0;
+        for (size_t r = 0; r < mGrid.size(); ++r) {
+            for (size_t c = 0; c < mGrid[r].size(); ++c) {
+                Piece& cell = mGrid[r][c];
+                if (GridCellState(static_cast<int32_t>(r), static_cast<int32_t>(c)) == 1
+                    && SquaredDistance(cell, bomb) < kBlastDistance) {
+                    AddGridHit(&cell);
+                    ++n;
+                }
+            }
+        }
     }
     if (n != 0)
         RefreshColorLists();

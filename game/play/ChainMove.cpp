@@ -16,6 +16,10 @@ namespace Kolvi {
 namespace {
 
     constexpr float kOverlapPush = 0.2f;
+    // The least driving speed of a chain whose head has left the track: far
+    // below the speeds a chain on a track of ordinary length reaches before
+    // the level is lost, yet never standing still.
+    constexpr float kLeastCrawl = 0.001f;
 
     const TrackData* TrackOf(int32_t track)
     {
@@ -276,6 +280,11 @@ void Chain::DriveTail(CGame& game, bool openGap)
         tail.mSpeed = tail.mSpeed <= 0.01f ? 0.0f : tail.mSpeed - 0.01f;
     } else {
         tail.mSpeed = track->SpeedAt(head);
+        // Past the last point the profile falls on to 0 a few points later; on
+        // a short track the chain would stop for good with the piece behind
+        // the head short of the end, and the level could never be lost.
+        if (head.mTrackPos > static_cast<float>(track->PointCount()) && tail.mSpeed < kLeastCrawl)
+            tail.mSpeed = kLeastCrawl;
         if (gGameMode == MODE_ADVENTURE && openGap && !track->IsBeyondFraction(head))
             tail.mSpeed += 0.13f;
         if (game.mSlowTimer.IsRunning())

@@ -180,6 +180,17 @@ void CGame::ShowLoseBanner()
         mBanner.Show(&mBannerArea, Text(*this, "game_over"), std::string(), true, 400);
 }
 
+void CGame::BlinkAlarmedEyes(EyeMarker& marker)
+{
+    if (marker.mEyePeriod > 0 && mUpdateCount % marker.mEyePeriod == 0) {
+        const int32_t last = CelRowCount(mEyeAlarmImage) - 1;
+        if (--marker.mEye1Frame <= 0)
+            marker.mEye1Frame = last;
+        if (--marker.mEye2Frame <= 0)
+            marker.mEye2Frame = last;
+    }
+}
+
 void CGame::StepEyeMarker(EyeMarker& marker, int32_t track)
 {
     if (mWinTimer.IsRunning()) {
@@ -219,13 +230,7 @@ void CGame::StepEyeMarker(EyeMarker& marker, int32_t track)
     case EYE_ALARMED: {
         if (mUpdateCount % 200 == 0)
             PlaySound(SOUND_WARNING);
-        if (marker.mEyePeriod > 0 && mUpdateCount % marker.mEyePeriod == 0) {
-            const int32_t last = CelRowCount(mEyeAlarmImage) - 1;
-            if (--marker.mEye1Frame <= 0)
-                marker.mEye1Frame = last;
-            if (--marker.mEye2Frame <= 0)
-                marker.mEye2Frame = last;
-        }
+        BlinkAlarmedEyes(marker);
         if (!mLost && live && data != nullptr) {
             const float length = static_cast<float>(data->PointCount());
             const float p = watched->mHead->mTrackPos;

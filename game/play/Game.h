@@ -9,6 +9,7 @@
 #include "game/play/Vorn.h"
 #include "game/play/PlayRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -33,6 +34,9 @@ struct RunOutTrail {
 // running one is gCurrentGame once its level has started.
 class CGame : public CBaseMenu {
 public:
+    static constexpr size_t kGridMarkEntries = 160;
+    static constexpr size_t kGridHitEntries = 60;
+
     ButtonWidget* mMenuButton = nullptr; // owned
     Gun mGun;
     Piece mRunOutRunner;
@@ -40,8 +44,10 @@ public:
     float mRunOutTarget[20] = {};
     RunOutTrail mRunOutTrails[6];
     uint8_t mRunOutTracksLeft = 0;
-    Piece* mGridMarks[160] = {};
-    Piece* mGridHits[60] = {};
+    // The arcade grid's lists: 160 and 60 entries, growing when a drop or a
+    // group is larger (gGridHitCount is the hit list's fill count).
+    std::vector<Piece*> mGridMarks = std::vector<Piece*>(kGridMarkEntries);
+    std::vector<Piece*> mGridHits = std::vector<Piece*>(kGridHitEntries);
     Chain* mLastSegment[20] = {};
     char mStageTitle[16] = {};
     Banner mBanner;
@@ -196,6 +202,20 @@ public:
     // Pays a rocket's or fenix runner's count x 100 at its carried copy (at
     // itself when the copy is absent) and drops the copy.
     void PayCarried(Piece& carrier, int32_t count);
+    // The arcade grid. Cell states: 0 outside, 1 occupied, 2 free. Row types:
+    // 1 shifted 16 px right, 2 unshifted.
+    uint8_t GridCellState(int32_t row, int32_t column) const;
+    int32_t FloodCountSameColor(int32_t row, int32_t column, int32_t type);
+    void MarkConnectedToTop(int32_t row, int32_t column, int32_t type);
+    // The side the shot joins the hit piece on: 1 left, 4 right, 2 lower
+    // left, 3 lower right; 0 for unordered coordinates.
+    int32_t AttachSide(int32_t row, int32_t column, const Piece& shot) const;
+    // Releases every occupied cell not marked as connected; the count of
+    // pieces sent flying (falling coins are not counted).
+    int32_t DropLoosePieces();
+    // True when the shot is used up (the caller removes it from mShots).
+    bool AttachShotToGrid(int32_t row, int32_t column, Piece& shot);
+    // With fill, the level's first 8 rows; without, a new top row.
     void AddGridRows(bool fill);
     void PrerenderTrack();
     void LoadGame();
@@ -217,10 +237,33 @@ private:
     bool StepFenixRunner();
     void StepRunOutRunner();
     void StepEyeMarker(EyeMarker& marker, int32_t track);
+    // An alarmed marker's eyes step back one cel every frame period.
+    void BlinkAlarmedEyes(EyeMarker& marker);
     void ShowLoseBanner();
     // Whether a segment was active when the chains were updated this tick.
     bool mChainActive = false;
     bool UpdateArcade();
+    // Arcade tick parts; true when the tick ends.
+    void WobbleGrid();
+    void StepArcadeShots();
+    float GridDescentSpeed() const;
+    bool StepGridCells(float speed, bool& bottomRowHeld);
+    bool MeetShots(int32_t row, int32_t column);
+    int32_t DangerDistance() const;
+    void LoseAtDangerLine();
+    void StepDangerMarker(int32_t distance);
+    void StepArcadeWin();
+    // Arcade grid helpers.
+    float GridOriginX() const;
+    GridRow MakeGridRow(float y, float shift);
+    void GridBonusTest(size_t row, bool tint);
+    void AddGridHit(Piece* piece);
+    void ReconnectAndDrop();
+    void ShakeAround(int32_t row, int32_t column, const Piece& shot);
+    void BurstGridHits();
+    void RecolorAround(int32_t row, int32_t column, int32_t type, uint32_t colour);
+    // Nulls every hit and mark entry that points into the row.
+    void ForgetGridRow(const GridRow& row);
     void StepCoins();
     void StepGems();
     void StepAimGhost();
@@ -240,5 +283,12 @@ private:
     void LoseAtOnce();
     void MakeFirstPlacedPieceFenix();
 };
+
+// A shot that stuck in the grid becomes a grid piece: placed, squashed
+// towards 32 px high, no track or links, unarmed.
+void MakeGridPiece(Piece& shot);
+// Every pixel (0xAARRGGBB) turned grey by its brightness, alpha kept: the
+// lost arcade level's copy of the screen.
+void GreyPixels(uint32_t* pixels, size_t count);
 
 } // namespace Kolvi

@@ -1,9 +1,12 @@
 // vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]
+// vorns-playrun --scenario <file> [--dump]
 //
 // Plays the level file in the mode (adventure, arcade, action or 0-2) from
 // the seed, with the script's input, headless, and prints the digest of the
 // game's state every 500 updates and after the last one ("update digest"), or
-// with --dump the text of the state at those points.
+// with --dump the text of the state at those points. A scenario file plays on
+// the fixture level it describes, and the last line says how the level went
+// ("won at 4210, ended at 4708").
 #include "game/foundation/LevelData.h"
 #include "game/play/testing/PlaySession.h"
 #include "game/play/testing/Scenario.h"
@@ -30,6 +33,34 @@ template <typename T> bool Number(const std::string& word, T& value)
     return !word.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+int RunScenarioFile(const std::string& path, bool dump)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Fail(path + ": cannot be read");
+    std::ostringstream text;
+    text << file.rdbuf();
+    Kolvi::Scenario scenario;
+    std::string error;
+    if (!Kolvi::ParseScenario(text.str(), scenario, error))
+        return Fail(path + ": " + error);
+    std::vector<std::pair<int32_t, uint64_t>> digests;
+    std::vector<std::string> dumps;
+    Kolvi::ScenarioEnding ending;
+    if (!Kolvi::RunScenario(scenario, digests, error, dump ? &dumps : nullptr, &ending))
+        return Fail(path + ": " + error);
+    for (size_t i = 0; i < digests.size(); ++i) {
+        const std::string digest = Kolvi::DigestText(digests[i].second);
+        if (dump)
+            std::printf("update %d digest %s\n%s", digests[i].first, digest.c_str(), dumps[i].c_str());
+        else
+            std::printf("%d %s\n", digests[i].first, digest.c_str());
+    }
+    std::printf("%s at %d, %s at %d\n", Kolvi::OutcomeName(ending.mOutcome), ending.mOutcomeUpdate,
+        ending.mEnded ? "ended" : "stopped", ending.mLastUpdate);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,8 +74,11 @@ int main(int argc, char** argv)
         else
             args.push_back(arg);
     }
+    if (args.size() == 2 && args[0] == "--scenario")
+        return RunScenarioFile(args[1], dump);
     if (args.size() < 4 || args.size() > 5)
-        return Fail("usage: vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]");
+        return Fail("usage: vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]\n"
+                    "       vorns-playrun --scenario <file> [--dump]");
     const std::string& levelFile = args[0];
     const int mode = Kolvi::ModeByName(args[1]);
     if (mode < 0)

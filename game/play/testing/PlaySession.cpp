@@ -8,6 +8,7 @@
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/DecorLayer.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/LevelFixtures.h"
@@ -21,6 +22,9 @@ namespace Kolvi {
 namespace {
 
     std::atomic<int> gSessionCount { 0 };
+
+    constexpr int32_t kLeftPoleX = -30;
+    constexpr int32_t kRightPoleX = 730;
 
 } // namespace
 
@@ -38,6 +42,7 @@ PlaySession::~PlaySession()
 {
     mGame.reset();
     ResetGameGlobals();
+    gGameFlyerSet = FlyingVorns();
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext.reset();
@@ -80,8 +85,18 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext = std::make_unique<PlayContext>();
+    // The game's flyers as the application installs them; the menu sets stay
+    // out (their spawns would draw from the generator).
+    gGameFlyerSet = FlyingVorns();
+    gGameFlyerSet.mSounds = mContext.get();
+    gGameFlyers = &gGameFlyerSet;
     mUpdates = 0;
     mNextEvent = 0;
+    mMode = mode;
+    mStartLives = profile.mLives;
+    mOutcome = OUTCOME_PLAYING;
+    mOutcomeUpdate = 0;
+    mEnded = false;
 
     if (mode < 0 || mode >= kModeCount) {
         error = "no such mode";
@@ -111,6 +126,10 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
 
     SeedRandom(seed);
     mGame = std::make_unique<CGame>(mContext.get(), 0, "game_st");
+    // The poles where the game's own layout puts them: the gun and the walls
+    // of the play area stand between them.
+    mGame->mPoleLeft.mX = kLeftPoleX;
+    mGame->mPoleRight.mX = kRightPoleX;
     if (!mGame->StartLevel(mode, false)) {
         error = "the level does not start";
         return false;
@@ -130,6 +149,23 @@ void PlaySession::Step()
     }
     if (mGame != nullptr)
         mGame->Update();
+    Observe();
+}
+
+void PlaySession::Observe()
+{
+    if (mGame == nullptr || mEnded)
+        return;
+    const CGame& game = *mGame;
+    if (mOutcome == OUTCOME_PLAYING && (game.mLost || game.mWinTimer.IsRunning())) {
+        mOutcome = game.mLost ? OUTCOME_LOST : OUTCOME_WON;
+        mOutcomeUpdate = mUpdates;
+    }
+    const int32_t lives = mContext->Profile().mLives[mMode];
+    if (mOutcome == OUTCOME_WON)
+        mEnded = !game.mInputOn;
+    else if (mOutcome == OUTCOME_LOST)
+        mEnded = !game.mInputOn || lives < mStartLives;
 }
 
 void PlaySession::Run(int32_t updates)

@@ -14,6 +14,13 @@ namespace Kolvi {
 
 class CGame;
 
+// How a session's level went so far.
+enum PlayOutcome {
+    OUTCOME_PLAYING,
+    OUTCOME_WON, // the win banner came; ended once the game asked for the next level
+    OUTCOME_LOST, // the chains reached the end; ended once a life was taken or the game was over
+};
+
 // The profile a session plays with, for its mode.
 struct SessionProfile {
     int32_t mPass = 0;
@@ -57,6 +64,14 @@ public:
     void Run(int32_t updates);
     int32_t Updates() const { return mUpdates; }
 
+    // The first outcome the updates reached, and whether the level is over:
+    // the game left it for the next one, restarted it for a lost life or
+    // stopped at game over.
+    PlayOutcome Outcome() const { return mOutcome; }
+    bool Ended() const { return mEnded; }
+    // The update at which the outcome came (0 while playing).
+    int32_t OutcomeUpdate() const { return mOutcomeUpdate; }
+
     // The digest of the state now; with dump, also its text.
     uint64_t Digest(std::string* dump = nullptr) const;
 
@@ -75,6 +90,13 @@ private:
     std::vector<ScriptEvent> mScript;
     size_t mNextEvent = 0;
     int32_t mUpdates = 0;
+    int32_t mMode = 0;
+    int32_t mStartLives = 0;
+    PlayOutcome mOutcome = OUTCOME_PLAYING;
+    int32_t mOutcomeUpdate = 0;
+    bool mEnded = false;
+
+    void Observe();
 };
 
 } // namespace Kolvi

@@ -128,6 +128,55 @@ TEST_F(ChainMove, TheSecondReactionScoresNineHundredAndTheThirdLoadsADrunkBomb)
     EXPECT_EQ(again.mGun.mPieces[0].mKind, KIND_DRUNK_BOMB);
 }
 
+TEST_F(ChainMove, ACompletedInsertionPaysWithTheComboAndARainbowPopsBothSides)
+{
+    CGame& game = Game();
+    game.mStopTimer = { 600, 600 };
+    const auto grownIn = [](Chain& chain, size_t index) {
+        Piece& piece = *At(chain, index);
+        piece.mState = PIECE_INSERTING;
+        piece.mResizeDir = 1;
+        piece.mWidth = piece.mTargetWidth;
+        piece.mHeight = piece.mTargetHeight;
+    };
+    // Two of its colour behind: r = 2, paid (combo 2 + r + 1) x 100.
+    Chain& chain = Segment(game, 0, { { 10, 8 }, { 19, 3 }, { 28, 1 }, { 37, 1 }, { 46, 1 }, { 55, 2 } });
+    grownIn(chain, 4);
+    game.mCombo = 2;
+    chain.Update(game);
+    EXPECT_EQ(game.mLevelScore, 500.0f);
+    EXPECT_EQ(game.mCombo, 3);
+    EXPECT_EQ(gStatLongestRun, 3);
+    EXPECT_EQ(Count(SOUND_SL0_0) + Count(SOUND_SL0_1) + Count(SOUND_SL0_2), 1);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(At(chain, i)->mState == PIECE_GONE, i >= 2 && i <= 4) << i;
+    EXPECT_EQ(game.mPopups.mEntries[0].mFirstLine, "500");
+    EXPECT_EQ(game.mPopups.mEntries[0].mSecondLine, "COMBO_GAME 3");
+
+    // A piece that matches nothing ends the combo and pays nothing.
+    Chain& miss = Segment(game, 1, { { 100, 8 }, { 109, 3 }, { 118, 1 }, { 127, 2 } });
+    grownIn(miss, 2);
+    miss.Update(game);
+    EXPECT_EQ(game.mCombo, 0);
+    EXPECT_EQ(game.mLevelScore, 500.0f);
+
+    // A rainbow between runs of 1 and 2 pops both: n = 1 + 1 + 2, paid
+    // (n + 1) x 100 whatever the combo.
+    Chain& rainbow
+        = Segment(game, 2, { { 200, 8 }, { 209, 1 }, { 218, 1 }, { 227, 5 }, { 236, 2 }, { 245, 2 }, { 254, 3 } });
+    At(rainbow, 3)->mKind = KIND_RAINBOW;
+    grownIn(rainbow, 3);
+    game.mCombo = 4;
+    rainbow.Update(game);
+    EXPECT_EQ(game.mLevelScore, 1000.0f);
+    EXPECT_EQ(Count(SOUND_RAINBOW), 1);
+    EXPECT_EQ(game.mCombo, 4);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(At(rainbow, i)->mState == PIECE_GONE, i >= 1 && i <= 5) << i;
+    EXPECT_EQ(game.mPopups.mEntries[1].mFirstLine, "500");
+    EXPECT_EQ(game.mPopups.mEntries[1].mSecondLine, "");
+}
+
 TEST_F(ChainMove, ASequenceEndsWhenNothingRollsBack)
 {
     CGame& game = Game();
@@ -215,6 +264,29 @@ TEST_F(ChainMove, PiecesSinkAtTheEndAndTheLevelIsLostWhenThePieceBehindTheHeadAr
     chain.mTail->mSpeed = 1.5f;
     chain.Update(game);
     EXPECT_NEAR(chain.mTail->mSpeed, 1.51f, 1e-6f);
+}
+
+TEST_F(ChainMove, PastTheEndTheChainNeverStandsSoAShortTrackIsStillLost)
+{
+    // On 300 points at 0.5 the profile reaches 0 at 306.1, where the piece
+    // behind the head would stand at 297.1 for good.
+    CGame& game = Game();
+    // Short of the floor the profile holds: 0.5 - 0.49 x 305 / 300.
+    Chain& chain = Segment(game, 0, { { 287, 8 }, { 296, 1 }, { 305, 2 } });
+    for (Piece& piece : chain.mPieceList)
+        piece.mPushed = true;
+    const float atHead = gLevelData.mTracks[0].SpeedAt(*chain.mHead);
+    chain.Update(game);
+    EXPECT_EQ(chain.mTail->mSpeed, atHead);
+    EXPECT_NEAR(atHead, 0.0018333f, 1e-7f);
+    int updates = 1;
+    while (!game.mLost && updates < 10000) {
+        chain.Update(game);
+        EXPECT_GE(chain.mTail->mSpeed, 0.001f);
+        ++updates;
+    }
+    EXPECT_TRUE(game.mLost);
+    EXPECT_EQ(updates, 3836);
 }
 
 TEST_F(ChainMove, AnEmptiedAdventureSegmentDropsAGemAndPlacesTheRunOutRunner)

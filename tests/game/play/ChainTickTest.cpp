@@ -354,6 +354,29 @@ TEST_F(ChainTick, AFenixWithoutActiveChainsVanishesWithoutPaying)
     EXPECT_EQ(game.mLevelScore, 0.0f);
 }
 
+TEST_F(ChainTick, AFenixThatHadEatenBeforeAContinuedGamePaysAtItself)
+{
+    CGame& game = Game();
+    Chain& chain = Segment(game, 0, { { 100, 8 }, { 109, 1 }, { 118, 2 } });
+    game.mStopTimer = { 600, 600 };
+    game.mFenixTarget = &chain;
+    game.mFenixCount = 4;
+    Piece runner = Runner(KIND_FENIX, -1.0f);
+    runner.mX = 250;
+    runner.mY = 120;
+    runner.mCarrying = false; // a continued game keeps no carried copies
+    game.mFenixRunners = { runner };
+    game.Update();
+    EXPECT_TRUE(game.mFenixRunners.empty());
+    EXPECT_EQ(game.mLevelScore, 400.0f);
+    const ScorePopup& popup = game.mPopups.mEntries[0];
+    EXPECT_TRUE(popup.mActive);
+    EXPECT_EQ(popup.mFirstLine, "400");
+    EXPECT_EQ(popup.mX, 250 - 60);
+    EXPECT_EQ(popup.mY, 120);
+    EXPECT_EQ(chain.mPieceList.size(), 3u);
+}
+
 TEST_F(ChainTick, ARecolourFenixRecoloursUpToTheGapAndNeverTheTail)
 {
     CGame& game = Game();

@@ -7,29 +7,20 @@
 #include "game/play/testing/Scenario.h"
 #include "game/play/testing/StateDigest.h"
 
+#include "GoldenSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace Kolvi;
 
 namespace {
-
-std::string GoldenPath(const char* name)
-{
-    return std::string(KOLVI_TEST_SOURCE_DIR) + "/tests/game/play/goldens/" + name + ".scenario";
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Scenario Short(int mode, uint32_t seed)
 {
@@ -180,24 +171,104 @@ TEST(Harness, TheSessionLogsSoundsAndMusicInOrder)
 // into the scenario files.
 TEST(Harness, GoldenScenarios)
 {
-    const bool regenerate = std::getenv("VORNS_REGENERATE_GOLDENS") != nullptr;
     for (const char* name : { "adventure", "arcade", "action" }) {
-        const std::string path = GoldenPath(name);
-        const std::string text = ReadText(path);
-        Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(ParseScenario(text, scenario, error)) << path << ": " << error;
-        std::vector<std::pair<int32_t, uint64_t>> digests;
-        ASSERT_TRUE(RunScenario(scenario, digests, error)) << path << ": " << error;
-        if (regenerate) {
-            std::ofstream(path, std::ios::binary) << WithDigests(text, digests);
-            continue;
+        ScenarioEnding ending;
+        KolviTest::CheckGolden(name, ending);
+        EXPECT_EQ(ending.mLastUpdate, 3500) << name;
+    }
+}
+
+TEST(Harness, ASweepFoldsTheAimBetweenItsSides)
+{
+    // Steps of 150 between 100 and 300: 0, 150, 300, 50 and 200 along a fold
+    // of 400.
+    const std::vector<ScriptEvent> events = SweepEvents(300, 140, 5, 100, 300, 150, 150);
+    ASSERT_EQ(events.size(), 15u);
+    const int32_t xs[] = { 100, 250, 200, 150, 300 };
+    for (size_t k = 0; k < 5; ++k) {
+        const ScriptEvent* shot = &events[3 * k];
+        const int32_t update = 300 + 140 * static_cast<int32_t>(k);
+        EXPECT_EQ(shot[0].mKind, ScriptEvent::MOVE);
+        EXPECT_EQ(shot[1].mKind, ScriptEvent::DOWN);
+        EXPECT_EQ(shot[2].mKind, ScriptEvent::UP);
+        EXPECT_EQ(shot[0].mUpdate, update);
+        EXPECT_EQ(shot[1].mUpdate, update);
+        EXPECT_EQ(shot[2].mUpdate, update + 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shot[i].mX, xs[k]) << k;
+            EXPECT_EQ(shot[i].mY, 150);
+            EXPECT_EQ(shot[i].mValue, i == 0 ? 0 : 1);
         }
-        ASSERT_EQ(digests.size(), scenario.mDigests.size()) << path;
-        for (size_t i = 0; i < digests.size(); ++i) {
-            EXPECT_EQ(digests[i].first, scenario.mDigests[i].first) << path;
-            EXPECT_EQ(DigestText(digests[i].second), DigestText(scenario.mDigests[i].second))
-                << path << " at update " << digests[i].first;
+    }
+    // A negative step runs the other way; no width stays at the left.
+    EXPECT_EQ(SweepEvents(1, 2, 2, 100, 300, 0, -50)[3].mX, 150);
+    EXPECT_EQ(SweepEvents(1, 2, 2, 100, 100, 0, 7)[3].mX, 100);
+}
+
+TEST(Harness, ScenariosShapeTheFixtureAndSayHowItEnds)
+{
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(ParseScenario("mode adventure\nupdates 10\ntracks 3\nchain 8\ntarget 600\ncolours 2\n"
+                              "bonuses 7 9\ninterval 200\nend won\nsweep 300 140 2 40 740 100 71\n",
+        scenario, error))
+        << error;
+    EXPECT_EQ(scenario.mShape.mTracks, 3);
+    EXPECT_EQ(scenario.mShape.mChainLength, 8);
+    EXPECT_EQ(scenario.mShape.mScoreTarget, 600);
+    EXPECT_EQ(scenario.mShape.mColours, 2);
+    EXPECT_EQ(scenario.mShape.mBonusKinds, (std::vector<int32_t> { 7, 9 }));
+    EXPECT_EQ(scenario.mShape.mBonusInterval, 200);
+    EXPECT_EQ(scenario.mEnd, OUTCOME_WON);
+    ASSERT_EQ(scenario.mEvents.size(), 6u);
+    EXPECT_EQ(scenario.mEvents[3].mUpdate, 440);
+    EXPECT_EQ(scenario.mEvents[3].mX, 111);
+
+    const char* const bad[] = { "tracks 0", "tracks 4", "chain 0", "target -5", "colours 9", "bonuses", "bonuses 11",
+        "bonuses 3 16", "interval 0", "end draw", "end won now", "sweep 300 1 5 0 10 100 3",
+        "sweep 300 140 5 10 0 100 3", "sweep 0 140 5 0 10 100 3", "sweep 300 140 5 0 10 100",
+        "sweep 1 100000000 20 0 10 100 3", "sweep 1 2 10001 0 10 100 3" };
+    for (const char* line : bad) {
+        EXPECT_FALSE(ParseScenario(std::string("mode action\nupdates 10\n") + line + "\n", scenario, error)) << line;
+        EXPECT_EQ(error.rfind("line 3: bad \"", 0), 0u) << line << ": " << error;
+    }
+    // The shots of all sweeps together are bounded.
+    EXPECT_FALSE(ParseScenario(
+        "mode action\nupdates 10\nsweep 1 2 6000 0 10 100 3\nsweep 1 2 6000 0 10 100 3\n", scenario, error));
+}
+
+TEST(Harness, FixtureTracksLieInBandsLongEnoughToBeLost)
+{
+    for (int32_t count : { 2, 3 }) {
+        FixtureShape shape;
+        shape.mTracks = count;
+        shape.mColours = 2;
+        shape.mBonusKinds = { 7, 9 };
+        const LevelData level = MakeFixtureLevel(MODE_ACTION, shape);
+        ASSERT_EQ(level.mTracks.size(), static_cast<size_t>(count));
+        float lowest = 0;
+        for (const TrackData& track : level.mTracks) {
+            // Shorter than 900 x 0.5 - 9 points, the speed profile would
+            // run out with the piece behind the head short of the end.
+            EXPECT_GT(track.PointCount(), 450u);
+            float top = 1000;
+            float bottom = 0;
+            for (const TrackPoint& point : track.mPoints) {
+                EXPECT_GE(point.mX, 40.0f);
+                EXPECT_LE(point.mX, 760.0f);
+                top = std::min(top, point.mY);
+                bottom = std::max(bottom, point.mY);
+            }
+            EXPECT_GT(top, lowest + 36.0f) << "tracks must not touch";
+            EXPECT_LT(bottom, 440.0f);
+            lowest = bottom;
+        }
+        for (const LevelVariant& v : level.mVariants) {
+            EXPECT_EQ(v.mTrackCount, static_cast<uint32_t>(count));
+            EXPECT_EQ(std::vector<uint8_t>(v.mColorFlags, v.mColorFlags + 8),
+                (std::vector<uint8_t> { 1, 1, 0, 0, 0, 0, 0, 0 }));
+            for (int k = 1; k <= 16; ++k)
+                EXPECT_EQ(v.mBonusFlags[k - 1], k == 7 || k == 9 ? 1 : 0) << k;
         }
     }
 }

@@ -44,6 +44,16 @@ public:
     }
     Kolvi::Image* mTrackPieces[18] = {};
     bool IsLandscapeBusy() const override { return mLandscapeBusy; }
+    Kolvi::Image* mDeadline = nullptr;
+    Kolvi::Image* GetDeadlineImage() override { return mDeadline; }
+    // The next copy of the screen, handed over once; null without one.
+    Kolvi::Image* mScreenCopy = nullptr;
+    Kolvi::Image* CopyScreenImage() override
+    {
+        Kolvi::Image* copy = mScreenCopy;
+        mScreenCopy = nullptr;
+        return copy;
+    }
     void StartLandscapePan(int pages, int slide) override
     {
         mCalls.push_back("pan " + std::to_string(pages) + " " + std::to_string(slide));
