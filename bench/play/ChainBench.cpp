@@ -3,6 +3,8 @@
 // every 200 updates) and an adventure level whose back, slow and stop bonuses
 // keep firing. Each run is 20,000 updates; besides updates per second it
 // reports the 50th and 99th percentile of one update in microseconds.
+#include "play/TimedPlay.h"
+
 #include "game/foundation/GameIds.h"
 #include "game/play/testing/LevelFixtures.h"
 #include "game/play/testing/PlayScript.h"
@@ -11,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -69,34 +70,7 @@ std::vector<Kolvi::ScriptEvent> Sweep()
 
 void RunChains(benchmark::State& state, int mode, const Kolvi::LevelData& level)
 {
-    const std::vector<Kolvi::ScriptEvent> script = Sweep();
-    std::vector<double> micros;
-    micros.reserve(kUpdates);
-    std::string error;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Kolvi::PlaySession session;
-        if (!session.Start(level, mode, 5, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        session.SetScript(script);
-        micros.clear();
-        state.ResumeTiming();
-        for (int update = 0; update < kUpdates; ++update) {
-            const auto before = std::chrono::steady_clock::now();
-            session.Step();
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
-        }
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["updates_per_second"]
-        = benchmark::Counter(static_cast<double>(kUpdates) * static_cast<double>(state.iterations()),
-            benchmark::Counter::kIsRate);
-    if (!micros.empty()) {
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-    }
+    RunTimedPlay(state, mode, level, Sweep(), kUpdates);
 }
 
 void BusyActionLevel(benchmark::State& state)

@@ -7,6 +7,8 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
 class CGame;
 struct TrackData;
 
@@ -45,6 +47,14 @@ struct Chain {
     // run's pieces added to count. The tail never belongs to a run.
     PiecePos CountSameColorFront(PiecePos piece, int32_t& count);
     PiecePos CountSameColorBack(PiecePos piece, int32_t& count);
+
+    // The saved-game record: 24 bytes, then the pieces from the tail along
+    // the front links.
+    int32_t SavedSize() const;
+    void Write(ByteWriter& out) const;
+    // Rebuilds the segment from a checked record of size bytes; ids name
+    // slots of chains (id - 1).
+    void Read(ByteReader& in, uint32_t size, std::vector<Chain>& chains);
 
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;

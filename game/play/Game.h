@@ -17,6 +17,9 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
+struct SaveHeader;
 class ButtonWidget;
 class Image;
 class ParticleEmitter;
@@ -219,6 +222,24 @@ public:
     void AddGridRows(bool fill);
     void PrerenderTrack();
     void LoadGame();
+    // Saved games: written when the player leaves through the quit dialog,
+    // restored over a freshly started level.
+    void SaveGame();
+    // Writes the file whole or not at all; false when it was not written.
+    bool WriteSaveFile(const char* path);
+    // The file's bytes after the magic.
+    std::string SavePayload();
+    // Restores the file over this freshly started level; false (the level
+    // untouched) for a missing, damaged or refused file.
+    bool ReadSaveFile(const char* path);
+    bool ReadSavePayload(const uint8_t* data, size_t size);
+    static int32_t GlobalsBlockSize();
+    void WriteGlobalsBlock(ByteWriter& out) const;
+    void ReadGlobalsBlock(ByteReader& in);
+    // Fills header words 4 to 31; the size of the field block.
+    int32_t FieldBlockSize(SaveHeader& header);
+    void WriteFieldBlock(ByteWriter& out, const SaveHeader& header);
+    void ReadFieldBlock(ByteReader& in, const SaveHeader& header);
     void PlaceBonus(int32_t kind);
 
     // The level variant in play: gLevelData's for the profile's pass of

@@ -7,6 +7,4 @@ namespace Kolvi {
 
 void CGame::PrerenderTrack() { }
 
-void CGame::LoadGame() { }
-
 } // namespace Kolvi

@@ -8,6 +8,9 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
+
 // The launcher at the bottom of the game screen: the loaded piece (index 0)
 // and the rack slots 1 to mPieceCount - 1. It works on the running game
 // screen, gCurrentGame.
@@ -48,6 +51,12 @@ public:
     void SwapLoaded();
     // Redraws a plain loaded or selected piece whose colour left the field.
     void ValidateColors();
+
+    // The saved-game block: 69 bytes, then the pieces as whole-piece records.
+    int32_t SavedSize() const;
+    void Write(ByteWriter& out) const;
+    // From a checked block of size bytes.
+    void Read(ByteReader& in, uint32_t size);
 
 private:
     void PlaceLoadedPiece();

@@ -115,7 +115,8 @@ namespace {
             Leave();
         }
 
-        void WritePiece(const Piece& p)
+        // Grid pieces use the link flags as marks: their links lead nowhere.
+        void WritePiece(const Piece& p, bool linked = true)
         {
             F("mX", p.mX);
             F("mY", p.mY);
@@ -129,8 +130,8 @@ namespace {
             }
             I("mTrackData", p.mTrackData == nullptr ? -2 : track);
             I("mTrack", p.mTrack);
-            Place("mFront", p.mHasFront ? &*p.mFront : nullptr);
-            Place("mBack", p.mHasBack ? &*p.mBack : nullptr);
+            Place("mFront", linked && p.mHasFront ? &*p.mFront : nullptr);
+            Place("mBack", linked && p.mHasBack ? &*p.mBack : nullptr);
             F("mWidth", p.mWidth);
             F("mHeight", p.mHeight);
             F("mAngle", p.mAngle);
@@ -171,13 +172,13 @@ namespace {
                     | p.mTint.mBlue);
         }
 
-        void Pieces(const char* name, const std::vector<Piece>& pieces)
+        void Pieces(const char* name, const std::vector<Piece>& pieces, bool linked = true)
         {
             Enter(name);
             I("count", static_cast<int64_t>(pieces.size()));
             for (size_t i = 0; i < pieces.size(); ++i) {
                 Enter("piece", i);
-                WritePiece(pieces[i]);
+                WritePiece(pieces[i], linked);
                 Leave();
             }
             Leave();
@@ -467,7 +468,7 @@ namespace {
         w.I("mGrid", static_cast<int64_t>(g.mGrid.size()));
         for (size_t r = 0; r < g.mGrid.size(); ++r) {
             w.Enter("mGrid", r);
-            w.Pieces("row", g.mGrid[r]);
+            w.Pieces("row", g.mGrid[r], false);
             w.Leave();
         }
         w.I("mGridLastColumn", g.mGridLastColumn);

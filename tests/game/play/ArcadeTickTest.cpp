@@ -4,6 +4,7 @@
 #include "framework/util/Random.h"
 #include "game/foundation/GameImages.h"
 #include "game/foundation/ImageCels.h"
+#include "game/play/FlyingVorns.h"
 
 #include <algorithm>
 
@@ -409,4 +410,45 @@ TEST_F(ArcadeTick, AFullBarWinsAtOnceAndTheWinSoundFollowsFiftyTicksLater)
     EXPECT_EQ(game.mGrid[0][1].mY, y);
     // The alarmed marker closed at the first tick and fades out.
     EXPECT_EQ(game.mEyeMarkers[0].mState, EYE_CLOSING);
+}
+
+TEST_F(ArcadeTick, AShotThatHitsAFlyerIsUsedUpButARocketFliesOn)
+{
+    FlyingVorns flyers;
+    flyers.mSounds = &mApp;
+    gGameFlyers = &flyers;
+    for (const int32_t kind : { KIND_PLAIN, KIND_ROCKET }) {
+        CGame& game = Still();
+        Grid(game, { "000000000", "1........" }, 2, 100.0f);
+        Flyer flyer;
+        flyer.mX = 400;
+        flyer.mY = 400;
+        flyer.mState = FLYER_FLYING;
+        flyer.mSizeClass = 3;
+        flyer.mFramePeriod = 4;
+        flyers.mFlyers = { flyer };
+        game.mShots.push_back(Shot(2, 400, 405, kind));
+        game.mGuideTimer = { 4000, 100 };
+        game.Update();
+        EXPECT_EQ(flyers.mFlyers[0].mState, FLYER_FREE) << kind;
+        EXPECT_EQ(game.mLevelScore, 300.0f) << kind;
+        EXPECT_EQ(game.mShots.size(), kind == KIND_ROCKET ? 1u : 0u) << kind;
+        // Used up, the shot ended the tick.
+        EXPECT_EQ(game.mGuideTimer.mRemaining, kind == KIND_ROCKET ? 99 : 100) << kind;
+    }
+    gGameFlyers = nullptr;
+}
+
+TEST_F(ArcadeTick, AColourBombRecoloursWithoutBecomingAGridPiece)
+{
+    CGame& game = Still();
+    Grid(game, { "000000000", "..44.55..", "....3...." });
+    game.mShots.push_back(Shot(0, 232, 188, KIND_COLOR_BOMB));
+    game.Update();
+    EXPECT_TRUE(game.mShots.empty());
+    const std::vector<std::string> rows = Picture(game);
+    ASSERT_EQ(rows.size(), 4u); // a new top row came first
+    EXPECT_EQ(rows[2], "..55.55..");
+    EXPECT_EQ(rows[3], "....5....");
+    EXPECT_EQ(Count(SOUND_RECOLOR_FENIX_TR), 1);
 }

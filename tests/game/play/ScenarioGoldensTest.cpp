@@ -27,6 +27,16 @@ constexpr int32_t kLongestGolden = 10000;
 
 class ScenarioGoldens : public testing::TestWithParam<Golden> {};
 
+std::string GoldenName(const testing::TestParamInfo<Golden>& info)
+{
+    std::string name = info.param.mName;
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+}
+
 } // namespace
 
 TEST_P(ScenarioGoldens, ReachTheirEndWithTheirDigests)
@@ -52,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Chains, ScenarioGoldens,
         Golden { "action-1-won", OUTCOME_WON }, Golden { "action-1-lost", OUTCOME_LOST },
         Golden { "action-2-won", OUTCOME_WON }, Golden { "action-2-lost", OUTCOME_LOST },
         Golden { "action-3-won", OUTCOME_WON }, Golden { "action-3-lost", OUTCOME_LOST }),
-    [](const testing::TestParamInfo<Golden>& info) {
-        std::string name = info.param.mName;
-        for (char& c : name) {
-            if (c == '-')
-                c = '_';
-        }
-        return name;
-    });
+    GoldenName);
+
+// The arcade grid on 9 and 19 columns, with the same sweep a shot every 131
+// updates.
+INSTANTIATE_TEST_SUITE_P(Arcade, ScenarioGoldens,
+    testing::Values(Golden { "arcade-won-9", OUTCOME_WON }, Golden { "arcade-lost-9", OUTCOME_LOST },
+        Golden { "arcade-won-19", OUTCOME_WON }, Golden { "arcade-lost-19", OUTCOME_LOST }),
+    GoldenName);
