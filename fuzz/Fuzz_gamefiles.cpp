@@ -8,7 +8,7 @@
 #include "game/foundation/HighScores.h"
 #include "game/foundation/LevelData.h"
 #include "game/foundation/Profiles.h"
-#include "platform/AtomicFile.h"
+#include "UnsyncedFileOps.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,29 +21,6 @@
 using namespace Kolvi;
 
 namespace {
-
-// The system's operations without the syncs, which would slow every run to
-// the disk's pace.
-class UnsyncedFileOps : public AtomicFileOps {
-public:
-    FILE* CreateTemp(const std::string& target, unsigned permissions, std::string& tempPath) override
-    {
-        return SystemAtomicFileOps().CreateTemp(target, permissions, tempPath);
-    }
-    bool Write(FILE* file, const void* data, size_t size) override
-    {
-        return SystemAtomicFileOps().Write(file, data, size);
-    }
-    bool Flush(FILE* file) override { return SystemAtomicFileOps().Flush(file); }
-    bool Sync(FILE*) override { return true; }
-    bool Close(FILE* file) override { return SystemAtomicFileOps().Close(file); }
-    bool Rename(const std::string& from, const std::string& to) override
-    {
-        return SystemAtomicFileOps().Rename(from, to);
-    }
-    bool SyncFolder(const std::string&) override { return true; }
-    void Remove(const std::string& path) override { SystemAtomicFileOps().Remove(path); }
-};
 
 UnsyncedFileOps gOps;
 // A short folder of our own: the game refuses paths over 63 characters.

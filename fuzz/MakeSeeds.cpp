@@ -5,6 +5,11 @@
 #include "audiofiles/AudioFiles.h"
 #include "framework/app/DemoFileFormat.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "game/foundation/GameIds.h"
+#include "game/play/Game.h"
+#include "game/play/testing/LevelFixtures.h"
+#include "game/play/testing/PlayScript.h"
+#include "game/play/testing/PlaySession.h"
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/Win32Codes.h"
@@ -98,14 +103,40 @@ void WriteDemoSeeds(const std::filesystem::path& folder)
     WriteBytes(folder / "cut.dmo", std::string(file.begin(), file.begin() + static_cast<long>(file.size()) - 9));
 }
 
+// Seeds of the saved-game fuzzer: real saves of each mode's fixture level
+// early in a game and after some play.
+void WriteSavedGameSeeds(const std::filesystem::path& folder)
+{
+    using namespace Kolvi;
+    std::vector<ScriptEvent> script;
+    std::string error;
+    if (!ParseScript("10 move 300 200\n300 down 300 200 1\n302 up 300 200 1\n900 down 500 150 1\n"
+                     "902 up 500 150 1\n",
+            script, error))
+        std::abort();
+    for (int mode : { MODE_ADVENTURE, MODE_ARCADE, MODE_ACTION }) {
+        PlaySession session;
+        if (!session.Start(MakeFixtureLevel(mode), mode, 3, error))
+            std::abort();
+        session.SetScript(script);
+        for (int32_t updates : { 1, 1200 }) {
+            session.Run(updates - session.Updates());
+            const std::string name = "mode" + std::to_string(mode) + "-" + std::to_string(updates) + ".sav";
+            WriteBytes(folder / name, "VORN" + session.Game()->SavePayload());
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    std::filesystem::path root = argv[1];
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles", "demo" })
+    // Absolute: the play sessions of the saved-game seeds change the working folder.
+    std::filesystem::path root = std::filesystem::absolute(argv[1]);
+    for (const char* reader :
+        { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles", "demo", "savedgame" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -204,5 +235,6 @@ int main(int argc, char** argv)
     WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
     WriteGameFileSeeds(root / "gamefiles");
     WriteDemoSeeds(root / "demo");
+    WriteSavedGameSeeds(root / "savedgame");
     return 0;
 }

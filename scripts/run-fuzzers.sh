@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
-# the resource manifest, sounds, MP3, game files) with clang (ASan + UBSan) in
+# the resource manifest, sounds, MP3, game files, saved games) with clang (ASan + UBSan) in
 # build-fuzz/ and runs each for a bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
 set -euo pipefail
