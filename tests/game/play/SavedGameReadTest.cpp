@@ -3,6 +3,7 @@
 
 #include "game/foundation/ByteStream.h"
 #include "game/foundation/GameGlobals.h"
+#include "game/play/GameFlyerSet.h"
 #include "game/play/SavedGameCheck.h"
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
@@ -506,4 +507,54 @@ TEST(SavedGameRead, ActionIdsComeBackOnTheirOwnSlots)
     EXPECT_EQ(game.mFenixRunners[0].mTrackData, &gLevelData.mTracks[2]);
     EXPECT_EQ(game.mFenixTarget, &game.mChains[1]);
     session.Run(1000);
+}
+
+TEST(SavedGameRead, TheFlyersBlockFollowsTheGlobalsAndComesBack)
+{
+    std::string payload;
+    std::string block;
+    {
+        PlaySession session;
+        StartFixture(session, MODE_ARCADE, 11);
+        ASSERT_NE(gGameFlyers, nullptr);
+        Piece pieces[2];
+        pieces[0].mX = 500;
+        pieces[0].mColor = 3;
+        pieces[1].mX = 100;
+        pieces[1].mColor = 6;
+        Piece* const list[2] = { &pieces[0], &pieces[1] };
+        gGameFlyers->AddReleased(list, 2);
+        payload = session.Game()->SavePayload();
+        block.assign(static_cast<size_t>(gGameFlyers->SavedSize()), '\0');
+        gGameFlyers->Write(reinterpret_cast<uint8_t*>(block.data()));
+    }
+    EXPECT_EQ(WordAt(payload, HeaderWordAt(1)), 16 + 2 * 40);
+    ASSERT_EQ(block.size(), 96u);
+    EXPECT_EQ(payload.substr(128 + 274, 96), block);
+    EXPECT_EQ(WordAt(payload, 128 + 274 + 16 + 32), 3) << "the first flyer's colour";
+    EXPECT_EQ(GunBlockAt(payload), 128u + 274u + 96u);
+
+    const auto refused = [&](size_t at, int32_t value) {
+        PlaySession session;
+        StartFixture(session, MODE_ARCADE, 11);
+        std::string changed = payload;
+        PutWord(changed, at, value);
+        return !session.Game()->ReadSavePayload(reinterpret_cast<const uint8_t*>(changed.data()), changed.size());
+    };
+    const size_t flyer = 128 + 274 + 16;
+    EXPECT_TRUE(refused(flyer + 32, 8)) << "colour 8";
+    EXPECT_TRUE(refused(flyer + 20, 5)) << "state 5";
+    EXPECT_TRUE(refused(flyer + 28, 0)) << "frame period 0";
+    EXPECT_TRUE(refused(flyer, 0x7FC00000)) << "a NaN position";
+    EXPECT_TRUE(refused(128 + 274 + 8, 9)) << "spawn colour 9";
+    EXPECT_FALSE(refused(flyer + 32, 7));
+
+    PlaySession session;
+    StartFixture(session, MODE_ARCADE, 11);
+    ASSERT_EQ(gGameFlyers->SavedSize(), 0);
+    ASSERT_TRUE(session.Game()->ReadSavePayload(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+    ASSERT_EQ(gGameFlyers->SavedSize(), 96);
+    std::string back(96, '\0');
+    gGameFlyers->Write(reinterpret_cast<uint8_t*>(back.data()));
+    EXPECT_EQ(back, block);
 }
