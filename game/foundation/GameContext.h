@@ -16,6 +16,10 @@ constexpr int kStageSlots = 6; // stage art is indexed by stage 0-5
 constexpr int kPoleSlots = 6; // pole images per stage, 0-4 used (one per pass)
 constexpr int kStageLayerSlots = 5; // landscape layers 0-2, 3 unused, 4 the fade snapshot
 constexpr int kStageSnapshotSlot = 4;
+constexpr int kTrackPieceKinds = 18; // track sprites 0-17 of a stage
+constexpr int kTubeRows = 4; // horizontal, vertical, diagonal 45, diagonal 135
+constexpr int kTubeParts = 5; // body, first end, its tip, second end, its tip
+constexpr int kConnectorKinds = 8; // a track marker's connector number 0-7
 
 // The landscape's stage cross-fade as the screens see it.
 struct LandscapeFade {
@@ -59,6 +63,14 @@ public:
     // loading thread; null until then.
     MemoryImage* mTrackLayer1 = nullptr;
     MemoryImage* mTrackLayer2 = nullptr;
+    // The tracks' and the danger line's art per stage, owned like the stage
+    // art above; any entry may be null (drawn as nothing).
+    Image* mTrackPieceImages[kStageSlots][kTrackPieceKinds] = {};
+    Image* mTubeImages[kStageSlots][kTubeRows][kTubeParts] = {};
+    Image* mConnectorImages[kStageSlots][kConnectorKinds] = {};
+    Image* mWarningImages[kStageSlots] = {};
+    Image* mDeadlineImages[kStageSlots] = {};
+    Image* mDeadlineConnectorImages[kStageSlots] = {};
 
     GameContext() = default;
     GameContext(const GameContext&) = delete;
@@ -114,6 +126,9 @@ public:
     // Removes and deletes the screen left by a finished pan; the default has
     // no screens.
     virtual void DropScreen(int screenId);
+    // The landscape's pan has ended; dropScreen is the ScreenId it was given.
+    // The default drops that screen.
+    virtual void PanFinished(int dropScreen);
     // Deletes every image of one stage's art and clears its entries; the
     // default holds no stage art of its own.
     virtual void FreeStageArt(int stage);
