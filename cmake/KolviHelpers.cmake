@@ -4,6 +4,9 @@
 add_library(kolvi_options INTERFACE)
 # Pixel and geometry maths must not change with the CPU: no fused multiply-adds.
 target_compile_options(kolvi_options INTERFACE -Wall -Wextra -ffp-contract=off)
+# Crash reports walk the saved frame pointers and name source lines from the
+# program's map: keep the frame pointers and the line tables in every build.
+target_compile_options(kolvi_options INTERFACE -fno-omit-frame-pointer -g1)
 target_include_directories(kolvi_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kolvi_options INTERFACE Threads::Threads)
 if(KOLVI_SANITIZE)
@@ -61,4 +64,15 @@ function(kolvi_test target)
   if(ARG_THREADS)
     add_dependencies(kolvi_threaded_tests ${target})
   endif()
+endfunction()
+
+# kolvi_symbol_map(<target>)
+# Writes <target>.map beside the program after every link: its symbols and
+# source lines by section:offset, which crash reports are resolved with.
+function(kolvi_symbol_map target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND vorns-mapfile $<TARGET_FILE:${target}> $<TARGET_FILE_DIR:${target}>/${target}.map
+    COMMENT "Writing the symbol map of ${target}"
+    VERBATIM)
+  add_dependencies(${target} vorns-mapfile)
 endfunction()

@@ -5,6 +5,7 @@
 #include "platform/Libraries.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
+#include "platform/ProgramSpawner.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/Threads.h"
@@ -35,6 +36,8 @@ public:
     UrlOpener& GetUrlOpener() { return *mUrlOpener; }
     SingleInstance& GetSingleInstance() { return *mSingleInstance; }
     Process& GetProcess() { return *mProcess; }
+    // Other programs started by argument vector.
+    ProgramSpawner& GetSpawner() { return *mSpawner; }
     ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
     // The display device's library.
     DDAdapter& GetGraphics() { return *mGraphics; }
@@ -53,6 +56,7 @@ protected:
     std::unique_ptr<UrlOpener> mUrlOpener;
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<Process> mProcess;
+    std::unique_ptr<ProgramSpawner> mSpawner;
     ThreadPriorities mThreadPriorities;
     std::unique_ptr<DDAdapter> mGraphics;
     std::unique_ptr<AudioSystem> mAudio;

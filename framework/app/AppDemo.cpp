@@ -288,11 +288,4 @@ void KolviAppBase::ShowDemoMarkerList()
         mDemoJumpTarget = target;
 }
 
-// The developer keys come with the developer facilities; none is consumed
-// until then.
-bool KolviAppBase::DebugKeyDown(int)
-{
-    return false;
-}
-
 } // namespace Kolvi

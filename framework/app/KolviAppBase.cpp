@@ -149,8 +149,7 @@ KolviAppBase::~KolviAppBase()
     mWidgetManager = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
-    delete gDebugOverlayImage;
-    gDebugOverlayImage = nullptr;
+    DeleteDeveloperOverlays();
 
     mSharedImages.Clear();
 

@@ -160,8 +160,9 @@ public:
     bool mHasFocus = true;
     int mDrawTime = 0;
     int mScreenBltTime = 0;
-    bool mShowFPS = false;
-    int mShowFPSMode = 0;
+    // The developer overlay is shown; 0 frames per second, 1 mouse position.
+    bool mDebugOverlayOn = false;
+    int mDebugOverlayMode = 0;
     bool mAutoStartLoadingThread = true;
     bool mLoadingThreadStarted = false;
     std::atomic<bool> mLoadingThreadCompleted { false };
@@ -338,6 +339,16 @@ public:
     virtual void LostFocus();
     virtual bool SystemCharHook(char c);
     virtual bool DebugKeyDown(int key);
+    // The developer tools behind F11, Shift+F11 and F8: the frame as a
+    // numbered PNG in "_screenshots", every live image in "_dump", and the
+    // video memory statistics.
+    virtual void TakeScreenshot();
+    virtual void DumpImages();
+    virtual void ShowVideoStats();
+    // The text of the video memory statistics.
+    std::string GetVideoStatsText();
+    // A new developer overlay image: volatile, opaque, kept on a surface.
+    DDImage* MakeOverlayImage(int width, int height);
     virtual bool KeyHook(int key, bool ctrl, bool alt);
     virtual void CloseHook();
     void Hardware3DTested() override;

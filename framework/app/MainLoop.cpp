@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/ProfileScope.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
@@ -305,6 +306,7 @@ void KolviAppBase::UpdateTick()
 
 bool KolviAppBase::Draw()
 {
+    ProfileScope profileScope;
     auto fail = [this]() {
         mHasPendingDraw = false;
         return false;
@@ -316,10 +318,10 @@ bool KolviAppBase::Draw()
         return fail();
     }
 
-    if (mShowFPS) {
-        if (mShowFPSMode == 0)
+    if (mDebugOverlayOn) {
+        if (mDebugOverlayMode == 0)
             UpdateFpsOverlay();
-        else if (mShowFPSMode == 1)
+        else if (mDebugOverlayMode == 1 && mWidgetManager != nullptr)
             UpdateMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
         if (mPlayingDemo)
             UpdateDemoTimeOverlay();
@@ -342,7 +344,7 @@ bool KolviAppBase::Draw()
     ++mDrawCount;
     mDrawTime += TimeDiff(clock.MultimediaTime(), now);
 
-    if (mShowFPS && gDebugOverlayImage != nullptr) {
+    if (mDebugOverlayOn && gDebugOverlayImage != nullptr) {
         Image* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
         Graphics g(screen);
         SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(screen));
@@ -389,6 +391,7 @@ void KolviAppBase::DeferDeleteWidget(Widget* widget)
 
 void KolviAppBase::ProcessDeferredDeletes()
 {
+    ProfileScope profileScope;
     for (auto it = mDeferredDeletes.begin(); it != mDeferredDeletes.end();) {
         if (it->mDepth >= mUpdateAppDepth) {
             Widget* widget = it->mWidget;

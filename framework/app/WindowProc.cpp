@@ -1,5 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
+#include "framework/app/DebugKeys.h"
 #include "framework/app/MouseMessages.h"
 #include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
@@ -15,8 +16,6 @@
 namespace Kolvi {
 
 namespace {
-
-const char* const kDebugKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
 
 bool IsKeyMessage(uint32_t id)
 {

@@ -1,5 +1,5 @@
 #include "framework/display/DDInterface.h"
-#include "platform/gfx/D3DResult.h"
+#include "platform/gfx/DirectXNames.h"
 
 #include <cstdio>
 
@@ -7,9 +7,7 @@ namespace Kolvi {
 
 std::string GetDirectXErrorString(GfxResult result)
 {
-    if (const char* name = GfxResultName(result))
-        return name;
-    if (const char* name = D3DResultName(result))
+    if (const char* name = DirectXResultName(result))
         return name;
     char text[16];
     std::snprintf(text, sizeof(text), "%x", static_cast<unsigned int>(result));

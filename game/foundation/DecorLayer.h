@@ -53,4 +53,14 @@ extern std::atomic<uint8_t> gDecorState;
 extern int32_t gFrontLayerShift;
 extern int32_t gMiddleLayerShift;
 
+// Appends a level's decoration to gDecorBack (flagged entries, on the front
+// layer's shift) or gDecorFront: on stage number 3 "dekor1_2" to "dekor4_2"
+// follow the middle layer, everything else the front layer.
+void AddLevelDecoration(Image* image, const DecorEntry& entry, int32_t stage);
+// The entry's key as a terminated text (a stored key may fill its field).
+struct DecorKey {
+    char mText[sizeof(DecorEntry::mImageKey) + 1] = {};
+    explicit DecorKey(const DecorEntry& entry);
+};
+
 } // namespace Kolvi

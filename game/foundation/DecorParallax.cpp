@@ -178,7 +178,7 @@ void CDecorParallax::RotateCopiesRight()
 void CDecorParallax::FinishPan()
 {
     if (mApp != nullptr)
-        mApp->DropScreen(mDropScreen);
+        mApp->PanFinished(mDropScreen);
 }
 
 void CDecorParallax::StartStageFade(int newStage)

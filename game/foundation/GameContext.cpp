@@ -117,6 +117,11 @@ Image* GameContext::CopyScreenImage()
 
 void GameContext::DropScreen(int) { }
 
+void GameContext::PanFinished(int dropScreen)
+{
+    DropScreen(dropScreen);
+}
+
 void GameContext::FreeStageArt(int) { }
 
 } // namespace Kolvi

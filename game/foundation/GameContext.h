@@ -132,6 +132,9 @@ public:
     // Removes and deletes the screen left by a finished pan; the default has
     // no screens.
     virtual void DropScreen(int screenId);
+    // The landscape's pan has ended; dropScreen is the ScreenId it was given.
+    // The default drops that screen.
+    virtual void PanFinished(int dropScreen);
     // Deletes every image of one stage's art and clears its entries; the
     // default holds no stage art of its own.
     virtual void FreeStageArt(int stage);

@@ -6,8 +6,10 @@ namespace Kolvi {
 
 // Result of a sound-device call: 0 or above succeeded, below 0 failed. The
 // values are this program's own, except where a stored or shown number must
-// match (AUDIO_ERR_BUFFER_LOST); AudioResultName gives the symbolic names the
-// sound code's messages carry.
+// match (AUDIO_ERR_BUFFER_LOST) and the shared generic failure; the numbers
+// 1 to 9 are also held by the table of platform/gfx/DirectXNames.h, which
+// names them. AudioResultName gives the symbolic names the sound code's
+// messages carry.
 using AudioResult = int32_t;
 
 constexpr AudioResult AudioErrorCode(uint32_t number)
@@ -28,7 +30,7 @@ constexpr AudioResult AUDIO_ERR_OTHER_APP_HAS_PRIORITY = AudioErrorCode(8);
 constexpr AudioResult AUDIO_ERR_UNINITIALIZED = AudioErrorCode(9);
 constexpr AudioResult AUDIO_ERR_OUT_OF_MEMORY = AudioErrorCode(10);
 constexpr AudioResult AUDIO_ERR_INVALID_PARAM = AudioErrorCode(11);
-constexpr AudioResult AUDIO_ERR_GENERIC = AudioErrorCode(12);
+constexpr AudioResult AUDIO_ERR_GENERIC = static_cast<AudioResult>(0x80004005u);
 constexpr AudioResult AUDIO_ERR_BUFFER_LOST = static_cast<AudioResult>(0x88780096u);
 
 inline bool AudioFailed(AudioResult result)

@@ -23,6 +23,7 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeUrlOpener = Keep(std::make_unique<FakeUrlOpener>(), mUrlOpener);
     mFakeSingleInstance = Keep(std::make_unique<FakeSingleInstance>(), mSingleInstance);
     mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
+    mFakeSpawner = Keep(std::make_unique<FakeProgramSpawner>(), mSpawner);
     mGraphics = CreateFakeDDAdapter(mFakeWindows);
     mAudio = CreateFakeAudio();
     // The program's own music libraries, over the fake device; tests replace

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeAudio.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDDAdapter.h"
+#include "platform/fake/FakeProgramSpawner.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
 
@@ -23,6 +24,7 @@ public:
     FakeUrlOpener& GetFakeUrlOpener() { return *mFakeUrlOpener; }
     FakeSingleInstance& GetFakeSingleInstance() { return *mFakeSingleInstance; }
     FakeProcess& GetFakeProcess() { return *mFakeProcess; }
+    FakeProgramSpawner& GetFakeSpawner() { return *mFakeSpawner; }
 
 private:
     FakeClock* mFakeClock;
@@ -33,6 +35,7 @@ private:
     FakeUrlOpener* mFakeUrlOpener;
     FakeSingleInstance* mFakeSingleInstance;
     FakeProcess* mFakeProcess;
+    FakeProgramSpawner* mFakeSpawner;
 };
 
 // Installs a fresh FakePlatform for its lifetime and puts back whatever was

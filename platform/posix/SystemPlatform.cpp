@@ -3,6 +3,7 @@
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixProcess.h"
+#include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SpawnUrlOpener.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -27,6 +28,7 @@ public:
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>();
+        mSpawner = std::make_unique<PosixProgramSpawner>();
         mGraphics = CreateSystemDDAdapter(mWindows.get());
         mAudio = CreateSystemAudio();
         mLibraries = std::make_unique<Libraries>();

@@ -176,6 +176,9 @@ public:
     int mGotFocus = 0;
     int mLostFocus = 0;
     bool mWriteDemoAtExit = false;
+    // The application's own display on the fake adapter instead of the fake
+    // display.
+    bool mUseRealDisplay = false;
 
     TestApp() { mFakeDisplay = new FakeDisplay(); }
     ~TestApp() override
@@ -183,7 +186,7 @@ public:
         // A test's recording is not written into the working folder.
         if (!mWriteDemoAtExit)
             mRecordingDemo = false;
-        if (mDDInterface == nullptr)
+        if (mDDInterface != mFakeDisplay)
             delete mFakeDisplay;
         delete mMusicToUse;
     }
@@ -219,7 +222,10 @@ protected:
         mDefaultProcessed.push_back(message);
         return KolviAppBase::DefaultWindowProc(message);
     }
-    Kolvi::DisplayInterface* MakeDisplay() override { return mFakeDisplay; }
+    Kolvi::DisplayInterface* MakeDisplay() override
+    {
+        return mUseRealDisplay ? KolviAppBase::MakeDisplay() : mFakeDisplay;
+    }
 };
 
 // A fake platform with its clock starting at t0, an application initialised
@@ -233,7 +239,7 @@ public:
     TraceWidget* mWidget = nullptr;
     std::function<void(uint32_t)> mOnSleep;
 
-    explicit AppFixture(uint32_t t0 = 5000)
+    explicit AppFixture(uint32_t t0 = 5000, bool realDisplay = false)
         : mPlatform(t0)
     {
         Kolvi::FakeClock& clock = mPlatform->GetFakeClock();
@@ -244,6 +250,7 @@ public:
                 mOnSleep(ms);
         });
         mApp = new TestApp();
+        mApp->mUseRealDisplay = realDisplay;
         mApp->mFakeDisplay->mClock = &clock;
         mApp->mFakeDisplay->mTrace = &mTrace;
         mApp->Init();

@@ -19,7 +19,7 @@ public:
     std::deque<int> mResults;
     std::vector<bool> mInitWindowed;
     std::vector<bool> mInit3D;
-    std::string mError = "CreateSurface Windowed DrawSurface: DDERR_OUTOFMEMORY";
+    std::string mError = "CreateSurface Windowed DrawSurface: E_OUTOFMEMORY";
     bool mFresh3DVerdict = false;
 
     int Init(Window*, bool windowed) override
@@ -204,7 +204,7 @@ TEST(DisplayResults, AnyOtherFailureWithoutThreeDIsFatal)
         ASSERT_EQ(f.Boxes().size(), 1u);
         EXPECT_EQ(f.Boxes()[0].mText,
             std::string("Failed to initialize DirectDraw: ") + kResultNames[failure]
-                + " CreateSurface Windowed DrawSurface: DDERR_OUTOFMEMORY");
+                + " CreateSurface Windowed DrawSurface: E_OUTOFMEMORY");
         EXPECT_EQ(f.Boxes()[0].mCaption, "FATAL ERROR");
     }
     // Full screen answering a wrong depth is no reason to switch either.
@@ -215,7 +215,7 @@ TEST(DisplayResults, AnyOtherFailureWithoutThreeDIsFatal)
     ASSERT_EQ(f.Boxes().size(), 1u);
     EXPECT_EQ(f.Boxes()[0].mText,
         "Failed to initialize DirectDraw: RESULT_INVALID_COLORDEPTH CreateSurface Windowed DrawSurface: "
-        "DDERR_OUTOFMEMORY");
+        "E_OUTOFMEMORY");
 }
 
 TEST(DisplayResults, NoUsableModeAtAllAsksForSixteenBitColour)

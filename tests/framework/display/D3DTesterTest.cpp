@@ -196,7 +196,7 @@ TEST_F(D3DTesterTest, FailingCallsNameTheirStep)
     mFake.ClearFaults();
     Config().mIdentifier.mDeviceGuid[0] = 1;
     mFake.Inject(FAKE_D3D_DRAW_PRIMITIVE, GFX_E_FAIL);
-    EXPECT_EQ(Run()->mFailureReason, "DXError - DrawPrimitive: E_FAIL");
+    EXPECT_EQ(Run()->mFailureReason, "DXError - DrawPrimitive: DSERR_GENERIC");
     EXPECT_EQ(mFake.CallCount(FAKE_D3D_END_SCENE), mFake.CallCount(FAKE_D3D_BEGIN_SCENE));
 }
 

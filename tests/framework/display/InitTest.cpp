@@ -1,4 +1,5 @@
 #include "DisplayTestSupport.h"
+#include "platform/gfx/DirectXNames.h"
 
 #include <ostream>
 #include <string>
@@ -41,31 +42,31 @@ TEST_P(InitResultTest, EachFailingStepGivesItsResultAndText)
 
 INSTANTIATE_TEST_SUITE_P(Steps, InitResultTest,
     ::testing::Values(
-        InitCase { "CreateEx", true, DDCALL_CREATE_EX, 0, 2, "DirectDrawCreateEx: DDERR_GENERIC" },
+        InitCase { "CreateEx", true, DDCALL_CREATE_EX, 0, 2, "DirectDrawCreateEx: DSERR_GENERIC" },
         InitCase {
-            "Query", true, DDCALL_QUERY_INTERFACE, 0, 2, "QueryrInterface IID_IDirectDraw: DDERR_GENERIC" },
+            "Query", true, DDCALL_QUERY_INTERFACE, 0, 2, "QueryrInterface IID_IDirectDraw: DSERR_GENERIC" },
         InitCase { "WindowedPrimary", true, DDCALL_CREATE_SURFACE, 0, 3,
-            "CreateSurface Windowed Primary: DDERR_GENERIC" },
+            "CreateSurface Windowed Primary: DSERR_GENERIC" },
         InitCase { "WindowedDraw", true, DDCALL_CREATE_SURFACE, 1, 3,
-            "CreateSurface Windowed DrawSurface: DDERR_GENERIC" },
+            "CreateSurface Windowed DrawSurface: DSERR_GENERIC" },
         InitCase {
-            "WindowedClipper", true, DDCALL_CREATE_CLIPPER, 0, 1, "CreateClipper Windowed: DDERR_GENERIC" },
+            "WindowedClipper", true, DDCALL_CREATE_CLIPPER, 0, 1, "CreateClipper Windowed: DSERR_GENERIC" },
         InitCase { "OldCursorArea", true, DDCALL_CREATE_SURFACE, 2, 3,
-            "CreateSurface OldCursorArea: DDERR_GENERIC" },
+            "CreateSurface OldCursorArea: DSERR_GENERIC" },
         InitCase { "NewCursorArea", true, DDCALL_CREATE_SURFACE, 3, 3,
-            "CreateSurface NewCursorArea: DDERR_GENERIC" },
+            "CreateSurface NewCursorArea: DSERR_GENERIC" },
         InitCase { "Exclusive", false, DDCALL_SET_COOPERATIVE_LEVEL, 0, 4,
-            "SetCooperativeLevel FullScreen: DDERR_GENERIC" },
+            "SetCooperativeLevel FullScreen: DSERR_GENERIC" },
         InitCase {
-            "DisplayMode", false, DDCALL_SET_DISPLAY_MODE, 0, 5, "SetDisplayMode FullScreen: DDERR_GENERIC" },
+            "DisplayMode", false, DDCALL_SET_DISPLAY_MODE, 0, 5, "SetDisplayMode FullScreen: DSERR_GENERIC" },
         InitCase { "FullScreenPrimary", false, DDCALL_CREATE_SURFACE, 0, 3,
-            "CreateSurface FullScreen Primary: DDERR_GENERIC" },
+            "CreateSurface FullScreen Primary: DSERR_GENERIC" },
         InitCase {
-            "BackBuffer", false, DDCALL_GET_ATTACHED_SURFACE, 0, 3, "GetAttachedSurface: DDERR_GENERIC" },
+            "BackBuffer", false, DDCALL_GET_ATTACHED_SURFACE, 0, 3, "GetAttachedSurface: DSERR_GENERIC" },
         InitCase { "FullScreenDraw", false, DDCALL_CREATE_SURFACE, 1, 3,
-            "CreateSurface FullScreen DrawSurface: DDERR_GENERIC" },
+            "CreateSurface FullScreen DrawSurface: DSERR_GENERIC" },
         InitCase { "FullScreenClipper", false, DDCALL_CREATE_CLIPPER, 0, 1,
-            "CreateClipper FullScreen: DDERR_GENERIC" }),
+            "CreateClipper FullScreen: DSERR_GENERIC" }),
     [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.mName); });
 
 TEST_F(DisplayTest, AWindowedDesktopOf24Or8BitsGives6AndKeepsTheErrorText)
@@ -113,6 +114,27 @@ TEST(DirectXErrorString, NamesKnownCodesAndPrintsOthersInHex)
     EXPECT_EQ(GetDirectXErrorString(GFX_E_OUT_OF_MEMORY), "E_OUTOFMEMORY");
     EXPECT_EQ(GetDirectXErrorString(0x1234ABCD), "1234abcd");
     EXPECT_EQ(GetDirectXErrorString(static_cast<GfxResult>(0x80000001u)), "80000001");
+
+    struct Case {
+        uint32_t mCode;
+        const char* mText;
+    };
+    const Case cases[] = {
+        { 0x88760005u, "DDERR_ALREADYINITIALIZED" },
+        { 0x887601C2u, "DDERR_SURFACELOST" },
+        { 0x88780096u, "DSERR_BUFFERLOST" },
+        { 0x80004005u, "DSERR_GENERIC" },
+        { 0x80070057u, "DDERR_INVALIDPARAMS" },
+        { 0x8007000Eu, "E_OUTOFMEMORY" },
+        { 0u, "0" },
+        { 0x88760001u, "88760001" },
+        { 0x8878000Bu, "8878000b" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDirectXErrorString(static_cast<GfxResult>(c.mCode)), c.mText);
+    EXPECT_EQ(GetDirectXErrorString(GFX_E_FAIL), "DSERR_GENERIC");
+    for (const DirectXName& entry : DirectXNameTable())
+        EXPECT_EQ(GetDirectXErrorString(entry.mCode), entry.mName);
 }
 
 TEST_F(DisplayTest, GotDXErrorKeepsStepAndNameForFailuresOnly)
@@ -123,6 +145,8 @@ TEST_F(DisplayTest, GotDXErrorKeepsStepAndNameForFailuresOnly)
     EXPECT_EQ(mDisplay->mErrorString, "");
     EXPECT_TRUE(mDisplay->GotDXError(GFX_ERR_SURFACE_BUSY, "Lock"));
     EXPECT_EQ(mDisplay->mErrorString, "Lock: DDERR_SURFACEBUSY");
+    EXPECT_TRUE(mDisplay->GotDXError(GFX_E_FAIL, "Blt"));
+    EXPECT_EQ(mDisplay->mErrorString, "Blt: DSERR_GENERIC");
 }
 
 TEST_F(DisplayTest, AWindowedInitMakesTheScreenSurfacesAndCounts)

@@ -24,7 +24,7 @@ std::string NameOf(const std::string& entry)
 } // namespace
 
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-    const std::vector<std::string>& environment, const std::string& stderrFile)
+    const std::vector<std::string>& environment, const std::string& stderrFile, const std::string& workingFolder)
     : mStderrFile(stderrFile)
 {
     std::vector<std::string> env;
@@ -55,6 +55,8 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, mStderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         mPid = pid;

@@ -11,9 +11,11 @@ namespace KolviTest {
 class ProgramRun {
 public:
     // environment: "NAME=value" entries added to (or replacing) this
-    // process's; "NAME" alone removes the variable.
+    // process's; "NAME" alone removes the variable. workingFolder: where it
+    // starts (empty: this process's folder).
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment, const std::string& stderrFile);
+        const std::vector<std::string>& environment, const std::string& stderrFile,
+        const std::string& workingFolder = "");
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -25,7 +25,8 @@ constexpr int kSeconds = 60;
 struct UserFolders {
     KolviTest::TempDir mDir;
     std::string Config() const { return mDir.File("config"); }
-    std::string Settings() const { return Config() + "/Vorns/settings.ini"; }
+    // The settings key is the data file's prefix and the product name.
+    std::string Settings() const { return Config() + "/Vorns Project-Vorns/settings.ini"; }
     std::string Runtime() const { return mDir.Path(); }
     std::string StderrFile() const { return mDir.File("stderr.txt"); }
     std::vector<std::string> Environment(bool headless) const
@@ -88,6 +89,33 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
     // The single-instance guard's socket is gone with it.
     for (const auto& entry : std::filesystem::directory_iterator(user.Runtime()))
         EXPECT_FALSE(entry.is_socket()) << entry.path();
+}
+
+TEST(Program, StartedFromAnotherFolderFindsItsDataAndShowsTheLogo)
+{
+    UserFolders user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile(), "/");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
+        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !run.Running();
+    }));
+    ASSERT_TRUE(run.Running()) << run.Stderr();
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kSeconds), 0) << run.Stderr();
+    EXPECT_FALSE(Contains(run.Stderr(), "FATAL ERROR")) << run.Stderr();
+}
+
+TEST(Program, WithoutItsDataFileItSaysWhichAndEndsWithStatusOne)
+{
+    UserFolders user;
+    // A copy of the program alone in a folder.
+    const std::string program = user.mDir.File("vorns");
+    std::filesystem::copy_file(KOLVI_VORNS_PROGRAM, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ProgramRun run(program, {}, user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(kSeconds), 1);
+    EXPECT_TRUE(Contains(run.Stderr(), "FATAL ERROR: Cannot read the main data file data/vorns.ddm")) << run.Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGHUP, SIGTERM),

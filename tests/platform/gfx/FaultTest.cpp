@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultTest,
         FaultCase { "Blt", DDCALL_BLT, GFX_ERR_SURFACE_LOST, "DDERR_SURFACELOST" },
         FaultCase { "Flip", DDCALL_FLIP, GFX_ERR_SURFACE_LOST, "DDERR_SURFACELOST" },
         FaultCase { "Lock", DDCALL_LOCK, GFX_ERR_SURFACE_BUSY, "DDERR_SURFACEBUSY" },
-        FaultCase { "CreateDevice", DDCALL_CREATE_DEVICE, GFX_E_NO_INTERFACE, "E_NOINTERFACE" },
+        FaultCase { "CreateDevice", DDCALL_CREATE_DEVICE, GFX_E_NO_INTERFACE, "DSERR_NOINTERFACE" },
         FaultCase { "CreateClipper", DDCALL_CREATE_CLIPPER, GFX_E_OUT_OF_MEMORY, "E_OUTOFMEMORY" }),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.mName); });
 

@@ -1,0 +1,103 @@
+#include "framework/app/DebugKeys.h"
+
+#include "framework/app/DeveloperOverlays.h"
+#include "framework/app/DeveloperTools.h"
+#include "framework/app/KolviAppBase.h"
+#include "framework/util/StringUtil.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+#include <algorithm>
+#include <iterator>
+
+// The developer keys: on with Ctrl+Alt+D, and always during playback.
+
+namespace Kolvi {
+
+const char* const kDebugKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
+
+namespace {
+
+constexpr int kKeyR = 0x52;
+constexpr int kKeyF2 = 0x71;
+constexpr int kKeyF3 = 0x72;
+constexpr int kKeyF8 = 0x77;
+constexpr int kKeyF10 = 0x79;
+constexpr int kKeyF11 = 0x7A;
+
+} // namespace
+
+bool KolviAppBase::DebugKeyDown(int key)
+{
+    auto held = [this](uint32_t modifier) {
+        return mWidgetManager != nullptr && mWidgetManager->IsKeyDown(static_cast<int>(modifier));
+    };
+    const bool shift = held(VK_SHIFT);
+    const bool ctrl = held(VK_CONTROL);
+    const bool alt = held(VK_MENU);
+    DeveloperTools* tools = GetDeveloperTools();
+
+    switch (key) {
+    case kKeyR:
+        if (alt && tools != nullptr) {
+            if (tools->ReparseModValues())
+                GetPlatform().GetProcess().PlaySoundFile(kDebugKeysSound);
+            else if (mWidgetManager != nullptr)
+                std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
+        }
+        return false;
+    case kKeyF2:
+        if (tools == nullptr)
+            return false;
+        if (!tools->IsProfiling()) {
+            ResetUpdateClock();
+            tools->StartProfiling();
+        } else {
+            tools->StopProfiling();
+            ShowMessageBox(tools->GetPerfReport(), "Perf Results", 0);
+            ResetUpdateClock();
+        }
+        return false;
+    case kKeyF3:
+        if (shift) {
+            mDebugOverlayMode = mDebugOverlayMode + 1 >= 2 ? 0 : mDebugOverlayMode + 1;
+            mDebugOverlayOn = true;
+        } else {
+            mDebugOverlayOn = !mDebugOverlayOn;
+        }
+        if (mWidgetManager != nullptr)
+            mWidgetManager->MarkSubtreeDirty();
+        if (mDebugOverlayOn)
+            RestartFpsCounter();
+        return false;
+    case kKeyF8:
+        if (shift) {
+            Set3DAcceleration(!IsHardware3DOn(), true);
+            ShowMessageBox(FormatString("3D-Mode: %s", IsHardware3DOn() ? "ON" : "OFF"), "Mode Switch", 0);
+        } else {
+            ShowVideoStats();
+        }
+        return true;
+    case kKeyF10:
+        if (ctrl) {
+            mUpdateMultiplier = mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
+        } else if (shift) {
+            mStepMode = 0;
+            ResetUpdateClock();
+        } else {
+            mStepMode = 1;
+        }
+        return true;
+    case kKeyF11:
+        if (shift)
+            DumpImages();
+        else
+            TakeScreenshot();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Kolvi

@@ -1,0 +1,64 @@
+#include "framework/diagnostics/CrashHandOver.h"
+
+#include "framework/diagnostics/CrashSymbols.h"
+#include "platform/Platform.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+std::atomic<int> gDisplayOverride { -1 };
+
+bool IsHeadlessDriver(const char* driver)
+{
+    return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+bool IsSet(const char* value)
+{
+    return value != nullptr && value[0] != 0;
+}
+
+} // namespace
+
+bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, const char* waylandDisplay)
+{
+    return !IsHeadlessDriver(videoDriver) && (IsSet(display) || IsSet(waylandDisplay));
+}
+
+bool CrashDisplayAvailable()
+{
+    const int fixed = gDisplayOverride.load();
+    if (fixed >= 0)
+        return fixed != 0;
+    return CrashDisplayAvailableFor(getenv("SDL_VIDEODRIVER"), getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"));
+}
+
+void SetCrashDisplayOverride(int available)
+{
+    gDisplayOverride = available;
+}
+
+bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
+{
+    // Early in the start no platform exists yet: the report stays in its file.
+    Platform* platform = GetInstalledPlatform();
+    if (platform == nullptr)
+        return false;
+    char folder[] = "/tmp/vorns-crash-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return false;
+    bool started = false;
+    if (WriteCrashWindowInputs(folder, inputs)) {
+        const char* argv[] = { ProgramFilePath(), kCrashWindowOption, folder, nullptr };
+        started = platform->GetSpawner().SpawnAndWait(argv, nullptr) >= 0;
+    }
+    RemoveCrashWindowInputs(folder);
+    return started;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "framework/diagnostics/CrashWindowInputs.h"
+
+namespace Kolvi {
+
+// The command-line item that starts the program in its crash-window mode,
+// followed by the folder of its inputs.
+inline constexpr const char* kCrashWindowOption = "--crash-window";
+
+// Whether crash windows can be shown: a display server is named and SDL is
+// not held to a headless driver. Tests fix the answer (1 yes, 0 no, -1 ask
+// the environment again).
+bool CrashDisplayAvailable();
+void SetCrashDisplayOverride(int available);
+// The rule itself, over the environment's values (null where unset).
+bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, const char* waylandDisplay);
+
+// Writes the inputs into a fresh private folder, starts this program in its
+// crash-window mode through the platform's spawner (an argument vector, no
+// shell) and waits for it; the folder is removed afterwards. False when
+// nothing could be started.
+bool HandOverToCrashWindows(const CrashWindowInputs& inputs);
+
+} // namespace Kolvi

@@ -1,0 +1,206 @@
+#include "framework/diagnostics/CrashReport.h"
+
+#include "framework/app/KolviAppBase.h"
+#include "framework/diagnostics/CallStack.h"
+#include "framework/diagnostics/CrashCodes.h"
+#include "framework/diagnostics/CrashHandOver.h"
+#include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/MapFile.h"
+#include "framework/diagnostics/MemoryRegions.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace Kolvi {
+
+bool gShowCrashWindow = true;
+std::string gCrashDemoFile;
+bool gUploadDemo = false;
+
+namespace {
+
+// The report is put together here without the heap; only the application's
+// own text, the symbol names and the map lookup need it afterwards.
+constexpr size_t kReportSize = 128 * 1024;
+char gReportStorage[kReportSize];
+MemoryRegions gMemory;
+CrashReportTexts gLatest;
+
+void AppendRegisters(const CrashRegisters& r, CrashText& out)
+{
+    using U = unsigned long long;
+    out.AppendFormat("RAX:%016llX RBX:%016llX RCX:%016llX RDX:%016llX RSI:%016llX RDI:%016llX\r\n", U(r.mRax),
+        U(r.mRbx), U(r.mRcx), U(r.mRdx), U(r.mRsi), U(r.mRdi));
+    out.AppendFormat("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n", U(r.mRip), U(r.mRsp), U(r.mRbp));
+    out.AppendFormat("CS:%04X SS:%04X DS:%04X ES:%04X FS:%04X GS:%04X\r\n", r.mCs, r.mSs, r.mDs, r.mEs, r.mFs,
+        r.mGs);
+    out.AppendFormat("Flags:%08X\r\n", r.mFlags);
+}
+
+void WriteAll(int fd, const char* text, size_t length)
+{
+    while (length > 0) {
+        const ssize_t put = write(fd, text, length);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        text += put;
+        length -= static_cast<size_t>(put);
+    }
+}
+
+// Ends a demo being recorded with a filler event at the crash's update and
+// writes it; chooses what the upload sends; then no demo is touched again.
+void FinishDemo(KolviAppBase& app)
+{
+    const bool recording = app.mRecordingDemo;
+    if (recording) {
+        app.DemoWriteCommand(DemoFiller);
+        app.WriteDemoFile();
+        gCrashDemoFile = app.mDemoFileName;
+    }
+    gUploadDemo = recording;
+    const std::string upload = app.GetCrashUploadFileName();
+    if (!upload.empty()) {
+        gCrashDemoFile = upload;
+        gUploadDemo = true;
+    }
+    app.mRecordingDemo = false;
+    app.mPlayingDemo = false;
+}
+
+void ShowCrashWindows(KolviAppBase* app)
+{
+    CrashWindowInputs inputs;
+    inputs.mTitle = gLatest.mTitle;
+    inputs.mReport = gLatest.mReport;
+    inputs.mClipboardText = gLatest.mUnresolved;
+    inputs.mAllowReportSubmit = gAllowReportSubmit;
+    inputs.mReportHost = gReportHost;
+    inputs.mCrashMessage = gCrashMessage;
+    inputs.mSubmitPrompt = gSubmitPrompt;
+    inputs.mConnectFailedText = gConnectFailedText;
+    inputs.mHasApp = app != nullptr;
+    if (app != nullptr) {
+        inputs.mProductName = app->mProductName;
+        inputs.mProductVersion = app->mProductVersion;
+        app->GetCrashReportFields(inputs.mFields);
+    }
+    inputs.mDemoFile = gCrashDemoFile;
+    inputs.mUploadDemo = gUploadDemo;
+    HandOverToCrashWindows(inputs);
+}
+
+} // namespace
+
+void AppendSysInfoText(CrashText& out)
+{
+    utsname name;
+    if (uname(&name) == 0)
+        out.AppendFormat("OS Ver: %s %s %s\r\n", name.sysname, name.release, name.version);
+    else
+        out.Append("OS Ver: \r\n");
+}
+
+std::string GetSysInfoText()
+{
+    CrashTextBuffer<1024> text;
+    AppendSysInfoText(text);
+    return text.ToString();
+}
+
+void WriteCrashFile(const char* text, size_t length)
+{
+    const int fd = open("crash.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    WriteAll(fd, text, length);
+    WriteAll(fd, "\r\n", 2);
+    close(fd);
+}
+
+const CrashReportTexts& LatestCrashReport()
+{
+    return gLatest;
+}
+
+void BuildCrashReport(const CrashException& exception)
+{
+    const bool symbols = LoadImageHlp();
+    gMemory.TakeSnapshot();
+    CrashText report(gReportStorage, sizeof(gReportStorage));
+
+    const auto address = static_cast<unsigned long long>(exception.mAddress);
+    const auto thread = static_cast<unsigned>(syscall(SYS_gettid));
+    if (const char* name = FindExceptionName(exception.mCode))
+        report.AppendFormat("Exception: %s (code 0x%x) at address %08llX in thread %X\r\n", name, exception.mCode,
+            address, thread);
+    else
+        report.AppendFormat(
+            "Unknown exception: (code 0x%x) at address %08llX in thread %X\r\n", exception.mCode, address, thread);
+
+    // An address in no module keeps both lines, with no name and zeros.
+    char module[2048] = {};
+    int section = 0;
+    int offset = 0;
+    if (!GetLogicalAddress(exception.mAddress, module, sizeof(module), section, offset)) {
+        module[0] = 0;
+        section = 0;
+        offset = 0;
+    }
+    report.AppendFormat("Module: %s\r\n", FileNameOf(module));
+    report.AppendFormat("Logical Address: %04X:%08X\r\n\r\n", static_cast<unsigned>(section),
+        static_cast<unsigned>(offset));
+    char title[64];
+    CrashText titleText(title, sizeof(title));
+    titleText.AppendFormat("Exception at %04X:%08X", static_cast<unsigned>(section), static_cast<unsigned>(offset));
+
+    const size_t stackStart = report.Size();
+    if (symbols)
+        GetImageHlpCallstack(exception, 0, gMemory, report);
+    if (!symbols || report.Size() == stackStart)
+        GetFramePointerCallstack(exception.mRegisters, gMemory, report);
+    report.Append("\r\n");
+    AppendRegisters(exception.mRegisters, report);
+    report.Append("\r\n");
+    AppendSysInfoText(report);
+
+    // What the report holds so far goes to the file at once: should anything
+    // below fail, the file still tells what happened.
+    WriteCrashFile(report.Data(), report.Size());
+
+    KolviAppBase* app = gCrashApp;
+    if (app != nullptr) {
+        const std::string info = app->GetCrashInfoText();
+        if (!info.empty()) {
+            report.Append("\r\n");
+            report.Append(info);
+        }
+    }
+    gLatest.mTitle = title;
+    gLatest.mUnresolved = report.ToString();
+    gLatest.mReport = gLatest.mUnresolved;
+    if (symbols)
+        ResolveMapFileSymbols(gLatest.mReport);
+    WriteCrashFile(gLatest.mReport.data(), gLatest.mReport.size());
+
+    if (app != nullptr)
+        FinishDemo(*app);
+    if (gShowCrashWindow && CrashDisplayAvailable())
+        ShowCrashWindows(app);
+    FreeImageHlp();
+}
+
+int CrashExceptionFilter(const CrashException& exception)
+{
+    if (KolviAppBase* app = gCrashApp)
+        app->PrepareForCrash();
+    BuildCrashReport(exception);
+    return 0;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "framework/diagnostics/CrashWindowInputs.h"
+
+namespace Kolvi {
+
+// What the crash-window mode runs with the inputs it was handed; returns the
+// program's exit code. Until one is set the mode ends at once, as closing
+// the window would.
+using CrashWindowRunner = int (*)(const CrashWindowInputs& inputs);
+void SetCrashWindowRunner(CrashWindowRunner runner);
+
+// The crash-window mode when the command line asks for it
+// ("--crash-window <folder>"): reads the inputs and runs the runner. Returns
+// -1 when the command line does not ask for it; 1 when the inputs cannot be
+// read.
+int RunCrashWindowMode(int argc, char** argv);
+
+} // namespace Kolvi

@@ -1,0 +1,241 @@
+#include "game/app/GameApp.h"
+
+#include "framework/display/DDImage.h"
+#include "framework/raster/RasterFillTable.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/widgets/GameCursor.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/LogoScreens.h"
+#include "game/app/WindowIcon.h"
+#include "game/foundation/DecorParallax.h"
+#include "game/foundation/EngineImageBase.h"
+#include "game/foundation/EngineResource.h"
+#include "game/foundation/FixedText.h"
+#include "game/foundation/GameImages.h"
+#include "game/foundation/GameOptions.h"
+#include "game/foundation/HighScores.h"
+#include "game/foundation/Profiles.h"
+#include "game/foundation/ResourceHandles.h"
+#include "game/foundation/SoftwareCursor.h"
+#include "game/play/Game.h"
+#include "platform/Window.h"
+
+namespace Kolvi {
+
+GameApp* gGameApp = nullptr;
+std::atomic<bool> gLoadingCompleteLogo { false };
+
+namespace {
+
+constexpr const char* kDataFile = "data/vorns.ddm";
+constexpr int kLargestWindowSide = 8192;
+constexpr int kStages = 5; // a profile's stage number is 1 to 5
+
+// The screens the destructor deletes, in its order.
+constexpr ScreenId kExitOrder[] = { SCREEN_MAIN_MENU, SCREEN_OPTIONS, SCREEN_CREDITS, SCREEN_COMPANY_LOGO,
+    SCREEN_GAME_LOGO, SCREEN_PLAYER, SCREEN_GAME_MENU, SCREEN_NEXT_LEVEL, SCREEN_MAP, SCREEN_SCORES,
+    SCREEN_STAGE, SCREEN_HELP, SCREEN_DIFFICULTY, SCREEN_CONTINUE, SCREEN_GAME };
+
+bool IsUsableHeader(const CEngineResource& resource)
+{
+    const DataFileHeader& header = resource.mHeader;
+    return resource.HasHeader() && header.mWidth > 0 && header.mHeight > 0 && header.mWidth <= kLargestWindowSide
+        && header.mHeight <= kLargestWindowSide;
+}
+
+std::string FieldText(const char* field, size_t size)
+{
+    return std::string(FixedTextView(field, size));
+}
+
+} // namespace
+
+GameApp::GameApp()
+{
+    FillScreenRows();
+    // The data file is read from the working folder, which the entry point
+    // has already set to the program's folder.
+    mEngineResource = new CEngineResource(kDataFile);
+    mSharedLayout = new CEngineImageBase(mEngineResource, this);
+    mDebugKeysOn = false;
+    mAutoEnable3D = true;
+    if (IsUsableHeader(*mEngineResource)) {
+        const DataFileHeader& header = mEngineResource->mHeader;
+        mWidth = header.mWidth;
+        mHeight = header.mHeight;
+        mProductName = FieldText(header.mProductName, sizeof(header.mProductName));
+        mProductVersion = FieldText(header.mSubtitle, sizeof(header.mSubtitle));
+        mTitle = mProductName + " - " + mProductVersion;
+        mRegistryKey = FieldText(header.mKeyPrefix, sizeof(header.mKeyPrefix)) + mProductName;
+    }
+    InitRasterFillTable();
+    // The cursor files are read once the window system runs (Init).
+    gCursorKind = 3;
+}
+
+GameApp::~GameApp()
+{
+    delete mEngineResource;
+    mEngineResource = nullptr;
+    delete mTrackLayer1;
+    delete mTrackLayer2;
+    mTrackLayer1 = nullptr;
+    mTrackLayer2 = nullptr;
+    HideDecor();
+    // A cross-fade cut short leaves the stage it was going to.
+    for (int stage = 0; stage < kStageSlots; ++stage)
+        FreeStageArt(stage);
+    for (ScreenId id : kExitOrder)
+        HideScreen(id);
+    while (!mPendingDrops.empty())
+        DeleteScreen(mPendingDrops.front());
+
+    const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
+    if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
+        gOptionFullscreen = realFullscreen;
+        if (HasCurrentProfile())
+            gCurrentProfile->mFullscreen = gOptionFullscreen;
+    }
+    SaveAndClearProfiles();
+
+    mSharedLayout->ReleaseImages();
+    delete mSharedLayout;
+    mSharedLayout = nullptr;
+    // The handles pointed into the shared layout.
+    ClearGameImages();
+    if (mResourceManager != nullptr)
+        mResourceManager->UnloadGroup("");
+    for (Cursor*& cursor : gWindowsCursors)
+        cursor = nullptr;
+    for (auto& cursor : mCursorFiles)
+        cursor.reset();
+    RemoveGameCursorHooks();
+    // Only a shortcut file naming an http or https address opens anything.
+    if (mInitialized)
+        OpenURL("play.url", false);
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+void GameApp::ReportStartupFailure(const std::string& text)
+{
+    mExitStatus = 1;
+    mShutdownRequested = true;
+    ShowFatalError(text);
+}
+
+void GameApp::Init()
+{
+    if (!IsUsableHeader(*mEngineResource)) {
+        // Before any window: without its header the game has no size, title
+        // or settings key.
+        mExitStatus = 1;
+        ShowFatalError(std::string("Cannot read the main data file ") + kDataFile);
+        ExitWithCode(1);
+    }
+    KolviAppBase::Init();
+    if (!mInitialized)
+        return;
+    gGameApp = this;
+    LoadCursors();
+    std::unique_ptr<MemoryImage> icon = MakeWindowIcon();
+    SetWindowIcon(icon.get());
+    InstallGameCursorHooks({ &SetSoftwareCursorPos, &DrawSoftwareCursor });
+
+    if (LoadProfiles("profile.dat")) {
+        const PlayerProfile& profile = *gCurrentProfile;
+        gOptionCustomCursor = profile.mCustomCursor;
+        gOptionFullscreen = profile.mFullscreen;
+        gOptionAcceleration = profile.mAcceleration;
+        const int stage = profile.mStage[MODE_ADVENTURE];
+        // A damaged stage number starts on the first stage; the profile keeps it.
+        mStage = stage >= 1 && stage <= kStages ? stage - 1 : 0;
+        SetMusicVolume(profile.mMusicVolume);
+        SetSfxVolume(profile.mSoundVolume);
+    } else {
+        mStage = 0;
+        gOptionCustomCursor = 1;
+        gOptionFullscreen = 1;
+        gOptionAcceleration = 1;
+        SetMusicVolume(0.5);
+        SetSfxVolume(0.7);
+        gGameMode = MODE_ADVENTURE;
+    }
+    LoadHighScores("highscore.dat");
+    ChangeScreenMode(gOptionFullscreen == 0, gOptionAcceleration != 0, false);
+    ReadResourceManifest("data/data.xml");
+    if (!mResourceManager->LoadGroup("Loading") || !TakeLoadingResourceIds(mResourceManager)) {
+        mExitStatus = 1;
+        mShutdownRequested = true;
+        ReportResourceError(true);
+    }
+    if (OpenCompanyLogo() && LoadStageArt(mStage))
+        ShowDecor();
+}
+
+bool GameApp::OpenCompanyLogo()
+{
+    mMusicInterface->LoadMusic(0, "data/sound/menu_sample.ogg");
+    static_cast<KolviAppBase*>(this)->PlaySoundEffect(SOUND_START_GAME, false);
+    return ShowScreen(SCREEN_COMPANY_LOGO, SLIDE_NONE, -1);
+}
+
+void GameApp::LoadingFinished() { }
+
+bool GameApp::SkipChangeDirectory(const std::string& folder)
+{
+    return mProgramFolderSet || KolviAppBase::SkipChangeDirectory(folder);
+}
+
+DDImage* GameApp::LoadImageFile(const std::string& path, bool commitBits)
+{
+    return KolviAppBase::LoadImageFile(path, commitBits);
+}
+
+bool GameApp::HasGameScreen() const
+{
+    return mGame != nullptr;
+}
+
+bool GameApp::HasCompanyLogoScreen() const
+{
+    return mCompanyLogoScreen != nullptr;
+}
+
+LandscapeFade GameApp::GetLandscapeFade() const
+{
+    return mDecor != nullptr ? mDecor->GetFade() : LandscapeFade();
+}
+
+int GameApp::GetWindowWidth() const
+{
+    return mWidth;
+}
+
+int GameApp::GetWindowHeight() const
+{
+    return mHeight;
+}
+
+void GameApp::PlaySoundEffect(int id)
+{
+    static_cast<KolviAppBase*>(this)->PlaySoundEffect(id, false);
+}
+
+void GameApp::StopMusic(int songId)
+{
+    mMusicInterface->StopMusic(songId);
+}
+
+void GameApp::FadeInMusic(int songId, int offset, double speed, bool loop)
+{
+    mMusicInterface->FadeIn(songId, offset, speed, !loop);
+}
+
+DDImage* GameApp::CopyScreenImage()
+{
+    return KolviAppBase::CopyScreenImage();
+}
+
+} // namespace Kolvi

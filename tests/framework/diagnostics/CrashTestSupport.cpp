@@ -1,0 +1,127 @@
+#include "CrashTestSupport.h"
+
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// The address sanitizer must leave the fault signals to the crash handler.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+           "allow_user_segv_handler=1";
+}
+
+namespace KolviCrashTest {
+
+ChildResult RunChild(const std::string& folder, const std::function<void()>& body)
+{
+    ChildResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(90);
+        // Whatever happens, the child never returns into the test runner.
+        try {
+            body();
+        } catch (...) {
+            _exit(92);
+        }
+        _exit(91);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return result;
+    result.mSignaled = WIFSIGNALED(status);
+    result.mSignal = result.mSignaled ? WTERMSIG(status) : 0;
+    result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.mCrashText = KolviTest::ReadFileBytes(folder + "/crash.txt");
+    return result;
+}
+
+namespace {
+
+bool IsUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool Match(const char* text, const char* pattern)
+{
+    if (*pattern == 0)
+        return *text == 0;
+    if (*pattern == '*') {
+        for (const char* t = text;; ++t) {
+            if (Match(t, pattern + 1))
+                return true;
+            if (*t == 0)
+                return false;
+        }
+    }
+    if (*pattern == '%') {
+        for (const char* t = text; IsUpperHex(*t); ++t) {
+            if (Match(t + 1, pattern + 1))
+                return true;
+        }
+        return false;
+    }
+    if (*text == 0)
+        return false;
+    if (*pattern == '#' ? !IsUpperHex(*text) : *pattern != *text)
+        return false;
+    return Match(text + 1, pattern + 1);
+}
+
+} // namespace
+
+bool MatchesShape(const std::string& text, const std::string& pattern)
+{
+    return Match(text.c_str(), pattern.c_str());
+}
+
+std::string ProgramMapPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string() + ".map";
+}
+
+std::vector<std::string> ReportLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+__attribute__((noinline)) void WriteThroughPointer(int* pointer)
+{
+    asm volatile("movl $1, (%0)" : : "r"(pointer) : "memory");
+}
+
+__attribute__((noinline)) int DivideIntegers(int a, int b)
+{
+    int quotient = 0;
+    asm volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(a), "r"(b) : "rdx", "cc");
+    return quotient;
+}
+
+__attribute__((noinline)) void Throw()
+{
+    throw std::runtime_error("not caught");
+}
+
+void ThrowPastNoexcept() noexcept
+{
+    Throw();
+}
+
+} // namespace KolviCrashTest

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "game/app/GameApp.h"
+#include "game/foundation/Profiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "support/TempDir.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace KolviTest {
+
+// Music calls as text: "Load 1 data/sound/game_sample.ogg", "FadeIn 0 0 0.02 0",
+// "FadeOut 2 1 0.004", "Stop 3"; IsPlaying answers from mPlaying.
+class RecordingMusic : public Kolvi::MusicInterface {
+public:
+    bool LoadMusic(int songId, const std::string& fileName) override;
+    void FadeIn(int songId, int offset, double speed, bool noLoop) override;
+    void FadeOut(int songId, bool stopWhenFaded, double speed) override;
+    void StopMusic(int songId) override;
+    bool IsPlaying(int songId) override;
+
+    std::vector<std::string> Calls();
+    void ClearCalls();
+    std::set<int> mPlaying;
+
+private:
+    void Add(const std::string& call);
+    std::mutex mMutex;
+    std::vector<std::string> mCalls;
+};
+
+// Sounds "load" without reading a file; a load can ask for a shutdown.
+class RecordingSounds : public Kolvi::SoundManager {
+public:
+    bool LoadSound(int id, const std::string& name) override;
+    bool IsSoundPlaying(int id) override;
+
+    std::vector<std::string> mLoaded;
+    // Called with the number of sounds loaded so far, after each load.
+    std::function<void(int)> mOnLoad;
+};
+
+// The game's application over the fake platform: image loads, effects and
+// music are recorded; which effects play is up to the test.
+class TestGameApp : public Kolvi::GameApp {
+public:
+    TestGameApp();
+    ~TestGameApp() override;
+
+    Kolvi::DDImage* LoadImageFile(const std::string& path, bool commitBits) override;
+    void PlaySoundEffect(int id, bool onlyIfNotPlaying) override;
+    bool IsSoundPlaying(int id) override;
+    Kolvi::MusicInterface* MakeMusicInterface(Kolvi::Window* window) override;
+    void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
+
+    std::vector<std::string> ImageLoads();
+    void ClearImageLoads();
+
+    RecordingMusic* mMusic; // owned by the application once made
+    RecordingSounds* mSounds; // owned by the application
+    std::vector<int> mEffects; // ids played, in order
+    std::set<int> mEffectsPlaying;
+    std::vector<std::string> mScreenModes; // "windowed 3D force" as 0/1 digits
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mImageLoads;
+    bool mMusicHandedOver = false;
+};
+
+// The folder of the data set the generator wrote beside the game program.
+const std::string& BaseDataTree();
+
+// A copy of the generated data folder (without sounds and music) in a fresh
+// folder.
+class DataTree {
+public:
+    DataTree();
+    const std::string& Path() const { return mDir.Path(); }
+    std::string File(const std::string& relative) const { return mDir.File(relative); }
+    void Remove(const std::string& relative) const;
+    void Write(const std::string& relative, const std::string& bytes) const;
+
+private:
+    TempDir mDir;
+};
+
+// A profile named name with its options on, volumes 0.5, every mode on pass
+// 0, stage 1, level 1, and the adventure stage given.
+Kolvi::PlayerProfile MakeProfile(const char* name, int adventureStage);
+// "profile.dat" holding the profiles, the current one named current.
+std::string ProfileFileBytes(const std::vector<Kolvi::PlayerProfile>& profiles, const char* current);
+
+// Every global the application and its screens touch, back to its start
+// value.
+void ResetGameGlobals();
+
+// A fake platform, a data tree as working folder and the application made on
+// it (not yet initialised).
+class GameAppFixture {
+public:
+    GameAppFixture();
+    ~GameAppFixture();
+    GameAppFixture(const GameAppFixture&) = delete;
+    GameAppFixture& operator=(const GameAppFixture&) = delete;
+
+    // Makes the application now (after the test changed the tree).
+    TestGameApp& Make();
+    // Makes (when needed) and initialises it.
+    TestGameApp& Start();
+    // Runs the loading body on this thread.
+    void Load();
+    // n update ticks of the main loop.
+    void Tick(int n = 1);
+    // Ends the application object (its destructor's work).
+    void Finish();
+
+    Kolvi::FakePlatform& Platform() { return mPlatform.Get(); }
+    std::vector<std::string> FatalBoxes();
+
+    Kolvi::ScopedFakePlatform mPlatform;
+    DataTree mTree;
+    std::unique_ptr<TestGameApp> mApp;
+
+private:
+    std::string mOldFolder;
+};
+
+// A full-window screen standing in for a screen another part of the game
+// makes; counts its own deletion.
+class TestScreen;
+// Puts a test screen into the empty row of screenId; creations and
+// deletions are counted.
+struct TestRow {
+    int mCreated = 0;
+    int mDeleted = 0;
+    std::vector<int> mExtras;
+};
+void InstallTestRow(Kolvi::GameApp& app, int screenId, TestRow& counts);
+
+} // namespace KolviTest
