@@ -14,7 +14,9 @@ out=build-tsan
 started=$(date +%s)
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
+# The crash handler builds its report with the heap once the process is
+# already lost; that is not a race, so signal-unsafe calls are not reported.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 
 # -O1 with line tables only: reports keep their file and line, and the test
 # programs build in about half the time of -O2 -g.
