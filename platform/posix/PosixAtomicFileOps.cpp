@@ -109,8 +109,10 @@ public:
 
 AtomicFileOps& SystemAtomicFileOps()
 {
-    static PosixAtomicFileOps ops;
-    return ops;
+    // Never destroyed: settings and other files are still written while
+    // the program's statics are being torn down at exit.
+    static PosixAtomicFileOps* ops = new PosixAtomicFileOps;
+    return *ops;
 }
 
 } // namespace Kolvi
