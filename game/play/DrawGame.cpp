@@ -18,7 +18,7 @@ namespace Kolvi {
 
 namespace {
 
-    void DrawPieceBy(Graphics& g, const Piece& piece)
+    void DrawVornBy(Graphics& g, const Piece& piece)
     {
         if (gOptionAcceleration != 0)
             piece.Draw(g);
@@ -104,7 +104,7 @@ void CGame::DrawTracks(Graphics& g) const
             chain.DrawSimple(g);
     }
     for (const Piece& runner : mFenixRunners)
-        DrawPieceBy(g, runner);
+        DrawVornBy(g, runner);
     DrawRunOut(g);
     if (mApp != nullptr && mApp->mTrackLayer2 != nullptr)
         g.DrawImage(mApp->mTrackLayer2, mSlideX, 0);
@@ -139,7 +139,7 @@ void CGame::DrawRunOut(Graphics& g) const
 {
     if (mRunOutTracksLeft == 0 || !mComplete || mWinTimer.IsRunning() || mLost)
         return;
-    DrawPieceBy(g, mRunOutRunner);
+    DrawVornBy(g, mRunOutRunner);
     Image* spark = gGameImages.mSparkSleif;
     if (spark == nullptr)
         return;
