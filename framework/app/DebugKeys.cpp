@@ -17,17 +17,6 @@ namespace Kolvi {
 
 const char* const kDebugKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
 
-namespace {
-
-constexpr int kKeyR = 0x52;
-constexpr int kKeyF2 = 0x71;
-constexpr int kKeyF3 = 0x72;
-constexpr int kKeyF8 = 0x77;
-constexpr int kKeyF10 = 0x79;
-constexpr int kKeyF11 = 0x7A;
-
-} // namespace
-
 bool KolviAppBase::DebugKeyDown(int key)
 {
     auto held = [this](uint32_t modifier) {
@@ -39,7 +28,7 @@ bool KolviAppBase::DebugKeyDown(int key)
     DeveloperTools* tools = GetDeveloperTools();
 
     switch (key) {
-    case kKeyR:
+    case VK_R:
         if (alt && tools != nullptr) {
             if (tools->ReparseModValues())
                 GetPlatform().GetProcess().PlaySoundFile(kDebugKeysSound);
@@ -47,7 +36,7 @@ bool KolviAppBase::DebugKeyDown(int key)
                 std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
         }
         return false;
-    case kKeyF2:
+    case VK_F2:
         if (tools == nullptr)
             return false;
         if (!tools->IsProfiling()) {
@@ -59,7 +48,7 @@ bool KolviAppBase::DebugKeyDown(int key)
             ResetUpdateClock();
         }
         return false;
-    case kKeyF3:
+    case VK_F3:
         if (shift) {
             mDebugOverlayMode = mDebugOverlayMode + 1 >= 2 ? 0 : mDebugOverlayMode + 1;
             mDebugOverlayOn = true;
@@ -71,7 +60,7 @@ bool KolviAppBase::DebugKeyDown(int key)
         if (mDebugOverlayOn)
             RestartFpsCounter();
         return false;
-    case kKeyF8:
+    case VK_F8:
         if (shift) {
             Set3DAcceleration(!IsHardware3DOn(), true);
             ShowMessageBox(FormatString("3D-Mode: %s", IsHardware3DOn() ? "ON" : "OFF"), "Mode Switch", 0);
@@ -79,7 +68,7 @@ bool KolviAppBase::DebugKeyDown(int key)
             ShowVideoStats();
         }
         return true;
-    case kKeyF10:
+    case VK_F10:
         if (ctrl) {
             mUpdateMultiplier = mUpdateMultiplier == 0.25 ? 1.0 : 0.25;
         } else if (shift) {
@@ -89,7 +78,7 @@ bool KolviAppBase::DebugKeyDown(int key)
             mStepMode = 1;
         }
         return true;
-    case kKeyF11:
+    case VK_F11:
         if (shift)
             DumpImages();
         else

@@ -127,7 +127,7 @@ bool WriteCrashWindowInputs(const std::string& folder, const CrashWindowInputs& 
         if (entry.mText != nullptr)
             bytes = *entry.mText;
         else if (entry.mFlag != nullptr)
-            bytes = *entry.mFlag ? "1" : "0";
+            bytes.assign(1, *entry.mFlag ? '1' : '0');
         else
             bytes = EncodeFields(*entry.mFields);
         ok = WriteWhole(folder + "/" + entry.mName, bytes) && ok;

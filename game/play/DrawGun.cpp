@@ -27,7 +27,7 @@ void Gun::Draw(Graphics& g) const
     const int32_t o = DrawSlideX();
     const Piece& loaded = mPieces.front();
     // The ninth body serves every special shot.
-    Image* body = IndexGun(loaded.mKind == KIND_PLAIN ? loaded.mColor : 8u);
+    Image* body = IndexImage(&VornIndexImages::mGun, loaded.mKind == KIND_PLAIN ? loaded.mColor : 8u);
     if (body != nullptr)
         g.DrawImageRotatedCel(body, o + mX, mY, 0, mFireFrame, mAngle, mPivotX, mPivotY);
     loaded.Draw(g);

@@ -7,20 +7,6 @@
 
 namespace Kolvi {
 
-namespace {
-
-    Image* ByColour(Image* VornColourImages::*field, uint32_t colour)
-    {
-        return colour < static_cast<uint32_t>(kPieceColours) ? gGameImages.mColours[colour].*field : nullptr;
-    }
-
-    Image* ByIndex(Image* VornIndexImages::*field, uint32_t colour)
-    {
-        return colour < static_cast<uint32_t>(kPieceIndexes) ? gGameImages.mIndexes[colour].*field : nullptr;
-    }
-
-} // namespace
-
 int32_t DrawSlideX()
 {
     return gCurrentGame != nullptr ? gCurrentGame->mSlideX : 0;
@@ -31,49 +17,14 @@ Image* KindImage(int32_t kind)
     return kind >= 0 && kind < kKindImageCount ? gGameImages.mKinds[kind] : nullptr;
 }
 
-Image* ColourBody(uint32_t colour)
+Image* ColourImage(Image* VornColourImages::*look, uint32_t colour)
 {
-    return ByColour(&VornColourImages::mBody, colour);
+    return colour < static_cast<uint32_t>(kPieceColours) ? gGameImages.mColours[colour].*look : nullptr;
 }
 
-Image* ColourFlightLook(uint32_t colour)
+Image* IndexImage(Image* VornIndexImages::*look, uint32_t index)
 {
-    return ByColour(&VornColourImages::mFlightLook, colour);
-}
-
-Image* ColourGridHit(uint32_t colour)
-{
-    return ByColour(&VornColourImages::mGridHit, colour);
-}
-
-Image* IndexRolling(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mRolling, colour);
-}
-
-Image* IndexTurning(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mTurning, colour);
-}
-
-Image* IndexTurned(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mTurned, colour);
-}
-
-Image* IndexFallingAsleep(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mFallingAsleep, colour);
-}
-
-Image* IndexSleeping(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mSleeping, colour);
-}
-
-Image* IndexGun(uint32_t colour)
-{
-    return ByIndex(&VornIndexImages::mGun, colour);
+    return index < static_cast<uint32_t>(kPieceIndexes) ? gGameImages.mIndexes[index].*look : nullptr;
 }
 
 const TrackPointAngle* PiecePoint(const Piece& piece)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/graphics/Graphics.h"
+#include "game/foundation/GameImages.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cstdint>
@@ -14,17 +15,10 @@ int32_t DrawSlideX();
 // The kind image of a PieceKind (or of kind + 8 for a special's gun look);
 // null outside the table.
 Image* KindImage(int32_t kind);
-// The per-colour images (colours 0-7) and the per-index ones (0-8, the
+// One look of a colour's images (colours 0-7) or of an index's (0-8, the
 // final piece included); null outside.
-Image* ColourBody(uint32_t colour);
-Image* ColourFlightLook(uint32_t colour);
-Image* ColourGridHit(uint32_t colour);
-Image* IndexRolling(uint32_t colour);
-Image* IndexTurning(uint32_t colour);
-Image* IndexTurned(uint32_t colour);
-Image* IndexFallingAsleep(uint32_t colour);
-Image* IndexSleeping(uint32_t colour);
-Image* IndexGun(uint32_t colour);
+Image* ColourImage(Image* VornColourImages::*look, uint32_t colour);
+Image* IndexImage(Image* VornIndexImages::*look, uint32_t index);
 // The track point under the piece when its integer position is an index
 // below the track's point count minus 1; null otherwise.
 const TrackPointAngle* PiecePoint(const Piece& piece);

@@ -152,22 +152,22 @@ void Piece::DrawFlightOrGun(Graphics& g) const
         t.RotateRad(mAngle);
         if (!mArmed) {
             const float y = mY - static_cast<float>(TruncToInt(mHeight) / 2) + 36.0f;
-            DrawTransformedCel(g, ColourBody(mColor), x + 18.0f, y, 0, t);
+            DrawTransformedCel(g, ColourImage(&VornColourImages::mBody, mColor), x + 18.0f, y, 0, t);
         } else if (Image* image = ArmedShotImage(mKind, mDirection)) {
             DrawTransformedCel(g, image, x + 23.0f, mY + 23.0f, RowIn(image, mKindFrame), t);
         } else {
-            DrawTransformedCel(g, ColourFlightLook(mColor), x + 23.0f, mY + 23.0f, mFlyFrame, t);
+            DrawTransformedCel(g, ColourImage(&VornColourImages::mFlightLook, mColor), x + 23.0f, mY + 23.0f, mFlyFrame, t);
         }
         return;
     }
     // Gun pieces grow from the bottom centre of their box.
     Image* image = nullptr;
     if (!mArmed && mKind == KIND_PLAIN)
-        image = ColourBody(mColor);
+        image = ColourImage(&VornColourImages::mBody, mColor);
     else if (IsSpecial(mKind))
         image = KindImage(mArmed ? mKind : mKind + 8);
     else {
-        if (Image* look = ColourFlightLook(mColor))
+        if (Image* look = ColourImage(&VornColourImages::mFlightLook, mColor))
             g.DrawImageRotatedCel(look, x, mY, 0, mFlyFrame, mAngle, 23, 23);
         return;
     }
@@ -199,7 +199,7 @@ void Piece::DrawOnTrack(Graphics& g, bool simple) const
             if (Image* image = KindImage(mKind))
                 g.DrawImageCel(image, TruncToInt(mX) + DrawSlideX(), TruncToInt(mY), 0, RowIn(image, mKindFrame));
         } else if (PiecePoint(*this) != nullptr) {
-            DrawCelCentred(g, IndexSleeping(mColor), cx, cy, 0);
+            DrawCelCentred(g, IndexImage(&VornIndexImages::mSleeping, mColor), cx, cy, 0);
         }
     } else if (mKind == KIND_RAINBOW) {
         Transform2D t;
@@ -212,25 +212,25 @@ void Piece::DrawOnTrack(Graphics& g, bool simple) const
         int32_t row = 0;
         switch (mMood) {
         case 0:
-            image = mColor == FINAL_COLOR && mSpeed > 0.2f ? gGameImages.mCrazyVorn : IndexRolling(mColor);
+            image = mColor == FINAL_COLOR && mSpeed > 0.2f ? gGameImages.mCrazyVorn : IndexImage(&VornIndexImages::mRolling, mColor);
             row = mFrame;
             break;
         case 1:
         case 3:
-            image = IndexTurning(mColor);
+            image = IndexImage(&VornIndexImages::mTurning, mColor);
             row = mFlyFrame;
             break;
         case 2:
-            image = IndexTurned(mColor);
+            image = IndexImage(&VornIndexImages::mTurned, mColor);
             row = mFrame;
             break;
         case 4:
         case 6:
-            image = IndexFallingAsleep(mColor);
+            image = IndexImage(&VornIndexImages::mFallingAsleep, mColor);
             row = mMoodFrame;
             break;
         case 5:
-            image = IndexSleeping(mColor);
+            image = IndexImage(&VornIndexImages::mSleeping, mColor);
             row = mMoodFrame;
             break;
         default:
@@ -253,13 +253,13 @@ void Piece::DrawInGrid(Graphics& g) const
     const float cy = mY + 23.0f;
     switch (mMood) {
     case 0:
-        DrawCelCentred(g, ColourFlightLook(mColor), cx, cy, 2);
+        DrawCelCentred(g, ColourImage(&VornColourImages::mFlightLook, mColor), cx, cy, 2);
         break;
     case 1:
-        DrawCelCentred(g, ColourGridHit(mColor), cx, cy, mFlyFrame);
+        DrawCelCentred(g, ColourImage(&VornColourImages::mGridHit, mColor), cx, cy, mFlyFrame);
         break;
     case 2:
-        DrawCelCentred(g, IndexSleeping(mColor), cx, cy, mMoodFrame);
+        DrawCelCentred(g, IndexImage(&VornIndexImages::mSleeping, mColor), cx, cy, mMoodFrame);
         break;
     default:
         break;

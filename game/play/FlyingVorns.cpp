@@ -230,6 +230,36 @@ bool FlyingVorns::Hit(const float point[2], bool inGame)
     return any;
 }
 
+void WriteFlyerRecord(ByteWriter& w, const Flyer& f)
+{
+    w.F32(f.mX);
+    w.F32(f.mY);
+    w.F32(f.mVelX);
+    w.F32(f.mVelY);
+    w.F32(f.mClimb);
+    w.I32(f.mState);
+    w.I32(f.mFrame);
+    w.I32(f.mFramePeriod);
+    w.I32(f.mColour);
+    w.U8(f.mSizeClass);
+    w.Zeros(3);
+}
+
+void ReadFlyerRecord(ByteReader& r, Flyer& f)
+{
+    r.F32(f.mX);
+    r.F32(f.mY);
+    r.F32(f.mVelX);
+    r.F32(f.mVelY);
+    r.F32(f.mClimb);
+    r.I32(f.mState);
+    r.I32(f.mFrame);
+    r.I32(f.mFramePeriod);
+    r.I32(f.mColour);
+    r.U8(f.mSizeClass);
+    r.Skip(3);
+}
+
 int32_t FlyingVorns::SavedSize()
 {
     mSavedSize = mFlyers.empty() ? 0 : kFlyerBlockHeader + kFlyerRecordSize * static_cast<int32_t>(mFlyers.size());
@@ -245,19 +275,8 @@ void FlyingVorns::Write(uint8_t* out)
     w.F32(mSpawnY);
     w.I32(mSpawnColour);
     w.I32(mSlotCount);
-    for (const Flyer& f : mFlyers) {
-        w.F32(f.mX);
-        w.F32(f.mY);
-        w.F32(f.mVelX);
-        w.F32(f.mVelY);
-        w.F32(f.mClimb);
-        w.I32(f.mState);
-        w.I32(f.mFrame);
-        w.I32(f.mFramePeriod);
-        w.I32(f.mColour);
-        w.U8(f.mSizeClass);
-        w.Zeros(3);
-    }
+    for (const Flyer& f : mFlyers)
+        WriteFlyerRecord(w, f);
     if (mSavedSize > 0)
         std::memcpy(out, block.data(), block.size());
 }
@@ -275,19 +294,8 @@ void FlyingVorns::Read(const uint8_t* in, uint32_t size)
         mSlotCount = 0;
     const size_t count = (size - static_cast<uint32_t>(kFlyerBlockHeader)) / static_cast<uint32_t>(kFlyerRecordSize);
     mFlyers.assign(count, Flyer {});
-    for (Flyer& f : mFlyers) {
-        r.F32(f.mX);
-        r.F32(f.mY);
-        r.F32(f.mVelX);
-        r.F32(f.mVelY);
-        r.F32(f.mClimb);
-        r.I32(f.mState);
-        r.I32(f.mFrame);
-        r.I32(f.mFramePeriod);
-        r.I32(f.mColour);
-        r.U8(f.mSizeClass);
-        r.Skip(3);
-    }
+    for (Flyer& f : mFlyers)
+        ReadFlyerRecord(r, f);
 }
 
 } // namespace Kolvi

@@ -7,6 +7,8 @@
 
 namespace Kolvi {
 
+class ByteReader;
+class ByteWriter;
 class GameContext;
 
 enum FlyerState : int32_t {
@@ -33,6 +35,10 @@ struct Flyer {
 
 constexpr int32_t kFlyerRecordSize = 40;
 constexpr int32_t kFlyerBlockHeader = 16;
+
+// One flyer's saved record, as the saved block holds it.
+void WriteFlyerRecord(ByteWriter& out, const Flyer& flyer);
+void ReadFlyerRecord(ByteReader& in, Flyer& flyer);
 
 // A set of flying vorns: the menu flyers, the decorative vorns leaving their
 // wires and the game's released grid pieces.

@@ -3,6 +3,7 @@
 #include "game/foundation/ByteStream.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameIds.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameRecords.h"
@@ -144,8 +145,8 @@ namespace {
     {
         if (size == 0)
             return true;
-        if (size < static_cast<uint32_t>(kFlockHeaderSize) || (size - kFlockHeaderSize) % kFlyerRecordSize != 0
-            || (size - kFlockHeaderSize) / kFlyerRecordSize > static_cast<uint32_t>(kMaxFlyers))
+        if (size < static_cast<uint32_t>(kFlyerBlockHeader) || (size - kFlyerBlockHeader) % kFlyerRecordSize != 0
+            || (size - kFlyerBlockHeader) / kFlyerRecordSize > static_cast<uint32_t>(kMaxFlyers))
             return false;
         float spawnX = 0;
         float spawnY = 0;
@@ -158,28 +159,13 @@ namespace {
         if (!in.IsGood() || !Within(spawnX, kPositionBound) || !Within(spawnY, kPositionBound)
             || !InRange(colour, 0, 7) || !InRange(slots, 0, kMaxFlyers))
             return false;
-        for (uint32_t n = (size - kFlockHeaderSize) / kFlyerRecordSize; n > 0; --n) {
-            float position[2] = {};
-            float speeds[3] = {};
-            int32_t state = 0;
-            int32_t frame = 0;
-            int32_t period = 0;
-            int32_t flyerColour = 0;
-            uint8_t sizeClass = 0;
-            in.F32(position[0]);
-            in.F32(position[1]);
-            for (float& speed : speeds)
-                in.F32(speed);
-            in.I32(state);
-            in.I32(frame);
-            in.I32(period);
-            in.I32(flyerColour);
-            in.U8(sizeClass);
-            in.Skip(3);
-            if (!in.IsGood() || !Within(position[0], kPositionBound) || !Within(position[1], kPositionBound)
-                || !Within(speeds[0], kSpeedBound) || !Within(speeds[1], kSpeedBound)
-                || !Within(speeds[2], kSpeedBound) || !InRange(state, 0, 4) || !InRange(frame, 0, 1000000)
-                || !InRange(period, 1, 1000000) || !InRange(flyerColour, 0, 7) || sizeClass > 3)
+        for (uint32_t n = (size - kFlyerBlockHeader) / kFlyerRecordSize; n > 0; --n) {
+            Flyer f;
+            ReadFlyerRecord(in, f);
+            if (!in.IsGood() || !Within(f.mX, kPositionBound) || !Within(f.mY, kPositionBound)
+                || !Within(f.mVelX, kSpeedBound) || !Within(f.mVelY, kSpeedBound) || !Within(f.mClimb, kSpeedBound)
+                || !InRange(f.mState, 0, 4) || !InRange(f.mFrame, 0, 1000000) || !InRange(f.mFramePeriod, 1, 1000000)
+                || !InRange(f.mColour, 0, 7) || f.mSizeClass > 3)
                 return false;
         }
         return true;

@@ -27,8 +27,6 @@ constexpr int32_t kSavedChainHeaderSize = 24;
 constexpr int32_t kLastSegmentBytes = 80;
 constexpr int32_t kEyeRecordSize = 84;
 constexpr int32_t kGemRecordSize = 36;
-constexpr int32_t kFlockHeaderSize = 16;
-constexpr int32_t kFlyerRecordSize = 40;
 constexpr int32_t kChainSlotWords = 20;
 
 // Header word indexes.

@@ -11,7 +11,7 @@ using namespace KolviTest;
 
 namespace {
 
-class DrawPiece : public DrawTest {
+class DrawVorns : public DrawTest {
 protected:
     void SetUp() override
     {
@@ -24,12 +24,20 @@ protected:
             gTrackPointAngles[0][i].mFlip = true;
     }
 
-    Piece Resting(float trackPos, uint32_t colour = 3)
+    // A colour-3 piece in the given state at (100, 200).
+    static Piece At(PieceState state)
     {
         Piece p;
-        p.mState = PIECE_PLACED;
+        p.mState = state;
+        p.mColor = 3;
         p.mX = 100;
         p.mY = 200;
+        return p;
+    }
+
+    Piece Resting(float trackPos, uint32_t colour = 3)
+    {
+        Piece p = At(PIECE_PLACED);
         p.mTrackPos = trackPos;
         p.mColor = colour;
         return p;
@@ -48,7 +56,7 @@ float MatrixYX(const DrawCall& call)
 
 } // namespace
 
-TEST_F(DrawPiece, AShotIsScaledThenRotatedAndArmedKindsShowTheirImage)
+TEST_F(DrawVorns, AShotIsScaledThenRotatedAndArmedKindsShowTheirImage)
 {
     Image* body = Add("vorn3");
     Image* look = Add("vorn3_g", 3);
@@ -76,14 +84,10 @@ TEST_F(DrawPiece, AShotIsScaledThenRotatedAndArmedKindsShowTheirImage)
         Add(key);
     for (const Case& c : cases) {
         Clear();
-        Piece shot;
-        shot.mState = PIECE_FLYING;
+        Piece shot = At(PIECE_FLYING);
         shot.mArmed = true;
         shot.mKind = c.mKind;
         shot.mDirection = c.mDirection;
-        shot.mColor = 3;
-        shot.mX = 100;
-        shot.mY = 200;
         shot.mWidth = 18;
         shot.mHeight = 57.6f;
         shot.mAngle = 0.5f;
@@ -106,11 +110,7 @@ TEST_F(DrawPiece, AShotIsScaledThenRotatedAndArmedKindsShowTheirImage)
 
     // Unarmed: the body, its centre half the height above y + 36.
     Clear();
-    Piece shot;
-    shot.mState = PIECE_FLYING;
-    shot.mColor = 3;
-    shot.mX = 100;
-    shot.mY = 200;
+    Piece shot = At(PIECE_FLYING);
     shot.mWidth = 18;
     shot.mHeight = 57.6f;
     shot.Draw(mG);
@@ -122,7 +122,7 @@ TEST_F(DrawPiece, AShotIsScaledThenRotatedAndArmedKindsShowTheirImage)
     EXPECT_NEAR(Of(body)[0].mMatrix.m[1][1], 1.6f, 1e-6);
 }
 
-TEST_F(DrawPiece, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlightLook)
+TEST_F(DrawVorns, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlightLook)
 {
     Image* body = Add("vorn3");
     Image* look = Add("vorn3_g", 3);
@@ -136,13 +136,9 @@ TEST_F(DrawPiece, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlight
     for (const Case& c : { Case { KIND_PLAIN, false, body }, Case { KIND_BOMB, false, bombGun },
              Case { KIND_BOMB, true, bomb } }) {
         Clear();
-        Piece p;
-        p.mState = PIECE_IN_GUN;
+        Piece p = At(PIECE_IN_GUN);
         p.mKind = c.mKind;
         p.mArmed = c.mArmed;
-        p.mColor = 3;
-        p.mX = 100;
-        p.mY = 200;
         p.mWidth = 20.7f;
         p.mHeight = 20.7f;
         p.mAngle = 0.5f;
@@ -159,11 +155,7 @@ TEST_F(DrawPiece, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlight
     }
     // A growing gun piece is drawn as a shot.
     Clear();
-    Piece growing;
-    growing.mState = PIECE_IN_GUN;
-    growing.mColor = 3;
-    growing.mX = 100;
-    growing.mY = 200;
+    Piece growing = At(PIECE_IN_GUN);
     growing.mResizeDir = 1;
     growing.mAngle = 0.5f;
     growing.Draw(mG);
@@ -172,12 +164,8 @@ TEST_F(DrawPiece, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlight
     EXPECT_EQ(mScreen.mCalls[0].mSource, body);
     // The loaded plain piece: the flight look about (23, 23) at (x, y).
     Clear();
-    Piece loaded;
-    loaded.mState = PIECE_IN_GUN;
+    Piece loaded = At(PIECE_IN_GUN);
     loaded.mArmed = true;
-    loaded.mColor = 3;
-    loaded.mX = 100;
-    loaded.mY = 200;
     loaded.mFlyFrame = 1;
     loaded.mAngle = -0.25f;
     loaded.Draw(mG);
@@ -198,7 +186,7 @@ TEST_F(DrawPiece, GunPiecesGrowFromTheBottomCentreAndArmedPlainOnesShowTheFlight
     EXPECT_TRUE(mScreen.mCalls.empty());
 }
 
-TEST_F(DrawPiece, MoodsPickTheirStripsAndFlippedPointsMirror)
+TEST_F(DrawVorns, MoodsPickTheirStripsAndFlippedPointsMirror)
 {
     Image* rolling = Add("vorn3_a", 40);
     Image* turned = Add("vorn3_v", 4);
@@ -249,7 +237,7 @@ TEST_F(DrawPiece, MoodsPickTheirStripsAndFlippedPointsMirror)
     }
 }
 
-TEST_F(DrawPiece, AFadingPieceIsWhiteAtItsAlphaAndAFastFinalPieceIsCrazy)
+TEST_F(DrawVorns, AFadingPieceIsWhiteAtItsAlphaAndAFastFinalPieceIsCrazy)
 {
     Image* crazy = Add("vorn_8_crazy", 20);
     Image* rolling8 = Add("vorn8_a", 40);
@@ -266,7 +254,7 @@ TEST_F(DrawPiece, AFadingPieceIsWhiteAtItsAlphaAndAFastFinalPieceIsCrazy)
     EXPECT_FALSE(mG.GetColorizeImages());
 }
 
-TEST_F(DrawPiece, TheBonusOverlayBlinksAtBothBoundsOfEachWindow)
+TEST_F(DrawVorns, TheBonusOverlayBlinksAtBothBoundsOfEachWindow)
 {
     Image* ring = Add("main_bonus", 4);
     Image* pause = Add("vorn_pause_tr", 4);
@@ -292,7 +280,7 @@ TEST_F(DrawPiece, TheBonusOverlayBlinksAtBothBoundsOfEachWindow)
     }
 }
 
-TEST_F(DrawPiece, OverlaysByKindWithTheRingTintedAndTheBackBonusTurned)
+TEST_F(DrawVorns, OverlaysByKindWithTheRingTintedAndTheBackBonusTurned)
 {
     Image* ring = Add("main_bonus", 4);
     const char* keys[] = { "vorn_pause_tr", "vorn_slow_tr", "vorn_back_tr", "vorn_help_tr", "vorn_up_tr",
@@ -358,7 +346,7 @@ TEST_F(DrawPiece, OverlaysByKindWithTheRingTintedAndTheBackBonusTurned)
     EXPECT_TRUE(Of(ring).empty());
 }
 
-TEST_F(DrawPiece, ArcadeOverlaysMoveBySixAndGridCoinsDrawTheirCel)
+TEST_F(DrawVorns, ArcadeOverlaysMoveBySixAndGridCoinsDrawTheirCel)
 {
     gGameMode = MODE_ARCADE;
     gBonusOverlayOffset = 6;
@@ -388,7 +376,7 @@ TEST_F(DrawPiece, ArcadeOverlaysMoveBySixAndGridCoinsDrawTheirCel)
     }
 }
 
-TEST_F(DrawPiece, SimpleDrawingOnTracksAndInTheGrid)
+TEST_F(DrawVorns, SimpleDrawingOnTracksAndInTheGrid)
 {
     Image* final = Add("final_vorn", 3);
     Image* rainbow = Add("vorn_rainbow");
@@ -451,7 +439,7 @@ TEST_F(DrawPiece, SimpleDrawingOnTracksAndInTheGrid)
     }
 }
 
-TEST_F(DrawPiece, FenixRunnersTurnWithTheTrackOrMirrorInTheCheapPath)
+TEST_F(DrawVorns, FenixRunnersTurnWithTheTrackOrMirrorInTheCheapPath)
 {
     Image* fenix = Add("vorn_fenix");
     for (bool flipped : { false, true }) {
@@ -486,7 +474,7 @@ TEST_F(DrawPiece, FenixRunnersTurnWithTheTrackOrMirrorInTheCheapPath)
     EXPECT_TRUE(mScreen.mCalls.empty());
 }
 
-TEST_F(DrawPiece, ChainsDrawTheirPiecesInListOrder)
+TEST_F(DrawVorns, ChainsDrawTheirPiecesInListOrder)
 {
     Image* sleeping3 = Shared("vorn3_s", 4);
     Image* sleeping5 = Shared("vorn5_s", 4);
