@@ -6,6 +6,7 @@
 #include "game/foundation/GameContext.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameIds.h"
+#include "game/screens/ScreenHost.h"
 
 #include <array>
 #include <atomic>
@@ -27,7 +28,7 @@ class DDImage;
 // shared layout, the current stage's art, the cursors, the screens and the
 // landscape behind them, the start-up sequence and the loading body, and the
 // release of all of it at exit.
-class GameApp : public KolviAppBase, public GameContext {
+class GameApp : public KolviAppBase, public ScreenHost {
 public:
     // Screens of the logos and of play; the other screens live in the screen
     // table's rows only (ScreenTable.h).
@@ -67,9 +68,9 @@ public:
     void FreeStageArt(int stage) override;
     // Switches to another stage through the landscape's cross-fade; a call
     // while the landscape is busy is kept and carried out once it is idle.
-    void ChangeStage(int stage);
+    void ChangeStage(int stage) override;
     // Stage s is current, no cross-fade runs and no change waits.
-    bool IsStageReady(int stage) const;
+    bool IsStageReady(int stage) const override;
     void BuildAdventureDecor();
     // The stage a ChangeStage waits to start, or -1.
     int mPendingStage = -1;
@@ -84,13 +85,15 @@ public:
     bool ShowScreen(int screenId, int slide, int extra);
     void HideScreen(int screenId);
     // The screen of that id while it exists, else null.
-    CBaseMenu* GetScreen(int screenId);
+    CBaseMenu* GetScreen(int screenId) override;
     bool ShowGameLogo(int slide);
     bool ShowMainMenu(int slide);
     bool ShowGameMenu(int slide, int extra);
     void HideCompanyLogo();
     void HideGameLogo();
-    void HideGame();
+    void HideGame() override;
+    CGame* GetGame() override { return mGame; }
+    KolviAppBase& Base() override { return *this; }
     // Makes the game screen behind the loading dialog.
     virtual void OpenGameScreen(int slide, int oldScreen);
     bool ShowDecor();
@@ -98,7 +101,11 @@ public:
     void ApplyCursor() override;
     void GotFocus() override;
     void LostFocus() override;
-    void RefreshWindow();
+    void RefreshWindow() override;
+    void RefreshPlayerList() override;
+    void RefreshWelcome() override;
+    void RefreshScores(int mode) override;
+    void StartFromMap() override;
     // The game music back to the menu music: the first game track playing
     // fades out and track 0 fades in.
     void RestoreMenuMusic();
@@ -128,6 +135,13 @@ protected:
 
 private:
     void FillScreenRows();
+    // The rows of the hub screens (main menu, options, in-game menu, high
+    // scores, player list, credits), of the screens that start a game
+    // (difficulty, continue, map, help) and of the screens after a won level
+    // (statistics, stage complete).
+    void FillHubRows();
+    void FillStartRows();
+    void FillResultRows();
     void LoadCursors();
     void CreateTrackLayers();
     void LoadMusicTracks();

@@ -56,6 +56,9 @@ void GameApp::FillScreenRows()
     BindScreenField<&GameApp::mGame>(mScreenRows[SCREEN_GAME]);
     mScreenRows[SCREEN_MAIN_MENU].mBeforeCreate = [](GameApp& app) { app.RestoreMenuMusic(); };
     mScreenRows[SCREEN_GAME_MENU].mBeforeCreate = [](GameApp& app) { app.RestoreMenuMusic(); };
+    FillHubRows();
+    FillStartRows();
+    FillResultRows();
 }
 
 CBaseMenu* GameApp::GetScreen(int screenId)

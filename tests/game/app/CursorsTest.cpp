@@ -1,4 +1,4 @@
-#include "GameAppTestSupport.h"
+#include "support/game/GameAppTestSupport.h"
 
 #include "game/foundation/GameOptions.h"
 #include "platform/fake/FakeWindowSystem.h"

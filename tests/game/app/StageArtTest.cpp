@@ -1,4 +1,4 @@
-#include "GameAppTestSupport.h"
+#include "support/game/GameAppTestSupport.h"
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagefiles/ImageLib.h"

@@ -1,4 +1,4 @@
-#include "GameAppTestSupport.h"
+#include "support/game/GameAppTestSupport.h"
 
 #include "framework/raster/RasterFillTable.h"
 #include "framework/widgets/WidgetManager.h"

@@ -1,4 +1,4 @@
-#include "GameAppTestSupport.h"
+#include "support/game/GameAppTestSupport.h"
 
 #include "game/foundation/DecorLayer.h"
 #include "game/foundation/Profiles.h"

@@ -1,4 +1,4 @@
-#include "GameAppTestSupport.h"
+#include "support/game/GameAppTestSupport.h"
 
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/LogoScreens.h"
