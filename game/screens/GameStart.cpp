@@ -33,6 +33,18 @@ ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face)
     return button;
 }
 
+void StartScreenSlide(CBaseMenu& screen, ScreenHost& host, int slide)
+{
+    screen.mApp = &host;
+    screen.mSlideWidth = host.GetWindowWidth();
+    screen.mSlideMode = static_cast<SlideMode>(slide);
+    screen.mStopAtZero = true;
+    if (slide == SLIDE_LEFT)
+        screen.mSlideX = 2 * screen.mSlideWidth;
+    else if (slide == SLIDE_RIGHT)
+        screen.mSlideX = -2 * screen.mSlideWidth;
+}
+
 PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode)
 {
     mode = host.GetGameMode();

@@ -16,6 +16,10 @@ struct PlayerProfile;
 // button). Not yet added anywhere.
 ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face);
 
+// A new screen's start of its slide: two window widths away on the side the
+// slide comes from, stopping in view.
+void StartScreenSlide(CBaseMenu& screen, ScreenHost& host, int slide);
+
 // The current profile when there is one and the current mode is a mode;
 // null otherwise. mode receives the current mode.
 PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode);

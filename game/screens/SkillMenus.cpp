@@ -51,14 +51,7 @@ CSkillMenuBase::CSkillMenuBase(ScreenHost* host, int slide, const char* layoutNa
     : mHost(host)
     , mKeys(std::move(keys))
 {
-    mApp = host;
-    mSlideWidth = host->GetWindowWidth();
-    mSlideMode = static_cast<SlideMode>(slide);
-    mStopAtZero = true;
-    if (slide == SLIDE_LEFT)
-        mSlideX = 2 * mSlideWidth;
-    else if (slide == SLIDE_RIGHT)
-        mSlideX = -2 * mSlideWidth;
+    StartScreenSlide(*this, *host, slide);
     CreateLayout(layoutName);
 
     mSmallImage = GetSharedImage("btn_small");
