@@ -10,6 +10,7 @@
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/HubDialogs.h"
+#include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenSetup.h"
 
@@ -52,7 +53,7 @@ const char* const kShortcutFiles[4] = { "moregames.url", "subscribe.url", "tella
 // 0 at alpha 235 and no hand cursor.
 ButtonWidget* MakeMainButton(int id, ButtonListener* listener, Image* face)
 {
-    ButtonWidget* button = MakeMenuButton(id, listener, face);
+    ButtonWidget* button = MakeScreenButton(id, listener, face);
     button->SetColor(0, Color(255, 255, 255, kMainLabelAlpha));
     button->mDoFinger = false;
     return button;
@@ -78,7 +79,7 @@ bool NeedsProfile(int id)
 CMainMenu::CMainMenu(ScreenHost* host, int slide, const char* tableName)
     : mHost(host)
 {
-    StartScreenSlide(*this, host, slide);
+    StartScreenSlide(*this, *host, slide);
     mButtonImage = GetSharedImage("btn_medium");
     GetSharedRect(mButtonMediumRect, "btn_medium");
     mBigBackImage = GetSharedImage("btn_big_back");
@@ -87,7 +88,7 @@ CMainMenu::CMainMenu(ScreenHost* host, int slide, const char* tableName)
     mLayout->SetVisible("menu_logo", true);
     mFooterImage = GetImage("copyright");
     GetRect(mFooterRect, "copyright");
-    LoadScreenPoles(*this);
+    LoadScreenPoles(*this, *host);
     mWelcomeText = GetRectAndText(mWelcomeRect, "welcome");
     UpdateWelcome();
     mAskName = !HasCurrentProfile();

@@ -6,6 +6,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Game.h"
+#include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenSetup.h"
 
@@ -26,11 +27,11 @@ CMenuCredits::CMenuCredits(ScreenHost* host, int slide, const char* tableName, i
     : mReturnExtra(extra)
     , mHost(host)
 {
-    StartScreenSlide(*this, host, slide);
+    StartScreenSlide(*this, *host, slide);
     CreateLayout(tableName);
     mButtonImage = GetSharedImage("btn_small");
     GetSharedRect(mButtonRect, "btn_small");
-    LoadScreenPoles(*this);
+    LoadScreenPoles(*this, *host);
     mPanelImage = GetSharedImage("back_menu");
     GetSharedRect(mPanelRect, "back_menu");
     for (int i = 0; i < kTexts; ++i)
@@ -50,7 +51,7 @@ CMenuCredits::~CMenuCredits()
 void CMenuCredits::AttachedToManager(WidgetManager* manager)
 {
     CBaseMenu::AttachedToManager(manager);
-    mOkButton = MakeMenuButton(kOkId, this, mButtonImage);
+    mOkButton = MakeScreenButton(kOkId, this, mButtonImage);
     manager->AddWidget(mOkButton);
     SetupButton(mOkButton, mOkRect, "ok", FONT_GENERAL, "ok");
     manager->SetFocus(this);

@@ -7,6 +7,7 @@
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/HubDialogs.h"
+#include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenSetup.h"
 
@@ -45,13 +46,13 @@ CMenuScore::CMenuScore(ScreenHost* host, int slide, const char* tableName, int m
     , mHighlight(extra == kExtraFromMainMenu ? kHighlightProfile : extra)
     , mHost(host)
 {
-    StartScreenSlide(*this, host, slide);
+    StartScreenSlide(*this, *host, slide);
     CreateLayout(tableName);
     mButtonImage = GetSharedImage("btn_small");
     GetSharedRect(mButtonRect, "btn_small");
     mBackImage = GetSharedImage("back_menu");
     GetSharedRect(mBackRect, "back_menu");
-    LoadScreenPoles(*this);
+    LoadScreenPoles(*this, *host);
     GetRect(mPlaceRect, "numb");
     GetRect(mScoreRect, "scores");
     GetRect(mTitleRect, "mode_tit");
@@ -91,7 +92,10 @@ void CMenuScore::AttachedToManager(WidgetManager* manager)
     CBaseMenu::AttachedToManager(manager);
     for (int slot = 0; slot < 4; ++slot) {
         // "ok" and "clear" are image buttons, "<" and ">" text buttons.
-        mButtons[slot] = MakeMenuButton(kButtonIds[slot], this, slot < 2 ? mButtonImage : nullptr);
+        mButtons[slot] = MakeScreenButton(kButtonIds[slot], this, slot < 2 ? mButtonImage : nullptr);
+        // The arrows are labelled with themselves.
+        if (slot >= 2)
+            mButtons[slot]->mLabel = kButtonKeys[slot];
         manager->AddWidget(mButtons[slot]);
         SetupButton(mButtons[slot], mButtonRects[slot], kButtonKeys[slot], FONT_GENERAL, nullptr);
     }

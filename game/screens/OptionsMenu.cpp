@@ -12,6 +12,7 @@
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Game.h"
 #include "game/screens/HubDialogs.h"
+#include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenSetup.h"
 
@@ -48,7 +49,7 @@ COptionsMenu::COptionsMenu(ScreenHost* host, int slide, const char* tableName, c
     : mHost(host)
     , mKind(kind)
 {
-    StartScreenSlide(*this, host, slide);
+    StartScreenSlide(*this, *host, slide);
     CreateLayout(tableName);
     mBackImage = GetSharedImage("back_menu");
     GetSharedRect(mBackRect, "back_menu");
@@ -67,7 +68,7 @@ COptionsMenu::COptionsMenu(ScreenHost* host, int slide, const char* tableName, c
     mSoundSlider->SetValue(app.GetSfxVolume());
     GetRect(mSoundRect, "sound_sl");
 
-    LoadScreenPoles(*this);
+    LoadScreenPoles(*this, *host);
     mFlock.FillRow(mBackRect, 0);
 }
 
@@ -109,7 +110,7 @@ void COptionsMenu::AttachedToManager(WidgetManager* manager)
     GetRect(mAccelerationRect, "accel_chk");
 
     for (int i = 0; i < mKind.mButtonCount; ++i) {
-        mButtons[i] = MakeMenuButton(i, this, mButtonImage);
+        mButtons[i] = MakeScreenButton(i, this, mButtonImage);
         manager->AddWidget(mButtons[i]);
         SetupButton(mButtons[i], mButtonRects[i], mKind.mButtonRectKeys[i], FONT_GENERAL, mKind.mButtonLabelKeys[i]);
     }

@@ -8,6 +8,7 @@
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/HubDialogs.h"
+#include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenSetup.h"
 
@@ -44,7 +45,7 @@ std::string StoredName(const PlayerProfile& profile)
 CPlayerMenu::CPlayerMenu(ScreenHost* host, int slide, const char* tableName)
     : mHost(host)
 {
-    StartScreenSlide(*this, host, slide);
+    StartScreenSlide(*this, *host, slide);
     CreateLayout(tableName);
     mButtonImage = GetSharedImage("btn_small");
     GetSharedRect(mButtonRect, "btn_small");
@@ -54,7 +55,7 @@ CPlayerMenu::CPlayerMenu(ScreenHost* host, int slide, const char* tableName)
     mPanelImage = GetImage("back_sel");
     GetRect(mPanelRect, "back_sel");
     GetRect(mListRect, "pl_list");
-    LoadScreenPoles(*this);
+    LoadScreenPoles(*this, *host);
 }
 
 CPlayerMenu::~CPlayerMenu()
@@ -81,7 +82,7 @@ void CPlayerMenu::AttachedToManager(WidgetManager* manager)
     manager->AddWidget(mScrollbar);
 
     for (int id = PLAYER_DONE; id <= PLAYER_CREATE; ++id) {
-        mButtons[id] = MakeMenuButton(id, this, id == PLAYER_CREATE ? nullptr : mButtonImage);
+        mButtons[id] = MakeScreenButton(id, this, id == PLAYER_CREATE ? nullptr : mButtonImage);
         manager->AddWidget(mButtons[id]);
         SetupButton(mButtons[id], mButtonRects[id], kButtonKeys[id], FONT_GENERAL, nullptr);
     }

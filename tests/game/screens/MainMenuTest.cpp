@@ -295,8 +295,9 @@ TEST(MainMenu, EachButtonPlaysTheClickThenActs)
         EXPECT_EQ(h.m.app->mEffects, std::vector<int>({ SOUND_BUTTON, SOUND_SLIDE })) << c.mId;
         EXPECT_EQ(h.Made(), std::vector<std::string>({ c.mMade })) << c.mId;
         EXPECT_EQ(h.menu->mSlideMode, c.mSlide) << c.mId;
-        if (c.mMode >= 0)
+        if (c.mMode >= 0) {
             EXPECT_EQ(gGameMode, c.mMode) << c.mId;
+        }
         // Kept behind the screens that return to it, dropped otherwise.
         h.m.f.Tick(200);
         EXPECT_EQ(h.m.app->GetScreen(SCREEN_MAIN_MENU) == h.menu, c.mSlide == SLIDE_RIGHT) << c.mId;
