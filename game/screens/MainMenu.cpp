@@ -156,10 +156,7 @@ void CMainMenu::AttachedToManager(WidgetManager* manager)
 void CMainMenu::DetachedFromManager(WidgetManager* manager)
 {
     CBaseMenu::DetachedFromManager(manager);
-    for (ButtonWidget* button : mButtons) {
-        if (button != nullptr)
-            manager->RemoveWidget(button);
-    }
+    RemoveControls(manager, mButtons);
 }
 
 void CMainMenu::PlaceButtons()

@@ -60,17 +60,14 @@ void CMenuCredits::AttachedToManager(WidgetManager* manager)
 void CMenuCredits::DetachedFromManager(WidgetManager* manager)
 {
     CBaseMenu::DetachedFromManager(manager);
-    if (mOkButton != nullptr)
-        manager->RemoveWidget(mOkButton);
+    RemoveControls(manager, std::array<Widget*, 1> { mOkButton });
 }
 
 void CMenuCredits::Update()
 {
     CBaseMenu::Update();
-    if (mOkButton != nullptr) {
-        mOkButton->Resize(mOkRect.mX + mSlideX, mOkRect.mY, mButtonRect.mWidth / 3, mButtonRect.mHeight);
-        DisableWhileSliding(*this, std::array<Widget*, 1> { mOkButton });
-    }
+    PlaceMenuButton(mOkButton, mOkRect, mSlideX, mButtonRect);
+    DisableWhileSliding(*this, std::array<Widget*, 1> { mOkButton });
     MarkDirty();
 }
 

@@ -104,26 +104,14 @@ void CMenuScore::AttachedToManager(WidgetManager* manager)
 void CMenuScore::DetachedFromManager(WidgetManager* manager)
 {
     CBaseMenu::DetachedFromManager(manager);
-    for (ButtonWidget* button : mButtons) {
-        if (button != nullptr)
-            manager->RemoveWidget(button);
-    }
+    RemoveControls(manager, mButtons);
 }
 
 void CMenuScore::Update()
 {
     CBaseMenu::Update();
-    const int s = mSlideX;
-    for (int slot = 0; slot < 4; ++slot) {
-        ButtonWidget* button = mButtons[slot];
-        if (button == nullptr)
-            continue;
-        const LayoutRect& rect = mButtonRects[slot];
-        if (button->mButtonImage != nullptr)
-            button->Resize(rect.mX + s, rect.mY, mButtonRect.mWidth / 3, mButtonRect.mHeight);
-        else
-            button->Resize(rect.mX + s, rect.mY, rect.mWidth, rect.mHeight);
-    }
+    for (int slot = 0; slot < 4; ++slot)
+        PlaceMenuButton(mButtons[slot], mButtonRects[slot], mSlideX, mButtonRect);
     DisableWhileSliding(*this, mButtons);
     MarkDirty();
 }

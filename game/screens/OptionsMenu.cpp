@@ -126,12 +126,13 @@ void COptionsMenu::AttachedToManager(WidgetManager* manager)
 void COptionsMenu::DetachedFromManager(WidgetManager* manager)
 {
     CBaseMenu::DetachedFromManager(manager);
-    const std::array<Widget*, 9> controls = { mMusicSlider, mSoundSlider, mFullscreenBox, mCursorBox,
-        mAccelerationBox, mButtons[0], mButtons[1], mButtons[2], mButtons[3] };
-    for (Widget* control : controls) {
-        if (control != nullptr)
-            manager->RemoveWidget(control);
-    }
+    RemoveControls(manager, Controls());
+}
+
+std::array<Widget*, 9> COptionsMenu::Controls() const
+{
+    return { mMusicSlider, mSoundSlider, mFullscreenBox, mCursorBox, mAccelerationBox, mButtons[0], mButtons[1],
+        mButtons[2], mButtons[3] };
 }
 
 void COptionsMenu::PlaceControls()
@@ -146,10 +147,8 @@ void COptionsMenu::PlaceControls()
         if (box != nullptr)
             box->Resize(rect->mX + s, rect->mY, static_cast<int>(Half(rect->mWidth)), rect->mHeight);
     }
-    for (int i = 0; i < OptionsScreenKind::kMaxButtons; ++i) {
-        if (mButtons[i] != nullptr)
-            mButtons[i]->Resize(mButtonRects[i].mX + s, mButtonRects[i].mY, mButtonRect.mWidth / 3, mButtonRect.mHeight);
-    }
+    for (int i = 0; i < OptionsScreenKind::kMaxButtons; ++i)
+        PlaceMenuButton(mButtons[i], mButtonRects[i], s, mButtonRect);
 }
 
 void COptionsMenu::Update()
@@ -164,9 +163,7 @@ void COptionsMenu::Update()
         mFullscreenBox->MarkDirty();
     }
     CBaseMenu::Update();
-    const std::array<Widget*, 9> controls = { mMusicSlider, mSoundSlider, mFullscreenBox, mCursorBox,
-        mAccelerationBox, mButtons[0], mButtons[1], mButtons[2], mButtons[3] };
-    DisableWhileSliding(*this, controls);
+    DisableWhileSliding(*this, Controls());
     MarkDirty();
 }
 

@@ -5,6 +5,8 @@
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/DataRecords.h"
 
+#include <array>
+
 namespace Kolvi {
 
 class ButtonWidget;
@@ -81,6 +83,7 @@ private:
 
     Checkbox* MakeCheckbox(int id, const LayoutRect& rect, bool checked);
     void PlaceControls();
+    std::array<Widget*, 9> Controls() const;
 };
 
 // The in-game menu: the options of the screen above with "resume",

@@ -92,11 +92,12 @@ void CPlayerMenu::AttachedToManager(WidgetManager* manager)
 void CPlayerMenu::DetachedFromManager(WidgetManager* manager)
 {
     CBaseMenu::DetachedFromManager(manager);
-    const std::array<Widget*, 6> controls = { mButtons[0], mButtons[1], mButtons[2], mButtons[3], mList, mScrollbar };
-    for (Widget* control : controls) {
-        if (control != nullptr)
-            manager->RemoveWidget(control);
-    }
+    RemoveControls(manager, Controls());
+}
+
+std::array<Widget*, 6> CPlayerMenu::Controls() const
+{
+    return { mButtons[0], mButtons[1], mButtons[2], mButtons[3], mList, mScrollbar };
 }
 
 void CPlayerMenu::FillList()
@@ -116,24 +117,15 @@ void CPlayerMenu::Update()
 {
     CBaseMenu::Update();
     PlaceControls();
-    const std::array<Widget*, 6> controls = { mButtons[0], mButtons[1], mButtons[2], mButtons[3], mList, mScrollbar };
-    DisableWhileSliding(*this, controls);
+    DisableWhileSliding(*this, Controls());
     MarkDirty();
 }
 
 void CPlayerMenu::PlaceControls()
 {
     const int s = mSlideX;
-    for (int id = PLAYER_DONE; id <= PLAYER_CREATE; ++id) {
-        ButtonWidget* button = mButtons[id];
-        if (button == nullptr)
-            continue;
-        const LayoutRect& rect = mButtonRects[id];
-        if (button->mButtonImage != nullptr)
-            button->Resize(rect.mX + s, rect.mY, mButtonRect.mWidth / 3, mButtonRect.mHeight);
-        else
-            button->Resize(rect.mX + s, rect.mY, rect.mWidth, rect.mHeight);
-    }
+    for (int id = PLAYER_DONE; id <= PLAYER_CREATE; ++id)
+        PlaceMenuButton(mButtons[id], mButtonRects[id], s, mButtonRect);
     if (mList != nullptr) {
         mList->Resize(mListRect.mX + s, mListRect.mY, mListRect.mWidth, mListRect.mHeight);
         mScrollbar->ResizeScrollbar(mList->mX + mList->mWidth, mList->mY, kScrollbarWidth, mList->mHeight);

@@ -4,6 +4,8 @@
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/DataRecords.h"
 
+#include <array>
+
 namespace Kolvi {
 
 class ButtonWidget;
@@ -54,6 +56,7 @@ private:
     ScreenHost* mHost;
 
     void PlaceControls();
+    std::array<Widget*, 6> Controls() const;
 };
 
 } // namespace Kolvi
