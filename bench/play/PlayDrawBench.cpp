@@ -1,11 +1,17 @@
-// Whole game frames drawn headless through Graphics into an 800 x 600 DDImage
-// (software drawing, one core), on the play harness with its drawing art:
-// a busy adventure frame (three tracks' images, about 150 pieces, 4 shots,
-// 30 pop-ups, particles, the aim guide) and a full arcade frame (a 19 x 18
-// grid, the danger line alarmed, flyers), each with the acceleration option
-// off and on. The counter median_ms is the median thread CPU time of one
-// frame; compare it with BM_Frame_32 of bench/frame in the same run.
+// Whole game frames drawn headless through Graphics onto the 800 x 600
+// 32-bit screen image of a display (fake adapter, windowed; software drawing,
+// one core), on the play harness with its drawing art: a busy adventure
+// frame (three tracks' images, about 150 pieces, 4 shots, 30 pop-ups,
+// particles, the aim guide) and a full arcade frame (a 19 x 18 grid, the
+// danger line alarmed, flyers), each with the acceleration option off and
+// on. The counter median_ms is the median thread CPU time of one frame;
+// per_synthetic is its ratio to BM_Frame_32 when that ran first in the same
+// run (bench --benchmark_filter='BM_Frame_32|PlayDraw'), else 0.
+#include "frame/SyntheticFrameTime.h"
+
+#include "framework/app/KolviAppBase.h"
 #include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "game/foundation/GameIds.h"
 #include "game/foundation/GameOptions.h"
@@ -14,11 +20,14 @@
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/LevelFixtures.h"
 #include "game/play/testing/PlaySession.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/gfx/DDAdapter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +117,9 @@ void PlayDraw(benchmark::State& state)
     PlaySession session;
     session.SetDrawing(true);
     std::string error;
-    if (!session.Start(MakeFixtureLevel(mode), mode, 11, error)) {
+    FixtureShape shape;
+    shape.mTracks = mode == MODE_ARCADE ? 1 : kMostFixtureTracks;
+    if (!session.Start(MakeFixtureLevel(mode, shape), mode, 11, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -119,10 +130,25 @@ void PlayDraw(benchmark::State& state)
         FullArcade(game);
     else
         BusyAdventure(game);
-    DDImage screen(nullptr);
-    screen.Create(800, 600);
+    ScopedFakePlatform platform;
+    std::unique_ptr<DDAdapter> adapter = CreateFakeDDAdapter(&platform.GetFakeWindows());
+    adapter->GetConfig().mDesktopFormat = DDPixelFormat::X8R8G8B8();
+    KolviAppBase app;
+    app.mWidth = 800;
+    app.mHeight = 600;
+    WindowDesc desc;
+    desc.mWidth = 800;
+    desc.mHeight = 600;
+    std::unique_ptr<Window> window = platform.GetFakeWindows().CreateWindow(desc);
+    DDInterface display(&app);
+    display.mAdapter = adapter.get();
+    display.mSurfaceImageFactory = MakeAttachedDDImage;
+    if (display.Init(window.get(), true) != 0 || display.GetScreenImage() == nullptr) {
+        state.SkipWithError("the display did not come up");
+        return;
+    }
     const auto draw = [&] {
-        Graphics g(&screen);
+        Graphics g(display.GetScreenImage());
         game.Draw(&g);
     };
     draw(); // derived data made once, as in a game
@@ -133,7 +159,9 @@ void PlayDraw(benchmark::State& state)
         cpu.push_back(CpuMilliseconds() - start);
     }
     std::sort(cpu.begin(), cpu.end());
-    state.counters["median_ms"] = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    const double median = cpu.empty() ? 0.0 : cpu[cpu.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["per_synthetic"] = KolviBench::gSyntheticFrameMs > 0 ? median / KolviBench::gSyntheticFrameMs : 0.0;
     gOptionAcceleration = keptOption;
 }
 

@@ -57,18 +57,18 @@ uint64_t ScreenDigest(MemoryImage& screen)
 }
 
 bool RunScenarioDrawn(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests,
-    std::string& error, DrawOption& option)
+    std::string& error, DrawOption& option, std::vector<std::string>* dumps, ScenarioEnding* ending)
 {
     MemoryImage screen;
     ScenarioHooks hooks;
-    hooks.mBeforeStart = [](PlaySession& session) { session.SetDrawing(true); };
+    hooks.mBeforeStart = [&option](PlaySession& session) { session.SetDrawing(option.mPeriod > 0); };
     hooks.mAfterStep = [&](PlaySession& session, int32_t update) {
         if (option.mPeriod > 0 && update % option.mPeriod == 0) {
             option.mRandDraws += DrawSessionFrame(session, screen);
             ++option.mFrames;
         }
     };
-    return RunScenario(scenario, digests, error, nullptr, nullptr, hooks);
+    return RunScenario(scenario, digests, error, dumps, ending, hooks);
 }
 
 } // namespace Kolvi

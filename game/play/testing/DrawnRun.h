@@ -25,9 +25,11 @@ struct DrawOption {
 // sanitizers make each one slow.
 int32_t DrawnRunPeriod();
 
-// RunScenario with drawing, on a session with the drawing art.
+// RunScenario with drawing, on a session with the drawing art; a period of
+// 0 draws nothing and adds no art.
 bool RunScenarioDrawn(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests,
-    std::string& error, DrawOption& option);
+    std::string& error, DrawOption& option, std::vector<std::string>* dumps = nullptr,
+    ScenarioEnding* ending = nullptr);
 
 // One frame of the session's game into screen (made 800 x 600 and cleared
 // first); the number of Rand draws made inside CGame::Draw.
