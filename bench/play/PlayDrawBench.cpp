@@ -131,7 +131,7 @@ void PlayDraw(benchmark::State& state)
     else
         BusyAdventure(game);
     ScopedFakePlatform platform;
-    std::unique_ptr<DDAdapter> adapter = CreateFakeDDAdapter(&platform.GetFakeWindows());
+    std::unique_ptr<DDAdapter> adapter = CreateFakeDDAdapter(&platform->GetFakeWindows());
     adapter->GetConfig().mDesktopFormat = DDPixelFormat::X8R8G8B8();
     KolviAppBase app;
     app.mWidth = 800;
@@ -139,7 +139,7 @@ void PlayDraw(benchmark::State& state)
     WindowDesc desc;
     desc.mWidth = 800;
     desc.mHeight = 600;
-    std::unique_ptr<Window> window = platform.GetFakeWindows().CreateWindow(desc);
+    std::unique_ptr<Window> window = platform->GetFakeWindows().CreateWindow(desc);
     DDInterface display(&app);
     display.mAdapter = adapter.get();
     display.mSurfaceImageFactory = MakeAttachedDDImage;
