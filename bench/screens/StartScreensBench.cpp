@@ -10,13 +10,12 @@
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "platform/fake/FakePlatform.h"
-#include "tools/datagen/Generator.h"
+#include "app/GameBenchData.h"
+#include "frame/FrameTiming.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,40 +24,6 @@
 using namespace Kolvi;
 
 namespace {
-
-// The data set without music, made once.
-const std::string& StartDataFolder()
-{
-    static const std::string folder = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "vorns-bench-start-XXXXXX").string();
-        if (mkdtemp(path.data()) == nullptr)
-            return std::string();
-        Datagen::Generate(path, Datagen::FAMILY_ALL & ~Datagen::FAMILY_MUSIC);
-        std::atexit([] { std::filesystem::remove_all(StartDataFolder()); });
-        return path;
-    }();
-    return folder;
-}
-
-class StartBenchApp : public GameApp {
-public:
-    StartBenchApp() { mProgramFolderSet = true; }
-};
-
-double ThreadMilliseconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A profile that has reached the last page with every level.
 PlayerProfile LastPageProfile()
@@ -79,11 +44,11 @@ PlayerProfile LastPageProfile()
 void RunScreen(benchmark::State& state, const DDPixelFormat& format, ScreenId screenId, int extra)
 {
     const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(StartDataFolder());
+    std::filesystem::current_path(GameBenchDataFolder());
     {
         ScopedFakePlatform platform;
         platform.Get().GetGraphics().GetConfig().mDesktopFormat = format;
-        auto app = std::make_unique<StartBenchApp>();
+        auto app = std::make_unique<BenchGameApp>();
         app->Init();
         app->LoadingThreadProc();
         app->HideCompanyLogo();

@@ -32,13 +32,12 @@ VornColourImages* ColourImages(uint32_t colour)
     return colour < kPieceColours ? &gGameImages.mColours[colour] : nullptr;
 }
 
-// Cel rows of an image; a missing image counts as one.
-int RowsOf(const Image* image)
+} // namespace
+
+int CelRowsOrOne(const Image* image)
 {
     return image != nullptr ? std::max(image->GetCelRows(), 1) : 1;
 }
-
-} // namespace
 
 void HelpDemo::Start(GameContext* app, int gun1X, int gun1Y, int gun2X, int gun2Y)
 {
@@ -200,7 +199,7 @@ void HelpDemo::Step(int tick)
 
     if (mFireTimer.IsRunning() && tick % kGunFramePeriod == 0) {
         ++mGunFrame;
-        if (mGunFrame >= RowsOf(gGameImages.mIndexes[0].mGun)) {
+        if (mGunFrame >= CelRowsOrOne(gGameImages.mIndexes[0].mGun)) {
             mFireTimer.mRemaining = 0;
             mGunFrame = 0;
             mFiring = false;

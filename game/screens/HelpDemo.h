@@ -7,6 +7,11 @@ namespace Kolvi {
 
 class GameContext;
 class Graphics;
+class Image;
+
+// Cel rows of an image for a frame counter to wrap at; a missing image
+// counts as one (its frame stays 0 and nothing is drawn).
+int CelRowsOrOne(const Image* image);
 
 // The help screen's small self-running demonstration: gun 1 sweeps its aim
 // to the left, fires and reloads; the shot bounces off the left wall and

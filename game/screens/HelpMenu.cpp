@@ -28,12 +28,6 @@ constexpr int kSleepColours[3] = { 1, 3, 5 };
 constexpr int kBonusKinds[3] = { KIND_BONUS_RAINBOW, KIND_BONUS_BOMB, KIND_BONUS_ROCKET };
 constexpr int kTextLineSpacing = 12;
 
-// Cel rows of an image; a missing image counts as one.
-int RowsOf(const Image* image)
-{
-    return image != nullptr ? std::max(image->GetCelRows(), 1) : 1;
-}
-
 Image* SleepingImage(int colour)
 {
     return gGameImages.mIndexes[colour].mSleeping;
@@ -63,9 +57,7 @@ CHelpMenu::CHelpMenu(ScreenHost* host, int slide, const char* layoutName, int ex
     GetSharedRect(mPictureRect1, "img_how1");
     mPicture2 = GetSharedImage("img_how2");
     GetSharedRect(mPictureRect2, "img_how2");
-    GetRect(mPoleLeft, "stolb_left");
-    GetRect(mPoleRight, "stolb_right");
-    SizePolesToStage(*this, *host);
+    PlacePoles(*this, *host);
     GetRect(mCoinRect, "monetka");
     GetRect(mBonusRects[0], "bonus1");
     GetRect(mBonusRects[1], "bonus2");
@@ -94,7 +86,7 @@ CHelpMenu::CHelpMenu(ScreenHost* host, int slide, const char* layoutName, int ex
         std::snprintf(key, sizeof(key), "help_txt_%d", i + 1);
         mTexts[i] = GetRectAndText(mTextRects[i], key);
     }
-    const int sleepRows = RowsOf(SleepingImage(0));
+    const int sleepRows = CelRowsOrOne(SleepingImage(0));
     for (int& frame : mSleepFrames)
         frame = Rand() % sleepRows;
 
@@ -194,9 +186,9 @@ void CHelpMenu::Update()
 
     mDemo.Step(tick);
     if (tick % kIconFramePeriod == 0) {
-        mCoinFrame = (mCoinFrame + 1) % RowsOf(gGameImages.mCoin);
-        mBonusFrame = (mBonusFrame + 1) % RowsOf(gGameImages.mKinds[KIND_BONUS_RAINBOW]);
-        const int sleepRows = RowsOf(SleepingImage(0));
+        mCoinFrame = (mCoinFrame + 1) % CelRowsOrOne(gGameImages.mCoin);
+        mBonusFrame = (mBonusFrame + 1) % CelRowsOrOne(gGameImages.mKinds[KIND_BONUS_RAINBOW]);
+        const int sleepRows = CelRowsOrOne(SleepingImage(0));
         for (int& frame : mSleepFrames)
             frame = (frame + 1) % sleepRows;
     }

@@ -73,9 +73,7 @@ CMenuMap::CMenuMap(ScreenHost* host, int slide, const char* layoutName, int extr
 
     mButtonImage = GetSharedImage("btn_small");
     GetSharedRect(mButtonRect, "btn_small");
-    GetRect(mPoleLeft, "stolb_left");
-    GetRect(mPoleRight, "stolb_right");
-    SizePolesToStage(*this, *host);
+    PlacePoles(*this, *host);
 
     mPanelImage = GetSharedImage("back_menu");
     GetSharedRect(mPanelRect, "back_menu");
