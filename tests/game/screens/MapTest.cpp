@@ -396,3 +396,23 @@ TEST(MapScreen, AMissingMapFileLeavesItsPageEmpty)
 }
 
 } // namespace
+
+namespace {
+
+using namespace Kolvi;
+using namespace KolviTest;
+
+TEST(MapScreen, TheApplicationStartsTheMapWhenADialogAsks)
+{
+    StartScreenFixture s(FreshProfile("abc"));
+    // No map: nothing to start.
+    s.app->StartFromMap();
+    auto* map = static_cast<CMenuMap*>(s.Arrive(SCREEN_MAP));
+    s.app->StartFromMap();
+    EXPECT_TRUE(map->mStarting);
+    s.f.Tick();
+    EXPECT_EQ(s.app->mChanges, std::vector<std::string>({ "1 7 4 -1" }));
+    EXPECT_FALSE(map->mStarting);
+}
+
+} // namespace
