@@ -88,7 +88,7 @@ CMainMenu::CMainMenu(ScreenHost* host, int slide, const char* tableName)
     mLayout->SetVisible("menu_logo", true);
     mFooterImage = GetImage("copyright");
     GetRect(mFooterRect, "copyright");
-    LoadScreenPoles(*this, *host);
+    PlacePoles(*this, *host);
     mWelcomeText = GetRectAndText(mWelcomeRect, "welcome");
     UpdateWelcome();
     mAskName = !HasCurrentProfile();

@@ -31,7 +31,7 @@ CMenuCredits::CMenuCredits(ScreenHost* host, int slide, const char* tableName, i
     CreateLayout(tableName);
     mButtonImage = GetSharedImage("btn_small");
     GetSharedRect(mButtonRect, "btn_small");
-    LoadScreenPoles(*this, *host);
+    PlacePoles(*this, *host);
     mPanelImage = GetSharedImage("back_menu");
     GetSharedRect(mPanelRect, "back_menu");
     for (int i = 0; i < kTexts; ++i)

@@ -52,7 +52,7 @@ CMenuScore::CMenuScore(ScreenHost* host, int slide, const char* tableName, int m
     GetSharedRect(mButtonRect, "btn_small");
     mBackImage = GetSharedImage("back_menu");
     GetSharedRect(mBackRect, "back_menu");
-    LoadScreenPoles(*this, *host);
+    PlacePoles(*this, *host);
     GetRect(mPlaceRect, "numb");
     GetRect(mScoreRect, "scores");
     GetRect(mTitleRect, "mode_tit");

@@ -68,7 +68,7 @@ COptionsMenu::COptionsMenu(ScreenHost* host, int slide, const char* tableName, c
     mSoundSlider->SetValue(app.GetSfxVolume());
     GetRect(mSoundRect, "sound_sl");
 
-    LoadScreenPoles(*this, *host);
+    PlacePoles(*this, *host);
     mFlock.FillRow(mBackRect, 0);
 }
 

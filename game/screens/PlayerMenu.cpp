@@ -55,7 +55,7 @@ CPlayerMenu::CPlayerMenu(ScreenHost* host, int slide, const char* tableName)
     mPanelImage = GetImage("back_sel");
     GetRect(mPanelRect, "back_sel");
     GetRect(mListRect, "pl_list");
-    LoadScreenPoles(*this, *host);
+    PlacePoles(*this, *host);
 }
 
 CPlayerMenu::~CPlayerMenu()

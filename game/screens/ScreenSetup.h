@@ -8,10 +8,6 @@ namespace Kolvi {
 class ButtonWidget;
 class ScreenHost;
 
-// The poles "stolb_left" and "stolb_right" of the screen's own layout, sized
-// to the current stage's pole image of the profile's pass.
-void LoadScreenPoles(CBaseMenu& screen, ScreenHost& host);
-
 // The text of key, or "" when the table has none.
 const char* TextOrEmpty(CBaseMenu& screen, const char* key);
 
