@@ -6,6 +6,8 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
+#include <memory>
+
 namespace Kolvi {
 
 bool gCrashDone = false;
@@ -20,6 +22,9 @@ constexpr const char* kTahoma = "Tahoma";
 // The one upload thread; a Retry waits for the previous one, which has long
 // handed its request over.
 Thread gUploadThread;
+
+// The unresolved report, held on the clipboard while the windows are open.
+std::string gHeldClipboardText;
 
 void StartUpload()
 {
@@ -62,6 +67,26 @@ ToolWindowDesc CrashWindow(const char* title, int width, int height, int x, int 
     desc.mX = x;
     desc.mY = y;
     return desc;
+}
+
+// Adds the timer that puts the held report on the clipboard once the
+// window is up.
+ToolWindowAnswer RunHoldingClipboard(ToolWindowDesc desc)
+{
+    if (!gHeldClipboardText.empty()) {
+        desc.mTimers.push_back({ CRASH_CLIPBOARD_TIMER, 50 });
+        auto held = std::make_shared<bool>(false);
+        desc.mOnTimer = [held, onTimer = desc.mOnTimer](int timer, ToolWindowControls& controls) {
+            if (timer != CRASH_CLIPBOARD_TIMER) {
+                if (onTimer)
+                    onTimer(timer, controls);
+            } else if (!*held) {
+                *held = true;
+                GetPlatform().GetClipboard().SetText(gHeldClipboardText);
+            }
+        };
+    }
+    return GetPlatform().GetToolWindows().Run(desc, nullptr);
 }
 
 void ShowConnectFailed(ToolWindowControls& controls)
@@ -118,15 +143,14 @@ void ShowSubmittingWindow()
     desc.mOnTimer = SubmittingTimer;
     desc.mOnCommand = SubmittingCommand;
     StartUpload();
-    GetPlatform().GetToolWindows().Run(desc, nullptr);
+    RunHoldingClipboard(desc);
     gUploadThread.Join();
 }
 
 void ShowSubmitInfoWindow()
 {
     const bool enabled = gCrashUploadApp.mHasApp;
-    const ToolWindowAnswer answer
-        = GetPlatform().GetToolWindows().Run(ErrorDetailsWindowDesc(enabled), nullptr);
+    const ToolWindowAnswer answer = RunHoldingClipboard(ErrorDetailsWindowDesc(enabled));
     if (answer.mCommand != CRASH_SEND_BUTTON || !enabled)
         return;
     gCrashUserText = answer.mText.substr(0, kMaxCrashUserText);
@@ -163,7 +187,7 @@ ToolWindowDesc FatalErrorWindowDesc(const std::string& report, bool offerSend, b
         x += width + 8;
     }
     ToolControl close = Button(CRASH_CLOSE_BUTTON, x, 268, width, 24, "Close Now", kArial, 9, true);
-    close.mDefault = !offerSend;
+    close.mDefault = !offerSend || !sendEnabled;
     close.mCancel = true;
     desc.mControls.push_back(close);
     return desc;
@@ -183,6 +207,7 @@ ToolWindowDesc ErrorDetailsWindowDesc(bool sendEnabled)
     send.mDisabled = !sendEnabled;
     desc.mControls.push_back(send);
     ToolControl abort = Button(CRASH_CLOSE_BUTTON, 204, 268, 188, 24, "Abort", kArial, 9, true);
+    abort.mDefault = !sendEnabled;
     abort.mCancel = true;
     desc.mControls.push_back(abort);
     return desc;
@@ -219,8 +244,7 @@ void ShowCrashWindow(const std::string& title, const std::string& report)
     gCrashDone = false;
     const bool offered = IsReportSubmitOffered();
     const bool enabled = gCrashUploadApp.mHasApp;
-    const ToolWindowAnswer answer
-        = GetPlatform().GetToolWindows().Run(FatalErrorWindowDesc(report, offered, enabled), nullptr);
+    const ToolWindowAnswer answer = RunHoldingClipboard(FatalErrorWindowDesc(report, offered, enabled));
     if (answer.mCommand == CRASH_SEND_BUTTON && offered && enabled)
         ShowSubmitInfoWindow();
     gCrashDone = true;
@@ -239,9 +263,9 @@ int RunCrashWindows(const CrashWindowInputs& inputs)
     gCrashUploadApp.mFields = inputs.mFields;
     gCrashDemoFile = inputs.mDemoFile;
     gUploadDemo = inputs.mUploadDemo;
-    Platform& platform = GetPlatform();
-    if (!inputs.mClipboardText.empty())
-        platform.GetClipboard().SetText(inputs.mClipboardText);
+    gHeldClipboardText = inputs.mClipboardText;
+    if (!gHeldClipboardText.empty())
+        GetPlatform().GetClipboard().SetText(gHeldClipboardText);
     ShowCrashWindow(inputs.mTitle, inputs.mReport);
     return 0;
 }

@@ -24,9 +24,12 @@ enum CrashControlId {
 };
 
 // The timers of "Submitting Report": the poll of the upload and the dots.
+// Every window also has one that puts the report on the clipboard once it
+// is up (the system clipboard is only reachable while a window is).
 enum CrashTimerId {
     CRASH_POLL_TIMER = 0,
     CRASH_DOTS_TIMER = 1,
+    CRASH_CLIPBOARD_TIMER = 2,
 };
 
 // Whether "Send Report" is offered: allowed and a valid report host set.

@@ -185,12 +185,20 @@ TEST(CrashWindows, TheButtonsOfFatalError)
 TEST(CrashWindows, WindowsTextsAndFonts)
 {
     CrashFixture f;
-    f.mPlay["Fatal Error!"] = [](ToolWindowScript& w) { w.Press(CRASH_SEND_BUTTON); };
+    int setsWhileShown = -1;
+    f.mPlay["Fatal Error!"] = [&](ToolWindowScript& w) {
+        // Once the window is up the report goes on the clipboard once more.
+        EXPECT_TRUE(w.Fire(CRASH_CLIPBOARD_TIMER));
+        EXPECT_TRUE(w.Fire(CRASH_CLIPBOARD_TIMER));
+        setsWhileShown = f.mPlatform->GetFakeClipboard().mSetCount;
+        w.Press(CRASH_SEND_BUTTON);
+    };
     f.mPlay["Error Details"] = [](ToolWindowScript& w) { w.Press(CRASH_CLOSE_BUTTON); };
     RunCrashWindows(Inputs("reports.example"));
     ASSERT_EQ(f.Captions(), (std::vector<std::string> { "Fatal Error!", "Error Details" }));
     // The report is held on the clipboard as the crashed program left it.
     EXPECT_EQ(f.mPlatform->GetFakeClipboard().mText, "unresolved report");
+    EXPECT_EQ(setsWhileShown, 2);
 
     const ToolWindowDesc& fatal = f.mShown[0];
     EXPECT_TRUE(fatal.mPixelUnits);
