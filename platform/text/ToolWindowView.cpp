@@ -230,7 +230,8 @@ void ToolWindowView::SetText(int id, const std::string& text)
             continue;
         }
         State& state = mStates[i];
-        state.mText = text.substr(0, mDesc.mControls[i].mMaxText);
+        // The limit holds for typing only, as with a system edit control.
+        state.mText = text;
         state.mCaret = std::min(state.mCaret, state.mText.size());
         state.mAllSelected = false;
         if (mDesc.mControls[i].mMultiLine)

@@ -81,7 +81,10 @@ TEST_F(ToolWindowViewLiveTest, PixelUnitsAreTakenAsTheyAre)
     EXPECT_EQ(view.GetWidth(), 200);
     EXPECT_EQ(view.GetHeight(), 150);
     const TextClip field = view.GetControlRect(1);
-    EXPECT_EQ(field.mX * 1000000 + field.mY * 10000 + field.mWidth * 100 + field.mHeight / 10, 4501920006);
+    EXPECT_EQ(field.mX, 4);
+    EXPECT_EQ(field.mY, 50);
+    EXPECT_EQ(field.mWidth, 192);
+    EXPECT_EQ(field.mHeight, 60);
     std::vector<uint32_t> pixels;
     view.Draw(pixels);
     EXPECT_EQ(pixels.size(), 200u * 150u);
@@ -153,8 +156,9 @@ TEST_F(ToolWindowViewLiveTest, ReadOnlyTextScrollsLineByLine)
     view.Key(TOOL_KEY_DOWN);
     EXPECT_EQ(view.GetTopLine(0), 2);
     view.Key(TOOL_KEY_PAGE_DOWN);
-    view.Key(TOOL_KEY_PAGE_DOWN);
-    view.Key(TOOL_KEY_PAGE_DOWN);
+    EXPECT_EQ(view.GetTopLine(0), 2 + rows);
+    for (int i = 0; i < 13; ++i)
+        view.Key(TOOL_KEY_PAGE_DOWN);
     EXPECT_EQ(view.GetTopLine(0), 13 - rows); // 12 lines and the empty one after the last break
     view.Wheel(100);
     EXPECT_EQ(view.GetTopLine(0), 0);
