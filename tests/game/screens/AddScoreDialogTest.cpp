@@ -77,7 +77,7 @@ TEST(AddScoreDialog, TheGameOpensItUnderTheMessageIdWithItsButton)
     f.Click(done->mX + 5, done->mY + 5);
     EXPECT_EQ(app.mCalls, Calls({ "ChangeScreen 2 12 7 9" }));
     EXPECT_EQ(app.GetDialog(DIALOG_MESSAGE), nullptr);
-    EXPECT_EQ(app.mEffects, std::vector<int>({ SOUND_BUTTON, SOUND_BUTTON }));
+    EXPECT_EQ(app.mEffects, std::vector<int>({ SOUND_BUTTON, SOUND_BUTTON, SOUND_SLIDE }));
 }
 
 TEST(AddScoreDialog, DrawsItsFourTextsInTheirRectanglesAndFonts)
