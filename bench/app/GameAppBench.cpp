@@ -1,27 +1,50 @@
-#include "app/GameDataFolder.h"
 #include "game/app/GameApp.h"
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "platform/fake/FakePlatform.h"
+#include "app/GameBenchData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 // The game's start-up with the generated data set: the loading body, one
 // stage's art, a stage change on the main thread.
 
 using namespace Kolvi;
 
-using KolviBench::BenchGameApp;
-using KolviBench::InGameDataFolder;
+namespace {
+
+// The working folder set to the data set for the length of a case.
+class InDataFolder {
+public:
+    InDataFolder()
+        : mOld(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(GameBenchDataFolder());
+    }
+    ~InDataFolder()
+    {
+        gProfiles.clear();
+        gCurrentProfile = gProfiles.end();
+        std::filesystem::current_path(mOld);
+    }
+
+private:
+    std::filesystem::path mOld;
+};
+
+} // namespace
 
 // From construction to gLoadingComplete: Init (company logo, stage 0's art)
 // and the loading body with the "Game" group item by item.
 static void GameStartToLoadingComplete(benchmark::State& state)
 {
-    InGameDataFolder folder;
+    InDataFolder folder;
     ScopedFakePlatform platform;
     int64_t items = 0;
     for (auto _ : state) {
@@ -43,7 +66,7 @@ BENCHMARK(GameStartToLoadingComplete)->Unit(benchmark::kMillisecond)->Iterations
 // One stage's 57 required images and its palms, each palettized.
 static void GameLoadStageArt(benchmark::State& state)
 {
-    InGameDataFolder folder;
+    InDataFolder folder;
     ScopedFakePlatform platform;
     auto app = std::make_unique<BenchGameApp>();
     app->Init();
@@ -62,7 +85,7 @@ BENCHMARK(GameLoadStageArt)->Unit(benchmark::kMillisecond);
 // landscape's snapshot.
 static void GameStageChangeHitch(benchmark::State& state)
 {
-    InGameDataFolder folder;
+    InDataFolder folder;
     ScopedFakePlatform platform;
     auto app = std::make_unique<BenchGameApp>();
     app->Init();

@@ -5,6 +5,8 @@
 // of image-font text and one fade fill. The counter median_ms is the median
 // thread CPU time of one frame (median_wall_ms its wall time); presenting the
 // frame is not part of it.
+#include "SyntheticFrameTime.h"
+
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -13,6 +15,7 @@
 #include "framework/util/Random.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gfx/DDAdapter.h"
+#include "frame/FrameTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -229,22 +232,6 @@ private:
     std::vector<std::pair<int, int>> mParticles;
 };
 
-// CPU time of this thread: a loaded machine stretches wall time but not this.
-double ThreadMilliseconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
 {
     Frame frame(format);
@@ -270,6 +257,7 @@ void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
 void BM_Frame_32(benchmark::State& state)
 {
     RunFrame(state, Kolvi::DDPixelFormat::X8R8G8B8());
+    KolviBench::gSyntheticFrameMs = state.counters["median_ms"];
 }
 void BM_Frame_565(benchmark::State& state)
 {

@@ -4,7 +4,8 @@
 // over the game screen of a started level. One frame is the widget manager's
 // update and a full redraw; median_ms is the median thread CPU time of one
 // frame, to be read beside bench/frame's synthetic frame.
-#include "app/GameDataFolder.h"
+#include "app/GameBenchData.h"
+#include "game/foundation/Profiles.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/play/Game.h"
@@ -17,12 +18,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 using namespace Kolvi;
-using KolviBench::BenchGameApp;
-using KolviBench::InGameDataFolder;
 
 namespace {
 
@@ -37,7 +37,8 @@ enum class Scene { CONFIRM, LOADING };
 
 void RunDialogFrame(benchmark::State& state, const DDPixelFormat& format, Scene scene)
 {
-    InGameDataFolder folder;
+    const std::filesystem::path oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(GameBenchDataFolder());
     ScopedFakePlatform platform;
     platform->GetGraphics().GetConfig().mDesktopFormat = format;
     auto app = std::make_unique<BenchGameApp>();
@@ -62,6 +63,8 @@ void RunDialogFrame(benchmark::State& state, const DDPixelFormat& format, Scene 
     if (app->GetDialog(scene == Scene::CONFIRM ? DIALOG_CONFIRM : DIALOG_LOADING) == nullptr) {
         state.SkipWithError("the dialog did not open");
         app->mLoadingThreadCompleted = true;
+        app.reset();
+        std::filesystem::current_path(oldFolder);
         return;
     }
 
@@ -77,6 +80,10 @@ void RunDialogFrame(benchmark::State& state, const DDPixelFormat& format, Scene 
     std::sort(cpu.begin(), cpu.end());
     state.counters["median_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
     app->mLoadingThreadCompleted = true;
+    app.reset();
+    gProfiles.clear();
+    gCurrentProfile = gProfiles.end();
+    std::filesystem::current_path(oldFolder);
 }
 
 void BM_ConfirmDialogFrame_32(benchmark::State& state)
