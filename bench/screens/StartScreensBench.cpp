@@ -1,8 +1,9 @@
 // The map screen (page 4 with its 50 markers, sparks and flock) and the help
 // screen with its demo: one update and one draw onto the 800 x 600 screen
 // surface of the fake display, software path, 32-bit and 565. The counter
-// median_ms is the median thread CPU time of one frame; compare it with
-// bench/frame's synthetic frame. Each should stay well inside the 10 ms tick.
+// median_ms is the median thread CPU time of one frame, per_synthetic its
+// ratio to bench/frame's synthetic frame when that ran first. Each should
+// stay well inside the 10 ms tick.
 #include "framework/display/DisplayInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "game/app/GameApp.h"
@@ -12,6 +13,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "app/GameBenchData.h"
 #include "frame/FrameTiming.h"
+#include "frame/SyntheticFrameTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +74,10 @@ void RunScreen(benchmark::State& state, const DDPixelFormat& format, ScreenId sc
                 screen->Draw(&g);
                 cpu.push_back(ThreadMilliseconds() - start);
             }
-            state.counters["median_ms"] = Median(cpu);
+            const double median = Median(cpu);
+            state.counters["median_ms"] = median;
+            state.counters["per_synthetic"]
+                = KolviBench::gSyntheticFrameMs > 0 ? median / KolviBench::gSyntheticFrameMs : 0.0;
         }
         app->mLoadingThreadCompleted = true;
         app.reset();
