@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 
 seconds="${KOLVI_FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
+# Each fuzzer may take up to its memory limit: at most four at once.
+fuzz_jobs=$(( jobs < 4 ? jobs : 4 ))
 out=build-fuzz
 
 export CC=clang-14 CXX=clang++-14
@@ -23,20 +25,34 @@ rm "$out/seeds/mp3/tone.wav"
 head -c 1500 "$out/seeds/mp3/tone.mp3" >"$out/seeds/mp3/cut.mp3"
 mkdir -p "$out/logs"
 
-failed=0
-for fuzzer in "$out"/fuzz/fuzz_*; do
+# One fuzzer per core at a time; each writes its own log.
+run_one() {
+  local fuzzer="$1" reader corpus log
   reader="${fuzzer##*/fuzz_}"
   corpus="$out/corpus/$reader"
   mkdir -p "$corpus" "$out/seeds/$reader"
   log="$out/logs/$reader.log"
-  echo "fuzzing $reader for ${seconds}s"
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
         -artifact_prefix="$out/logs/$reader-" "$corpus" "$out/seeds/$reader" >"$log" 2>&1; then
     echo "fuzzer $reader found a problem; log: $log" >&2
     tail -n 60 "$log" >&2
-    failed=1
-  else
-    tail -n 1 "$log"
+    return 1
   fi
+  echo "$reader (${seconds}s): $(tail -n 1 "$log")"
+}
+
+failed=0
+running=0
+for fuzzer in "$out"/fuzz/fuzz_*; do
+  if [ "$running" -ge "$fuzz_jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_one "$fuzzer" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
 done
 exit "$failed"
