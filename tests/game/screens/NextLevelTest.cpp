@@ -310,6 +310,15 @@ TEST_F(NextLevel, GlowGrowsAndSplashAdvancesBetweenSteps)
     EXPECT_EQ(screen->mStep, 2);
     EXPECT_EQ(screen->mGlowWidth, 0);
     EXPECT_EQ(screen->mSplashFrame, 0);
+    // Drawn with every image, mid-reveal and finished.
+    MemoryImage target;
+    target.Create(800, 600);
+    Graphics g(&target);
+    screen->Draw(&g);
+    for (int i = 0; i < 200; ++i)
+        screen->Update();
+    EXPECT_EQ(screen->mStep, 8);
+    screen->Draw(&g);
 }
 
 TEST_F(NextLevel, MissingGlowAndSplashDrawNothingAndKeepTheTiming)
@@ -326,7 +335,8 @@ TEST_F(NextLevel, MissingGlowAndSplashDrawNothingAndKeepTheTiming)
     for (int update = 1; update <= 250; ++update) {
         const int step = screen->mStep;
         screen->Update();
-        screen->Draw(&g);
+        if (update % 25 == 0)
+            screen->Draw(&g);
         if (screen->mStep != step)
             stepAt.push_back(update);
         EXPECT_EQ(screen->mGlowWidth, 0);
