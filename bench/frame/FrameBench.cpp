@@ -5,6 +5,8 @@
 // of image-font text and one fade fill. The counter median_ms is the median
 // thread CPU time of one frame (median_wall_ms its wall time); presenting the
 // frame is not part of it.
+#include "SyntheticFrameTime.h"
+
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -270,6 +272,7 @@ void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
 void BM_Frame_32(benchmark::State& state)
 {
     RunFrame(state, Kolvi::DDPixelFormat::X8R8G8B8());
+    KolviBench::gSyntheticFrameMs = state.counters["median_ms"];
 }
 void BM_Frame_565(benchmark::State& state)
 {

@@ -64,9 +64,11 @@ void CGame::DrawAimGuide(Graphics& g) const
     // The guide flies a copy: the ghost itself, and with it the saved
     // game, must not depend on how often a frame was drawn.
     Piece ghost = gAimPiece;
-    // Not a shot in flight, so leaving the screen counts no lost shot.
+    // Not a shot in flight, so leaving the screen counts no lost shot; and a
+    // ghost, whatever the copy held, so that its bounces burst nothing.
     if (ghost.mState == PIECE_FLYING)
         ghost.mState = PIECE_IN_GUN;
+    ghost.mKind = KIND_AIM_GHOST;
     Image* dot = KindImage(KIND_AIM_GHOST);
     for (int32_t i = 0; i < kGuideSteps; ++i) {
         if (i > 2 && i % 2 == 0) {

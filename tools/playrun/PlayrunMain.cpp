@@ -1,13 +1,17 @@
-// vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]
-// vorns-playrun --scenario <file> [--dump]
+// vorns-playrun <level> <mode> <seed> <script> [updates] [--dump] [--draw]
+// vorns-playrun --scenario <file> [--dump] [--draw]
 //
 // Plays the level file in the mode (adventure, arcade, action or 0-2) from
 // the seed, with the script's input, headless, and prints the digest of the
 // game's state every 500 updates and after the last one ("update digest"), or
 // with --dump the text of the state at those points. A scenario file plays on
 // the fixture level it describes, and the last line says how the level went
-// ("won at 4210, ended at 4708").
+// ("won at 4210, ended at 4708"). With --draw a frame is drawn after every 9
+// updates, as the main loop does, and the last line counts the frames and
+// the Rand draws made while drawing; any such draw fails the run.
+#include "framework/graphics/MemoryImage.h"
 #include "game/foundation/LevelData.h"
+#include "game/play/testing/DrawnRun.h"
 #include "game/play/testing/PlaySession.h"
 #include "game/play/testing/Scenario.h"
 
@@ -26,6 +30,13 @@ int Fail(const std::string& text)
     return 1;
 }
 
+// Prints what a drawn run drew; false when a frame drew from the generator.
+bool ReportDrawing(const Kolvi::DrawOption& draw)
+{
+    std::printf("drew %d frames, %d Rand draws\n", draw.mFrames, draw.mRandDraws);
+    return draw.mRandDraws == 0;
+}
+
 template <typename T> bool Number(const std::string& word, T& value)
 {
     const char* end = word.data() + word.size();
@@ -33,7 +44,7 @@ template <typename T> bool Number(const std::string& word, T& value)
     return !word.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-int RunScenarioFile(const std::string& path, bool dump)
+int RunScenarioFile(const std::string& path, bool dump, bool drawn)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -47,7 +58,9 @@ int RunScenarioFile(const std::string& path, bool dump)
     std::vector<std::pair<int32_t, uint64_t>> digests;
     std::vector<std::string> dumps;
     Kolvi::ScenarioEnding ending;
-    if (!Kolvi::RunScenario(scenario, digests, error, dump ? &dumps : nullptr, &ending))
+    Kolvi::DrawOption draw;
+    draw.mPeriod = drawn ? 9 : 0;
+    if (!Kolvi::RunScenarioDrawn(scenario, digests, error, draw, dump ? &dumps : nullptr, &ending))
         return Fail(path + ": " + error);
     for (size_t i = 0; i < digests.size(); ++i) {
         const std::string digest = Kolvi::DigestText(digests[i].second);
@@ -58,6 +71,8 @@ int RunScenarioFile(const std::string& path, bool dump)
     }
     std::printf("%s at %d, %s at %d\n", Kolvi::OutcomeName(ending.mOutcome), ending.mOutcomeUpdate,
         ending.mEnded ? "ended" : "stopped", ending.mLastUpdate);
+    if (drawn && !ReportDrawing(draw))
+        return Fail("drawing a frame drew from the random generator");
     return 0;
 }
 
@@ -67,18 +82,21 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     bool dump = false;
+    bool drawn = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dump")
             dump = true;
+        else if (arg == "--draw")
+            drawn = true;
         else
             args.push_back(arg);
     }
     if (args.size() == 2 && args[0] == "--scenario")
-        return RunScenarioFile(args[1], dump);
+        return RunScenarioFile(args[1], dump, drawn);
     if (args.size() < 4 || args.size() > 5)
-        return Fail("usage: vorns-playrun <level> <mode> <seed> <script> [updates] [--dump]\n"
-                    "       vorns-playrun --scenario <file> [--dump]");
+        return Fail("usage: vorns-playrun <level> <mode> <seed> <script> [updates] [--dump] [--draw]\n"
+                    "       vorns-playrun --scenario <file> [--dump] [--draw]");
     const std::string& levelFile = args[0];
     const int mode = Kolvi::ModeByName(args[1]);
     if (mode < 0)
@@ -105,11 +123,18 @@ int main(int argc, char** argv)
         return Fail(levelFile + ": not a readable level file");
 
     Kolvi::PlaySession session;
+    session.SetDrawing(drawn);
     if (!session.StartFromFile(levelFile, mode, seed, Kolvi::SessionProfile(), error))
         return Fail(levelFile + ": " + error);
     session.SetScript(events);
+    Kolvi::DrawOption draw;
+    Kolvi::MemoryImage screen;
     for (int32_t update = 1; update <= updates; ++update) {
         session.Step();
+        if (drawn && update % draw.mPeriod == 0) {
+            draw.mRandDraws += Kolvi::DrawSessionFrame(session, screen);
+            ++draw.mFrames;
+        }
         if (update % Kolvi::kCheckpointPeriod != 0 && update != updates)
             continue;
         std::string text;
@@ -119,5 +144,7 @@ int main(int argc, char** argv)
         else
             std::printf("%d %s\n", update, Kolvi::DigestText(digest).c_str());
     }
+    if (drawn && !ReportDrawing(draw))
+        return Fail("drawing a frame drew from the random generator");
     return 0;
 }

@@ -71,4 +71,32 @@ void LayoutBuilder::AddPlayImages()
     }
 }
 
+void LayoutBuilder::AddDrawingImages()
+{
+    char key[32];
+    for (int i = 0; i < 9; ++i) {
+        std::snprintf(key, sizeof(key), "vorn%d_a", i);
+        Add(key, 40);
+        std::snprintf(key, sizeof(key), "vorn%d_v", i);
+        Add(key, 4);
+        if (i > 0) {
+            std::snprintf(key, sizeof(key), "gun%d", i);
+            Add(key, 6);
+        }
+        if (i == 8)
+            continue;
+        std::snprintf(key, sizeof(key), "vorn%d", i);
+        Add(key, 1);
+        std::snprintf(key, sizeof(key), "vorn%d_g", i);
+        Add(key, 3);
+        std::snprintf(key, sizeof(key), "vorn%d_hit", i);
+        Add(key, 4);
+        std::snprintf(key, sizeof(key), "vorn%d_f", i);
+        Add(key, 4);
+    }
+    for (const char* single : { "vorn_8_crazy", "final_vorn", "main_gun", "tile_gun", "connector", "blick", "glow",
+             "main_bonus", "dempher", "final_eye", "stat_left", "stat_right", "progr_game", "progr_final" })
+        Add(single, std::strcmp(single, "vorn_8_crazy") == 0 ? 20 : 1);
+}
+
 } // namespace Kolvi

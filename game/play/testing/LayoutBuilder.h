@@ -21,6 +21,8 @@ public:
     // The images the play logic counts cels or frame periods of, with the
     // cel rows of the game's own art.
     void AddPlayImages();
+    // The looks only drawing reads; none of them changes play.
+    void AddDrawingImages();
 
     CEngineImageBase mLayout;
 };

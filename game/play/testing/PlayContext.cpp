@@ -72,6 +72,15 @@ Image* PlayContext::GetTrackPieceImage(int kind)
 
 PlayContext::~PlayContext()
 {
+    for (int stage = 0; stage < kStageSlots; ++stage) {
+        for (auto& row : mTubeImages[stage]) {
+            for (Image*& part : row)
+                part = nullptr;
+        }
+        for (Image*& connector : mConnectorImages[stage])
+            connector = nullptr;
+        mWarningImages[stage] = mDeadlineConnectorImages[stage] = nullptr;
+    }
     mSharedLayout = nullptr;
     mEngineResource = nullptr;
     mTrackLayer1 = mTrackLayer2 = nullptr;
@@ -110,6 +119,62 @@ void PlayContext::OpenAddScoreDialog(
     mLog.push_back("dialog " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " "
         + std::to_string(width) + "x" + std::to_string(height) + " row " + std::to_string(row) + " \""
         + texts.mGreeting + "\" \"" + texts.mCaption + "\" \"" + texts.mScore + "\" \"" + texts.mVerdict + "\"");
+}
+
+namespace {
+
+    // A pattern of its own per image: a disc of the image's colour on a
+    // half-transparent square, so that blends and positions both show.
+    void Paint(MemoryImage& image, uint32_t seed)
+    {
+        if (image.mWidth <= 0 || image.mHeight <= 0)
+            return;
+        uint32_t* bits = image.GetBits();
+        const uint32_t colour = (seed * 2654435761u) | 0xff000000u;
+        const int cw = image.GetCelWidth();
+        const int ch = image.GetCelHeight();
+        for (int y = 0; y < image.mHeight; ++y) {
+            for (int x = 0; x < image.mWidth; ++x) {
+                const int dx = 2 * (cw > 0 ? x % cw : x) - cw;
+                const int dy = 2 * (ch > 0 ? y % ch : y) - ch;
+                const bool inside = dx * dx + dy * dy < cw * ch;
+                bits[y * image.mWidth + x] = inside ? colour : (0x60000000u | (colour & 0x00ffffffu)) ^ 0x00808080u;
+            }
+        }
+        image.BitsChanged();
+    }
+
+} // namespace
+
+void PlayContext::AddDrawingArt()
+{
+    mImages->AddDrawingImages();
+    const auto make = [this](int width, int height) {
+        auto image = std::make_unique<MemoryImage>();
+        image->mWidth = width;
+        image->mHeight = height;
+        mStageArt.push_back(std::move(image));
+        return mStageArt.back().get();
+    };
+    const int stage = mStage;
+    for (int row = 0; row < kTubeRows; ++row) {
+        for (int part = 0; part < kTubeParts; ++part)
+            mTubeImages[stage][row][part] = make(row == 0 ? 44 : 30, row == 1 ? 46 : 30);
+    }
+    for (int kind = 0; kind < kConnectorKinds; ++kind)
+        mConnectorImages[stage][kind] = make(20, 20);
+    mWarningImages[stage] = make(24, 24);
+    mDeadlineConnectorImages[stage] = make(16, 28);
+    uint32_t seed = 1;
+    for (int i = 0; i < mImages->mLayout.mCount; ++i) {
+        if (MemoryImage* image = mImages->mLayout.mImages[static_cast<size_t>(i)])
+            Paint(*image, seed++);
+    }
+    for (auto& image : mStageArt)
+        Paint(*image, seed++);
+    Paint(mDeadline, seed++);
+    for (MemoryImage& piece : mTrackPieces)
+        Paint(piece, seed++);
 }
 
 PlayerProfile& PlayContext::Profile()

@@ -41,6 +41,11 @@ public:
 
     // The only profile, made current, with the play fields of one mode.
     PlayerProfile& Profile();
+    // For drawn runs: the looks the play logic never reads (bodies, flight
+    // and rolling looks, the gun's parts, the HUD, the stage's tubes,
+    // connectors and danger-line ends), and every image painted with a
+    // pattern of its own so that a frame shows what it draws.
+    void AddDrawingArt();
 
     int mWidth = 800;
     int mHeight = 600;
@@ -54,6 +59,7 @@ private:
     MemoryImage mLayer2;
     MemoryImage mDeadline; // 40 x 20
     MemoryImage mTrackPieces[18]; // 24 x 24, "v" 24 x 30 and "h" 30 x 24
+    std::vector<std::unique_ptr<MemoryImage>> mStageArt; // of AddDrawingArt
 };
 
 // Numbers every sound handle of the game 1, 2, ... in declaration order, so

@@ -85,6 +85,8 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext = std::make_unique<PlayContext>();
+    if (mDrawing)
+        mContext->AddDrawingArt();
     // The game's flyers as the application installs them; the menu sets stay
     // out (their spawns would draw from the generator).
     gGameFlyerSet = FlyingVorns();

@@ -57,6 +57,10 @@ public:
     bool StartFromFile(const std::string& levelFile, int mode, uint32_t seed, const SessionProfile& profile,
         std::string& error);
 
+    // Before Start: the context gets the art only drawing reads, painted
+    // (PlayContext::AddDrawingArt).
+    void SetDrawing(bool drawing) { mDrawing = drawing; }
+
     // The script's events, sorted by update.
     void SetScript(std::vector<ScriptEvent> events) { mScript = std::move(events); }
     // One update: the events of that update, then the game's tick.
@@ -95,6 +99,7 @@ private:
     PlayOutcome mOutcome = OUTCOME_PLAYING;
     int32_t mOutcomeUpdate = 0;
     bool mEnded = false;
+    bool mDrawing = false;
 
     void Observe();
 };

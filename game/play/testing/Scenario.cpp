@@ -243,7 +243,15 @@ std::string WithDigests(const std::string& text, const std::vector<std::pair<int
 bool RunScenario(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests, std::string& error,
     std::vector<std::string>* dumps, ScenarioEnding* ending)
 {
+    return RunScenario(scenario, digests, error, dumps, ending, ScenarioHooks());
+}
+
+bool RunScenario(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests, std::string& error,
+    std::vector<std::string>* dumps, ScenarioEnding* ending, const ScenarioHooks& hooks)
+{
     PlaySession session;
+    if (hooks.mBeforeStart)
+        hooks.mBeforeStart(session);
     if (!session.Start(MakeFixtureLevel(scenario.mMode, scenario.mShape), scenario.mMode, scenario.mSeed, error))
         return false;
     session.SetScript(scenario.mEvents);
@@ -252,6 +260,8 @@ bool RunScenario(const Scenario& scenario, std::vector<std::pair<int32_t, uint64
         dumps->clear();
     for (int32_t update = 1; update <= scenario.mUpdates; ++update) {
         session.Step();
+        if (hooks.mAfterStep)
+            hooks.mAfterStep(session, update);
         const bool last = update == scenario.mUpdates || (scenario.mEnd != OUTCOME_PLAYING && session.Ended());
         if (update % kCheckpointPeriod == 0 || last) {
             std::string dump;

@@ -5,6 +5,7 @@
 #include "game/play/testing/PlaySession.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,15 @@ struct ScenarioEnding {
 // text of each checkpoint's state too; with ending, how it went.
 bool RunScenario(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests, std::string& error,
     std::vector<std::string>* dumps = nullptr, ScenarioEnding* ending = nullptr);
+
+// What a run does besides playing: before the session starts, and after
+// every update (a drawn run draws its frames there).
+struct ScenarioHooks {
+    std::function<void(PlaySession&)> mBeforeStart;
+    std::function<void(PlaySession&, int32_t update)> mAfterStep;
+};
+bool RunScenario(const Scenario& scenario, std::vector<std::pair<int32_t, uint64_t>>& digests, std::string& error,
+    std::vector<std::string>* dumps, ScenarioEnding* ending, const ScenarioHooks& hooks);
 
 // The shots of a "sweep" line, as script events.
 std::vector<ScriptEvent> SweepEvents(
