@@ -39,19 +39,6 @@ void PlacePassPoles(CBaseMenu& screen, int pass)
     }
 }
 
-ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face)
-{
-    auto* button = new ButtonWidget(id, listener);
-    button->SetFont(FONT_GENERAL);
-    button->SetColor(0, Color(255, 255, 255, 215));
-    button->SetColor(1, Color(255, 255, 255));
-    button->SetColor(2, Color(245, 245, 245));
-    button->mFrameNoDraw = true;
-    button->mButtonImage = face;
-    button->mDoFinger = true;
-    return button;
-}
-
 void DetachScreenAndButton(CBaseMenu& screen, WidgetManager* manager, ButtonWidget* button)
 {
     screen.CBaseMenu::DetachedFromManager(manager);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/screens/GameStart.h" // MakeScreenButton
+
 namespace Kolvi {
 
 class ButtonListener;
@@ -21,12 +23,6 @@ void BeginMenuScreen(CBaseMenu& screen, GameContext* app, int slide, const char*
 // pole rectangles, sized to the current stage's pole image of the pass; a
 // pass without an image (or outside 0-4) keeps the layout's size.
 void PlacePassPoles(CBaseMenu& screen, int pass);
-
-// The button look every screen and dialog of the game uses: FONT_GENERAL,
-// label colours 0 (255, 255, 255, 215), 1 (255, 255, 255), 2 (245, 245, 245),
-// no bevel frame, face from the three side-by-side cels of face, hand cursor
-// on hover. The caller owns it, adds it to the manager and places it.
-ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face);
 
 // The one-button screens (credits, help, level statistics, stage complete):
 
