@@ -4,6 +4,7 @@
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/EngineImageBase.h"
 #include "game/foundation/GameContext.h"
+#include "game/foundation/ResourceHandles.h"
 #include "game/screens/MenuCommon.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,17 @@ namespace {
 
 using namespace Kolvi;
 
+// No button font while a test runs: an application of an earlier test may
+// have left a stale one.
+struct NoGeneralFont {
+    NoGeneralFont() { FONT_GENERAL = nullptr; }
+    ~NoGeneralFont() { FONT_GENERAL = mOld; }
+    Font* mOld = FONT_GENERAL;
+};
+
 // A screen with one child widget and one button of its own beside it in the
 // manager, detached through the shared body.
-struct OneButtonScreen : CBaseMenu {
+struct OneButtonScreen : NoGeneralFont, CBaseMenu {
     OneButtonScreen()
     {
         AddWidget(&mChild);

@@ -3,6 +3,7 @@
 #include "game/foundation/EngineResource.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Particles.h"
+#include "game/foundation/ResourceHandles.h"
 #include "game/play/PlayGlobals.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ void LoadedAppTest::SetUpTestSuite()
 void LoadedAppTest::TearDownTestSuite()
 {
     sFixture.reset();
+    // The fonts went with the application.
+    for (Font** font : { &FONT_GENERAL, &FONT_GENERAL_BLACK, &FONT_MINI_SCORE, &FONT_NUMBER_SMALL, &FONT_STAGE,
+             &FONT_STAGE_NAME, &FONT_STAT_SCORES_BIG, &FONT_STAT_TEXT, &FONT_STAT_WHITE, &FONT_STAT_YELOW,
+             &FONT_TUTORIAL })
+        *font = nullptr;
 }
 
 void LoadedAppTest::SetUp()
