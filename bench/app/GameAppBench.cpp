@@ -3,7 +3,7 @@
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "platform/fake/FakePlatform.h"
-#include "tools/datagen/Generator.h"
+#include "app/GameBenchData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,32 +19,13 @@ using namespace Kolvi;
 
 namespace {
 
-// The data set without music (the fake platform plays none), made once.
-const std::string& DataFolder()
-{
-    static const std::string folder = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "vorns-bench-XXXXXX").string();
-        if (mkdtemp(path.data()) == nullptr)
-            return std::string();
-        Datagen::Generate(path, Datagen::FAMILY_ALL & ~Datagen::FAMILY_MUSIC);
-        std::atexit([] { std::filesystem::remove_all(DataFolder()); });
-        return path;
-    }();
-    return folder;
-}
-
-class BenchGameApp : public GameApp {
-public:
-    BenchGameApp() { mProgramFolderSet = true; }
-};
-
 // The working folder set to the data set for the length of a case.
 class InDataFolder {
 public:
     InDataFolder()
         : mOld(std::filesystem::current_path())
     {
-        std::filesystem::current_path(DataFolder());
+        std::filesystem::current_path(GameBenchDataFolder());
     }
     ~InDataFolder()
     {

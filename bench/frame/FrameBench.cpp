@@ -15,6 +15,7 @@
 #include "framework/util/Random.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/gfx/DDAdapter.h"
+#include "frame/FrameTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -230,22 +231,6 @@ private:
     std::vector<Piece> mPieces;
     std::vector<std::pair<int, int>> mParticles;
 };
-
-// CPU time of this thread: a loaded machine stretches wall time but not this.
-double ThreadMilliseconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void RunFrame(benchmark::State& state, const Kolvi::DDPixelFormat& format)
 {

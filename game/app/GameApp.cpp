@@ -19,6 +19,7 @@
 #include "game/foundation/ResourceHandles.h"
 #include "game/foundation/SoftwareCursor.h"
 #include "game/play/Game.h"
+#include "game/screens/MapSparks.h"
 #include "platform/Window.h"
 
 namespace Kolvi {
@@ -54,6 +55,7 @@ std::string FieldText(const char* field, size_t size)
 GameApp::GameApp()
 {
     FillScreenRows();
+    CreateMapSparks();
     // The data file is read from the working folder, which the entry point
     // has already set to the program's folder.
     mEngineResource = new CEngineResource(kDataFile);
@@ -76,6 +78,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    DestroyMapSparks();
     delete mEngineResource;
     mEngineResource = nullptr;
     delete mTrackLayer1;

@@ -130,6 +130,8 @@ struct Piece {
     void StartResize(float factorX, float factorY, float step, int8_t shift);
     void ResetSize(float step);
     bool ResizeDone() const { return mWidth == mTargetWidth && mHeight == mTargetHeight; }
+    // One step of a size change towards the target size.
+    void StepSize();
     bool BounceLeft();
     bool BounceRight();
     bool IsOffScreen();
@@ -160,7 +162,6 @@ private:
     void DrawInGrid(Graphics& g) const;
     void DrawOverlays(Graphics& g, bool simple) const;
     void StepFlightAndFall();
-    void StepSize();
     void StepShift();
     void StepTrackFace(int32_t tick);
     void StepGridFace(int32_t tick);

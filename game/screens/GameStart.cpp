@@ -53,8 +53,10 @@ PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode)
     return host.GetCurrentProfile();
 }
 
-void SizePolesToStage(CBaseMenu& screen, ScreenHost& host)
+void PlacePoles(CBaseMenu& screen, ScreenHost& host)
 {
+    screen.GetRect(screen.mPoleLeft, "stolb_left");
+    screen.GetRect(screen.mPoleRight, "stolb_right");
     int mode = 0;
     const PlayerProfile* profile = CurrentModeProfile(host, mode);
     const int pass = profile != nullptr ? profile->mPass[mode] : 0;

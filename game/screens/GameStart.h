@@ -24,9 +24,10 @@ void StartScreenSlide(CBaseMenu& screen, ScreenHost& host, int slide);
 // null otherwise. mode receives the current mode.
 PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode);
 
-// Gives the screen's two pole rectangles the size of the pole image of the
-// stage shown and the profile's pass (0 x 0 without one).
-void SizePolesToStage(CBaseMenu& screen, ScreenHost& host);
+// Reads the screen's pole rectangles "stolb_left" and "stolb_right" and
+// gives both the size of the pole image of the stage shown and the
+// profile's pass (0 x 0 without one).
+void PlacePoles(CBaseMenu& screen, ScreenHost& host);
 
 // Asks for the art of the profile's stage number (1-5) before a game starts
 // on it; nothing when that stage is already current.

@@ -58,9 +58,7 @@ CSkillMenuBase::CSkillMenuBase(ScreenHost* host, int slide, const char* layoutNa
     GetSharedRect(mSmallRect, "btn_small");
     mBigImage = GetSharedImage("btn_big_diff");
     GetSharedRect(mBigRect, "btn_big_diff");
-    GetRect(mPoleLeft, "stolb_left");
-    GetRect(mPoleRight, "stolb_right");
-    SizePolesToStage(*this, *host);
+    PlacePoles(*this, *host);
     mPanelImage = GetSharedImage("back_menu");
     GetSharedRect(mPanelRect, "back_menu");
     mButtonRects.resize(mKeys.size());

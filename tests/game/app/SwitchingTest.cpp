@@ -123,6 +123,7 @@ TEST(GameAppSwitch, ChangesThatMakeNothing)
     // The company logo is made only at start; no screen of -1; the map's row
     // without a screen; numbers outside the table; an old screen that does
     // not exist.
+    s.app->mScreenRows[SCREEN_MAP].mCreate = nullptr;
     for (int id : { 0, -1, 4, 15, -7 }) {
         s.app->mEffects.clear();
         s.app->ChangeScreen(SLIDE_LEFT, static_cast<ScreenId>(id), SCREEN_CREDITS, -1);
