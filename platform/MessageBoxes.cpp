@@ -12,6 +12,8 @@ std::vector<MessageBoxButton> MessageBoxButtons(uint32_t flags)
         return { { IDYES, "Yes", !second, false }, { IDNO, "No", second, true } };
     case MB_OKCANCEL:
         return { { IDOK, "OK", !second, false }, { IDCANCEL, "Cancel", second, true } };
+    case MB_RETRYCANCEL:
+        return { { IDRETRY, "Retry", !second, false }, { IDCANCEL, "Cancel", second, true } };
     default:
         return { { IDOK, "OK", true, true } };
     }

@@ -19,7 +19,7 @@ struct MessageBoxButton {
 };
 
 // The buttons a box's flags ask for, left to right: OK; Yes and No; OK and
-// Cancel. The default is the first one unless MB_DEFBUTTON2 is set.
+// Cancel; Retry and Cancel. The default is the first one unless MB_DEFBUTTON2 is set.
 std::vector<MessageBoxButton> MessageBoxButtons(uint32_t flags);
 
 // The answer a box gives when nobody can click it: its default button.

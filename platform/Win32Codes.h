@@ -144,6 +144,7 @@ constexpr uint32_t REG_DWORD = 4;
 constexpr uint32_t MB_OK = 0x0000;
 constexpr uint32_t MB_OKCANCEL = 0x0001;
 constexpr uint32_t MB_YESNO = 0x0004;
+constexpr uint32_t MB_RETRYCANCEL = 0x0005;
 constexpr uint32_t MB_TYPEMASK = 0x000F;
 constexpr uint32_t MB_ICONERROR = 0x0010;
 constexpr uint32_t MB_ICONQUESTION = 0x0020;
@@ -153,6 +154,7 @@ constexpr uint32_t MB_ICONMASK = 0x00F0;
 constexpr uint32_t MB_DEFBUTTON2 = 0x0100;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

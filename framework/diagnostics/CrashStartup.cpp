@@ -2,6 +2,7 @@
 
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/CrashWindowMode.h"
+#include "framework/diagnostics/CrashWindows.h"
 
 namespace Kolvi {
 
@@ -20,6 +21,7 @@ CrashHandlerInstaller gCrashHandlerInstaller;
 
 int StartCrashHandling(int argc, char** argv)
 {
+    SetCrashWindowRunner(RunCrashWindows);
     return RunCrashWindowMode(argc, argv);
 }
 

@@ -96,6 +96,10 @@ public:
     KolviAppBase& Base() override { return *this; }
     // Makes the game screen behind the loading dialog.
     virtual void OpenGameScreen(int slide, int oldScreen);
+    // A new game screen for a change with this slide.
+    virtual CGame* MakeGameScreen(int slide);
+    // The text of key in the text table; empty without one.
+    std::string TextOf(const char* key) const;
     bool ShowDecor();
     void HideDecor();
     void ApplyCursor() override;
@@ -127,6 +131,8 @@ public:
     bool IsLandscapeBusy() const override;
     void StartLandscapePan(int pages, int slide) override;
     DDImage* CopyScreenImage() override;
+    void OpenAddScoreDialog(const AddScoreDialogTexts& texts, int row, int x, int y, int width, int height,
+        DialogId id) override;
 
 protected:
     // A fatal start-up error: shown in a "FATAL ERROR" box, the run ends with

@@ -7,6 +7,7 @@
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Game.h"
+#include "game/screens/DialogLoading.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -241,13 +242,17 @@ void GameApp::HideGame()
     HideScreen(SCREEN_GAME);
 }
 
-void GameApp::OpenGameScreen(int slide, int)
+void GameApp::OpenGameScreen(int slide, int oldScreen)
 {
     mMusicInterface->FadeOut(0, true, kMenuMusicFadeOut);
     HideScreen(SCREEN_GAME);
-    mGame = new CGame(this, slide, "game_st");
+    mGame = MakeGameScreen(slide);
     mGame->Resize(0, 0, mWidth, mHeight);
     mWidgetManager->AddWidget(mGame);
+    // The dialog starts the level, then slides the game in and sends the
+    // old screen away.
+    auto* loading = new CDialogLoading(TextOf("loading"), TextOf("wait"), this, oldScreen);
+    AddCentredDialog(*this, loading, DIALOG_LOADING);
 }
 
 void GameApp::RestoreMenuMusic()

@@ -169,7 +169,7 @@ public:
     // Prepares the level the current profile points to; false (the screen is
     // to be discarded) when its file cannot be read or is refused. A restart
     // keeps the level read by the fresh start.
-    bool StartLevel(int mode, bool restart);
+    virtual bool StartLevel(int mode, bool restart);
     // The drawing points and tube stretches of one track of gLevelData.
     void BuildTrackPoints(int track);
 
@@ -230,7 +230,7 @@ public:
     void LoadGame();
     // Saved games: written when the player leaves through the quit dialog,
     // restored over a freshly started level.
-    void SaveGame();
+    virtual void SaveGame();
     // Writes the file whole or not at all; false when it was not written.
     bool WriteSaveFile(const char* path);
     // The file's bytes after the magic.

@@ -8,6 +8,7 @@
 #include "game/play/Game.h"
 #include "game/play/GameFlyerSet.h"
 #include "game/play/LevelCheck.h"
+#include "game/play/LevelFileName.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cmath>
@@ -51,14 +52,6 @@ namespace {
         game.mStopTimer = { stop, 0 };
         game.mGuideTimer = { guide, 0 };
         game.mSlowTimer = { slow, 0 };
-    }
-
-    // The file number of the level, -1 when the profile's pass or stage has
-    // none.
-    int32_t FileNumber(int mode, int32_t pass, int32_t stage)
-    {
-        const int64_t index = mode == MODE_ARCADE ? stage : static_cast<int64_t>(pass) * 5 + stage;
-        return index >= 0 && index < 26 ? gLevelFileNumbers[index] : -1;
     }
 
     EyeMarker NewEyeMarker()
@@ -191,12 +184,11 @@ bool CGame::StartFresh(int mode)
     const char* stageText = GetText("stage");
     std::snprintf(mStageTitle, sizeof(mStageTitle), "%s %d-%d", stageText != nullptr ? stageText : "", stage, level);
 
-    const int32_t fileNumber = FileNumber(mode, pass, stage);
+    const int32_t fileNumber = LevelFileNumber(mode, pass, stage);
     if (!known || fileNumber < 0)
         return false;
-    static const char* const kFolders[kModeCount] = { "adventure", "arcade", "action" };
     char fileName[128];
-    std::snprintf(fileName, sizeof(fileName), "data/levels/%s/level%d-%d.lev", kFolders[mode], fileNumber, level);
+    FormatLevelFileName(fileName, sizeof(fileName), mode, fileNumber, level);
     const int width = mApp != nullptr ? mApp->GetWindowWidth() : 0;
     const int height = mApp != nullptr ? mApp->GetWindowHeight() : 0;
     LevelData loaded;
@@ -254,7 +246,7 @@ void CGame::StartChainMode(bool restart)
     const uint32_t trackCount = static_cast<uint32_t>(gLevelData.mTracks.size());
 
     if (!restart) {
-        if (mMode == MODE_ADVENTURE && pass >= 1 && pass <= 4 && IsSlowLevel(FileNumber(mMode, pass, stage), level)) {
+        if (mMode == MODE_ADVENTURE && pass >= 1 && pass <= 4 && IsSlowLevel(LevelFileNumber(mMode, pass, stage), level)) {
             for (TrackData& track : gLevelData.mTracks)
                 track.mSpeed = 0.1f;
         }

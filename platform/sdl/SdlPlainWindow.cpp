@@ -37,20 +37,22 @@ uint32_t WindowOfEvent(const SDL_Event& event)
 
 bool IsInputEvent(uint32_t type)
 {
-    return (type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION) || (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE);
+    return (type >= SDL_KEYDOWN && type < SDL_JOYAXISMOTION)
+        || (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE);
 }
 
-SdlPlainWindow::SdlPlainWindow(const std::string& utf8Title, int width, int height)
+SdlPlainWindow::SdlPlainWindow(const std::string& utf8Title, int width, int height, int x, int y)
     : mWidth(width)
 {
-    mWindow = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    mWindow = SDL_CreateWindow(utf8Title.c_str(), x < 0 ? SDL_WINDOWPOS_CENTERED : x,
+        y < 0 ? SDL_WINDOWPOS_CENTERED : y, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (mWindow == nullptr)
         return;
     mId = SDL_GetWindowID(mWindow);
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     if (mRenderer != nullptr)
-        mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        mTexture = SDL_CreateTexture(
+            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
 }
 
 SdlPlainWindow::~SdlPlainWindow()

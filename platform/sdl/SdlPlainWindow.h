@@ -13,7 +13,8 @@ namespace Kolvi {
 // Its leftover events are dropped when it goes.
 class SdlPlainWindow {
 public:
-    SdlPlainWindow(const std::string& utf8Title, int width, int height);
+    // x and y place the window's client area on the screen; -1 centres it.
+    SdlPlainWindow(const std::string& utf8Title, int width, int height, int x = -1, int y = -1);
     ~SdlPlainWindow();
     SdlPlainWindow(const SdlPlainWindow&) = delete;
     SdlPlainWindow& operator=(const SdlPlainWindow&) = delete;

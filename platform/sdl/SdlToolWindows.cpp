@@ -6,6 +6,7 @@
 #include "platform/text/TextFont.h"
 #include "platform/text/ToolWindowView.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,8 @@ void Handle(const SDL_Event& event, uint32_t self, ToolWindowView& view, PlainWi
         return;
     case SDL_KEYDOWN:
         // Keys count wherever they went: the tool window holds the input.
-        if (TranslateKey(event.key.keysym, key) && !(key == TOOL_KEY_SPACE && view.GetFocus() >= 0
+        if (TranslateKey(event.key.keysym, key)
+            && !(key == TOOL_KEY_SPACE && view.GetFocus() >= 0
                 && view.GetControlKind(static_cast<size_t>(view.GetFocus())) == TOOL_CONTROL_EDIT))
             view.Key(key);
         return;
@@ -92,7 +94,8 @@ void Handle(const SDL_Event& event, uint32_t self, ToolWindowView& view, PlainWi
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (window == self && event.button.button == SDL_BUTTON_LEFT)
-            view.Click(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y, event.button.clicks >= 2);
+            view.Click(
+                event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y, event.button.clicks >= 2);
         return;
     case SDL_MOUSEWHEEL:
         if (window == self)
@@ -117,21 +120,50 @@ bool SdlToolWindows::RunWindow(const ToolWindowDesc& desc, Window*, ToolWindowAn
     const std::unique_ptr<TextFont> font = TextFont::Create(fontDesc);
     if (!font->IsLoaded())
         return false;
+    // The controls' own fonts, one of each kind.
+    std::vector<std::unique_ptr<TextFont>> fonts;
+    std::vector<const TextFont*> controlFonts;
+    for (const ToolControl& control : desc.mControls) {
+        const TextFont* chosen = nullptr;
+        if (!control.mFontFace.empty()) {
+            for (const auto& made : fonts) {
+                const TextFontDesc& d = made->GetDesc();
+                if (d.mFace == control.mFontFace && d.mPointSize == control.mFontPoints
+                    && d.mBold == control.mFontBold)
+                    chosen = made.get();
+            }
+            if (chosen == nullptr) {
+                TextFontDesc own;
+                own.mFace = control.mFontFace;
+                own.mPointSize = control.mFontPoints;
+                own.mBold = control.mFontBold;
+                fonts.push_back(TextFont::Create(own));
+                chosen = fonts.back()->IsLoaded() ? fonts.back().get() : nullptr;
+            }
+        }
+        controlFonts.push_back(chosen);
+    }
     PlainWindowSession session;
     if (!session.IsReady())
         return false;
-    ToolWindowView view(*font, desc);
-    SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight());
+    ToolWindowView view(*font, desc, controlFonts);
+    SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight(), desc.mX, desc.mY);
     if (!window.IsReady())
         return false;
     window.TakeFocus();
     std::vector<uint32_t> pixels;
+    view.StartTimers(SDL_GetTicks());
     while (!view.IsDone()) {
         view.Draw(pixels);
         window.Present(pixels);
+        int wait = 250;
+        const int next = view.NextTimerDelay(SDL_GetTicks());
+        if (next >= 0)
+            wait = std::min(wait, next);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 250) != 0)
+        if (SDL_WaitEventTimeout(&event, wait) != 0)
             Handle(event, window.GetId(), view, session);
+        view.RunTimers(SDL_GetTicks());
     }
     answer = view.GetAnswer();
     return true;

@@ -17,12 +17,15 @@ void FillPlainRect(std::vector<uint32_t>& pixels, int width, const TextClip& rec
     }
 }
 
-void FramePlainRect(std::vector<uint32_t>& pixels, int width, const TextClip& rect, uint32_t color, int thickness)
+void FramePlainRect(
+    std::vector<uint32_t>& pixels, int width, const TextClip& rect, uint32_t color, int thickness)
 {
     FillPlainRect(pixels, width, { rect.mX, rect.mY, rect.mWidth, thickness }, color);
-    FillPlainRect(pixels, width, { rect.mX, rect.mY + rect.mHeight - thickness, rect.mWidth, thickness }, color);
+    FillPlainRect(
+        pixels, width, { rect.mX, rect.mY + rect.mHeight - thickness, rect.mWidth, thickness }, color);
     FillPlainRect(pixels, width, { rect.mX, rect.mY, thickness, rect.mHeight }, color);
-    FillPlainRect(pixels, width, { rect.mX + rect.mWidth - thickness, rect.mY, thickness, rect.mHeight }, color);
+    FillPlainRect(
+        pixels, width, { rect.mX + rect.mWidth - thickness, rect.mY, thickness, rect.mHeight }, color);
 }
 
 TextPixels PlainTarget(std::vector<uint32_t>& pixels, int width)
@@ -36,12 +39,13 @@ TextPixels PlainTarget(std::vector<uint32_t>& pixels, int width)
 }
 
 void DrawPlainButton(std::vector<uint32_t>& pixels, int width, const TextFont& font, const TextClip& rect,
-    const std::string& label, bool focused, bool pressed)
+    const std::string& label, bool focused, bool pressed, bool disabled)
 {
+    const int shade = disabled ? 0x80 : 0;
     FillPlainRect(pixels, width, rect, pressed ? kPlainButtonPressed : kPlainButtonFace);
     FramePlainRect(pixels, width, rect, focused ? kPlainFocus : kPlainBorder, focused ? 2 : 1);
     font.DrawString(PlainTarget(pixels, width), rect, rect.mX + (rect.mWidth - font.MeasureString(label)) / 2,
-        rect.mY + (rect.mHeight - font.GetHeight()) / 2, label, 0, 0, 0);
+        rect.mY + (rect.mHeight - font.GetHeight()) / 2, label, shade, shade, shade);
 }
 
 } // namespace Kolvi

@@ -19,12 +19,13 @@ inline constexpr uint32_t kPlainHighlight = 0xFF0078D7;
 
 // Both clip to the pixels.
 void FillPlainRect(std::vector<uint32_t>& pixels, int width, const TextClip& rect, uint32_t color);
-void FramePlainRect(std::vector<uint32_t>& pixels, int width, const TextClip& rect, uint32_t color, int thickness);
+void FramePlainRect(
+    std::vector<uint32_t>& pixels, int width, const TextClip& rect, uint32_t color, int thickness);
 
 // A button: face, border (thicker and blue when focused) and its label
-// centred.
+// centred, grey when the button is disabled.
 void DrawPlainButton(std::vector<uint32_t>& pixels, int width, const TextFont& font, const TextClip& rect,
-    const std::string& label, bool focused, bool pressed);
+    const std::string& label, bool focused, bool pressed, bool disabled = false);
 
 // The pixels as text drawing sees them.
 TextPixels PlainTarget(std::vector<uint32_t>& pixels, int width);

@@ -71,19 +71,24 @@ void LoopbackConnection::Close()
     shutdown(mFd, SHUT_RDWR);
 }
 
-LoopbackServer::LoopbackServer(Script script)
+LoopbackServer::LoopbackServer(Script script, int connections)
 {
     mListener = BindLoopback(mPort);
     if (listen(mListener, 4) != 0)
         throw std::runtime_error("listen");
-    mThread = std::thread([this, script = std::move(script)] {
-        const int fd = accept(mListener, nullptr, nullptr);
-        if (fd < 0)
-            return;
-        mConnection = fd;
-        LoopbackConnection connection(fd);
-        script(connection);
-        shutdown(fd, SHUT_RDWR);
+    mThread = std::thread([this, connections, script = std::move(script)] {
+        for (int i = 0; i < connections; ++i) {
+            const int fd = accept(mListener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            mConnection = fd;
+            LoopbackConnection connection(fd);
+            script(connection);
+            shutdown(fd, SHUT_RDWR);
+            // The last one is closed by the destructor.
+            if (i + 1 < connections && mConnection.exchange(-1) == fd)
+                close(fd);
+        }
     });
 }
 

@@ -29,12 +29,13 @@ private:
 };
 
 // A TCP server on 127.0.0.1 with an ephemeral port that runs script on its
-// own thread for the one connection it accepts.
+// own thread for each connection it accepts, one after the other (one
+// connection unless told more).
 class LoopbackServer {
 public:
     using Script = std::function<void(LoopbackConnection&)>;
 
-    explicit LoopbackServer(Script script);
+    explicit LoopbackServer(Script script, int connections = 1);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
