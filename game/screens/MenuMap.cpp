@@ -7,9 +7,11 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/screens/GameDialogs.h"
 #include "game/screens/GameStart.h"
 #include "game/screens/MapSparks.h"
 #include "game/screens/ScreenHost.h"
+#include "game/screens/ScreenSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -487,6 +489,13 @@ void CMenuMap::ButtonReleased(int id)
 
 void CMenuMap::OpenMapDialog()
 {
+    int mode = 0;
+    if (CurrentModeProfile(*mHost, mode) == nullptr)
+        return;
+    AddCentredDialog(*mHost,
+        new CDialogMap(TextOrEmpty(*this, "map_tit_dlg"), TextOrEmpty(*this, "map_dlg_text"), mHost, mSelectedMarker,
+            mPage, mode),
+        DIALOG_CONFIRM);
 }
 
 } // namespace Kolvi

@@ -11,8 +11,10 @@
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameCheck.h"
 #include "game/play/SavedGameName.h"
+#include "game/screens/GameDialogs.h"
 #include "game/screens/GameStart.h"
 #include "game/screens/ScreenHost.h"
+#include "game/screens/ScreenSetup.h"
 
 #include <cstdio>
 
@@ -253,6 +255,10 @@ void CContinueMenu::ButtonReleased(int id)
 
 void CContinueMenu::OpenStartAnewDialog()
 {
+    AddCentredDialog(*mHost,
+        new CDialogDelScore(TextOrEmpty(*this, "new_game"), TextOrEmpty(*this, "new_game_start"), mHost,
+            mHost->GetGameMode()),
+        DIALOG_CONFIRM);
 }
 
 } // namespace Kolvi

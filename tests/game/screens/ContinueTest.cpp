@@ -6,6 +6,7 @@
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameName.h"
+#include "game/screens/GameDialogs.h"
 #include "game/screens/SkillMenus.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,18 @@ TEST(ContinueScreen, BackGoesToTheMainMenu)
     screen->ButtonReleased(0);
     EXPECT_EQ(s.app->mChanges, std::vector<std::string>({ "2 2 14 -1" }));
     EXPECT_EQ(s.app->mEffects, std::vector<int>({ SOUND_BUTTON }));
+}
+
+TEST(ContinueScreen, StartAnewAsksFirst)
+{
+    StartScreenFixture s(StageProfile("abc", 1, 1), MODE_ARCADE);
+    auto* screen = static_cast<CContinueMenu*>(s.Arrive(SCREEN_CONTINUE));
+    screen->ButtonReleased(2);
+    auto* dialog = dynamic_cast<CDialogDelScore*>(s.app->GetDialog(DIALOG_CONFIRM));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mX, 184);
+    EXPECT_EQ(dialog->mY, 175);
+    EXPECT_TRUE(s.app->mChanges.empty());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(Credits, TheButtonAndEnterLeadBackWhereTheScreenCameFrom)
     TestRow gameMenu;
     InstallTestRow(*m.app, SCREEN_MAIN_MENU, main);
     InstallTestRow(*m.app, SCREEN_GAME_MENU, gameMenu);
-    m.app->OpenGameScreen(SLIDE_LEFT, SCREEN_NONE);
+    m.AddGameScreen();
 
     auto* credits = m.ShowAs<CMenuCredits>(SCREEN_CREDITS, -1);
     ASSERT_NE(credits, nullptr);

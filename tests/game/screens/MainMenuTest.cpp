@@ -6,6 +6,7 @@
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/screens/GameDialogs.h"
 #include "game/screens/MainMenu.h"
 #include "platform/fake/FakeServices.h"
 
@@ -225,8 +226,18 @@ TEST(MainMenu, AFirstRunAsksForANameOnceTheSlideHasStopped)
     // The slide stopped on the 80th tick; the next update asks.
     EXPECT_EQ(menu->mSlideX, 0);
     EXPECT_TRUE(menu->mAskName);
+    EXPECT_EQ(m.app->GetDialog(DIALOG_NAME), nullptr);
     m.f.Tick();
     EXPECT_FALSE(menu->mAskName);
+    Dialog* name = m.app->GetDialog(DIALOG_NAME);
+    ASSERT_NE(dynamic_cast<CDialogName*>(name), nullptr);
+    EXPECT_EQ(name->mX, 184);
+    EXPECT_EQ(name->mY, 175);
+    EXPECT_EQ(name->mWidth, 431);
+    EXPECT_EQ(name->mHeight, 249);
+    // Asked once only.
+    m.f.Tick(20);
+    EXPECT_EQ(m.app->GetDialog(DIALOG_NAME), name);
 }
 
 // Rows standing in for the screens the main menu opens.
@@ -273,6 +284,14 @@ struct HandlerFixture {
         return made;
     }
 };
+
+TEST(MainMenu, TheExitButtonAsksBeforeTheProgramEnds)
+{
+    HandlerFixture h;
+    h.m.Click(*h.menu->mButtons[3]);
+    EXPECT_NE(dynamic_cast<CDialogExit*>(h.m.app->GetDialog(DIALOG_CONFIRM)), nullptr);
+    EXPECT_TRUE(h.Made().empty());
+}
 
 TEST(MainMenu, EachButtonPlaysTheClickThenActs)
 {

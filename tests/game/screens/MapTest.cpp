@@ -9,6 +9,7 @@
 #include "game/foundation/LevelData.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/MapSparks.h"
+#include "game/screens/GameDialogs.h"
 #include "game/screens/MenuMap.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,22 @@ TEST(MapScreen, StartWithScoreOnTheOpeningMarkerNeedsNoQuestion)
     EXPECT_EQ(s.app->GetDialog(DIALOG_CONFIRM), nullptr);
     s.f.Tick();
     EXPECT_EQ(s.app->mChanges, std::vector<std::string>({ "1 7 4 -1" }));
+}
+
+TEST(MapScreen, StartWithScoreOnAnotherMarkerAsksFirst)
+{
+    PlayerProfile profile = ProgressProfile(1, 1, 1, 3, 2, 5);
+    profile.mScore[0] = 100;
+    StartScreenFixture s(profile);
+    auto* map = static_cast<CMenuMap*>(s.Arrive(SCREEN_MAP));
+    map->mSelectedMarker = 0;
+    map->ButtonReleased(CMenuMap::BUTTON_START);
+    EXPECT_FALSE(map->mStarting);
+    auto* dialog = dynamic_cast<CDialogMap*>(s.app->GetDialog(DIALOG_CONFIRM));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mX, 184);
+    EXPECT_EQ(dialog->mY, 175);
+    EXPECT_EQ(s.Profile().mLevel[0], 3);
 }
 
 TEST(MapScreen, PressesWhileSlidingAndBack)

@@ -263,7 +263,7 @@ struct GameMenuFixture {
         InstallTestRow(*m.app, SCREEN_MAP, map);
         InstallTestRow(*m.app, SCREEN_HELP, help);
         InstallTestRow(*m.app, SCREEN_CREDITS, credits);
-        m.app->OpenGameScreen(SLIDE_LEFT, SCREEN_NONE);
+        m.AddGameScreen();
         m.app->mGame->mSlideX = -1600;
         m.app->mGame->mSlideMode = SLIDE_NONE;
         menu = m.ShowAs<CGameMenu>(SCREEN_GAME_MENU, returnValue);

@@ -302,10 +302,11 @@ TEST_F(StageScreen, PetalCelsStepEveryTenthUpdateAndWrap)
     std::vector<int> seen;
     for (int update = 1; update <= 30; ++update) {
         s->Update();
-        if (update % 10 == 0)
+        if (update % 10 == 0) {
             seen.push_back(s->mPetals[0].mCelRow);
-        else if (update % 10 == 9)
+        } else if (update % 10 == 9) {
             EXPECT_EQ(s->mPetals[0].mCelRow, seen.empty() ? rows - 2 : seen.back());
+        }
     }
     EXPECT_EQ(seen, (std::vector<int> { rows - 1, 0, 1 }));
 }

@@ -4,6 +4,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/play/Game.h"
 #include "support/RecordingImage.h"
 
 #include <algorithm>
@@ -124,6 +125,13 @@ std::vector<DrawnText> MenuFixture::DrawTexts(CBaseMenu& screen)
 int MenuFixture::SoundCount(int id) const
 {
     return static_cast<int>(std::count(app->mEffects.begin(), app->mEffects.end(), id));
+}
+
+void MenuFixture::AddGameScreen()
+{
+    app->mGame = app->MakeGameScreen(Kolvi::SLIDE_LEFT);
+    app->mGame->Resize(0, 0, app->mWidth, app->mHeight);
+    app->mWidgetManager->AddWidget(app->mGame);
 }
 
 } // namespace KolviTest

@@ -56,6 +56,9 @@ public:
     // Draws the screen alone into a recording image; the texts drawn.
     std::vector<DrawnText> DrawTexts(Kolvi::CBaseMenu& screen);
     int SoundCount(int id) const;
+    // A game screen behind the menus, without the loading dialog that starts
+    // its level.
+    void AddGameScreen();
 
     GameAppFixture f;
     TestGameApp* app = nullptr;
