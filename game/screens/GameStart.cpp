@@ -33,7 +33,7 @@ ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face)
     return button;
 }
 
-void StartScreenSlide(CBaseMenu& screen, ScreenHost& host, int slide)
+void StartScreenSlide(CBaseMenu& screen, GameContext& host, int slide)
 {
     screen.mApp = &host;
     screen.mSlideWidth = host.GetWindowWidth();

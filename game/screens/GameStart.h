@@ -8,6 +8,7 @@ class ButtonListener;
 class ButtonWidget;
 class CBaseMenu;
 class Image;
+class GameContext;
 class ScreenHost;
 struct PlayerProfile;
 
@@ -18,7 +19,7 @@ ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face);
 
 // A new screen's start of its slide: two window widths away on the side the
 // slide comes from, stopping in view.
-void StartScreenSlide(CBaseMenu& screen, ScreenHost& host, int slide);
+void StartScreenSlide(CBaseMenu& screen, GameContext& host, int slide);
 
 // The current profile when there is one and the current mode is a mode;
 // null otherwise. mode receives the current mode.

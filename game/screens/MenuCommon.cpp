@@ -12,14 +12,14 @@ namespace Kolvi {
 
 void BeginMenuScreen(CBaseMenu& screen, GameContext* app, int slide, const char* tableName)
 {
-    screen.mApp = app;
-    screen.mSlideWidth = app != nullptr ? app->GetWindowWidth() : 0;
-    screen.mSlideMode = static_cast<SlideMode>(slide);
-    screen.mStopAtZero = true;
-    if (slide == SLIDE_LEFT)
-        screen.mSlideX = 2 * screen.mSlideWidth;
-    else if (slide == SLIDE_RIGHT)
-        screen.mSlideX = -2 * screen.mSlideWidth;
+    if (app != nullptr) {
+        StartScreenSlide(screen, *app, slide);
+    } else {
+        // Without an application there is no width to slide over.
+        screen.mApp = nullptr;
+        screen.mSlideMode = static_cast<SlideMode>(slide);
+        screen.mStopAtZero = true;
+    }
     screen.CreateLayout(tableName);
 }
 
