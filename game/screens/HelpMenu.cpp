@@ -1,4 +1,5 @@
 #include "game/screens/HelpMenu.h"
+#include "game/screens/MenuCommon.h"
 
 #include "framework/app/KolviAppBase.h"
 #include "framework/graphics/Graphics.h"
@@ -243,8 +244,7 @@ void CHelpMenu::DrawIcons(Graphics* g)
 
 void CHelpMenu::KeyChar(char c)
 {
-    if (c == '\r')
-        ButtonReleased(BUTTON_OK);
+    EnterReleasesButton(*this, c, BUTTON_OK);
 }
 
 void CHelpMenu::ButtonReleased(int id)

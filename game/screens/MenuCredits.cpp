@@ -1,4 +1,5 @@
 #include "game/screens/MenuCredits.h"
+#include "game/screens/MenuCommon.h"
 
 #include "framework/app/KolviAppBase.h"
 #include "framework/graphics/Graphics.h"
@@ -19,7 +20,6 @@ namespace {
 const char* const kTextKeys[CMenuCredits::kTexts]
     = { "credit_tit", "devel_by", "music_by", "devel_on", "sound_by", "copyright" };
 const char* const kLogoKeys[CMenuCredits::kLogos] = { "rimo_logo", "tovel_logo", "brask" };
-constexpr char kEnter = 13;
 
 } // namespace
 
@@ -59,8 +59,7 @@ void CMenuCredits::AttachedToManager(WidgetManager* manager)
 
 void CMenuCredits::DetachedFromManager(WidgetManager* manager)
 {
-    CBaseMenu::DetachedFromManager(manager);
-    RemoveControls(manager, std::array<Widget*, 1> { mOkButton });
+    DetachScreenAndButton(*this, manager, mOkButton);
 }
 
 void CMenuCredits::Update()
@@ -96,8 +95,7 @@ void CMenuCredits::Draw(Graphics* g)
 
 void CMenuCredits::KeyChar(char c)
 {
-    if (c == kEnter)
-        ButtonReleased(kOkId);
+    EnterReleasesButton(*this, c, kOkId);
 }
 
 void CMenuCredits::ButtonReleased(int id)
