@@ -262,6 +262,7 @@ void MemoryImage::PurgeBits()
         GetNativeAlphaData(mApp->GetNativeDisplay());
     }
     mBits.reset();
+    mAdditiveWords.reset();
     // Without 3D a palettized image's native data is only a native palette:
     // its indices must stay.
     if (mD3DData && hardware3D) {
@@ -279,6 +280,26 @@ void MemoryImage::DeleteDerivedData()
     mNativeAlphaData.reset();
     mRLAdditiveData.reset();
     mRLAlphaData.reset();
+    mAdditiveWords.reset();
+}
+
+const uint32_t* MemoryImage::GetAdditiveWords()
+{
+    if (mAdditiveWords && mAdditiveWordsChange == mChangeCount)
+        return mAdditiveWords.get();
+    mAdditiveWords.reset();
+    if (!mBits)
+        return nullptr;
+    size_t count = GetPixelCount();
+    auto words = std::make_unique_for_overwrite<uint32_t[]>(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = mBits[i];
+        uint32_t a = p >> 24;
+        words[i] = ((p >> 16 & 0xFF) * a >> 8) << 16 | ((p >> 8 & 0xFF) * a >> 8) << 8 | ((p & 0xFF) * a >> 8);
+    }
+    mAdditiveWords = std::move(words);
+    mAdditiveWordsChange = mChangeCount;
+    return mAdditiveWords.get();
 }
 
 void MemoryImage::DeleteTexture()
@@ -307,6 +328,7 @@ void MemoryImage::BitsChanged()
     mNativeAlphaData.reset();
     mRLAlphaData.reset();
     mRLAdditiveData.reset();
+    mAdditiveWords.reset();
 }
 
 void MemoryImage::AnalyzeAlpha()
@@ -347,6 +369,7 @@ void MemoryImage::DeleteNativeData()
         GetBits();
     mNativeAlphaData.reset();
     mRLAdditiveData.reset();
+    mAdditiveWords.reset();
 }
 
 void MemoryImage::Clear()

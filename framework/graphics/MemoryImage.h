@@ -46,6 +46,10 @@ public:
     std::unique_ptr<uint8_t[]> mRLAlphaData;
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
     bool mNeedAlphaScan = false;
+    // What an additive draw adds for each pixel (see GetAdditiveWords), and
+    // the change count it was built at.
+    std::unique_ptr<uint32_t[]> mAdditiveWords;
+    int mAdditiveWordsChange = 0;
     ImageHost* mApp = nullptr; // never null
 
     // Without a host the image uses DefaultImageHost().
@@ -91,6 +95,10 @@ public:
     virtual uint32_t* GetNativeAlphaData(const NativeDisplay* display);
     virtual uint8_t* GetRLAlphaData();
     virtual uint8_t* GetRLAdditiveData(const NativeDisplay* display);
+    // One word per pixel: each colour channel scaled by the pixel's alpha,
+    // floor(c * alpha / 256), alpha byte 0. Built on first use from the 32-bit
+    // pixels and kept until they change; null without them.
+    const uint32_t* GetAdditiveWords();
     virtual void PurgeBits();
     virtual void DeleteDerivedData();
     virtual void DeleteTexture();

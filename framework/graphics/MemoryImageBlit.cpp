@@ -56,6 +56,11 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     const BlitRowKernels& kernels = GetBlitRowKernels(sat);
     ColorFactors k = FactorsOf(c);
     bool translucent = src->mHasAlpha;
+    // A white additive draw of translucent pixels adds each pixel scaled by
+    // its alpha, which the image keeps ready: the row is a saturating add.
+    const uint32_t* added = drawMode == DRAWMODE_ADDITIVE && white && translucent && pixels.mBits
+        ? src->GetAdditiveWords()
+        : nullptr;
     std::vector<uint32_t> scratch(pixels.mBits || count <= 0 ? 0 : count);
 
     for (int64_t destY = top; destY < bottom && count > 0; ++destY) {
@@ -69,6 +74,8 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
                 kernels.mDestAlpha(dst, row, count);
             else
                 kernels.mModulated(dst, row, count, c);
+        } else if (added) {
+            kernels.mAddPlain(dst, added + static_cast<size_t>(rowY) * src->mWidth + sourceX, count, sat);
         } else if (white) {
             (translucent ? kernels.mAddTranslucent : kernels.mAddPlain)(dst, row, count, sat);
         } else {

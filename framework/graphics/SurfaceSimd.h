@@ -216,12 +216,12 @@ KOLVI_SURFACE_TARGET void AddRow888(
     V rgb = Ops::Set32(0x00FFFFFF);
     Drive(dst, words, count, [&](uint32_t* pd, const uint32_t* pw) KOLVI_SURFACE_TARGET {
         V w = Ops::Load(pw);
-        V black = Ops::CmpEq32(Ops::And(w, rgb), Ops::Zero());
-        if (Ops::MoveMask(black) == Ops::ALL_BYTES)
+        if (Ops::NoBitsSet(w, rgb))
             return;
-        V d = Ops::Load(pd);
-        V v = Ops::And(Ops::AddSat8(d, w), rgb);
-        Ops::Store(pd, Ops::Select(black, d, v));
+        // A black word adds nothing and keeps the whole pixel; any other
+        // clears the top byte.
+        V keep = Ops::Or(Ops::CmpEq32(Ops::And(w, rgb), Ops::Zero()), rgb);
+        Ops::Store(pd, Ops::And(Ops::AddSat8(Ops::Load(pd), Ops::And(w, rgb)), keep));
     });
 }
 

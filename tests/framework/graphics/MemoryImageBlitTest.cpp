@@ -209,3 +209,40 @@ TEST(MemoryImageBlit, MatchesThePlainRulesAtEveryLevel)
     }
     EXPECT_GT(drawn, 150 * static_cast<int>(KernelLevels().size()));
 }
+
+// Additive draws of a translucent source read what the source holds now,
+// after its pixels change, and the amounts added are the alpha-scaled
+// channels, floor(c * alpha / 256).
+TEST(MemoryImageBlit, AdditiveDrawsFollowTheSourcesChanges)
+{
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        KernelLevelScope scope(level);
+        MemoryImage source, dest;
+        Load(source, Uniform(9, 2, 0x80FF4010));
+        Load(dest, Uniform(9, 2, 0xFF102030));
+        dest.Blit(&source, 0, 0, Rect(0, 0, 9, 2), Color::White, 1);
+        // 0xFF * 0x80 / 256 = 0x7F, 0x40 -> 0x20, 0x10 -> 0x08.
+        EXPECT_EQ(Read(dest).mWords, Uniform(9, 2, 0xFF8F4038).mWords) << LevelName(level);
+
+        Load(source, Uniform(9, 2, 0x40FFFFFF));
+        Load(dest, Uniform(9, 2, 0xFF102030));
+        dest.Blit(&source, 0, 0, Rect(0, 0, 9, 2), Color::White, 1);
+        EXPECT_EQ(Read(dest).mWords, Uniform(9, 2, 0xFF4F5F6F).mWords) << LevelName(level);
+
+        // Written through the pixels and announced.
+        uint32_t* bits = source.GetBits();
+        bits[3] = 0xFF004000;
+        source.BitsChanged();
+        Load(dest, Uniform(9, 2, 0xFF102030));
+        dest.Blit(&source, 0, 0, Rect(0, 0, 9, 2), Color::White, 1);
+        Pixels want = Uniform(9, 2, 0xFF4F5F6F);
+        want.mWords[3] = 0xFF105F30; // 0x40 * 255 / 256 = 0x3F
+        EXPECT_EQ(Read(dest).mWords, want.mWords) << LevelName(level);
+
+        // A copy draws the same.
+        MemoryImage copy(source);
+        Load(dest, Uniform(9, 2, 0xFF102030));
+        dest.Blit(&copy, 0, 0, Rect(0, 0, 9, 2), Color::White, 1);
+        EXPECT_EQ(Read(dest).mWords, want.mWords) << LevelName(level);
+    }
+}
