@@ -87,6 +87,16 @@ void EnterGame(Walk& w)
     w.Require(stood, "the game screen moved under the loading dialog");
 }
 
+// A mode the profile has not started, from the main menu's start button
+// through the difficulty and the help before the first game into the game.
+void StartNewMode(Walk& w, int startButton, int difficultyButton)
+{
+    Open(w, startButton, "difficulty");
+    Open(w, difficultyButton, "help(0)");
+    w.Click(0);
+    EnterGame(w);
+}
+
 // The in-game menu through Escape once the game takes it.
 void GameMenu(Walk& w)
 {
@@ -315,10 +325,7 @@ void Hub(Walk& w)
 void Adventure(Walk& w)
 {
     Boot(w);
-    Open(w, 5, "difficulty");
-    Open(w, 3, "help(0)");
-    w.Click(0);
-    EnterGame(w);
+    StartNewMode(w, 5, 3);
     TypeWord(w, "glaspek");
     TypeWord(w, "kubra");
     TypeWord(w, "wimbo");
@@ -376,10 +383,7 @@ void Continue(Walk& w)
 void Arcade(Walk& w)
 {
     Boot(w);
-    Open(w, 6, "difficulty");
-    Open(w, 1, "help(0)");
-    w.Click(0);
-    EnterGame(w);
+    StartNewMode(w, 6, 1);
     TypeWord(w, "nibsol");
     w.Fact("arcade_lost", std::to_string(w.App().GetGame()->mLost));
     GameMenu(w);
@@ -390,10 +394,7 @@ void Arcade(Walk& w)
 void Action(Walk& w)
 {
     Boot(w);
-    Open(w, 7, "difficulty");
-    Open(w, 2, "help(0)");
-    w.Click(0);
-    EnterGame(w);
+    StartNewMode(w, 7, 2);
     TypeWord(w, "glaspek");
     int lives = 0;
     while (w.Dialogs().empty()) {

@@ -12,8 +12,4 @@ class Walk;
 using WalkSegment = std::function<void(Walk&)>;
 WalkSegment FindWalkSegment(const std::string& name);
 
-// The update on which the main menu stands in view after a start (both
-// logos and two slides on the manual clock).
-constexpr int kMainMenuUpdate = 822;
-
 } // namespace KolviTest

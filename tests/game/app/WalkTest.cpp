@@ -323,8 +323,14 @@ PlayerFiles RunMainChain(const std::string& folder, std::vector<SegmentRun>& run
     return { ReadFileBytes(folder + "/profile.dat"), ReadFileBytes(folder + "/highscore.dat") };
 }
 
-void ExpectBootAndExit(const std::vector<SegmentRun>& runs)
+// A chain ran to its end with these views and facts; every start came to
+// the main menu on time.
+void ExpectChain(const std::vector<SegmentRun>& runs, const std::vector<std::string>& segments,
+    const std::vector<std::string>& views, const std::vector<ExpectedFact>& facts)
 {
+    ASSERT_EQ(runs.size(), segments.size());
+    EXPECT_EQ(Views(runs), views);
+    ExpectFacts(runs, segments, facts);
     for (const SegmentRun& run : runs) {
         EXPECT_EQ(run.Fact("main_menu_update"), kMainMenuUpdate) << run.mViews.front();
         // Loading is over before the company logo has faded in.
@@ -348,10 +354,7 @@ TEST(Walk, MainFolder)
     TempDir folder;
     std::vector<SegmentRun> runs;
     const PlayerFiles files = RunMainChain(folder.Path(), runs);
-    ASSERT_EQ(runs.size(), kMainSegments.size());
-    EXPECT_EQ(Views(runs), kMainViews);
-    ExpectBootAndExit(runs);
-    ExpectFacts(runs, kMainSegments,
+    ExpectChain(runs, kMainSegments, kMainViews,
         {
             { "first", "name_dialog_update", "817" },
             { "first", "current_profile", "Ann" },
@@ -417,10 +420,7 @@ TEST(Walk, Fixtures)
     std::ofstream(folder.File("profile.dat"), std::ios::binary) << ProfileFileBytes({ fay, gus }, "Fay");
 
     const std::vector<SegmentRun> runs = RunChain(folder.Path(), kFixtureSegments);
-    ASSERT_EQ(runs.size(), kFixtureSegments.size());
-    EXPECT_EQ(Views(runs), kFixtureViews);
-    ExpectBootAndExit(runs);
-    ExpectFacts(runs, kFixtureSegments,
+    ExpectChain(runs, kFixtureSegments, kFixtureViews,
         {
             { "fixture_pass", "progress", "pass 1 stage 1 level 1 max 1 1 1" },
             { "fixture_won", "progress", "pass 4 stage 5 level 10 max 4 5 10" },
