@@ -467,6 +467,13 @@ void FixtureWon(Walk& w)
     Exit(w, true);
 }
 
+// Waits for a view that never comes: the walk must fail at its limit and
+// the program still end cleanly.
+void Stuck(Walk& w)
+{
+    w.RunUntilView("nowhere", 50);
+}
+
 } // namespace
 
 WalkSegment FindWalkSegment(const std::string& name)
@@ -480,6 +487,7 @@ WalkSegment FindWalkSegment(const std::string& name)
         { "action", Action },
         { "fixture_pass", FixturePass },
         { "fixture_won", FixtureWon },
+        { "stuck", Stuck },
     };
     auto it = segments.find(name);
     return it != segments.end() ? it->second : WalkSegment();
