@@ -251,7 +251,8 @@ struct PixmanImage {
 };
 
 // Additive is pixman's ADD: our straight-alpha source scaled by its alpha is
-// the premultiplied pixel pixman adds.
+// the premultiplied pixel pixman adds. Both add a source prepared once: pixman
+// the premultiplied copy made here, ours the scaled words the image keeps.
 void PixmanSprites(benchmark::State& state, SpriteMode mode, int size)
 {
     std::vector<uint32_t> screen = Screen(), sprite = Premultiplied(SpritePixels(size, 1));
