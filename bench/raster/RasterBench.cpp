@@ -278,6 +278,17 @@ void BM_DestinationMemcpy(benchmark::State& state)
 BENCHMARK(BM_DestinationMemcpy);
 
 #if KOLVI_HAVE_PIXMAN
+// The texture as pixman takes it: premultiplied colours.
+std::vector<uint32_t> PremultipliedTexels(TextureKind kind)
+{
+    std::vector<uint32_t> texels = MakeTexels(kind);
+    for (uint32_t& t : texels) {
+        uint32_t a = t >> 24;
+        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
+            | ((t & 0xFF) * a / 255);
+    }
+    return texels;
+}
 
 // pixman draws the same rotated quad: its transform maps destination
 // coordinates to texture coordinates. It composites the quad's bounding box
@@ -286,13 +297,7 @@ BENCHMARK(BM_DestinationMemcpy);
 // A fill that blends is OVER; one that copies is SRC.
 void PixmanFill(benchmark::State& state, bool bilinear, bool blended, int format, TextureKind kind)
 {
-    // pixman works on premultiplied colours.
-    std::vector<uint32_t> texels = MakeTexels(kind);
-    for (uint32_t& t : texels) {
-        uint32_t a = t >> 24;
-        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
-            | ((t & 0xFF) * a / 255);
-    }
+    std::vector<uint32_t> texels = PremultipliedTexels(kind);
     pixman_image_t* source = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
     const pixman_format_code_t formats[4]
@@ -336,12 +341,7 @@ void PixmanFill(benchmark::State& state, bool bilinear, bool blended, int format
 // with OVER. The transforms are made before the timed loop.
 void PixmanSmallTriangles(benchmark::State& state, float area)
 {
-    std::vector<uint32_t> texels = MakeTexels(TEXTURE_TRANSLUCENT);
-    for (uint32_t& t : texels) {
-        uint32_t a = t >> 24;
-        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
-            | ((t & 0xFF) * a / 255);
-    }
+    std::vector<uint32_t> texels = PremultipliedTexels(TEXTURE_TRANSLUCENT);
     pixman_image_t* source = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
     pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
