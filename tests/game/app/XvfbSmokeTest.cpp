@@ -104,11 +104,18 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
     const fs::path elsewhere = fs::path(dir.Path()) / "home";
     fs::create_directories(elsewhere);
 
+    // SDL's X11 driver opens a bus connection through libdbus at start, and
+    // libdbus keeps allocations to the process's end that the leak checker
+    // of a sanitizer build cannot tell apart (their stacks stop in the
+    // library). The program's leaks are checked headless and in-process;
+    // here every other sanitizer check stays on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
     const char* path = std::getenv("PATH");
     const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
         "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
         "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
     ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), elsewhere.string());
     ASSERT_TRUE(run.Started());
 
