@@ -121,20 +121,21 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
 
     KolviTest::XProbe probe(server.GetDisplay());
     ASSERT_TRUE(probe.IsOpen());
-    // A look every quarter second: reading the whole screen costs the server
+    // A look every half second: reading the whole screen costs the server
     // and this test time the program needs on a small machine.
     int share = 0;
     const auto started = std::chrono::steady_clock::now();
     const auto deadline = started + std::chrono::seconds(kMenuSeconds);
     bool menu = false;
     while (!menu && run.Running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::vector<uint32_t> screen;
         int width = 0;
         int height = 0;
         if (probe.Grab(0, screen, width, height))
             share = PoleShare(screen, width, height);
-        menu = share >= 80;
+        // A look that ends past the bound does not count.
+        menu = share >= 80 && std::chrono::steady_clock::now() <= deadline;
     }
     ASSERT_TRUE(menu && run.Running()) << "pole share " << share << "%\n" << run.Stderr();
     std::printf("main menu after %.1f s\n",
