@@ -28,12 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
-// A sanitizer build draws several times slower: its bound only tells a
-// hang from a slow start.
+// On an idle machine the menu is in view after 9 to 11 s (the logos take
+// some 820 updates at 100 a second); the bounds only tell a hang from a
+// start slowed by a busy machine, and a sanitizer build draws several times
+// slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kMenuSeconds = 90;
 #else
-constexpr int kMenuSeconds = 15;
+constexpr int kMenuSeconds = 30;
 #endif
 constexpr int kEndSeconds = 5;
 constexpr int kGameWidth = 800;
