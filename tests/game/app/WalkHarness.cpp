@@ -219,6 +219,16 @@ void Walk::PumpHook()
             mFailures.push_back("loading did not end");
     }
 
+    // A wait of the script runs here, on the game's thread, without a turn
+    // per update.
+    if (mWaitLeft > 0) {
+        --mWaitLeft;
+        if (mWaitHolds && mWaitHolds())
+            mWaitHeld = true;
+        else if (mWaitLeft > 0)
+            return;
+    }
+
     std::unique_lock<std::mutex> lock(mTurnMutex);
     if (mScriptEnded) {
         // The script is over (or failed): nothing more happens but the exit
@@ -269,9 +279,12 @@ void Walk::Fail(const std::string& what)
     throw WalkFailure(text);
 }
 
-void Walk::Step(int n)
+bool Walk::Wait(const std::function<bool()>& holds, int updates)
 {
-    for (int i = 0; i < n; ++i) {
+    mWaitHolds = holds;
+    mWaitLeft = updates;
+    mWaitHeld = false;
+    {
         std::unique_lock<std::mutex> lock(mTurnMutex);
         mScriptTurn = false;
         mTurnChanged.notify_all();
@@ -281,15 +294,23 @@ void Walk::Step(int n)
             Fail("the program ended while the walk went on");
         }
     }
+    mWaitHolds = nullptr;
+    mWaitLeft = 0;
+    return mWaitHeld;
+}
+
+void Walk::Step(int n)
+{
+    if (n > 0)
+        Wait(nullptr, n);
 }
 
 void Walk::RunUntil(const std::string& what, const std::function<bool()>& holds, int limit)
 {
-    for (int steps = 0; !holds(); ++steps) {
-        if (steps >= limit)
-            Fail("no " + what + " within " + std::to_string(limit) + " updates");
-        Step();
-    }
+    if (holds())
+        return;
+    if (limit <= 0 || !Wait(holds, limit))
+        Fail("no " + what + " within " + std::to_string(limit) + " updates");
 }
 
 void Walk::RunUntilView(const std::string& view, int limit)

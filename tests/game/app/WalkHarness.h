@@ -50,9 +50,10 @@ struct WalkFailure : std::runtime_error {
 
 // Runs the program's entry function on the fake platform, in a program
 // folder, with a script on a thread of its own that takes turns with the
-// main loop: after every update the main loop stops, the script looks at
+// main loop: between two updates the main loop stops, the script looks at
 // the game and gives input the way the platform delivers it, then lets the
-// next update run. The script never runs while the game does.
+// game run until what it waits for holds. The script never runs while the
+// game does.
 class Walk {
 public:
     struct Options {
@@ -126,6 +127,9 @@ private:
     void ScriptThread(const std::function<void(Walk&)>& script);
     void Fail(const std::string& what);
     void Post(uint32_t message, uint64_t wParam, int64_t lParam);
+    // Lets the game run until holds() (evaluated after every update on the
+    // game's thread) or for the given number of updates; whether it held.
+    bool Wait(const std::function<bool()>& holds, int updates);
 
     Options mOptions;
     Kolvi::ScopedFakePlatform mPlatform;
@@ -139,6 +143,10 @@ private:
     bool mScriptEnded = false;
     int mLastHanded = -1;
     int mScriptEndUpdate = -1;
+    // The script's wait: updates still allowed, the condition, whether it held.
+    int mWaitLeft = 0;
+    std::function<bool()> mWaitHolds;
+    bool mWaitHeld = false;
 
     std::vector<std::string> mSequence;
     std::string mLastView;

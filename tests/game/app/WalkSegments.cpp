@@ -373,8 +373,14 @@ void Continue(Walk& w)
     w.Step();
     Open(w, 1, "continue", 2);
     w.Click(1);
+    w.Step();
+    // Asked for, then taken by the level start.
+    const bool asked = gContinueSavedGame;
     EnterGame(w);
-    w.Fact("continued", std::to_string(gContinueSavedGame) + " score " + std::to_string(gTotalScore));
+    const PlayerProfile& p = *gCurrentProfile;
+    w.Fact("continued", std::to_string(asked) + " then " + std::to_string(gContinueSavedGame) + " at "
+            + std::to_string(p.mStage[0]) + "-" + std::to_string(p.mLevel[0]) + " score "
+            + std::to_string(gTotalScore));
     GameMenu(w);
     QuitGame(w);
     Exit(w, false);

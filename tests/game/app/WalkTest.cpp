@@ -165,6 +165,8 @@ std::vector<SegmentRun> RunChain(const std::string& folder, const std::vector<st
     for (const std::string& segment : segments) {
         runs.push_back(RunSegment(folder, segment, scratch));
         const SegmentRun& run = runs.back();
+        for (const std::string& view : run.mViews)
+            std::printf("walk: %s\n", view.c_str());
         EXPECT_EQ(run.mStatus, 0) << segment << "\n" << run.mStderr;
         EXPECT_EQ(run.Fact("status"), "0") << segment;
         EXPECT_TRUE(run.mFailures.empty()) << segment << ": " << ::testing::PrintToString(run.mFailures);
@@ -377,7 +379,7 @@ TEST(Walk, MainFolder)
             { "adventure", "game_track", "2" },
             { "adventure", "saved_game", "save\\Ann0220.sav exists 1" },
             // The level start took the request to continue.
-            { "continue", "continued", "0 score 0" },
+            { "continue", "continued", "1 then 0 at 2-2 score 0" },
             { "arcade", "arcade_lost", "1" },
             { "action", "lives_lost", "4" },
             { "action", "score_row", "0" },
