@@ -101,6 +101,8 @@ public:
         , mCount(window.mColumns)
     {
         mRow.assign(static_cast<size_t>(mColumns) + GATHER_TAPS, 0);
+        for (const CellTaps& tap : mTaps)
+            mReads = std::max(mReads, tap.mStart + GATHER_TAPS);
         for (auto& slot : mSlots)
             slot.assign(static_cast<size_t>(mCount) * 4, 0.0f);
     }
@@ -121,12 +123,20 @@ private:
         // The columns the cells read, then four clear ones for the taps
         // past them, which all weigh 0.
         const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, mRow.data());
-        if (from != mRow.data())
+        // Straight from the image where every read stays inside its pixels
+        // (the reads past the row weigh 0); the last rows go through the copy.
+        size_t reach = static_cast<size_t>(mPlan.mGy + r) * static_cast<size_t>(mPixels.mWidth)
+            + static_cast<size_t>(mFirstColumn) + static_cast<size_t>(mReads);
+        bool inside = from != mRow.data()
+            && reach <= static_cast<size_t>(mPixels.mWidth) * static_cast<size_t>(mPixels.mHeight);
+        if (from != mRow.data() && !inside) {
             std::memcpy(mRow.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
+            from = mRow.data();
+        }
         int j = 0;
         if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
-            j = Detail::GatherCellsAvx2(mRow.data(), mTaps.data(), mCount, out);
-        Detail::GatherCells(mRow.data(), mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
+            j = Detail::GatherCellsAvx2(from, mTaps.data(), mCount, out);
+        Detail::GatherCells(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
     }
 
     const Plan& mPlan;
@@ -135,6 +145,7 @@ private:
     int mFirstColumn;
     int mColumns;
     int mCount;
+    int mReads = 0; // pixels read from the first column on
     std::vector<uint32_t> mRow;
     std::vector<float> mSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };

@@ -17,7 +17,7 @@ KOLVI_AVX2 inline __m256 TwoCells(const uint32_t* row, const CellTaps* taps)
     __m256i x = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[0].mStart))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[1].mStart)), 1);
-    __m256i weights = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps));
+    __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps));
     __m256i next = _mm256_srli_si256(x, 4);
     __m256i low = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(x, next), zero);
     __m256i high = _mm256_unpacklo_epi8(_mm256_unpackhi_epi8(x, next), zero);

@@ -218,9 +218,10 @@ TEST(MemoryImageStretch, LargeFilteredStretchesMatchThePlainRules)
 
 // Halving to a fifth, doubling to four times, each axis on its own, with the
 // picture starting part-way into a source pixel (clipped on the left and
-// top) and whole: outputs that read one to four neighbouring inputs, and
-// shrinks that read more, at every kernel level against the plain rules,
-// from 32-bit and palettized sources.
+// top) and whole, from the middle of the source and from its bottom right
+// corner (the last pixels of its last row): outputs that read one to four
+// neighbouring inputs, and shrinks that read more, at every kernel level
+// against the plain rules, from 32-bit and palettized sources.
 TEST(MemoryImageStretch, FilteredStretchAtManyFactorsMatchesThePlainRules)
 {
     Material material(4242);
@@ -234,14 +235,15 @@ TEST(MemoryImageStretch, FilteredStretchAtManyFactorsMatchesThePlainRules)
     const Case cases[] = { { 30, 20 }, { 20, 13 }, { 16, 11 }, { 12, 8 }, { 45, 30 }, { 59, 39 }, { 60, 40 },
         { 61, 41 }, { 120, 80 }, { 240, 160 }, { 24, 90 }, { 150, 14 } };
     for (const Case& c : cases) {
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 6; ++round) {
             bool palette = round % 2 == 1;
-            bool clipped = round >= 2;
+            bool clipped = round == 2 || round == 3;
+            bool corner = round >= 4;
             Pixels start = material.Picture(c.mDestW + 4, c.mDestH + 4);
             for (uint32_t& p : start.mWords)
                 p |= 0xFF000000u;
             Rect destRect(clipped ? -3 : 2, clipped ? -5 : 1, c.mDestW, c.mDestH);
-            Rect sourceRect(7, 9, 60, 40);
+            Rect sourceRect = corner ? Rect(30, 30, 60, 40) : Rect(7, 9, 60, 40);
             Rect clip(0, 0, start.mWidth, start.mHeight);
             RectD srcPart;
             Rect destClip;
