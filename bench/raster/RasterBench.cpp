@@ -162,14 +162,14 @@ void FillArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_RasterFill)->Apply(FillArguments)->ArgNames({ "variant", "format", "texture" });
 
-// Triangles of 16 to 64 square pixels at random places and angles.
-std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip)
+// Triangles of minArea to maxArea square pixels at random places and angles.
+std::vector<TriVertex> SmallTriangles(bool crossClip, const Rect& clip, float minArea = 16, float maxArea = 64)
 {
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> unit(0, 1);
     std::vector<TriVertex> vertices;
     for (int i = 0; i < 4096; ++i) {
-        float area = 16 + 48 * unit(random);
+        float area = minArea + (maxArea - minArea) * unit(random);
         float leg = std::sqrt(2 * area);
         float angle = 6.2831853f * unit(random);
         float cx, cy;
@@ -231,6 +231,25 @@ BENCHMARK(BM_RasterTriangles)
     ->ArgsProduct({ { 0, 1 }, { RASTER_KERNEL_SCALAR, RASTER_KERNEL_SSE2, RASTER_KERNEL_AVX2 } })
     ->ArgNames({ "crossClip", "kernel" });
 
+// Right triangles of one size inside the clip, filtered and blended from
+// the translucent texture onto ARGB: items/s reads as triangles per second.
+void SmallTriangleFill(benchmark::State& state, float area)
+{
+    InitRasterFillTable();
+    const Rect clip(100, 100, 600, 400);
+    const std::vector<TriVertex> vertices = SmallTriangles(false, clip, area, area);
+    Destination destination(0);
+    const RasterTextureView& texture = Texture(TEXTURE_TRANSLUCENT);
+    const size_t count = vertices.size() / 3;
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i)
+            RasterizeTriangles(&vertices[i * 3], 3, &texture, Color::White, 0, clip, destination.mBytes.data(),
+                destination.mPitch, RASTER_FORMAT_ARGB8888, true, false);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(count) * state.iterations());
+}
+
 // The memory limit: every destination byte written, or read and written.
 void BM_DestinationMemset(benchmark::State& state)
 {
@@ -259,6 +278,17 @@ void BM_DestinationMemcpy(benchmark::State& state)
 BENCHMARK(BM_DestinationMemcpy);
 
 #if KOLVI_HAVE_PIXMAN
+// The texture as pixman takes it: premultiplied colours.
+std::vector<uint32_t> PremultipliedTexels(TextureKind kind)
+{
+    std::vector<uint32_t> texels = MakeTexels(kind);
+    for (uint32_t& t : texels) {
+        uint32_t a = t >> 24;
+        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
+            | ((t & 0xFF) * a / 255);
+    }
+    return texels;
+}
 
 // pixman draws the same rotated quad: its transform maps destination
 // coordinates to texture coordinates. It composites the quad's bounding box
@@ -267,13 +297,7 @@ BENCHMARK(BM_DestinationMemcpy);
 // A fill that blends is OVER; one that copies is SRC.
 void PixmanFill(benchmark::State& state, bool bilinear, bool blended, int format, TextureKind kind)
 {
-    // pixman works on premultiplied colours.
-    std::vector<uint32_t> texels = MakeTexels(kind);
-    for (uint32_t& t : texels) {
-        uint32_t a = t >> 24;
-        t = a << 24 | ((t >> 16 & 0xFF) * a / 255) << 16 | ((t >> 8 & 0xFF) * a / 255) << 8
-            | ((t & 0xFF) * a / 255);
-    }
+    std::vector<uint32_t> texels = PremultipliedTexels(kind);
     pixman_image_t* source = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
     const pixman_format_code_t formats[4]
@@ -310,6 +334,56 @@ void PixmanFill(benchmark::State& state, bool bilinear, bool blended, int format
     pixman_image_unref(source);
 }
 
+
+// pixman draws the same small triangles: each one's own transform maps
+// destination pixels to texels, and its triangle compositor makes an a8
+// mask of the triangle's box and composites the bilinear source through it
+// with OVER. The transforms are made before the timed loop.
+void PixmanSmallTriangles(benchmark::State& state, float area)
+{
+    std::vector<uint32_t> texels = PremultipliedTexels(TEXTURE_TRANSLUCENT);
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, TEXTURE_SIZE, TEXTURE_SIZE, texels.data(), TEXTURE_SIZE * 4);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    Destination destination(0);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, DEST_WIDTH, DEST_HEIGHT,
+        reinterpret_cast<uint32_t*>(destination.mBytes.data()), destination.mPitch);
+    const std::vector<TriVertex> vertices = SmallTriangles(false, Rect(100, 100, 600, 400), area, area);
+    const size_t count = vertices.size() / 3;
+    std::vector<pixman_triangle_t> triangles(count);
+    std::vector<pixman_transform_t> transforms(count);
+    for (size_t i = 0; i < count; ++i) {
+        const TriVertex* t = &vertices[i * 3];
+        pixman_point_fixed_t* points[3] = { &triangles[i].p1, &triangles[i].p2, &triangles[i].p3 };
+        for (int k = 0; k < 3; ++k)
+            *points[k] = { pixman_double_to_fixed(t[k].x), pixman_double_to_fixed(t[k].y) };
+        // The affine map from (x, y) to texels through the three corners.
+        const double x1 = t[1].x - t[0].x, y1 = t[1].y - t[0].y, x2 = t[2].x - t[0].x, y2 = t[2].y - t[0].y;
+        const double u1 = (t[1].u - t[0].u) * TEXTURE_SIZE, v1 = (t[1].v - t[0].v) * TEXTURE_SIZE;
+        const double u2 = (t[2].u - t[0].u) * TEXTURE_SIZE, v2 = (t[2].v - t[0].v) * TEXTURE_SIZE;
+        const double det = x1 * y2 - x2 * y1;
+        const double a = (u1 * y2 - u2 * y1) / det, b = (u2 * x1 - u1 * x2) / det;
+        const double c = (v1 * y2 - v2 * y1) / det, d = (v2 * x1 - v1 * x2) / det;
+        pixman_transform_t& m = transforms[i];
+        pixman_transform_init_identity(&m);
+        m.matrix[0][0] = pixman_double_to_fixed(a);
+        m.matrix[0][1] = pixman_double_to_fixed(b);
+        m.matrix[0][2] = pixman_double_to_fixed(t[0].u * TEXTURE_SIZE - a * t[0].x - b * t[0].y);
+        m.matrix[1][0] = pixman_double_to_fixed(c);
+        m.matrix[1][1] = pixman_double_to_fixed(d);
+        m.matrix[1][2] = pixman_double_to_fixed(t[0].v * TEXTURE_SIZE - c * t[0].x - d * t[0].y);
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i) {
+            pixman_image_set_transform(source, &transforms[i]);
+            pixman_composite_triangles(PIXMAN_OP_OVER, source, target, PIXMAN_a8, 0, 0, 0, 0, 1, &triangles[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(count) * state.iterations());
+    pixman_image_unref(target);
+    pixman_image_unref(source);
+}
 #endif
 
 // The pairs: ours and pixman on the same quad, destination and texture.
@@ -338,6 +412,14 @@ const int gRegistered = [] {
             });
 #endif
         }
+    }
+    for (float area : { 16.0f, 64.0f }) {
+        std::string name = "raster triangles of " + std::to_string(int(area)) + " px2";
+        KolviBench::RegisterOurs(name, [=](benchmark::State& state) { SmallTriangleFill(state, area); });
+#if KOLVI_HAVE_PIXMAN
+        KolviBench::RegisterPeer(
+            name, "pixman", [=](benchmark::State& state) { PixmanSmallTriangles(state, area); });
+#endif
     }
     return 0;
 }();

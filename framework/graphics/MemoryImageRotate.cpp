@@ -1,8 +1,10 @@
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/MemoryImageRotate.h"
 #include "framework/graphics/RotatedSampling.h"
 #include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
 #include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@ namespace Kolvi {
 
 using namespace PixelBlend;
 using namespace RotatedSampling;
+using namespace MemoryImageRotateDetail;
 
 namespace {
 
@@ -56,20 +59,6 @@ bool TapsInside(int uRow, int vRow, int cos16, int sin16, int width, int height,
     int64_t v = vRow + static_cast<int64_t>(k) * sin16;
     return u >= 0 && v >= 0 && (u >> 16) <= width - 2 && (v >> 16) <= height - 2;
 }
-
-enum RotatedRule {
-    ROTATED_NORMAL,
-    ROTATED_NORMAL_COLORED,
-    ROTATED_ADDITIVE,
-    ROTATED_ADDITIVE_COLORED,
-};
-
-struct RotatedDraw {
-    Taps mTaps;
-    Color mColor;
-    ColorFactors mFactors;
-    const uint8_t* mSat;
-};
 
 // Normal drawing of coverage h and channel values (already divided by 256).
 uint32_t CoverNormal(uint32_t d, uint32_t h, uint32_t r, uint32_t g, uint32_t b)
@@ -118,8 +107,6 @@ void RotatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16
             dst[k] = ApplyRotated<Rule>(draw, s, dst[k]);
     }
 }
-
-using SpanFunction = void (*)(const RotatedDraw&, uint32_t*, int, int, int, int, int);
 
 template <bool Palette> SpanFunction PickSpan(RotatedRule rule)
 {
@@ -218,6 +205,10 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     RotatedRule rule = drawMode == DRAWMODE_NORMAL ? (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED)
                                                    : (white ? ROTATED_ADDITIVE : ROTATED_ADDITIVE_COLORED);
     SpanFunction span = draw.mTaps.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
+    // The vector loop gathers 32-bit taps and adds through the standard table.
+    if (draw.mTaps.mPixels.mBits && GetPixelKernelLevel() == PIXELKERNEL_AVX2
+        && (drawMode == DRAWMODE_NORMAL || IsStandardSaturationTable(draw.mSat)))
+        span = Avx2RotatedSpan(rule);
 
     Steps steps = StepsOf(angle);
     WalkRows(

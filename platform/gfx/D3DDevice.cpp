@@ -62,21 +62,16 @@ DDPixelFormat TextureFormatR5G6B5()
     return { PIXEL_FORMAT_RGB, 16, 0xF800, 0x07E0, 0x001F, 0 };
 }
 
+TexelConverter::TexelConverter(const DDPixelFormat& format)
+    : mChannels(format.mRedMask, format.mGreenMask, format.mBlueMask, format.mAlphaMask)
+    , mBytes(format.mBitCount == 32 ? 4 : format.mBitCount == 16 ? 2 : 0)
+    , mHasAlpha(format.mAlphaMask != 0)
+{
+}
+
 uint32_t TexelToArgb(const uint8_t* texel, const DDPixelFormat& format)
 {
-    uint32_t pixel = 0;
-    if (format.mBitCount == 32) {
-        std::memcpy(&pixel, texel, 4);
-    } else if (format.mBitCount == 16) {
-        uint16_t half;
-        std::memcpy(&half, texel, 2);
-        pixel = half;
-    } else {
-        return 0;
-    }
-    const uint32_t alpha = format.mAlphaMask != 0 ? WidenChannel(pixel, format.mAlphaMask) : 0xFF;
-    return alpha << 24 | WidenChannel(pixel, format.mRedMask) << 16
-        | WidenChannel(pixel, format.mGreenMask) << 8 | WidenChannel(pixel, format.mBlueMask);
+    return TexelConverter(format)(texel);
 }
 
 D3DSystem* InstallD3DSystem(D3DSystem* system)

@@ -5,8 +5,10 @@
 #include "platform/gfx/DDObject.h"
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"
+#include "platform/gfx/PixelBits.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -126,5 +128,32 @@ DDPixelFormat TextureFormatR5G6B5();
 // 0xAARRGGBB of one texel of those formats: narrow channels widened by
 // repeating their top bits; R5G6B5 is opaque. Zero for any other format.
 uint32_t TexelToArgb(const uint8_t* texel, const DDPixelFormat& format);
+
+// TexelToArgb for a run of texels of one format, its masks worked out once.
+class TexelConverter {
+public:
+    explicit TexelConverter(const DDPixelFormat& format);
+    uint32_t operator()(const uint8_t* texel) const
+    {
+        uint32_t pixel = 0;
+        if (mBytes == 4) {
+            std::memcpy(&pixel, texel, 4);
+        } else if (mBytes == 2) {
+            uint16_t half;
+            std::memcpy(&half, texel, 2);
+            pixel = half;
+        } else {
+            return 0;
+        }
+        const uint32_t alpha = mHasAlpha ? mChannels.mAlpha.Widen(pixel) : 0xFF;
+        return alpha << 24 | mChannels.mRed.Widen(pixel) << 16 | mChannels.mGreen.Widen(pixel) << 8
+            | mChannels.mBlue.Widen(pixel);
+    }
+
+private:
+    PixelChannels mChannels;
+    int mBytes;
+    bool mHasAlpha;
+};
 
 } // namespace Kolvi

@@ -23,12 +23,17 @@ void DDFrameToArgb(const DDFrame& frame, std::vector<uint32_t>& out)
     out.assign(static_cast<size_t>(frame.mWidth) * frame.mHeight, 0);
     if (frame.mPixels == nullptr)
         return;
-    const int bytes = frame.mFormat.BytesPerPixel();
+    const DDPixelFormat& f = frame.mFormat;
+    const int bytes = f.BytesPerPixel();
+    const bool rgb = (f.mFlags & PIXEL_FORMAT_RGB) != 0;
+    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
     for (int y = 0; y < frame.mHeight; ++y) {
         const uint8_t* row = frame.mPixels + static_cast<size_t>(y) * frame.mPitch;
         uint32_t* dest = out.data() + static_cast<size_t>(y) * frame.mWidth;
-        for (int x = 0; x < frame.mWidth; ++x)
-            dest[x] = DDPixelToArgb(ReadRawPixel(row + x * bytes, bytes), frame.mFormat);
+        for (int x = 0; x < frame.mWidth; ++x) {
+            const uint32_t raw = ReadRawPixel(row + x * bytes, bytes);
+            dest[x] = rgb ? channels.OpaqueArgb(raw) : DDPixelToArgb(raw, f);
+        }
     }
 }
 

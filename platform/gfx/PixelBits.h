@@ -72,4 +72,79 @@ inline uint32_t NarrowChannel(uint32_t channel, uint32_t mask)
     return (value << shift) & mask;
 }
 
+// One channel mask worked out once for a run of pixels: Widen and Narrow give
+// what WidenChannel and NarrowChannel give for the mask, with no counting of
+// bits per pixel.
+class ChannelBits {
+public:
+    explicit ChannelBits(uint32_t mask)
+        : mMask(mask)
+    {
+        if (mask == 0)
+            return;
+        const int shift = std::countr_zero(mask);
+        const int bits = std::popcount(mask);
+        const uint32_t field = mask >> shift;
+        mContiguous = (field & (field + 1)) == 0;
+        mDown = bits >= 8 ? shift + bits - 8 : shift;
+        // A narrow field repeats down the byte: the copies at 8 - bits,
+        // 8 - 2 bits, ... never overlap, so one multiply lays them all out,
+        // 8 bits up so that the last, partial copy keeps its top bits.
+        if (bits >= 8) {
+            mRepeat = 256;
+        } else {
+            for (int filled = 0; filled < 8; filled += bits)
+                mRepeat |= 1u << (16 - filled - bits);
+        }
+        mNarrowDown = bits >= 8 ? 0 : 8 - bits;
+        mNarrowUp = bits >= 8 ? shift + bits - 8 : shift;
+    }
+
+    uint32_t Widen(uint32_t pixel) const
+    {
+        if (!mContiguous)
+            return WidenChannel(pixel, mMask);
+        return ((((pixel & mMask) >> mDown) * mRepeat) >> 8) & 0xFF;
+    }
+
+    uint32_t Narrow(uint32_t channel) const { return ((channel >> mNarrowDown) << mNarrowUp) & mMask; }
+
+private:
+    uint32_t mMask;
+    bool mContiguous = true;
+    int mDown = 0;
+    uint32_t mRepeat = 0;
+    int mNarrowDown = 0;
+    int mNarrowUp = 0;
+};
+
+// The red, green and blue (and alpha) masks of a format, worked out once.
+struct PixelChannels {
+    ChannelBits mRed;
+    ChannelBits mGreen;
+    ChannelBits mBlue;
+    ChannelBits mAlpha;
+
+    PixelChannels(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha = 0)
+        : mRed(red)
+        , mGreen(green)
+        , mBlue(blue)
+        , mAlpha(alpha)
+    {
+    }
+
+    // The pixel as 0xFFRRGGBB.
+    uint32_t OpaqueArgb(uint32_t pixel) const
+    {
+        return 0xFF000000u | mRed.Widen(pixel) << 16 | mGreen.Widen(pixel) << 8 | mBlue.Widen(pixel);
+    }
+
+    // The colour channels of an ARGB word in the format's places.
+    uint32_t FromArgb(uint32_t argb) const
+    {
+        return mRed.Narrow((argb >> 16) & 0xFF) | mGreen.Narrow((argb >> 8) & 0xFF) | mBlue.Narrow(argb & 0xFF);
+    }
+};
+
 } // namespace Kolvi
+

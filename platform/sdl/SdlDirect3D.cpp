@@ -142,6 +142,7 @@ public:
             const DDPixelFormat& format = GetFormat();
             const int bytes = format.BytesPerPixel();
             mScratch.resize(static_cast<size_t>(w) * h);
+            const TexelConverter convert(format);
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row = GetPixels() + static_cast<size_t>(y) * GetPitch();
                 uint32_t* out = mScratch.data() + static_cast<size_t>(y) * w;
@@ -149,7 +150,7 @@ public:
                     std::memcpy(out, row, static_cast<size_t>(w) * 4);
                 else
                     for (int x = 0; x < w; ++x)
-                        out[x] = TexelToArgb(row + x * bytes, format);
+                        out[x] = convert(row + x * bytes);
             }
             if (SDL_UpdateTexture(mSdl, nullptr, mScratch.data(), w * 4) != 0)
                 return nullptr;
@@ -320,15 +321,12 @@ public:
         }
         const DDPixelFormat& f = memory.mFormat;
         const int bytes = f.BytesPerPixel();
+        const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
         for (int y = 0; y < h; ++y) {
             uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
             const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = in[x];
-                WriteRawPixel(row + x * bytes, bytes,
-                    NarrowChannel((p >> 16) & 0xFF, f.mRedMask) | NarrowChannel((p >> 8) & 0xFF, f.mGreenMask)
-                        | NarrowChannel(p & 0xFF, f.mBlueMask));
-            }
+            for (int x = 0; x < w; ++x)
+                WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
         }
         mTextureNewer = false;
     }
@@ -381,16 +379,14 @@ private:
             const int h = desc.mHeight;
             const int bytes = desc.mPixelFormat.BytesPerPixel();
             std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+            const DDPixelFormat& f = desc.mPixelFormat;
+            const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
             for (int y = 0; y < h; ++y) {
                 const uint8_t* row
                     = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t raw = ReadRawPixel(row + x * bytes, bytes);
-                    pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u
-                        | WidenChannel(raw, desc.mPixelFormat.mRedMask) << 16
-                        | WidenChannel(raw, desc.mPixelFormat.mGreenMask) << 8
-                        | WidenChannel(raw, desc.mPixelFormat.mBlueMask);
-                }
+                uint32_t* out = pixels.data() + static_cast<size_t>(y) * w;
+                for (int x = 0; x < w; ++x)
+                    out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
             }
             target->Unlock(nullptr);
             SDL_RenderFlush(mCore->mRenderer);

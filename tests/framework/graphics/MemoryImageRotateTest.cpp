@@ -1,6 +1,7 @@
 #include "DrawTestSupport.h"
 
 #include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,10 @@ TEST(MemoryImageRotate, MatchesThePlainRules)
     const double special[]
         = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2, 1e-7, std::numbers::pi / 4 };
     int drawn = 0;
+    auto levels = KernelLevels();
     for (int round = 0; round < 1000; ++round) {
+        // Every kernel level in turn (the AVX2 level has a loop of its own).
+        KernelLevelScope scope(levels[static_cast<size_t>(round / 4) % levels.size()]);
         bool palette = round % 4 == 0;
         Pixels source = palette ? material.FewColours(material.Between(1, 24), material.Between(1, 24), 40)
                                 : material.Picture(material.Between(1, 24), material.Between(1, 24));
@@ -175,7 +179,8 @@ TEST(MemoryImageRotate, MatchesThePlainRules)
         Pixels want = start;
         ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, cx, cy))
             << "round " << round;
-        ASSERT_EQ(FirstDifference(Read(dest), want), "") << "round " << round;
+        ASSERT_EQ(FirstDifference(Read(dest), want), "")
+            << "round " << round << " at " << LevelName(Kolvi::GetPixelKernelLevel());
         drawn += want.mWords != start.mWords;
         if (palette) {
             ASSERT_EQ(src.mBits, nullptr);
@@ -197,5 +202,70 @@ TEST(MemoryImageRotate, SpansStayInsideTheSource)
         ASSERT_TRUE(Rotated(dest, source, 12.5f + step % 7 * 0.1f, 14, Rect(0, 0, 37, 29), Rect(0, 0, 64, 64),
             Color::White, 0, angle, 18.5f, 14.5f))
             << "step " << step;
+    }
+}
+
+// Long spans (whole groups of eight and a masked rest) through every rule at
+// every kernel level, against the plain rules.
+TEST(MemoryImageRotate, LongSpansMatchThePlainRulesAtEveryLevel)
+{
+    Material material(41);
+    Pixels source = material.Picture(37, 29), start = material.Picture(70, 64);
+    const Color colours[] = { Color::White, Color(200, 90, 30, 170) };
+    const double angles[] = { 0, 0.05, std::numbers::pi / 6, 2.5, -1.1 };
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        KernelLevelScope scope(level);
+        for (double angle : angles) {
+            for (int mode = 0; mode < 2; ++mode) {
+                for (const Color& c : colours) {
+                    MemoryImage src, dest;
+                    Load(src, source);
+                    Load(dest, start);
+                    Rect clip(2, 3, 65, 58);
+                    dest.BlitRotated(&src, 14.3f, 17.6f, Rect(0, 0, 37, 29), clip, c, mode, angle, 18.5f, 14.5f);
+                    Pixels want = start;
+                    ASSERT_TRUE(
+                        Rotated(want, source, 14.3f, 17.6f, Rect(0, 0, 37, 29), clip, c, mode, angle, 18.5f, 14.5f));
+                    ASSERT_NE(want.mWords, start.mWords);
+                    ASSERT_EQ(FirstDifference(Read(dest), want), "")
+                        << LevelName(level) << " angle " << angle << " mode " << mode << " colour "
+                        << (c == Color::White ? "white" : "tinted");
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// A host whose additive drawing saturates at 200 instead of 255.
+class LowCeilingHost : public Kolvi::ImageHost {
+public:
+    LowCeilingHost()
+    {
+        for (int i = 0; i < 512; ++i)
+            mTable[i] = static_cast<uint8_t>(std::min(i, 200));
+    }
+    const uint8_t* GetSaturationTable() const override { return mTable; }
+
+private:
+    uint8_t mTable[512];
+};
+
+} // namespace
+
+TEST(MemoryImageRotate, AdditiveKeepsTheHostsOwnSaturationAtEveryLevel)
+{
+    LowCeilingHost host;
+    Pixels source = Uniform(20, 12, 0xFFC0C0C0), start = Uniform(30, 24, 0xFF808080);
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        KernelLevelScope scope(level);
+        MemoryImage src, dest(&host);
+        Load(src, source);
+        Load(dest, start);
+        dest.BlitRotated(&src, 3, 4, Rect(0, 0, 20, 12), Rect(0, 0, 30, 24), Color::White, 1, 0.0, 0, 0);
+        // A covered pixel: 0x80 + 0xBF held to 200 (0xC8).
+        EXPECT_EQ(Read(dest).At(8, 8), 0xFFC8C8C8u) << LevelName(level);
+        EXPECT_EQ(Read(dest).At(0, 0), 0xFF808080u) << LevelName(level);
     }
 }

@@ -18,11 +18,10 @@
 #include "platform/Win32Codes.h"
 
 #include <cctype>
-#include <typeinfo>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
+#include <typeinfo>
 
 namespace KolviTest {
 

@@ -8,7 +8,6 @@
 #include "game/app/LogoScreens.h"
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/GameGlobals.h"
-#include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
@@ -17,7 +16,6 @@
 #include "game/screens/MenuMap.h"
 #include "game/screens/MenuScore.h"
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -113,7 +111,7 @@ void QuitGame(Walk& w)
     Open(w, 0, "main_menu");
 }
 
-// A word typed into the game screen, one update for each of its keys.
+// A word typed into the game screen, its keys all before the next update.
 void TypeWord(Walk& w, const std::string& word)
 {
     w.Type(word);
@@ -467,6 +465,13 @@ void FixtureWon(Walk& w)
     Exit(w, true);
 }
 
+// Waits for a view that never comes: the walk must fail at its limit and
+// the program still end cleanly.
+void Stuck(Walk& w)
+{
+    w.RunUntilView("nowhere", 50);
+}
+
 } // namespace
 
 WalkSegment FindWalkSegment(const std::string& name)
@@ -480,6 +485,7 @@ WalkSegment FindWalkSegment(const std::string& name)
         { "action", Action },
         { "fixture_pass", FixturePass },
         { "fixture_won", FixtureWon },
+        { "stuck", Stuck },
     };
     auto it = segments.find(name);
     return it != segments.end() ? it->second : WalkSegment();

@@ -430,3 +430,19 @@ TEST(Walk, Fixtures)
         });
     EXPECT_EQ(ReadHighScores(folder.File("highscore.dat")), std::vector<std::string>({ "0: Gus 50000", "1:", "2:" }));
 }
+
+TEST(Walk, AWaitThatNeverHoldsFailsAtItsLimitAndTheProgramStillEnds)
+{
+    SKIP_UNDER_THREAD_SANITIZER();
+    TempDir folder;
+    TempDir scratch;
+    FillProgramFolder(folder.Path());
+    const SegmentRun run = RunSegment(folder.Path(), "stuck", scratch);
+    // The child's own check fails; the program it ran was shut down and
+    // returned 0 while the loading thread was still at work.
+    EXPECT_EQ(run.mStatus, 1) << run.mStderr;
+    EXPECT_EQ(run.Fact("status"), "0");
+    ASSERT_FALSE(run.mFailures.empty());
+    EXPECT_EQ(run.mFailures.front(), "fail no view nowhere within 50 updates (update 50, view company_logo)");
+    EXPECT_EQ(run.mViews, std::vector<std::string>({ "stuck 0 company_logo" }));
+}

@@ -1,0 +1,135 @@
+// AVX2 loop of the rotated blit onto a memory image: eight destination pixels
+// at a time from the shared gathered samples. The normal rule's division by
+// the new alpha goes through single floats: numerator and divisor are whole
+// numbers below 2^18, so the truncated float quotient is the integer one.
+// Every pixel comes out as the scalar loop gives it.
+#include "framework/graphics/MemoryImageRotate.h"
+#include "framework/graphics/RotatedGatherAvx2.h"
+
+#include <immintrin.h>
+
+namespace Kolvi::MemoryImageRotateDetail {
+
+namespace {
+
+using RotatedSampling::Avx2::Set32;
+using RotatedSampling::Avx2::Sums;
+
+// (numerator / divisor) truncated, lane by lane.
+KOLVI_AVX2 inline __m256i Quotient(__m256i numerator, __m256 divisor)
+{
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(numerator), divisor));
+}
+
+KOLVI_AVX2 inline __m256i ChannelOf(__m256i d, int shift)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(d, shift), Set32(0xFF));
+}
+
+KOLVI_AVX2 inline __m256i Join(__m256i a, __m256i r, __m256i g, __m256i b)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+        _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// Coverage h of channel values r, g, b onto d; lanes of coverage 0 keep d.
+KOLVI_AVX2 inline __m256i CoverNormal(__m256i d, __m256i h, __m256i r, __m256i g, __m256i b)
+{
+    __m256i n256 = Set32(256);
+    __m256i da = _mm256_srli_epi32(d, 24);
+    __m256i keep = _mm256_sub_epi32(n256, h);
+    // Products below 2^16 where they count (coverage 0 lanes are dropped).
+    __m256i q = _mm256_srli_epi32(_mm256_mullo_epi16(keep, _mm256_sub_epi32(n256, da)), 8);
+    __m256i D = _mm256_sub_epi32(n256, q);
+    __m256 divisor = _mm256_cvtepi32_ps(D);
+    __m256i channel[3];
+    const __m256i source[3] = { r, g, b };
+    for (int c = 0; c < 3; ++c) {
+        __m256i kept = _mm256_mullo_epi16(_mm256_srli_epi32(_mm256_mullo_epi16(ChannelOf(d, 16 - 8 * c), da), 8), keep);
+        channel[c] = Quotient(_mm256_add_epi32(_mm256_slli_epi32(source[c], 8), kept), divisor);
+    }
+    __m256i blended = Join(_mm256_sub_epi32(D, Set32(1)), channel[0], channel[1], channel[2]);
+    __m256i opaque = Join(Set32(255), r, g, b);
+    __m256i covered = _mm256_cmpgt_epi32(h, Set32(250));
+    __m256i result = _mm256_blendv_epi8(blended, opaque, covered);
+    return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
+}
+
+// d's channel at shift plus t, held to 255 (the standard saturation table).
+KOLVI_AVX2 inline __m256i AddChannel(__m256i d, int shift, __m256i t)
+{
+    return _mm256_slli_epi32(_mm256_min_epi32(_mm256_add_epi32(ChannelOf(d, shift), t), Set32(255)), shift);
+}
+
+// (v x (field + 1)) >> 8, v below 256.
+KOLVI_AVX2 inline __m256i Tint(__m256i v, int field)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi16(v, Set32(static_cast<uint32_t>(field + 1))), 8);
+}
+
+template <RotatedRule Rule> KOLVI_AVX2 inline __m256i Pixels(const RotatedDraw& draw, const Sums& s, __m256i d)
+{
+    __m256i r = _mm256_srli_epi32(s.mRed, 8);
+    __m256i g = _mm256_srli_epi32(s.mGreen, 8);
+    __m256i b = _mm256_srli_epi32(s.mBlue, 8);
+    if constexpr (Rule == ROTATED_NORMAL) {
+        return CoverNormal(d, s.mCoverage, r, g, b);
+    } else if constexpr (Rule == ROTATED_NORMAL_COLORED) {
+        const Color& c = draw.mColor;
+        return CoverNormal(d, s.mCoverage, Tint(r, c.mRed), Tint(g, c.mGreen), Tint(b, c.mBlue));
+    } else {
+        __m256i tr = r, tg = g, tb = b;
+        if constexpr (Rule == ROTATED_ADDITIVE_COLORED) {
+            const PixelBlend::ColorFactors& k = draw.mFactors;
+            tr = _mm256_srli_epi32(_mm256_mullo_epi16(r, Set32(k.mRed)), 8);
+            tg = _mm256_srli_epi32(_mm256_mullo_epi32(s.mGreen, Set32(k.mGreen)), 16);
+            tb = _mm256_srli_epi32(_mm256_mullo_epi32(s.mBlue, Set32(k.mBlue)), 16);
+        }
+        __m256i alpha = _mm256_and_si256(d, Set32(0xFF000000u));
+        return _mm256_or_si256(_mm256_or_si256(alpha, AddChannel(d, 16, tr)),
+            _mm256_or_si256(AddChannel(d, 8, tg), AddChannel(d, 0, tb)));
+    }
+}
+
+template <RotatedRule Rule> struct SpanStore {
+    const RotatedDraw& mDraw;
+    uint32_t* mDst;
+
+    KOLVI_AVX2 void Eight(int k, const Sums& s)
+    {
+        __m256i* at = reinterpret_cast<__m256i*>(mDst + k);
+        _mm256_storeu_si256(at, Pixels<Rule>(mDraw, s, _mm256_loadu_si256(at)));
+    }
+
+    // The lanes past the span are neither read nor written.
+    KOLVI_AVX2 void Last(int k, int, __m256i mask, const Sums& s)
+    {
+        int* at = reinterpret_cast<int*>(mDst + k);
+        _mm256_maskstore_epi32(at, mask, Pixels<Rule>(mDraw, s, _mm256_maskload_epi32(at, mask)));
+    }
+};
+
+template <RotatedRule Rule>
+KOLVI_AVX2 void Span(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16, int sin16, int count)
+{
+    SpanStore<Rule> store { draw, dst };
+    RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(draw.mTaps, u, v, cos16, sin16, count, store);
+}
+
+} // namespace
+
+SpanFunction Avx2RotatedSpan(RotatedRule rule)
+{
+    switch (rule) {
+    case ROTATED_NORMAL:
+        return Span<ROTATED_NORMAL>;
+    case ROTATED_NORMAL_COLORED:
+        return Span<ROTATED_NORMAL_COLORED>;
+    case ROTATED_ADDITIVE:
+        return Span<ROTATED_ADDITIVE>;
+    default:
+        return Span<ROTATED_ADDITIVE_COLORED>;
+    }
+}
+
+} // namespace Kolvi::MemoryImageRotateDetail
