@@ -1,6 +1,8 @@
 # Shared build helpers: every library and test folder globs its own sources,
 # so adding a file never means editing a list elsewhere.
 
+include(${CMAKE_CURRENT_LIST_DIR}/UnitySkip.cmake)
+
 add_library(kolvi_options INTERFACE)
 # Pixel and geometry maths must not change with the CPU: no fused multiply-adds.
 target_compile_options(kolvi_options INTERFACE -Wall -Wextra -ffp-contract=off)
@@ -35,6 +37,23 @@ function(kolvi_library target)
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
 endfunction()
 
+# kolvi_unity_batches(<target> <sources>)
+# Test files spend most of their compile time reading the same headers, so a
+# test program compiles them eight to a file. A file whose local helpers share
+# a name with another file's stays on its own: it is listed in UnitySkip.cmake.
+# Inside a batch the files count as headers to GCC, which then warns about
+# fixtures in anonymous namespaces; that warning means nothing here.
+function(kolvi_unity_batches target sources)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  foreach(source ${sources})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST KOLVI_UNITY_SKIP)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # kolvi_test(<target> [THREADS] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
 # the platform's fakes are always at hand. THREADS marks a program that
@@ -44,6 +63,9 @@ function(kolvi_test target)
   cmake_parse_arguments(ARG "THREADS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
+  if(KOLVI_UNITY_TESTS)
+    kolvi_unity_batches(${target} "${sources}")
+  endif()
   target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS} kolvi_platform_fake)
   if(KOLVI_TSAN AND NOT ARG_THREADS)
     # Not part of the ThreadSanitizer pass: neither built nor run there.

@@ -102,19 +102,19 @@ std::vector<std::string> ReportLines(const std::string& text)
     }
 }
 
-__attribute__((noinline)) void WriteThroughPointer(int* pointer)
+__attribute__((noipa)) void WriteThroughPointer(int* pointer)
 {
     asm volatile("movl $1, (%0)" : : "r"(pointer) : "memory");
 }
 
-__attribute__((noinline)) int DivideIntegers(int a, int b)
+__attribute__((noipa)) int DivideIntegers(int a, int b)
 {
     int quotient = 0;
     asm volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(a), "r"(b) : "rdx", "cc");
     return quotient;
 }
 
-__attribute__((noinline)) void Throw()
+__attribute__((noipa)) void Throw()
 {
     throw std::runtime_error("not caught");
 }

@@ -238,7 +238,7 @@ std::vector<std::string> DescribeProfiles(const std::string& bytes)
 // The tables of "highscore.dat" as "mode: name score, ..." lines.
 std::vector<std::string> ReadHighScores(const std::string& path)
 {
-    ResetGameGlobals();
+    KolviTest::ResetGameGlobals();
     std::vector<std::string> lines;
     if (Kolvi::LoadHighScores(path.c_str())) {
         for (size_t mode = 0; mode < Kolvi::gHighScores.size(); ++mode) {
@@ -248,7 +248,7 @@ std::vector<std::string> ReadHighScores(const std::string& path)
             lines.push_back(line);
         }
     }
-    ResetGameGlobals();
+    KolviTest::ResetGameGlobals();
     return lines;
 }
 
