@@ -92,6 +92,10 @@ bool RowsApply(const Plan& plan);
 // The window's rows a row at a time.
 void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink);
 
+// DrawRows when every cell and destination row reads at most four
+// neighbouring inputs (false, and no row, when one reads more).
+bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink);
+
 // The filtered stretch of source's part srcPart to a destW x destH picture,
 // every row of it handed to sink: by rows at the vector levels, by the plain
 // passes at the scalar level. False (and no row) for an empty or unusable

@@ -270,6 +270,8 @@ bool RowsApply(const Plan& plan)
 
 void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
 {
+    if (DrawGathered(plan, pixels, window, sink))
+        return;
     if (plan.mV.mShrink)
         DrawShrinkingRows(plan, pixels, window, sink);
     else

@@ -16,3 +16,15 @@ int WeightedPixelsAvx2(
 int OntoOpaqueAvx2(uint32_t* dst, const uint32_t* filtered, int count);
 
 } // namespace Kolvi::FilteredStretch::Detail
+
+namespace Kolvi {
+class NativeDisplay;
+}
+
+namespace Kolvi::FilteredStretch::Detail {
+
+// The native words of filtered pixels as a temporary image onto clear pixels
+// would hold them, eight at a time.
+int NativeWordsAvx2(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display);
+
+} // namespace Kolvi::FilteredStretch::Detail

@@ -38,17 +38,6 @@ uint32_t PixelChannel(uint32_t native, uint32_t alpha, uint32_t mask, int bits, 
 
 } // namespace
 
-uint8_t AlphaClass(uint32_t pixel)
-{
-    uint32_t alpha = pixel >> 24;
-    return alpha == 0 ? 0 : (alpha == 255 ? 1 : 2);
-}
-
-uint8_t AdditiveClass(uint32_t native)
-{
-    return (native & 0xFFFFFF) == 0 ? 0 : 1;
-}
-
 uint32_t PremultiplyToNative(uint32_t pixel, const NativeDisplay& display)
 {
     uint32_t alpha = pixel >> 24;

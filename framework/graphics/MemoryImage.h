@@ -138,8 +138,15 @@ uint32_t NativeToPixel(uint32_t native, const NativeDisplay& display);
 // The run classes of a pixel or native word: by alpha, 0 for 0, 1 for 255,
 // 2 for anything between; for the additive runs, 0 for a word without
 // colour bits, else 1.
-uint8_t AlphaClass(uint32_t pixel);
-uint8_t AdditiveClass(uint32_t native);
+inline uint8_t AlphaClass(uint32_t pixel)
+{
+    uint32_t alpha = pixel >> 24;
+    return alpha == 0 ? 0 : (alpha == 255 ? 1 : 2);
+}
+inline uint8_t AdditiveClass(uint32_t native)
+{
+    return (native & 0xFFFFFF) == 0 ? 0 : 1;
+}
 
 // Run lengths of the classes in one row: every entry holds how many pixels its
 // run continues from there (itself included), capped at 255.

@@ -1,9 +1,11 @@
 #include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/FilteredStretchSimd.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SurfaceDraw.h"
 #include "framework/kernels/BlitKernels.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 #include <vector>
 
@@ -39,6 +41,8 @@ inline __m128i NarrowChannel(__m128i p, int position, uint32_t mask, int bits, i
 void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display)
 {
     int j = 0;
+    if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+        j = FilteredStretch::Detail::NativeWordsAvx2(filtered, words, count, display);
     if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
         const __m128i zero = _mm_setzero_si128();
         for (; j + 4 <= count; j += 4) {
@@ -62,6 +66,21 @@ void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const Nativ
         words[j] = NativeOfFiltered(filtered[j], display);
 }
 
+// The run lengths of the words' classes (AlphaClass or AdditiveClass, as
+// classOf gives them), as BuildRunLengthRow makes them, in one pass from the
+// right end.
+template <typename ClassOf>
+void RunLengths(const uint32_t* words, uint8_t* runs, int count, ClassOf classOf)
+{
+    int run = 0, previous = -1;
+    for (int x = count - 1; x >= 0; --x) {
+        int c = classOf(words[x]);
+        run = c == previous ? std::min(run + 1, 255) : 1;
+        previous = c;
+        runs[x] = static_cast<uint8_t>(run);
+    }
+}
+
 } // namespace
 
 // Each row becomes the row of the temporary image it stands for (the
@@ -74,13 +93,14 @@ void SurfaceStretchFiltered(const SurfaceTarget& target, const NativeDisplay& di
         return;
     const bool additive = drawMode != DRAWMODE_NORMAL;
     std::vector<uint32_t> words(static_cast<size_t>(destClip.mWidth));
-    std::vector<uint8_t> classes(words.size()), runs(words.size());
+    std::vector<uint8_t> runs(words.size());
     FilteredStretch::StretchRows(
         source, srcPart, destClip.mWidth, destClip.mHeight, [&](int row, const uint32_t* filtered, int count) {
             NativeRow(filtered, words.data(), count, display);
-            for (int j = 0; j < count; ++j)
-                classes[j] = additive ? AdditiveClass(words[j]) : AlphaClass(words[j]);
-            BuildRunLengthRow(classes.data(), runs.data(), count);
+            if (additive)
+                RunLengths(words.data(), runs.data(), count, AdditiveClass);
+            else
+                RunLengths(words.data(), runs.data(), count, AlphaClass);
             NativeSource line;
             line.mWords = words.data();
             line.mRuns = runs.data();

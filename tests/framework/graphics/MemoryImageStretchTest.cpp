@@ -215,3 +215,48 @@ TEST(MemoryImageStretch, LargeFilteredStretchesMatchThePlainRules)
         }
     }
 }
+
+// Halving to a fifth, doubling to four times, each axis on its own, with the
+// picture starting part-way into a source pixel (clipped on the left and
+// top) and whole, from the middle of the source and from its bottom right
+// corner (the last pixels of its last row): outputs that read one to four
+// neighbouring inputs, and shrinks that read more, at every kernel level
+// against the plain rules, from 32-bit and palettized sources.
+TEST(MemoryImageStretch, FilteredStretchAtManyFactorsMatchesThePlainRules)
+{
+    Material material(4242);
+    Pixels source = material.Picture(90, 70);
+    Pixels fewColours = material.FewColours(90, 70, 40);
+    struct Case {
+        int mDestW;
+        int mDestH;
+    };
+    // Source part 60 x 40 onto these sizes.
+    const Case cases[] = { { 30, 20 }, { 20, 13 }, { 16, 11 }, { 12, 8 }, { 45, 30 }, { 59, 39 }, { 60, 40 },
+        { 61, 41 }, { 120, 80 }, { 240, 160 }, { 24, 90 }, { 150, 14 } };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 6; ++round) {
+            bool palette = round % 2 == 1;
+            bool clipped = round == 2 || round == 3;
+            bool corner = round >= 4;
+            Pixels start = material.Picture(c.mDestW + 4, c.mDestH + 4);
+            for (uint32_t& p : start.mWords)
+                p |= 0xFF000000u;
+            Rect destRect(clipped ? -3 : 2, clipped ? -5 : 1, c.mDestW, c.mDestH);
+            Rect sourceRect = corner ? Rect(30, 30, 60, 40) : Rect(7, 9, 60, 40);
+            Rect clip(0, 0, start.mWidth, start.mHeight);
+            RectD srcPart;
+            Rect destClip;
+            ASSERT_TRUE(Kolvi::ClipStretchRects(sourceRect, clip, destRect, srcPart, destClip));
+            Pixels want = start;
+            StretchFiltered(want, palette ? fewColours : source, destClip, srcPart, Color::White, 0);
+            for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+                KernelLevelScope scope(level);
+                Pixels got = Stretch(palette ? fewColours : source, start, destRect, sourceRect, clip, false,
+                    Color::White, 0, palette);
+                ASSERT_EQ(FirstDifference(got, want), "")
+                    << LevelName(level) << " " << c.mDestW << " x " << c.mDestH << " round " << round;
+            }
+        }
+    }
+}

@@ -1,0 +1,258 @@
+// The filtered stretch gathered: the weights of both passes are turned
+// around, from "each input spreads over its outputs" to "each output reads
+// up to four neighbouring inputs". The sums are the same integers (every
+// weight and sum in range, see RowsApply), so the pixels are the same.
+#include "framework/graphics/FilteredStretch.h"
+#include "framework/graphics/FilteredStretchGather.h"
+#include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <emmintrin.h>
+#include <vector>
+
+namespace Kolvi::FilteredStretch {
+
+using Detail::CellTaps;
+using Detail::GATHER_TAPS;
+
+namespace {
+
+// An output's inputs: mStart.. with mWeight[k] for input mStart + k.
+struct Reach {
+    int mStart = 0;
+    int mWeight[GATHER_TAPS] = {};
+};
+
+// Adds weight for input `input` to reach; false when it lies beyond the
+// four inputs from the first one given.
+bool AddInput(Reach& reach, bool& empty, int input, int weight)
+{
+    if (weight == 0)
+        return true;
+    if (empty) {
+        reach.mStart = input;
+        empty = false;
+    }
+    int k = input - reach.mStart;
+    if (k < 0 || k >= GATHER_TAPS)
+        return false;
+    reach.mWeight[k] += weight;
+    return true;
+}
+
+// The reaches of outputs first..first+count-1 of an axis (output o is cell or
+// row o + 1 of the axis's weights); inputs are numbered from origin (the
+// shrinking spreads count from the window's first pixel).
+bool ReachesOf(const Axis& axis, int origin, int first, int count, std::vector<Reach>& reaches)
+{
+    reaches.assign(static_cast<size_t>(std::max(count, 0)), Reach {});
+    std::vector<char> empty(reaches.size(), 1);
+    auto add = [&](int output, int input, int weight) {
+        if (output < first || output >= first + count)
+            return true;
+        bool e = empty[output - first] != 0;
+        bool fits = AddInput(reaches[output - first], e, input, weight);
+        empty[output - first] = e;
+        return fits;
+    };
+    if (axis.mShrink) {
+        for (size_t t = 0; t < axis.mSpreads.size(); ++t) {
+            const Spread& s = axis.mSpreads[t];
+            int input = origin + static_cast<int>(t);
+            if (!add(s.mFirst - 1, input, s.mFirstWeight) || !add(s.mFirst, input, s.mSecondWeight))
+                return false;
+        }
+        return true;
+    }
+    for (int o = first; o < first + count; ++o) {
+        const Taps& tap = axis.mTaps[static_cast<size_t>(o) + 1];
+        if (!add(o, tap.mLeft, tap.mLeftWeight) || !add(o, tap.mRight, tap.mRightWeight))
+            return false;
+    }
+    return true;
+}
+
+// A pixel's two channels pairs (blue, green | red, alpha) of four pixels
+// x0..x3 weighted and summed: the four channel sums of one cell.
+inline __m128i CellSums(__m128i x, __m128i weights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i next = _mm_srli_si128(x, 4);
+    // Channel bytes of pixels 0 and 1, then of 2 and 3, side by side.
+    __m128i low = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, next), zero);
+    __m128i high = _mm_unpacklo_epi8(_mm_unpackhi_epi8(x, next), zero);
+    return _mm_add_epi32(_mm_madd_epi16(low, _mm_shuffle_epi32(weights, 0x55)),
+        _mm_madd_epi16(high, _mm_shuffle_epi32(weights, 0xAA)));
+}
+
+// The rows a destination row needs, kept four at a time: window row r in
+// slot r % 4 (its reach spans at most four neighbouring rows).
+class CellRows {
+public:
+    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, std::vector<CellTaps> taps,
+        int firstColumn, int columnEnd)
+        : mPlan(plan)
+        , mPixels(pixels)
+        , mTaps(std::move(taps))
+        , mFirstColumn(firstColumn)
+        , mColumns(columnEnd - firstColumn)
+        , mCount(window.mColumns)
+    {
+        mRow.assign(static_cast<size_t>(mColumns) + GATHER_TAPS, 0);
+        for (const CellTaps& tap : mTaps)
+            mReads = std::max(mReads, tap.mStart + GATHER_TAPS);
+        for (auto& slot : mSlots)
+            slot.assign(static_cast<size_t>(mCount) * 4, 0.0f);
+    }
+
+    const float* Row(int r)
+    {
+        int slot = r % GATHER_TAPS;
+        if (mTags[slot] != r) {
+            Make(r, mSlots[slot].data());
+            mTags[slot] = r;
+        }
+        return mSlots[slot].data();
+    }
+
+private:
+    void Make(int r, float* out)
+    {
+        // The columns the cells read, then four clear ones for the taps
+        // past them, which all weigh 0.
+        const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, mRow.data());
+        // Straight from the image where every read stays inside its pixels
+        // (the reads past the row weigh 0); the last rows go through the copy.
+        size_t reach = static_cast<size_t>(mPlan.mGy + r) * static_cast<size_t>(mPixels.mWidth)
+            + static_cast<size_t>(mFirstColumn) + static_cast<size_t>(mReads);
+        bool inside = from != mRow.data()
+            && reach <= static_cast<size_t>(mPixels.mWidth) * static_cast<size_t>(mPixels.mHeight);
+        if (from != mRow.data() && !inside) {
+            std::memcpy(mRow.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
+            from = mRow.data();
+        }
+        int j = 0;
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+            j = Detail::GatherCellsAvx2(from, mTaps.data(), mCount, out);
+        Detail::GatherCells(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
+    }
+
+    const Plan& mPlan;
+    const SourcePixels& mPixels;
+    std::vector<CellTaps> mTaps;
+    int mFirstColumn;
+    int mColumns;
+    int mCount;
+    int mReads = 0; // pixels read from the first column on
+    std::vector<uint32_t> mRow;
+    std::vector<float> mSlots[GATHER_TAPS];
+    int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
+};
+
+} // namespace
+
+void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, float* out)
+{
+    for (int j = 0; j < count; ++j) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
+        __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + j));
+        _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(CellSums(x, weights)));
+    }
+}
+
+void Detail::WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+{
+    auto sums = [&](int c) {
+        __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + c * 4), _mm_set1_ps(weights[0]));
+        for (int k = 1; k < n; ++k)
+            s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), _mm_set1_ps(weights[k])));
+        return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
+    };
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        __m128i p = _mm_packus_epi16(
+            _mm_packs_epi32(sums(j), sums(j + 1)), _mm_packs_epi32(sums(j + 2), sums(j + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), p);
+    }
+    for (; j < count; ++j) {
+        __m128i v = _mm_packs_epi32(sums(j), sums(j));
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
+{
+    int firstRow = std::max(window.mFirstRow, 0);
+    int endRow = std::min(plan.mDestH, window.mFirstRow + window.mRows);
+    if (window.mColumns <= 0 || endRow <= firstRow)
+        return true;
+    std::vector<Reach> columns, rows;
+    // Inputs of the horizontal weights are source columns, of the vertical
+    // ones window rows.
+    if (!ReachesOf(plan.mH, plan.mGx, window.mFirstColumn, window.mColumns, columns)
+        || !ReachesOf(plan.mV, 0, firstRow, endRow - firstRow, rows))
+        return false;
+
+    // The source columns the cells read; taps count from the first of them.
+    int first = pixels.mWidth, end = 0;
+    for (const Reach& reach : columns) {
+        for (int k = 0; k < GATHER_TAPS; ++k) {
+            if (reach.mWeight[k] != 0) {
+                first = std::min(first, reach.mStart + k);
+                end = std::max(end, reach.mStart + k + 1);
+            }
+        }
+    }
+    for (const Reach& reach : rows)
+        for (int k = 0; k < GATHER_TAPS; ++k)
+            if (reach.mWeight[k] != 0 && (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy))
+                return false;
+    if (end <= first) {
+        first = 0;
+        end = 0;
+    } else if (first < 0 || end > pixels.mWidth) {
+        return false;
+    }
+    std::vector<CellTaps> taps(columns.size());
+    for (size_t j = 0; j < columns.size(); ++j) {
+        const Reach& reach = columns[j];
+        bool any = reach.mWeight[0] | reach.mWeight[1] | reach.mWeight[2] | reach.mWeight[3];
+        auto pair = [](int low, int high) {
+            return (static_cast<uint32_t>(low) & 0xFFFF) | static_cast<uint32_t>(high) << 16;
+        };
+        taps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
+            pair(reach.mWeight[2], reach.mWeight[3]), 0 };
+    }
+
+    CellRows cells(plan, pixels, window, std::move(taps), first, end);
+    std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
+    for (int i = firstRow; i < endRow; ++i) {
+        const Reach& reach = rows[static_cast<size_t>(i - firstRow)];
+        const float* from[GATHER_TAPS];
+        float weights[GATHER_TAPS];
+        int n = 0;
+        for (int k = 0; k < GATHER_TAPS; ++k) {
+            if (reach.mWeight[k] != 0) {
+                from[n] = cells.Row(reach.mStart + k);
+                weights[n++] = static_cast<float>(reach.mWeight[k]);
+            }
+        }
+        if (n == 0) {
+            std::fill(filtered.begin(), filtered.end(), 0u);
+        } else {
+            int j = 0;
+            if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+                j = Detail::WeightRowsAvx2(from, weights, n, window.mColumns, filtered.data());
+            const float* rest[GATHER_TAPS];
+            for (int k = 0; k < n; ++k)
+                rest[k] = from[k] + static_cast<size_t>(j) * 4;
+            Detail::WeightRows(rest, weights, n, window.mColumns - j, filtered.data() + j);
+        }
+        sink(i, filtered.data(), window.mColumns);
+    }
+    return true;
+}
+
+} // namespace Kolvi::FilteredStretch

@@ -1,0 +1,35 @@
+#pragma once
+
+// The gathering form of the filtered stretch: every cell and every
+// destination row reads at most four neighbouring inputs, so a row of cells
+// is one pass of multiply-adds over a source row and a destination row one
+// pass over at most four rows of cells. The vector loops live here; the
+// AVX2 forms in FilteredStretchGatherAvx2.cpp.
+
+#include <cstdint>
+
+namespace Kolvi::FilteredStretch::Detail {
+
+// The most inputs one output reads in the gathering form.
+constexpr int GATHER_TAPS = 4;
+
+// One cell's taps: source pixels mStart..mStart+3 of the (padded) row
+// weighted by the low and high halves of mWeights01 and mWeights23. Sixteen
+// bytes, so that two of them load as one AVX2 register.
+struct alignas(16) CellTaps {
+    int32_t mStart;
+    uint32_t mWeights01;
+    uint32_t mWeights23;
+    int32_t mUnused;
+};
+
+// count cells (four float sums each) from row through taps.
+void GatherCells(const uint32_t* row, const CellTaps* taps, int count, float* out);
+int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out);
+
+// count filtered pixels from n (1..4) rows of cells weighted: the sum over k
+// of rows[k] * weights[k], >> 16 and held to 0..255.
+void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
+int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
+
+} // namespace Kolvi::FilteredStretch::Detail

@@ -1,0 +1,79 @@
+// AVX2 forms of the gathering filtered stretch's loops: two cells per
+// register, the same sums and pixels as the SSE2 forms.
+#include "framework/graphics/FilteredStretchGather.h"
+
+#include "framework/kernels/Avx2Ops.h"
+
+#include <immintrin.h>
+
+namespace Kolvi::FilteredStretch::Detail {
+
+namespace {
+
+// Cells j and j + 1: the SSE2 form's steps in each 128-bit half.
+KOLVI_AVX2 inline __m256 TwoCells(const uint32_t* row, const CellTaps* taps)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[0].mStart))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[1].mStart)), 1);
+    __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps));
+    __m256i next = _mm256_srli_si256(x, 4);
+    __m256i low = _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(x, next), zero);
+    __m256i high = _mm256_unpacklo_epi8(_mm256_unpackhi_epi8(x, next), zero);
+    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_madd_epi16(low, _mm256_shuffle_epi32(weights, 0x55)),
+        _mm256_madd_epi16(high, _mm256_shuffle_epi32(weights, 0xAA))));
+}
+
+template <int N>
+KOLVI_AVX2 int WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
+{
+    // packs and packus work within each 128-bit half: the eight pixels come
+    // out as j, j+2, j+4, j+6 | j+1, j+3, j+5, j+7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    __m256 w[N];
+    for (int k = 0; k < N; ++k)
+        w[k] = _mm256_set1_ps(weights[k]);
+    auto two = [&](int c) KOLVI_AVX2 {
+        __m256 s = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + c * 4), w[0]);
+        for (int k = 1; k < N; ++k)
+            s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_loadu_ps(rows[k] + c * 4), w[k]));
+        return _mm256_srai_epi32(_mm256_cvttps_epi32(s), 16);
+    };
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        __m256i low = _mm256_packs_epi32(two(j), two(j + 2));
+        __m256i high = _mm256_packs_epi32(two(j + 4), two(j + 6));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+    }
+    return j;
+}
+
+} // namespace
+
+KOLVI_AVX2 int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out)
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        _mm256_storeu_ps(out + j * 4, TwoCells(row, taps + j));
+        _mm256_storeu_ps(out + j * 4 + 8, TwoCells(row, taps + j + 2));
+    }
+    return j;
+}
+
+int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+{
+    switch (n) {
+    case 1:
+        return WeightRowsOf<1>(rows, weights, count, out);
+    case 2:
+        return WeightRowsOf<2>(rows, weights, count, out);
+    case 3:
+        return WeightRowsOf<3>(rows, weights, count, out);
+    default:
+        return WeightRowsOf<4>(rows, weights, count, out);
+    }
+}
+
+} // namespace Kolvi::FilteredStretch::Detail

@@ -1,0 +1,150 @@
+#include "ProgramRun.h"
+
+#include "support/TempDir.h"
+#include "support/XvfbRun.h"
+#include "support/x11/XProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The real program on a virtual X server, as a player meets it after
+// ./run.sh: a copy of the program folder without player files, the system's
+// clock, started from another folder. It must reach the main menu, end on a
+// termination request with status 0, and never start a browser: PATH leads
+// first to a stand-in for xdg-open that only notes its calls. Skipped where
+// xvfb-run is missing.
+
+namespace {
+
+namespace fs = std::filesystem;
+using KolviTest::ProgramRun;
+
+// On an idle machine the menu is in view after 9 to 11 s (the logos take
+// some 820 updates at 100 a second); the bounds only tell a hang from a
+// start slowed by a busy machine, and a sanitizer build draws several times
+// slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMenuSeconds = 90;
+#else
+constexpr int kMenuSeconds = 30;
+#endif
+constexpr int kEndSeconds = 5;
+constexpr int kGameWidth = 800;
+constexpr int kGameHeight = 600;
+
+// The program, its symbol map, its data and its address files, without
+// whatever earlier runs left beside them.
+void CopyProgramFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path name = entry.path().filename();
+        if (name == "vorns" || name == "vorns.map" || name.extension() == ".url")
+            fs::copy_file(entry.path(), to / name);
+    }
+    fs::copy(from / "data", to / "data", fs::copy_options::recursive);
+}
+
+bool IsWood(uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel >> 16 & 0xFF);
+    const int g = static_cast<int>(pixel >> 8 & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return r > b + 30 && r >= g;
+}
+
+// The share (in percent) of points in two strips along the left and right
+// edges of the game's picture, scaled onto the whole screen, that show the
+// wooden poles of the menu screens. The logos show the black start or the
+// landscape there; the first start runs full screen, so a picture that does
+// not fill the screen finds no poles where they are looked for either.
+int PoleShare(const std::vector<uint32_t>& screen, int width, int height)
+{
+    int wood = 0;
+    int points = 0;
+    for (const int gameX : { 8, 16, 24, 32, 40, kGameWidth - 40, kGameWidth - 32, kGameWidth - 24, kGameWidth - 16,
+             kGameWidth - 8 }) {
+        for (int gameY = 120; gameY < 560; gameY += 10) {
+            const int x = gameX * width / kGameWidth;
+            const int y = gameY * height / kGameHeight;
+            wood += IsWood(screen[static_cast<size_t>(y) * width + x]) ? 1 : 0;
+            ++points;
+        }
+    }
+    return wood * 100 / points;
+}
+
+} // namespace
+
+TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (KolviTest::FindInPath("xvfb-run").empty() || !KolviTest::HasXvfb())
+        GTEST_SKIP() << "xvfb-run is missing";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    const fs::path bin = fs::path(dir.Path()) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KOLVI_XDG_OPEN_STANDIN, bin / "xdg-open");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const fs::path calls = bin / "xdg-open.calls";
+    const fs::path elsewhere = fs::path(dir.Path()) / "home";
+    fs::create_directories(elsewhere);
+
+    // SDL's X11 driver opens a bus connection through libdbus at start, and
+    // libdbus keeps allocations to the process's end that the leak checker
+    // of a sanitizer build cannot tell apart (their stacks stop in the
+    // library). The program's leaks are checked headless and in-process;
+    // here every other sanitizer check stays on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
+        "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), elsewhere.string());
+    ASSERT_TRUE(run.Started());
+
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    // A look every half second: reading the whole screen costs the server
+    // and this test time the program needs on a small machine.
+    int share = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(kMenuSeconds);
+    bool menu = false;
+    while (!menu && run.Running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<uint32_t> screen;
+        int width = 0;
+        int height = 0;
+        if (probe.Grab(0, screen, width, height))
+            share = PoleShare(screen, width, height);
+        // A look that ends past the bound does not count.
+        menu = share >= 80 && std::chrono::steady_clock::now() <= deadline;
+    }
+    ASSERT_TRUE(menu && run.Running()) << "pole share " << share << "%\n" << run.Stderr();
+    std::printf("main menu after %.1f s\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
+    EXPECT_EQ(run.Stderr().find("FATAL ERROR"), std::string::npos) << run.Stderr();
+    EXPECT_FALSE(fs::exists(calls)) << KolviTest::ReadFileBytes(calls.string());
+}
