@@ -83,7 +83,7 @@ CHelpMenu::CHelpMenu(ScreenHost* host, int slide, const char* layoutName, int ex
     if (mShownMode != MODE_ADVENTURE)
         mTexts[0] = GetText(FirstTextKey(mShownMode));
     for (int i = 1; i < kTexts; ++i) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof(key), "help_txt_%d", i + 1);
         mTexts[i] = GetRectAndText(mTextRects[i], key);
     }

@@ -86,7 +86,7 @@ CMenuMap::CMenuMap(ScreenHost* host, int slide, const char* layoutName, int extr
     mGeneralImage = GetSharedImage("map_general");
     GetSharedRect(mGeneralRect, "map_general");
     for (int k = 0; k < kMapPages; ++k) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof(key), "map%d", k + 1);
         mPieceImages[k] = GetSharedImage(key);
         GetSharedRect(mPieceRects[k], key);
