@@ -61,9 +61,23 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     const uint32_t* added = drawMode == DRAWMODE_ADDITIVE && white && translucent && pixels.mBits
         ? src->GetAdditiveWords()
         : nullptr;
-    std::vector<uint32_t> scratch(pixels.mBits || count <= 0 ? 0 : count);
+    int rows = static_cast<int>(bottom - top);
+    if (count <= 0 || rows <= 0)
+        return BitsChanged();
+    uint32_t* firstRow = bits + top * mWidth + left;
+    size_t sourceStart = static_cast<size_t>(sourceY) * src->mWidth + sourceX;
+    // The common sprite draws go to one call for the whole rectangle.
+    if (added) {
+        kernels.mAddPlainRect(firstRow, mWidth, added + sourceStart, src->mWidth, count, rows, sat);
+        return BitsChanged();
+    }
+    if (opaqueDest && pixels.mBits) {
+        kernels.mOpaqueDestRect(firstRow, mWidth, pixels.mBits + sourceStart, src->mWidth, count, rows);
+        return BitsChanged();
+    }
+    std::vector<uint32_t> scratch(pixels.mBits ? 0 : count);
 
-    for (int64_t destY = top; destY < bottom && count > 0; ++destY) {
+    for (int64_t destY = top; destY < bottom; ++destY) {
         int rowY = sourceY + static_cast<int>(destY - top);
         uint32_t* dst = bits + destY * mWidth + left;
         const uint32_t* row = pixels.Row(sourceX, rowY, count, scratch.data());
@@ -74,8 +88,6 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
                 kernels.mDestAlpha(dst, row, count);
             else
                 kernels.mModulated(dst, row, count, c);
-        } else if (added) {
-            kernels.mAddPlain(dst, added + static_cast<size_t>(rowY) * src->mWidth + sourceX, count, sat);
         } else if (white) {
             (translucent ? kernels.mAddTranslucent : kernels.mAddPlain)(dst, row, count, sat);
         } else {

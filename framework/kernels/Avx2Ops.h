@@ -23,6 +23,8 @@ struct Avx2Ops {
     KOLVI_AVX2 static V Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     KOLVI_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
     KOLVI_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    // ~a & b.
+    KOLVI_AVX2 static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
     KOLVI_AVX2 static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
     KOLVI_AVX2 static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     KOLVI_AVX2 static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }

@@ -61,6 +61,19 @@ void AddColoredTranslucentRow(
         dst[i] = AddColoredTranslucent(src[i], dst[i], k, sat);
 }
 
+void OpaqueDestRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
+{
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        OpaqueDestRow(dst, src, width);
+}
+
+void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
+    int height, const uint8_t* sat)
+{
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        AddPlainRow(dst, src, width, sat);
+}
+
 const BlitRowKernels gScalarKernels = {
     OpaqueDestRow,
     DestAlphaRow,
@@ -69,6 +82,8 @@ const BlitRowKernels gScalarKernels = {
     AddTranslucentRow,
     AddColoredRow,
     AddColoredTranslucentRow,
+    OpaqueDestRect,
+    AddPlainRect,
 };
 
 constexpr std::array<uint8_t, 512> MakeSaturationTable()

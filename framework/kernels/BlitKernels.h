@@ -3,6 +3,7 @@
 #include "framework/geometry/Color.h"
 #include "framework/kernels/PixelBlend.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kolvi {
@@ -32,6 +33,12 @@ struct BlitRowKernels {
         uint32_t* dst, const uint32_t* src, int count, const PixelBlend::ColorFactors& k, const uint8_t* sat);
     void (*mAddColoredTranslucent)(
         uint32_t* dst, const uint32_t* src, int count, const PixelBlend::ColorFactors& k, const uint8_t* sat);
+    // mOpaqueDest and mAddPlain over height rows of width pixels, the rows
+    // dstStride and srcStride words apart: one call for a whole sprite.
+    void (*mOpaqueDestRect)(
+        uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height);
+    void (*mAddPlainRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
+        int height, const uint8_t* sat);
 };
 
 // The best level this CPU runs.

@@ -55,6 +55,25 @@ KOLVI_BLIT_TARGET inline void Drive(
         Ops::Tail(dst + i, src + i, count - i, block);
 }
 
+// Runs block over a row and writes every vector. A row of a vector or more
+// ends with one vector laid over its last LANES32 pixels: that vector is
+// worked out first, from the destination as it was, and stored last, so the
+// pixels it shares with the vector before come out as the rule gives them.
+template <class Block>
+KOLVI_BLIT_TARGET inline void DriveDense(uint32_t* dst, const uint32_t* src, int count, const Block& block)
+{
+    if (count < Ops::LANES32) {
+        if (count > 0)
+            Ops::Tail(dst, src, count, block);
+        return;
+    }
+    int last = count - Ops::LANES32;
+    V lastOut = block(Ops::Load(src + last), Ops::Load(dst + last));
+    for (int i = 0; i < last; i += Ops::LANES32)
+        Ops::Store(dst + i, block(Ops::Load(src + i), Ops::Load(dst + i)));
+    Ops::Store(dst + last, lastOut);
+}
+
 // Whether no alpha bit is set: every source pixel is clear.
 KOLVI_BLIT_TARGET inline bool AllClear(V s)
 {
@@ -96,31 +115,26 @@ KOLVI_BLIT_TARGET inline V DivSmall(V num, V den)
 // ---- opaque destination ----
 
 // floor((s * a + d * (256 - a)) / 256) for red and green, each half floored
-// for blue; alpha 255. a is the pixel's alpha paired, with 255 read as 256
-// (which gives s itself); a6 = a << 6.
-KOLVI_BLIT_TARGET inline V OpaqueDestRedGreen(V s, V d, V a6)
-{
-    // d + floor((s - d) * a / 256), as floor(4 (s - d) * 64 a / 65536).
-    V diff = Ops::template Sll16<2>(Ops::Sub16(s, d));
-    return Ops::Add16(d, Ops::MulHi16(diff, a6));
-}
-
+// for blue, with a the pixel's alpha and 255 read as 256 (which gives s
+// itself); alpha 255, but a clear pixel keeps the destination, alpha too.
+// Every product stays below 65536, so all of it is 16-bit lanes.
 KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
 {
-    V alpha = Ops::template Srl32<24>(s);
-    // An opaque pixel weighs 256: the blend then gives the source pixel.
-    V a = Pair(Ops::Sub32(alpha, Ops::CmpEq32(alpha, Ops::Set32(255))));
-    V a6 = Ops::template Sll16<6>(a);
+    V sGA = GreenAlpha(s);
+    V a = Ops::OddPairs16(sGA);
+    a = Ops::Sub16(a, Ops::CmpEq16(a, Ops::Set16(255)));
     V inv = Ops::Sub16(Ops::Set16(256), a);
 
-    V sBR = BlueRed(s), dBR = BlueRed(d);
-    V red = OpaqueDestRedGreen(sBR, dBR, a6);
-    V blue = Ops::Add16(
-        Ops::MulHiU16(Ops::template Sll16<8>(sBR), a), Ops::MulHiU16(Ops::template Sll16<8>(dBR), inv));
-    V green = OpaqueDestRedGreen(GreenAlpha(s), GreenAlpha(d), a6);
-    V blended = Combine(BlueFrom(blue, red), green, Ops::Set32(0xFF000000u));
-    // A clear pixel keeps the destination, alpha included.
-    return Ops::Select(Ops::CmpEq32(alpha, Ops::Zero()), d, blended);
+    // Blue drops the low byte of each product before the sum, red keeps it.
+    const V floors = Ops::Set32(0xFFFFFF00u);
+    V sBR = Ops::Mul16(BlueRed(s), a), dBR = Ops::Mul16(BlueRed(d), inv);
+    V br = Ops::template Srl16<8>(Ops::Add16(Ops::And(sBR, floors), Ops::And(dBR, floors)));
+    // Green's result is the high byte of its low lane, already in place; the
+    // alpha lane's high byte is the destination's alpha where a is 0.
+    V ga = Ops::Add16(Ops::Mul16(sGA, a), Ops::Mul16(GreenAlpha(d), inv));
+    ga = Ops::And(ga, Ops::Set32(0xFF00FF00u));
+    V opaque = Ops::AndNot(Ops::CmpEq16(a, Ops::Zero()), Ops::Set32(0xFF000000u));
+    return Ops::Or(Ops::Or(br, ga), opaque);
 }
 
 KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)
@@ -139,6 +153,13 @@ KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int cou
     }
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock);
+}
+
+KOLVI_BLIT_TARGET void OpaqueDestRect(
+    uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
+{
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        OpaqueDestRow(dst, src, width);
 }
 
 // ---- destination alpha and modulated blends ----
@@ -197,6 +218,7 @@ KOLVI_BLIT_TARGET void DestAlphaRow(uint32_t* dst, const uint32_t* src, int coun
 
 struct ModulateFactors {
     V mAlpha; // colour alpha per pixel
+    V mAlphaPair; // colour alpha in both halves of each pixel
     V mBlueRed; // (cB, cR) per pixel
     V mGreen; // (cG, 0) per pixel
 };
@@ -221,15 +243,39 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, c
     return Ops::Select(Ops::CmpEq32(t, Ops::Zero()), d, result);
 }
 
+// The modulated blend onto opaque pixels only, in 16-bit lanes: the weight
+// is t itself and the result opaque; t = 0 gives d back through the sums.
+KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& f)
+{
+    V sGA = GreenAlpha(s);
+    // t = floor(alpha * colour alpha / 255), as the high half of x * 0x8081
+    // shifted by 7, exact for every 16-bit x.
+    V w = Ops::template Srl16<7>(
+        Ops::MulHiU16(Ops::Mul16(Ops::OddPairs16(sGA), f.mAlphaPair), Ops::Set16(0x8081)));
+    V w8 = Ops::template Sll16<8>(w);
+    V inv = Ops::Sub16(Ops::Set16(256), w);
+
+    // floor(s * c * w / 256) (s * c is below 65536), onto d * (256 - w); red
+    // shifts the sum, blue drops each low byte first.
+    const V floors = Ops::Set32(0xFFFFFF00u);
+    V sw = Ops::MulHiU16(Ops::Mul16(BlueRed(s), f.mBlueRed), w8);
+    V dw = Ops::Mul16(BlueRed(d), inv);
+    V br = Ops::template Srl16<8>(Ops::Add16(Ops::And(sw, floors), Ops::And(dw, floors)));
+    // Green's sum has its result in the high byte of its lane, in place.
+    V g = Ops::Add16(Ops::MulHiU16(Ops::Mul16(sGA, f.mGreen), w8), Ops::Mul16(GreenAlpha(d), inv));
+    g = Ops::And(g, Ops::Set32(0xFF00));
+    return Ops::Or(Ops::Or(br, g), Ops::Set32(0xFF000000u));
+}
+
 KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
 {
-    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedBlock<true>(s, d, f)
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque(s, d, f)
                                                        : ModulatedBlock<false>(s, d, f);
 }
 
 KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
 {
-    ModulateFactors f { Ops::Set32(static_cast<uint32_t>(color.mAlpha)),
+    ModulateFactors f { Ops::Set32(static_cast<uint32_t>(color.mAlpha)), Ops::Set16(color.mAlpha),
         Ops::Set32(static_cast<uint32_t>(color.mRed) << 16 | static_cast<uint32_t>(color.mBlue)),
         Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
     Drive(dst, src, count, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
@@ -242,12 +288,17 @@ KOLVI_BLIT_TARGET inline V AddPlainBlock(V s, V d)
     return Ops::AddSat8(d, Ops::And(s, Ops::Set32(0x00FFFFFF)));
 }
 
+// Every vector is written: a test for black ones costs more than the add.
 KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count, const uint8_t*)
 {
-    // Black adds nothing.
-    Drive(
-        dst, src, count, [](V s) KOLVI_BLIT_TARGET { return Ops::NoBitsSet(s, Ops::Set32(0x00FFFFFF)); },
-        AddPlainBlock);
+    DriveDense(dst, src, count, AddPlainBlock);
+}
+
+KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+    int width, int height, const uint8_t*)
+{
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        DriveDense(dst, src, width, AddPlainBlock);
 }
 
 struct AddFactors {
@@ -330,4 +381,6 @@ const BlitRowKernels gVectorKernels = {
     AddTranslucentRow,
     AddColoredRow,
     AddColoredTranslucentRow,
+    OpaqueDestRect,
+    AddPlainRect,
 };

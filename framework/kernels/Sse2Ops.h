@@ -22,6 +22,8 @@ struct Sse2Ops {
     KOLVI_SSE2 static V Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
     KOLVI_SSE2 static V And(V a, V b) { return _mm_and_si128(a, b); }
     KOLVI_SSE2 static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    // ~a & b.
+    KOLVI_SSE2 static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
     KOLVI_SSE2 static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     KOLVI_SSE2 static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     KOLVI_SSE2 static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
