@@ -117,12 +117,14 @@ KOLVI_BLIT_TARGET inline V DivSmall(V num, V den)
 // floor((s * a + d * (256 - a)) / 256) for red and green, each half floored
 // for blue, with a the pixel's alpha and 255 read as 256 (which gives s
 // itself); alpha 255, but a clear pixel keeps the destination, alpha too.
-// Every product stays below 65536, so all of it is 16-bit lanes.
-KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
+// Every product stays below 65536, so all of it is 16-bit lanes. Without
+// Mixed every alpha lies in 1..254, which needs neither exception.
+template <bool Mixed> KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
 {
     V sGA = GreenAlpha(s);
     V a = Ops::OddPairs16(sGA);
-    a = Ops::Sub16(a, Ops::CmpEq16(a, Ops::Set16(255)));
+    if constexpr (Mixed)
+        a = Ops::Sub16(a, Ops::CmpEq16(a, Ops::Set16(255)));
     V inv = Ops::Sub16(Ops::Set16(256), a);
 
     // Blue drops the low byte of each product before the sum, red keeps it.
@@ -132,34 +134,51 @@ KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
     // Green's result is the high byte of its low lane, already in place; the
     // alpha lane's high byte is the destination's alpha where a is 0.
     V ga = Ops::Add16(Ops::Mul16(sGA, a), Ops::Mul16(GreenAlpha(d), inv));
-    ga = Ops::And(ga, Ops::Set32(0xFF00FF00u));
-    V opaque = Ops::AndNot(Ops::CmpEq16(a, Ops::Zero()), Ops::Set32(0xFF000000u));
-    return Ops::Or(Ops::Or(br, ga), opaque);
+    if constexpr (Mixed) {
+        ga = Ops::And(ga, Ops::Set32(0xFF00FF00u));
+        V opaque = Ops::AndNot(Ops::CmpEq16(a, Ops::Zero()), Ops::Set32(0xFF000000u));
+        return Ops::Or(Ops::Or(br, ga), opaque);
+    } else {
+        ga = Ops::And(ga, Ops::Set32(0xFF00));
+        return Ops::Or(Ops::Or(br, ga), Ops::Set32(0xFF000000u));
+    }
 }
 
-KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)
+// Opaque vectors are copied, clear ones skipped; the blend takes the
+// quicker form when no pixel of the vector is either.
+KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
+    uint32_t* dst, const uint32_t* src, int count)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
     int i = 0;
     for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
         V s = Ops::Load(src + i);
-        if (Ops::AllBitsSet(s, alphaBits)) { // every alpha 255
+        V alpha = Ops::And(s, alphaBits);
+        int opaque = Ops::MoveMask(Ops::CmpEq32(alpha, alphaBits));
+        if (opaque == Ops::ALL_BYTES) {
             Ops::Store(dst + i, s);
             continue;
         }
-        if (Ops::NoBitsSet(s, alphaBits)) // every alpha 0
+        int clear = Ops::MoveMask(Ops::CmpEq32(alpha, Ops::Zero()));
+        if (clear == Ops::ALL_BYTES)
             continue;
-        Ops::Store(dst + i, OpaqueDestBlock(s, Ops::Load(dst + i)));
+        V d = Ops::Load(dst + i);
+        Ops::Store(dst + i, (opaque | clear) == 0 ? OpaqueDestBlock<false>(s, d) : OpaqueDestBlock<true>(s, d));
     }
     if (i < count)
-        Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock);
+        Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock<true>);
+}
+
+KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int count)
+{
+    OpaqueDestSpan(dst, src, count);
 }
 
 KOLVI_BLIT_TARGET void OpaqueDestRect(
     uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
 {
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
-        OpaqueDestRow(dst, src, width);
+        OpaqueDestSpan(dst, src, width);
 }
 
 // ---- destination alpha and modulated blends ----
