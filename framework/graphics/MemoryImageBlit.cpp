@@ -71,8 +71,12 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
         kernels.mAddPlainRect(firstRow, mWidth, added + sourceStart, src->mWidth, count, rows, sat);
         return BitsChanged();
     }
-    if (opaqueDest && pixels.mBits) {
-        kernels.mOpaqueDestRect(firstRow, mWidth, pixels.mBits + sourceStart, src->mWidth, count, rows);
+    if (drawMode == DRAWMODE_NORMAL && pixels.mBits && (opaqueDest || !white)) {
+        const uint32_t* from = pixels.mBits + sourceStart;
+        if (opaqueDest)
+            kernels.mOpaqueDestRect(firstRow, mWidth, from, src->mWidth, count, rows);
+        else
+            kernels.mModulatedRect(firstRow, mWidth, from, src->mWidth, count, rows, c);
         return BitsChanged();
     }
     std::vector<uint32_t> scratch(pixels.mBits ? 0 : count);

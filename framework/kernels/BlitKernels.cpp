@@ -74,6 +74,13 @@ void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdi
         AddPlainRow(dst, src, width, sat);
 }
 
+void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
+    int height, const Color& color)
+{
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        ModulatedRow(dst, src, width, color);
+}
+
 const BlitRowKernels gScalarKernels = {
     OpaqueDestRow,
     DestAlphaRow,
@@ -84,6 +91,7 @@ const BlitRowKernels gScalarKernels = {
     AddColoredTranslucentRow,
     OpaqueDestRect,
     AddPlainRect,
+    ModulatedRect,
 };
 
 constexpr std::array<uint8_t, 512> MakeSaturationTable()

@@ -33,12 +33,14 @@ struct BlitRowKernels {
         uint32_t* dst, const uint32_t* src, int count, const PixelBlend::ColorFactors& k, const uint8_t* sat);
     void (*mAddColoredTranslucent)(
         uint32_t* dst, const uint32_t* src, int count, const PixelBlend::ColorFactors& k, const uint8_t* sat);
-    // mOpaqueDest and mAddPlain over height rows of width pixels, the rows
-    // dstStride and srcStride words apart: one call for a whole sprite.
+    // mOpaqueDest, mAddPlain and mModulated over height rows of width pixels,
+    // the rows dstStride and srcStride words apart: one call for a sprite.
     void (*mOpaqueDestRect)(
         uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height);
     void (*mAddPlainRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
         int height, const uint8_t* sat);
+    void (*mModulatedRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
+        int height, const Color& color);
 };
 
 // The best level this CPU runs.

@@ -292,12 +292,25 @@ KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
                                                        : ModulatedBlock<false>(s, d, f);
 }
 
-KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
 {
-    ModulateFactors f { Ops::Set32(static_cast<uint32_t>(color.mAlpha)), Ops::Set16(color.mAlpha),
+    return { Ops::Set32(static_cast<uint32_t>(color.mAlpha)), Ops::Set16(color.mAlpha),
         Ops::Set32(static_cast<uint32_t>(color.mRed) << 16 | static_cast<uint32_t>(color.mBlue)),
         Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
+}
+
+KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+{
+    ModulateFactors f = MakeModulateFactors(color);
     Drive(dst, src, count, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+}
+
+KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+    int width, int height, const Color& color)
+{
+    ModulateFactors f = MakeModulateFactors(color);
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        Drive(dst, src, width, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
 }
 
 // ---- additive ----
@@ -402,4 +415,5 @@ const BlitRowKernels gVectorKernels = {
     AddColoredTranslucentRow,
     OpaqueDestRect,
     AddPlainRect,
+    ModulatedRect,
 };
