@@ -246,3 +246,51 @@ TEST(MemoryImageBlit, AdditiveDrawsFollowTheSourcesChanges)
         EXPECT_EQ(Read(dest).mWords, want.mWords) << LevelName(level);
     }
 }
+
+// The sprite draws that go to one call per rectangle (opaque destination,
+// colourised, white additive of a translucent source) clipped on each side
+// and from a part of the source, at every level: the pixels inside match
+// the plain rules, those outside and the guard word stay.
+TEST(MemoryImageBlit, ClippedSpriteDrawsAtEveryLevel)
+{
+    struct Place {
+        int mX, mY;
+    };
+    const Place places[] = { { -3, 2 }, { 2, -4 }, { 14, 3 }, { 5, 9 }, { -17, -11 }, { 19, 12 }, { 0, 0 } };
+    const std::pair<Color, int> draws[]
+        = { { Color::White, 0 }, { Color(255, 255, 255, 128), 0 }, { Color(90, 200, 255, 77), 0 },
+              { Color::White, 1 } };
+    Material material(61);
+    Pixels sprite = material.Picture(19, 13);
+    const Rect part(1, 2, 17, 11);
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        KernelLevelScope scope(level);
+        for (auto [c, mode] : draws) {
+            for (Place at : places) {
+                Pixels start = material.Picture(20, 14);
+                for (uint32_t& p : start.mWords)
+                    p |= 0xFF000000u;
+                MemoryImage source, dest;
+                Load(source, sprite);
+                Load(dest, start);
+                dest.Blit(&source, at.mX, at.mY, part, c, mode);
+
+                // The reference draws into a margin wide enough for the
+                // whole part, then keeps the image's window.
+                const int margin = 20;
+                Pixels padded = Uniform(start.mWidth + 2 * margin, start.mHeight + 2 * margin, 0xFF000000u);
+                for (int y = 0; y < start.mHeight; ++y)
+                    for (int x = 0; x < start.mWidth; ++x)
+                        padded.At(x + margin, y + margin) = start.At(x, y);
+                Blit(padded, true, sprite, source.mHasAlpha, at.mX + margin, at.mY + margin, part, c, mode);
+                Pixels want = start;
+                for (int y = 0; y < start.mHeight; ++y)
+                    for (int x = 0; x < start.mWidth; ++x)
+                        want.At(x, y) = padded.At(x + margin, y + margin);
+                ASSERT_EQ(FirstDifference(Read(dest), want), "")
+                    << LevelName(level) << " mode " << mode << " at " << at.mX << "," << at.mY;
+                ASSERT_EQ(dest.GetBits()[want.mWords.size()], MemoryImage::BITS_GUARD_WORD);
+            }
+        }
+    }
+}
