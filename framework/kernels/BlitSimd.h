@@ -144,13 +144,15 @@ template <bool Mixed> KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
     }
 }
 
-// Opaque vectors are copied, clear ones skipped; the blend takes the
-// quicker form when no pixel of the vector is either.
+// Opaque vectors are copied, clear ones skipped. Vectors in which no pixel is
+// either take the quicker blend once a run of them lasts, as in a
+// translucent layer: at a sprite's rim such runs are short, and a branch on
+// every vector's kind would miss more often than the quicker form saves.
 KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
     uint32_t* dst, const uint32_t* src, int count)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
-    int i = 0;
+    int i = 0, run = 0;
     for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
         V s = Ops::Load(src + i);
         V alpha = Ops::And(s, alphaBits);
@@ -162,8 +164,9 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
         int clear = Ops::MoveMask(Ops::CmpEq32(alpha, Ops::Zero()));
         if (clear == Ops::ALL_BYTES)
             continue;
+        run = (opaque | clear) == 0 ? run + 1 : 0;
         V d = Ops::Load(dst + i);
-        Ops::Store(dst + i, (opaque | clear) == 0 ? OpaqueDestBlock<false>(s, d) : OpaqueDestBlock<true>(s, d));
+        Ops::Store(dst + i, run > 2 ? OpaqueDestBlock<false>(s, d) : OpaqueDestBlock<true>(s, d));
     }
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock<true>);

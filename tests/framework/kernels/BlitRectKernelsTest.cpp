@@ -118,19 +118,20 @@ TEST(BlitRectKernels, MatchThePlainRulesRowByRow)
 }
 
 // Rows built of whole vectors of each kind (opaque, clear, translucent,
-// mixed) in every order of three, then a tail of every shorter length, for
-// both vector sizes; onto opaque and onto translucent destinations.
+// mixed) in every order of four (so that runs of translucent vectors start,
+// last and end anywhere), then a tail of every shorter length, for both
+// vector sizes; onto opaque and onto translucent destinations.
 TEST(BlitRectKernels, OpaqueDestinationVectorKinds)
 {
     Material material(31);
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         const Kolvi::BlitRowKernels& kernels = Kolvi::GetBlitRowKernels(level);
         for (int lanes : { 4, 8 }) {
-            for (int kinds = 0; kinds < KIND_COUNT * KIND_COUNT * KIND_COUNT; ++kinds) {
+            for (int kinds = 0; kinds < KIND_COUNT * KIND_COUNT * KIND_COUNT * KIND_COUNT; ++kinds) {
                 for (int tail = 0; tail < lanes; ++tail) {
                     std::vector<uint32_t> src;
                     int k = kinds;
-                    for (int v = 0; v < 3; ++v, k /= KIND_COUNT) {
+                    for (int v = 0; v < 4; ++v, k /= KIND_COUNT) {
                         for (int i = 0; i < lanes; ++i)
                             src.push_back(PixelOfKind(static_cast<VectorKind>(k % KIND_COUNT), i, material));
                     }
