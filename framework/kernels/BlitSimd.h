@@ -302,10 +302,28 @@ KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
         Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
 }
 
+// Onto opaque vectors the blend runs on clear pixels as well (they give the
+// destination back): a branch on clear source vectors would miss at every
+// sprite edge. Elsewhere clear vectors are skipped.
+KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
+    uint32_t* dst, const uint32_t* src, int count, const ModulateFactors& f)
+{
+    const V alphaBits = Ops::Set32(0xFF000000u);
+    int i = 0;
+    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+        V s = Ops::Load(src + i), d = Ops::Load(dst + i);
+        if (Ops::AllBitsSet(d, alphaBits))
+            Ops::Store(dst + i, ModulatedOntoOpaque(s, d, f));
+        else if (!AllClear(s))
+            Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
+    }
+    if (i < count)
+        Ops::Tail(dst + i, src + i, count - i, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+}
+
 KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
 {
-    ModulateFactors f = MakeModulateFactors(color);
-    Drive(dst, src, count, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+    ModulatedSpan(dst, src, count, MakeModulateFactors(color));
 }
 
 KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
@@ -313,7 +331,7 @@ KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const u
 {
     ModulateFactors f = MakeModulateFactors(color);
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
-        Drive(dst, src, width, AllClear, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+        ModulatedSpan(dst, src, width, f);
 }
 
 // ---- additive ----

@@ -159,7 +159,8 @@ TEST(BlitRectKernels, OpaqueDestinationVectorKinds)
 
 // Every source alpha against every colour alpha onto opaque destinations,
 // where the modulated blend weighs by the product alone; dark, middle and
-// bright channels on both sides.
+// bright channels on both sides, after vectors of clear pixels, which leave
+// the destination as it is.
 TEST(BlitRectKernels, ModulatedOntoOpaqueEveryAlphaPair)
 {
     const Color tints[] = { Color(255, 255, 255, 0), Color(10, 200, 255, 0), Color(0, 1, 77, 0) };
@@ -169,6 +170,12 @@ TEST(BlitRectKernels, ModulatedOntoOpaqueEveryAlphaPair)
             for (int ca = 0; ca < 256; ++ca) {
                 Color c(tint.mRed, tint.mGreen, tint.mBlue, ca);
                 std::vector<uint32_t> src, dst, want;
+                // First whole vectors of clear pixels with colour left in.
+                for (uint32_t i = 0; i < 16; ++i) {
+                    src.push_back(0x00FFFFFFu - i * 0x010203u);
+                    dst.push_back(0xFF000000u | i * 0x0F0E0Du);
+                    want.push_back(dst.back());
+                }
                 for (uint32_t sa = 0; sa < 256; ++sa) {
                     for (uint32_t v : { 0u, 1u, 128u, 254u, 255u }) {
                         src.push_back(sa << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A));
