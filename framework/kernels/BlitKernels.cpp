@@ -61,7 +61,8 @@ void AddColoredTranslucentRow(
         dst[i] = AddColoredTranslucent(src[i], dst[i], k, sat);
 }
 
-void OpaqueDestRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
+void OpaqueDestRect(
+    uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
 {
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
         OpaqueDestRow(dst, src, width);

@@ -37,10 +37,10 @@ struct BlitRowKernels {
     // the rows dstStride and srcStride words apart: one call for a sprite.
     void (*mOpaqueDestRect)(
         uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height);
-    void (*mAddPlainRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
-        int height, const uint8_t* sat);
-    void (*mModulatedRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width,
-        int height, const Color& color);
+    void (*mAddPlainRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+        int width, int height, const uint8_t* sat);
+    void (*mModulatedRect)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
+        int width, int height, const Color& color);
 };
 
 // The best level this CPU runs.

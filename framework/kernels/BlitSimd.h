@@ -318,7 +318,8 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
             Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
     }
     if (i < count)
-        Ops::Tail(dst + i, src + i, count - i, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+        Ops::Tail(
+            dst + i, src + i, count - i, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
 }
 
 KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
@@ -326,8 +327,8 @@ KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int coun
     ModulatedSpan(dst, src, count, MakeModulateFactors(color));
 }
 
-KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
-    int width, int height, const Color& color)
+KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+    ptrdiff_t srcStride, int width, int height, const Color& color)
 {
     ModulateFactors f = MakeModulateFactors(color);
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
@@ -347,8 +348,8 @@ KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count
     DriveDense(dst, src, count, AddPlainBlock);
 }
 
-KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride,
-    int width, int height, const uint8_t*)
+KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+    ptrdiff_t srcStride, int width, int height, const uint8_t*)
 {
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
         DriveDense(dst, src, width, AddPlainBlock);

@@ -257,9 +257,8 @@ TEST(MemoryImageBlit, ClippedSpriteDrawsAtEveryLevel)
         int mX, mY;
     };
     const Place places[] = { { -3, 2 }, { 2, -4 }, { 14, 3 }, { 5, 9 }, { -17, -11 }, { 19, 12 }, { 0, 0 } };
-    const std::pair<Color, int> draws[]
-        = { { Color::White, 0 }, { Color(255, 255, 255, 128), 0 }, { Color(90, 200, 255, 77), 0 },
-              { Color::White, 1 } };
+    const std::pair<Color, int> draws[] = { { Color::White, 0 }, { Color(255, 255, 255, 128), 0 },
+        { Color(90, 200, 255, 77), 0 }, { Color::White, 1 } };
     Material material(61);
     Pixels sprite = material.Picture(19, 13);
     const Rect part(1, 2, 17, 11);

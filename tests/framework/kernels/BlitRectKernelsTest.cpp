@@ -43,7 +43,8 @@ void RunRect(const Kolvi::BlitRowKernels& k, RectCase which, uint32_t* dst, ptrd
     case RECT_OPAQUE_DEST:
         return k.mOpaqueDestRect(dst, dstStride, src, srcStride, width, height);
     case RECT_ADD_PLAIN:
-        return k.mAddPlainRect(dst, dstStride, src, srcStride, width, height, Kolvi::DefaultSaturationTable());
+        return k.mAddPlainRect(
+            dst, dstStride, src, srcStride, width, height, Kolvi::DefaultSaturationTable());
     default:
         return k.mModulatedRect(dst, dstStride, src, srcStride, width, height, c);
     }
@@ -108,8 +109,8 @@ TEST(BlitRectKernels, MatchThePlainRulesRowByRow)
                             d = RectRule(static_cast<RectCase>(which), src[y * srcStride + x], d, c);
                         }
                     }
-                    RunRect(kernels, static_cast<RectCase>(which), dst.data(), dstStride, src.data(), srcStride,
-                        width, height, c);
+                    RunRect(kernels, static_cast<RectCase>(which), dst.data(), dstStride, src.data(),
+                        srcStride, width, height, c);
                     ASSERT_EQ(dst, want) << LevelName(level) << " case " << which << " width " << width;
                 }
             }
