@@ -40,11 +40,6 @@ struct Avx2Ops {
     // One bit per byte; ALL_BYTES when every byte has its top bit set.
     KOLVI_AVX2 static int MoveMask(V v) { return _mm256_movemask_epi8(v); }
     static constexpr int ALL_BYTES = -1;
-    // One bit per byte of two 32-bit lane masks (each lane all ones or all
-    // zeros) at once: those of a in FIRST_BITS, those of b in SECOND_BITS.
-    KOLVI_AVX2 static int MoveMask32x2(V a, V b) { return _mm256_movemask_epi8(_mm256_packs_epi32(a, b)); }
-    static constexpr int FIRST_BITS = 0x00FF00FF;
-    static constexpr int SECOND_BITS = static_cast<int>(0xFF00FF00u);
     KOLVI_AVX2 static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     KOLVI_AVX2 static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     template <int N> KOLVI_AVX2 static V Srl16(V v) { return _mm256_srli_epi16(v, N); }

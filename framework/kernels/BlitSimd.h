@@ -5,7 +5,9 @@
 // green and alpha channels (s >> 8 in 16-bit lanes), which needs no
 // shuffles; per-pixel factors are spread over both 16-bit halves of their
 // pixel. The last pixels of a row, fewer than a vector, go through
-// Ops::Tail. Each loop gives exactly the scalar rule's pixels.
+// Ops::Tail, or for loops that write every vector, through one more vector
+// laid over the row's end (DriveDense). Each loop gives exactly the scalar
+// rule's pixels.
 //
 // Included only by BlitKernelsSse2.cpp and BlitKernelsAvx2.cpp, each in its
 // own anonymous namespace.

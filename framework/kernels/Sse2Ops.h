@@ -39,11 +39,6 @@ struct Sse2Ops {
     // One bit per byte; ALL_BYTES when every byte has its top bit set.
     KOLVI_SSE2 static int MoveMask(V v) { return _mm_movemask_epi8(v); }
     static constexpr int ALL_BYTES = 0xFFFF;
-    // One bit per byte of two 32-bit lane masks (each lane all ones or all
-    // zeros) at once: those of a in FIRST_BITS, those of b in SECOND_BITS.
-    KOLVI_SSE2 static int MoveMask32x2(V a, V b) { return _mm_movemask_epi8(_mm_packs_epi32(a, b)); }
-    static constexpr int FIRST_BITS = 0x00FF;
-    static constexpr int SECOND_BITS = 0xFF00;
     KOLVI_SSE2 static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     KOLVI_SSE2 static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     template <int N> KOLVI_SSE2 static V Srl16(V v) { return _mm_srli_epi16(v, N); }
