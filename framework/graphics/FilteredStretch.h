@@ -101,6 +101,9 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
 // passes at the scalar level. False (and no row) for an empty or unusable
 // part or source.
 bool StretchRows(MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink);
+// StretchRows for the window's rows and columns only.
+bool StretchWindow(
+    MemoryImage& source, const RectD& srcPart, int destW, int destH, const Window& window, const RowSink& sink);
 
 } // namespace FilteredStretch
 

@@ -92,10 +92,11 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 class CellRows {
 public:
     CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, std::vector<CellTaps> taps,
-        int firstColumn, int columnEnd)
+        int firstColumn, int columnEnd, bool pairs)
         : mPlan(plan)
         , mPixels(pixels)
         , mTaps(std::move(taps))
+        , mPairs(pairs)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
         , mCount(window.mColumns)
@@ -134,7 +135,14 @@ private:
             from = mRow.data();
         }
         int j = 0;
-        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+        const bool avx2 = GetPixelKernelLevel() == PIXELKERNEL_AVX2;
+        if (mPairs) {
+            if (avx2)
+                j = Detail::GatherPairsAvx2(from, mTaps.data(), mCount, out);
+            Detail::GatherPairs(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
+            return;
+        }
+        if (avx2)
             j = Detail::GatherCellsAvx2(from, mTaps.data(), mCount, out);
         Detail::GatherCells(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
     }
@@ -142,6 +150,7 @@ private:
     const Plan& mPlan;
     const SourcePixels& mPixels;
     std::vector<CellTaps> mTaps;
+    bool mPairs; // every cell weighs at most its first two pixels
     int mFirstColumn;
     int mColumns;
     int mCount;
@@ -159,6 +168,18 @@ void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, f
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
         __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + j));
         _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(CellSums(x, weights)));
+    }
+}
+
+void Detail::GatherPairs(const uint32_t* row, const CellTaps* taps, int count, float* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < count; ++j) {
+        __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
+        // Blue, green, red and alpha of both pixels side by side.
+        __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, _mm_srli_si128(x, 4)), zero);
+        __m128i weights = _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(taps + j)), 0x55);
+        _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(_mm_madd_epi16(pair, weights)));
     }
 }
 
@@ -216,6 +237,7 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         return false;
     }
     std::vector<CellTaps> taps(columns.size());
+    bool pairs = true;
     for (size_t j = 0; j < columns.size(); ++j) {
         const Reach& reach = columns[j];
         bool any = reach.mWeight[0] | reach.mWeight[1] | reach.mWeight[2] | reach.mWeight[3];
@@ -224,9 +246,10 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         };
         taps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
             pair(reach.mWeight[2], reach.mWeight[3]), 0 };
+        pairs = pairs && taps[j].mWeights23 == 0;
     }
 
-    CellRows cells(plan, pixels, window, std::move(taps), first, end);
+    CellRows cells(plan, pixels, window, std::move(taps), first, end, pairs);
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];

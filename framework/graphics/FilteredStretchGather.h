@@ -27,6 +27,11 @@ struct alignas(16) CellTaps {
 void GatherCells(const uint32_t* row, const CellTaps* taps, int count, float* out);
 int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out);
 
+// GatherCells for taps that weigh only their first two pixels (mWeights23
+// 0): the two pixels read side by side, one multiply-add a cell.
+void GatherPairs(const uint32_t* row, const CellTaps* taps, int count, float* out);
+int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out);
+
 // count filtered pixels from n (1..4) rows of cells weighted: the sum over k
 // of rows[k] * weights[k], >> 16 and held to 0..255.
 void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);

@@ -25,6 +25,19 @@ KOLVI_AVX2 inline __m256 TwoCells(const uint32_t* row, const CellTaps* taps)
         _mm256_madd_epi16(high, _mm256_shuffle_epi32(weights, 0xAA))));
 }
 
+// Cells j and j + 1 of taps weighing two pixels each.
+KOLVI_AVX2 inline __m256 TwoPairs(const uint32_t* row, const CellTaps* taps)
+{
+    // Blue, green, red and alpha of each cell's two pixels side by side.
+    const __m128i sideBySide = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[0].mStart));
+    x = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(x), reinterpret_cast<const double*>(row + taps[1].mStart)));
+    __m256i pairs = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(x, sideBySide));
+    __m256i weights = _mm256_shuffle_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps)), 0x55);
+    return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+}
+
 template <int N>
 KOLVI_AVX2 int WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
 {
@@ -58,6 +71,16 @@ KOLVI_AVX2 int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int co
     for (; j + 4 <= count; j += 4) {
         _mm256_storeu_ps(out + j * 4, TwoCells(row, taps + j));
         _mm256_storeu_ps(out + j * 4 + 8, TwoCells(row, taps + j + 2));
+    }
+    return j;
+}
+
+KOLVI_AVX2 int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out)
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        _mm256_storeu_ps(out + j * 4, TwoPairs(row, taps + j));
+        _mm256_storeu_ps(out + j * 4 + 8, TwoPairs(row, taps + j + 2));
     }
     return j;
 }

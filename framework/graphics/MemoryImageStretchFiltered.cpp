@@ -274,11 +274,17 @@ void FilteredStretch::BlendPixel(uint32_t& d, uint32_t filtered, const Target& t
 bool FilteredStretch::StretchRows(
     MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink)
 {
+    return StretchWindow(source, srcPart, destW, destH, Window { 0, destH, 0, destW }, sink);
+}
+
+bool FilteredStretch::StretchWindow(
+    MemoryImage& source, const RectD& srcPart, int destW, int destH, const Window& window, const RowSink& sink)
+{
     SourcePixels pixels;
     Plan plan;
     if (!Prepare(source, srcPart, destW, destH, pixels, plan))
         return false;
-    Run(plan, pixels, FilteredStretch::Window { 0, destH, 0, destW }, sink);
+    Run(plan, pixels, window, sink);
     return true;
 }
 

@@ -3,7 +3,11 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SurfaceDraw.h"
+#include "framework/graphics/SurfaceKernels.h"
+#include "framework/graphics/SurfaceLayout.h"
+#include "framework/graphics/SurfaceRules.h"
 #include "framework/kernels/BlitKernels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -81,15 +85,75 @@ void RunLengths(const uint32_t* words, uint8_t* runs, int count, ClassOf classOf
     }
 }
 
+uint32_t ChannelOf(const Color& c, int channel)
+{
+    return static_cast<uint32_t>(channel == 0 ? c.mRed : (channel == 1 ? c.mGreen : c.mBlue));
+}
+
+// The vector row loops decide each pixel by its own native word, so the run
+// blits hand them whole rows; here the rows go to them straight, with no
+// runs to build. The window is the part of destClip on the surface, the part
+// the blits would keep. False when the loops are not vector ones.
+template <class L>
+bool DrawDirect(const L& l, const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
+    const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode)
+{
+    using Pixel = typename L::Pixel;
+    const bool additive = drawMode != DRAWMODE_NORMAL;
+    auto kernels = SurfaceKernelsFor(l, additive && target.mStandardTables);
+    if (!kernels.mVector)
+        return false;
+    int64_t left = std::max<int64_t>(destClip.mX, 0);
+    int64_t top = std::max<int64_t>(destClip.mY, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(destClip.mX) + destClip.mWidth, target.mPixels.mWidth);
+    int64_t bottom
+        = std::min<int64_t>(static_cast<int64_t>(destClip.mY) + destClip.mHeight, target.mPixels.mHeight);
+    if (right <= left || bottom <= top)
+        return true;
+    const Color c = PixelBlend::Clamped(color);
+    const bool white = c == Color::White;
+    SurfaceColorParams params { { 0, 0, 0 }, static_cast<uint32_t>(c.mAlpha) };
+    for (int ch = 0; ch < 3; ++ch)
+        params.mK[ch] = params.mAlpha * ChannelOf(c, ch) / 255;
+    const SurfaceRules::Tables tables = SurfaceRules::TablesOf(target);
+    const auto layout = AnyOf(l);
+    FilteredStretch::Window window { static_cast<int>(top - destClip.mY), static_cast<int>(bottom - top),
+        static_cast<int>(left - destClip.mX), static_cast<int>(right - left) };
+    std::vector<uint32_t> words(static_cast<size_t>(window.mColumns));
+    FilteredStretch::StretchWindow(source, srcPart, destClip.mWidth, destClip.mHeight, window,
+        [&](int row, const uint32_t* filtered, int count) {
+            NativeRow(filtered, words.data(), count, display);
+            Pixel* dst = SurfaceLayouts::RowOf<L>(target, destClip.mY + row) + left;
+            if (additive) {
+                if (white)
+                    kernels.mAddRow(dst, words.data(), count, tables, layout);
+                else
+                    kernels.mAddColoredRow(dst, words.data(), count, params, tables, layout);
+            } else if (white) {
+                kernels.mOverRow(dst, words.data(), count, layout);
+            } else {
+                kernels.mColoredRow(dst, words.data(), count, params, layout);
+            }
+        });
+    return true;
+}
+
 } // namespace
 
 // Each row becomes the row of the temporary image it stands for (the
 // filtered pixels blended onto clear ones), its native words and runs, and
-// goes through the blit that image would take.
+// goes through the blit that image would take (at the vector levels, through
+// the row loops that blit ends in).
 void SurfaceStretchFiltered(const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
     const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode)
 {
     if (!target.IsDrawable() || destClip.mWidth <= 0 || destClip.mHeight <= 0)
+        return;
+    bool drawn = false;
+    SurfaceLayouts::WithLayout(target, [&](const auto& l) {
+        drawn = DrawDirect(l, target, display, source, srcPart, destClip, color, drawMode);
+    });
+    if (drawn)
         return;
     const bool additive = drawMode != DRAWMODE_NORMAL;
     std::vector<uint32_t> words(static_cast<size_t>(destClip.mWidth));
