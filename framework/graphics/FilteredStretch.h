@@ -56,6 +56,9 @@ struct Plan {
     int mCells = 0; // cells of a row: mDestW + 4; cell c + 1 is destination column c
     Axis mH;
     Axis mV;
+    // Nonzero: names these weights for as long as the plan lives, so that
+    // what is made from them can be kept with the id (0: keep nothing).
+    uint64_t mId = 0;
 };
 
 // The part of the stretched picture wanted: rows mFirstRow.. and columns

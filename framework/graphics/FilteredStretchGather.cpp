@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
+#include <memory>
 #include <vector>
 
 namespace Kolvi::FilteredStretch {
@@ -91,11 +92,11 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 // slot r % 4 (its reach spans at most four neighbouring rows).
 class CellRows {
 public:
-    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, std::vector<CellTaps> taps,
+    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
         int firstColumn, int columnEnd, bool pairs)
         : mPlan(plan)
         , mPixels(pixels)
-        , mTaps(std::move(taps))
+        , mTaps(taps)
         , mPairs(pairs)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
@@ -149,7 +150,7 @@ private:
 
     const Plan& mPlan;
     const SourcePixels& mPixels;
-    std::vector<CellTaps> mTaps;
+    const std::vector<CellTaps>& mTaps;
     bool mPairs; // every cell weighs at most its first two pixels
     int mFirstColumn;
     int mColumns;
@@ -203,21 +204,32 @@ void Detail::WeightRows(const float* const* rows, const float* weights, int n, i
     }
 }
 
-bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
+namespace {
+
+// What the gathering form needs of one plan and window: the reaches of the
+// window's rows and the taps of its cells, which read source columns
+// mFirst..mEnd-1 (false mUsable: some output reads more than the form can).
+struct Gathering {
+    bool mUsable = false;
+    std::vector<Reach> mRows;
+    std::vector<CellTaps> mTaps;
+    int mFirst = 0;
+    int mEnd = 0;
+    bool mPairs = true; // every cell weighs at most its first two pixels
+};
+
+Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window, int firstRow, int endRow)
 {
-    int firstRow = std::max(window.mFirstRow, 0);
-    int endRow = std::min(plan.mDestH, window.mFirstRow + window.mRows);
-    if (window.mColumns <= 0 || endRow <= firstRow)
-        return true;
-    std::vector<Reach> columns, rows;
+    Gathering g;
+    std::vector<Reach> columns;
     // Inputs of the horizontal weights are source columns, of the vertical
     // ones window rows.
     if (!ReachesOf(plan.mH, plan.mGx, window.mFirstColumn, window.mColumns, columns)
-        || !ReachesOf(plan.mV, 0, firstRow, endRow - firstRow, rows))
-        return false;
+        || !ReachesOf(plan.mV, 0, firstRow, endRow - firstRow, g.mRows))
+        return g;
 
     // The source columns the cells read; taps count from the first of them.
-    int first = pixels.mWidth, end = 0;
+    int first = sourceWidth, end = 0;
     for (const Reach& reach : columns) {
         for (int k = 0; k < GATHER_TAPS; ++k) {
             if (reach.mWeight[k] != 0) {
@@ -226,30 +238,77 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
             }
         }
     }
-    for (const Reach& reach : rows)
+    for (const Reach& reach : g.mRows)
         for (int k = 0; k < GATHER_TAPS; ++k)
             if (reach.mWeight[k] != 0 && (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy))
-                return false;
+                return g;
     if (end <= first) {
         first = 0;
         end = 0;
-    } else if (first < 0 || end > pixels.mWidth) {
-        return false;
+    } else if (first < 0 || end > sourceWidth) {
+        return g;
     }
-    std::vector<CellTaps> taps(columns.size());
-    bool pairs = true;
+    g.mTaps.resize(columns.size());
     for (size_t j = 0; j < columns.size(); ++j) {
         const Reach& reach = columns[j];
         bool any = reach.mWeight[0] | reach.mWeight[1] | reach.mWeight[2] | reach.mWeight[3];
         auto pair = [](int low, int high) {
             return (static_cast<uint32_t>(low) & 0xFFFF) | static_cast<uint32_t>(high) << 16;
         };
-        taps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
+        g.mTaps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
             pair(reach.mWeight[2], reach.mWeight[3]), 0 };
-        pairs = pairs && taps[j].mWeights23 == 0;
+        g.mPairs = g.mPairs && g.mTaps[j].mWeights23 == 0;
     }
+    g.mFirst = first;
+    g.mEnd = end;
+    g.mUsable = true;
+    return g;
+}
 
-    CellRows cells(plan, pixels, window, std::move(taps), first, end, pairs);
+// The last gathering made on this thread and what it was made for: a
+// picture stretched the same way again (every frame, say) reuses it.
+struct GatheringKey {
+    uint64_t mPlan = 0;
+    int mSourceWidth = 0;
+    int mFirstRow = 0;
+    int mRows = 0;
+    int mFirstColumn = 0;
+    int mColumns = 0;
+    bool operator==(const GatheringKey&) const = default;
+};
+
+thread_local GatheringKey gLastGatheringKey;
+thread_local std::shared_ptr<const Gathering> gLastGathering;
+
+std::shared_ptr<const Gathering> GatheringFor(
+    const Plan& plan, int sourceWidth, const Window& window, int firstRow, int endRow)
+{
+    GatheringKey key { plan.mId, sourceWidth, window.mFirstRow, window.mRows, window.mFirstColumn,
+        window.mColumns };
+    if (plan.mId != 0 && gLastGathering && key == gLastGatheringKey)
+        return gLastGathering;
+    auto made = std::make_shared<const Gathering>(MakeGathering(plan, sourceWidth, window, firstRow, endRow));
+    if (plan.mId != 0) {
+        gLastGatheringKey = key;
+        gLastGathering = made;
+    }
+    return made;
+}
+
+} // namespace
+
+bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
+{
+    int firstRow = std::max(window.mFirstRow, 0);
+    int endRow = std::min(plan.mDestH, window.mFirstRow + window.mRows);
+    if (window.mColumns <= 0 || endRow <= firstRow)
+        return true;
+    std::shared_ptr<const Gathering> gathering = GatheringFor(plan, pixels.mWidth, window, firstRow, endRow);
+    if (!gathering->mUsable)
+        return false;
+    const std::vector<Reach>& rows = gathering->mRows;
+
+    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mFirst, gathering->mEnd, gathering->mPairs);
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];
