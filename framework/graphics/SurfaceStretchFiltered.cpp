@@ -38,6 +38,17 @@ inline __m128i NarrowChannel(__m128i p, int position, uint32_t mask, int bits, i
     return _mm_and_si128(_mm_sll_epi32(c, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(static_cast<int>(mask)));
 }
 
+} // namespace
+
+bool FilteredStretch::Detail::IsEightBitChannels(const NativeDisplay& display)
+{
+    return display.mRedBits == 8 && display.mRedShift == 16 && display.mRedMask == 0xFF0000u
+        && display.mGreenBits == 8 && display.mGreenShift == 8 && display.mGreenMask == 0xFF00u
+        && display.mBlueBits == 8 && display.mBlueShift == 0 && display.mBlueMask == 0xFFu;
+}
+
+namespace {
+
 // NativeOfFiltered over a row, four pixels at a time. Onto a clear pixel a
 // filtered pixel of alpha a > 0 keeps a and gives each channel c * 255 / 256,
 // which is c - 1 for c > 0; the native word premultiplies each channel by
@@ -49,6 +60,7 @@ void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const Nativ
         j = FilteredStretch::Detail::NativeWordsAvx2(filtered, words, count, display);
     if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
         const __m128i zero = _mm_setzero_si128();
+        const bool eightBits = FilteredStretch::Detail::IsEightBitChannels(display);
         for (; j + 4 <= count; j += 4) {
             __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
             __m128i a = _mm_srli_epi32(s, 24);
@@ -59,10 +71,15 @@ void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const Nativ
             __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi32(0x00FF00FF)), a1), 8);
             __m128i ga = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), a1), 8);
             __m128i p = _mm_or_si128(br, _mm_slli_epi32(_mm_and_si128(ga, _mm_set1_epi32(0xFF)), 8));
-            __m128i native = _mm_or_si128(_mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u))),
-                _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits, display.mRedShift),
-                    _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask, display.mGreenBits, display.mGreenShift),
-                        NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits, display.mBlueShift))));
+            __m128i alpha = _mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+            __m128i native = eightBits ? _mm_or_si128(alpha, p)
+                                       : _mm_or_si128(alpha,
+                                           _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits,
+                                                            display.mRedShift),
+                                               _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask,
+                                                                display.mGreenBits, display.mGreenShift),
+                                                   NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits,
+                                                       display.mBlueShift))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), native);
         }
     }
