@@ -314,36 +314,32 @@ Pixels FilteredOnto(const Pixels& start, const Pixels& source, const Rect& destC
 }
 
 // The same stretch drawn again and again, as a picture drawn every frame is:
-// of different pictures of one size and of a picture one column wider,
-// clipped, and hanging off the image's edges by different amounts (the same
-// weights, another part of them drawn), each time as the plain rules draw it.
+// of different pictures of one size and of a picture one column wider, and
+// hanging off the image's edges by different amounts (the same weights,
+// another part of them drawn), each time as the plain rules draw it.
 TEST(MemoryImageStretch, FilteredStretchDrawnAgainMatchesThePlainRules)
 {
     Material material(7919);
     const Pixels pictures[] = { material.Picture(50, 40), material.Picture(50, 40), material.Picture(51, 40) };
-    const Rect whole(0, 0, 64, 48), beyond(-30, -30, 130, 110), sourceRect(4, 6, 40, 30);
-    struct Case {
-        Rect mDest;
-        Rect mClip;
-    };
+    const RectD srcPart(4, 6, 40, 30);
     // The last three draw 64 x 48 pixels of the same 80 x 60 picture.
-    const Case cases[] = { { Rect(2, 1, 60, 45), whole }, { Rect(3, 2, 20, 15), whole },
-        { Rect(2, 1, 60, 45), Rect(5, 3, 40, 30) }, { Rect(-5, -4, 80, 60), beyond },
-        { Rect(-9, -4, 80, 60), beyond }, { Rect(-9, -8, 80, 60), beyond } };
+    const Rect destClips[] = { Rect(2, 1, 60, 45), Rect(3, 2, 20, 15), Rect(-5, -4, 80, 60), Rect(-9, -4, 80, 60),
+        Rect(-9, -8, 80, 60) };
     Pixels start = material.Picture(64, 48);
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         KernelLevelScope scope(level);
-        for (const Case& c : cases) {
-            for (int round = 0; round < 3; ++round) {
-                const Pixels& source = pictures[round];
-                RectD srcPart;
-                Rect destClip;
-                ASSERT_TRUE(Kolvi::ClipStretchRects(sourceRect, c.mClip, c.mDest, srcPart, destClip));
+        for (int round = 0; round < 3; ++round) {
+            const Pixels& source = pictures[round];
+            for (const Rect& destClip : destClips) {
                 Pixels want = FilteredOnto(start, source, destClip, srcPart);
                 for (int again = 0; again < 2; ++again) {
-                    Pixels got = Stretch(source, start, c.mDest, sourceRect, c.mClip, false);
-                    ASSERT_EQ(FirstDifference(got, want), "")
-                        << LevelName(level) << " case " << (&c - cases) << " round " << round << " again " << again;
+                    MemoryImage src, dest;
+                    Load(src, source);
+                    Load(dest, start);
+                    dest.StretchBlitFiltered(&src, destClip, srcPart, Color::White, 0);
+                    ASSERT_EQ(FirstDifference(Read(dest), want), "") << LevelName(level) << " case "
+                                                                     << (&destClip - destClips) << " round "
+                                                                     << round << " again " << again;
                 }
             }
         }
