@@ -16,6 +16,7 @@
 namespace Kolvi::FilteredStretch {
 
 using Detail::CellTaps;
+using Detail::PairWeights;
 using Detail::GATHER_TAPS;
 
 namespace {
@@ -93,11 +94,11 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 class CellRows {
 public:
     CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
-        int firstColumn, int columnEnd, bool pairs)
+        const std::vector<PairWeights>& pairWeights, int firstColumn, int columnEnd)
         : mPlan(plan)
         , mPixels(pixels)
         , mTaps(taps)
-        , mPairs(pairs)
+        , mPairWeights(pairWeights)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
         , mCount(window.mColumns)
@@ -137,10 +138,11 @@ private:
         }
         int j = 0;
         const bool avx2 = GetPixelKernelLevel() == PIXELKERNEL_AVX2;
-        if (mPairs) {
+        if (!mPairWeights.empty()) {
             if (avx2)
-                j = Detail::GatherPairsAvx2(from, mTaps.data(), mCount, out);
-            Detail::GatherPairs(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
+                j = Detail::GatherPairsAvx2(from, mTaps.data(), mPairWeights.data(), mCount, out);
+            Detail::GatherPairs(
+                from, mTaps.data() + j, mPairWeights.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
             return;
         }
         if (avx2)
@@ -151,7 +153,7 @@ private:
     const Plan& mPlan;
     const SourcePixels& mPixels;
     const std::vector<CellTaps>& mTaps;
-    bool mPairs; // every cell weighs at most its first two pixels
+    const std::vector<PairWeights>& mPairWeights; // empty: some cell weighs more than two pixels
     int mFirstColumn;
     int mColumns;
     int mCount;
@@ -172,14 +174,15 @@ void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, f
     }
 }
 
-void Detail::GatherPairs(const uint32_t* row, const CellTaps* taps, int count, float* out)
+void Detail::GatherPairs(
+    const uint32_t* row, const CellTaps* taps, const PairWeights* pairWeights, int count, float* out)
 {
     const __m128i zero = _mm_setzero_si128();
     for (int j = 0; j < count; ++j) {
         __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
         // Blue, green, red and alpha of both pixels side by side.
         __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, _mm_srli_si128(x, 4)), zero);
-        __m128i weights = _mm_shuffle_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(taps + j)), 0x55);
+        __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(pairWeights + j));
         _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(_mm_madd_epi16(pair, weights)));
     }
 }
@@ -213,9 +216,11 @@ struct Gathering {
     bool mUsable = false;
     std::vector<Reach> mRows;
     std::vector<CellTaps> mTaps;
+    // Every cell's weights for GatherPairs when each weighs at most its first
+    // two pixels; else empty.
+    std::vector<PairWeights> mPairWeights;
     int mFirst = 0;
     int mEnd = 0;
-    bool mPairs = true; // every cell weighs at most its first two pixels
 };
 
 Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window, int firstRow, int endRow)
@@ -249,6 +254,7 @@ Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window,
         return g;
     }
     g.mTaps.resize(columns.size());
+    bool pairs = true;
     for (size_t j = 0; j < columns.size(); ++j) {
         const Reach& reach = columns[j];
         bool any = reach.mWeight[0] | reach.mWeight[1] | reach.mWeight[2] | reach.mWeight[3];
@@ -257,7 +263,14 @@ Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window,
         };
         g.mTaps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
             pair(reach.mWeight[2], reach.mWeight[3]), 0 };
-        g.mPairs = g.mPairs && g.mTaps[j].mWeights23 == 0;
+        pairs = pairs && g.mTaps[j].mWeights23 == 0;
+    }
+    if (pairs) {
+        g.mPairWeights.resize(g.mTaps.size());
+        for (size_t j = 0; j < g.mTaps.size(); ++j) {
+            uint32_t w = g.mTaps[j].mWeights01;
+            g.mPairWeights[j] = { { w, w, w, w } };
+        }
     }
     g.mFirst = first;
     g.mEnd = end;
@@ -308,7 +321,7 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         return false;
     const std::vector<Reach>& rows = gathering->mRows;
 
-    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mFirst, gathering->mEnd, gathering->mPairs);
+    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mFirst, gathering->mEnd);
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];

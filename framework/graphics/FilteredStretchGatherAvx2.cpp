@@ -26,7 +26,7 @@ KOLVI_AVX2 inline __m256 TwoCells(const uint32_t* row, const CellTaps* taps)
 }
 
 // Cells j and j + 1 of taps weighing two pixels each.
-KOLVI_AVX2 inline __m256 TwoPairs(const uint32_t* row, const CellTaps* taps)
+KOLVI_AVX2 inline __m256 TwoPairs(const uint32_t* row, const CellTaps* taps, const PairWeights* pairWeights)
 {
     // Blue, green, red and alpha of each cell's two pixels side by side.
     const __m128i sideBySide = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -34,7 +34,7 @@ KOLVI_AVX2 inline __m256 TwoPairs(const uint32_t* row, const CellTaps* taps)
     x = _mm_castpd_si128(
         _mm_loadh_pd(_mm_castsi128_pd(x), reinterpret_cast<const double*>(row + taps[1].mStart)));
     __m256i pairs = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(x, sideBySide));
-    __m256i weights = _mm256_shuffle_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps)), 0x55);
+    __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairWeights));
     return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
 }
 
@@ -75,12 +75,13 @@ KOLVI_AVX2 int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int co
     return j;
 }
 
-KOLVI_AVX2 int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out)
+KOLVI_AVX2 int GatherPairsAvx2(
+    const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out)
 {
     int j = 0;
     for (; j + 4 <= count; j += 4) {
-        _mm256_storeu_ps(out + j * 4, TwoPairs(row, taps + j));
-        _mm256_storeu_ps(out + j * 4 + 8, TwoPairs(row, taps + j + 2));
+        _mm256_storeu_ps(out + j * 4, TwoPairs(row, taps + j, weights + j));
+        _mm256_storeu_ps(out + j * 4 + 8, TwoPairs(row, taps + j + 2, weights + j + 2));
     }
     return j;
 }
