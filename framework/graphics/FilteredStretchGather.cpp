@@ -104,10 +104,33 @@ public:
         , mCount(window.mColumns)
     {
         mRow.assign(static_cast<size_t>(mColumns) + GATHER_TAPS, 0);
+        mOtherRow = mRow;
         for (const CellTaps& tap : mTaps)
             mReads = std::max(mReads, tap.mStart + GATHER_TAPS);
         for (auto& slot : mSlots)
             slot.assign(static_cast<size_t>(mCount) * 4, 0.0f);
+    }
+
+    // The filtered pixels of a destination row reading only window rows a
+    // and b, weighted upper and lower, when the cells weigh two pixels each:
+    // the cells made and weighted at once, none kept.
+    void FilteredPair(int a, int b, float upper, float lower, uint32_t* out)
+    {
+        const uint32_t* top = Pixels(a, mRow);
+        const uint32_t* bottom = Pixels(b, mOtherRow);
+        int j = 0;
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+            j = Detail::WeighPairRowsAvx2(
+                top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
+        if (j == mCount)
+            return;
+        mTop.resize(static_cast<size_t>(mCount - j) * 4);
+        mBottom.resize(mTop.size());
+        Detail::GatherPairs(top, mTaps.data() + j, mPairWeights.data() + j, mCount - j, mTop.data());
+        Detail::GatherPairs(bottom, mTaps.data() + j, mPairWeights.data() + j, mCount - j, mBottom.data());
+        const float* rows[2] = { mTop.data(), mBottom.data() };
+        const float weights[2] = { upper, lower };
+        Detail::WeightRows(rows, weights, 2, mCount - j, out + j);
     }
 
     const float* Row(int r)
@@ -121,21 +144,29 @@ public:
     }
 
 private:
-    void Make(int r, float* out)
+    // Window row r from the first column the cells read, straight from the
+    // image or through copy.
+    const uint32_t* Pixels(int r, std::vector<uint32_t>& copy)
     {
         // The columns the cells read, then four clear ones for the taps
         // past them, which all weigh 0.
-        const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, mRow.data());
+        const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, copy.data());
         // Straight from the image where every read stays inside its pixels
         // (the reads past the row weigh 0); the last rows go through the copy.
         size_t reach = static_cast<size_t>(mPlan.mGy + r) * static_cast<size_t>(mPixels.mWidth)
             + static_cast<size_t>(mFirstColumn) + static_cast<size_t>(mReads);
-        bool inside = from != mRow.data()
+        bool inside = from != copy.data()
             && reach <= static_cast<size_t>(mPixels.mWidth) * static_cast<size_t>(mPixels.mHeight);
-        if (from != mRow.data() && !inside) {
-            std::memcpy(mRow.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
-            from = mRow.data();
+        if (from != copy.data() && !inside) {
+            std::memcpy(copy.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
+            from = copy.data();
         }
+        return from;
+    }
+
+    void Make(int r, float* out)
+    {
+        const uint32_t* from = Pixels(r, mRow);
         int j = 0;
         const bool avx2 = GetPixelKernelLevel() == PIXELKERNEL_AVX2;
         if (!mPairWeights.empty()) {
@@ -159,6 +190,9 @@ private:
     int mCount;
     int mReads = 0; // pixels read from the first column on
     std::vector<uint32_t> mRow;
+    std::vector<uint32_t> mOtherRow; // FilteredPair's second row
+    std::vector<float> mTop; // FilteredPair's cells past the vector blocks
+    std::vector<float> mBottom;
     std::vector<float> mSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
 };
@@ -219,6 +253,8 @@ struct Gathering {
     // Every cell's weights for GatherPairs when each weighs at most its first
     // two pixels; else empty.
     std::vector<PairWeights> mPairWeights;
+    // No window row is read by two destination rows.
+    bool mRowsApart = true;
     int mFirst = 0;
     int mEnd = 0;
 };
@@ -243,10 +279,21 @@ Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window,
             }
         }
     }
-    for (const Reach& reach : g.mRows)
-        for (int k = 0; k < GATHER_TAPS; ++k)
-            if (reach.mWeight[k] != 0 && (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy))
+    int lastRead = -1; // the last window row the rows so far read
+    for (const Reach& reach : g.mRows) {
+        int firstRead = -1, reachEnd = -1;
+        for (int k = 0; k < GATHER_TAPS; ++k) {
+            if (reach.mWeight[k] == 0)
+                continue;
+            if (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy)
                 return g;
+            firstRead = firstRead < 0 ? reach.mStart + k : firstRead;
+            reachEnd = reach.mStart + k;
+        }
+        if (firstRead >= 0 && firstRead <= lastRead)
+            g.mRowsApart = false;
+        lastRead = std::max(lastRead, reachEnd);
+    }
     if (end <= first) {
         first = 0;
         end = 0;
@@ -321,22 +368,30 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         return false;
     const std::vector<Reach>& rows = gathering->mRows;
 
-    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mFirst, gathering->mEnd);
+    CellRows cells(
+        plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mFirst, gathering->mEnd);
+    const bool pairsApart = gathering->mRowsApart && !gathering->mPairWeights.empty();
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];
-        const float* from[GATHER_TAPS];
+        int inputs[GATHER_TAPS];
         float weights[GATHER_TAPS];
         int n = 0;
         for (int k = 0; k < GATHER_TAPS; ++k) {
             if (reach.mWeight[k] != 0) {
-                from[n] = cells.Row(reach.mStart + k);
+                inputs[n] = reach.mStart + k;
                 weights[n++] = static_cast<float>(reach.mWeight[k]);
             }
         }
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);
+        } else if (n == 2 && pairsApart) {
+            // Rows of cells read by this destination row alone: not kept.
+            cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data());
         } else {
+            const float* from[GATHER_TAPS];
+            for (int k = 0; k < n; ++k)
+                from[k] = cells.Row(inputs[k]);
             int j = 0;
             if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
                 j = Detail::WeightRowsAvx2(from, weights, n, window.mColumns, filtered.data());

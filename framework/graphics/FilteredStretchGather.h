@@ -38,6 +38,12 @@ struct alignas(16) PairWeights {
 void GatherPairs(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
 int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
 
+// count filtered pixels from two rows of cells made from the pixel rows
+// top and bottom by GatherPairs, weighted upper and lower (WeightRows), with
+// no rows of cells kept between them.
+int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
+
 // count filtered pixels from n (1..4) rows of cells weighted: the sum over k
 // of rows[k] * weights[k], >> 16 and held to 0..255.
 void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);

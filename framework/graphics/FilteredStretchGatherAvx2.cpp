@@ -86,6 +86,28 @@ KOLVI_AVX2 int GatherPairsAvx2(
     return j;
 }
 
+KOLVI_AVX2 int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+{
+    // As WeightRowsOf: the eight pixels come out of the packs as
+    // j, j+2, j+4, j+6 | j+1, j+3, j+5, j+7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256 u = _mm256_set1_ps(upper), l = _mm256_set1_ps(lower);
+    auto two = [&](int c) KOLVI_AVX2 {
+        __m256 s = _mm256_add_ps(_mm256_mul_ps(TwoPairs(top, taps + c, weights + c), u),
+            _mm256_mul_ps(TwoPairs(bottom, taps + c, weights + c), l));
+        return _mm256_srai_epi32(_mm256_cvttps_epi32(s), 16);
+    };
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        __m256i low = _mm256_packs_epi32(two(j), two(j + 2));
+        __m256i high = _mm256_packs_epi32(two(j + 4), two(j + 6));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+    }
+    return j;
+}
+
 int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
 {
     switch (n) {
