@@ -122,15 +122,8 @@ public:
         if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
             j = Detail::WeighPairRowsAvx2(
                 top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
-        if (j == mCount)
-            return;
-        mTop.resize(static_cast<size_t>(mCount - j) * 4);
-        mBottom.resize(mTop.size());
-        Detail::GatherPairs(top, mTaps.data() + j, mPairWeights.data() + j, mCount - j, mTop.data());
-        Detail::GatherPairs(bottom, mTaps.data() + j, mPairWeights.data() + j, mCount - j, mBottom.data());
-        const float* rows[2] = { mTop.data(), mBottom.data() };
-        const float weights[2] = { upper, lower };
-        Detail::WeightRows(rows, weights, 2, mCount - j, out + j);
+        Detail::WeighPairRows(
+            top, bottom, mTaps.data() + j, mPairWeights.data() + j, upper, lower, mCount - j, out + j);
     }
 
     const float* Row(int r)
@@ -191,8 +184,6 @@ private:
     int mReads = 0; // pixels read from the first column on
     std::vector<uint32_t> mRow;
     std::vector<uint32_t> mOtherRow; // FilteredPair's second row
-    std::vector<float> mTop; // FilteredPair's cells past the vector blocks
-    std::vector<float> mBottom;
     std::vector<float> mSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
 };
@@ -208,16 +199,45 @@ void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, f
     }
 }
 
+namespace {
+
+// One cell of a tap weighing two pixels: its four channel sums.
+inline __m128 PairCell(const uint32_t* row, const CellTaps& tap, const PairWeights& weights)
+{
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap.mStart));
+    // Blue, green, red and alpha of both pixels side by side.
+    __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, _mm_srli_si128(x, 4)), _mm_setzero_si128());
+    __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(&weights));
+    return _mm_cvtepi32_ps(_mm_madd_epi16(pair, w));
+}
+
+} // namespace
+
 void Detail::GatherPairs(
     const uint32_t* row, const CellTaps* taps, const PairWeights* pairWeights, int count, float* out)
 {
-    const __m128i zero = _mm_setzero_si128();
-    for (int j = 0; j < count; ++j) {
-        __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
-        // Blue, green, red and alpha of both pixels side by side.
-        __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, _mm_srli_si128(x, 4)), zero);
-        __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(pairWeights + j));
-        _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(_mm_madd_epi16(pair, weights)));
+    for (int j = 0; j < count; ++j)
+        _mm_storeu_ps(out + static_cast<size_t>(j) * 4, PairCell(row, taps[j], pairWeights[j]));
+}
+
+void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+{
+    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
+    auto sums = [&](int c) {
+        __m128 s = _mm_add_ps(
+            _mm_mul_ps(PairCell(top, taps[c], weights[c]), u), _mm_mul_ps(PairCell(bottom, taps[c], weights[c]), l));
+        return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
+    };
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        __m128i p = _mm_packus_epi16(
+            _mm_packs_epi32(sums(j), sums(j + 1)), _mm_packs_epi32(sums(j + 2), sums(j + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), p);
+    }
+    for (; j < count; ++j) {
+        __m128i v = _mm_packs_epi32(sums(j), sums(j));
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
     }
 }
 

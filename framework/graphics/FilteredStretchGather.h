@@ -41,6 +41,8 @@ int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, const PairWeights
 // count filtered pixels from two rows of cells made from the pixel rows
 // top and bottom by GatherPairs, weighted upper and lower (WeightRows), with
 // no rows of cells kept between them.
+void WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps, const PairWeights* weights,
+    float upper, float lower, int count, uint32_t* out);
 int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
     const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
 
