@@ -241,12 +241,17 @@ void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const Ce
     }
 }
 
-void Detail::WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+namespace {
+
+template <int N> void WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
 {
+    __m128 w[N];
+    for (int k = 0; k < N; ++k)
+        w[k] = _mm_set1_ps(weights[k]);
     auto sums = [&](int c) {
-        __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + c * 4), _mm_set1_ps(weights[0]));
-        for (int k = 1; k < n; ++k)
-            s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), _mm_set1_ps(weights[k])));
+        __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + c * 4), w[0]);
+        for (int k = 1; k < N; ++k)
+            s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), w[k]));
         return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
     };
     int j = 0;
@@ -258,6 +263,26 @@ void Detail::WeightRows(const float* const* rows, const float* weights, int n, i
     for (; j < count; ++j) {
         __m128i v = _mm_packs_epi32(sums(j), sums(j));
         out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+} // namespace
+
+void Detail::WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+{
+    switch (n) {
+    case 1:
+        WeightRowsOf<1>(rows, weights, count, out);
+        break;
+    case 2:
+        WeightRowsOf<2>(rows, weights, count, out);
+        break;
+    case 3:
+        WeightRowsOf<3>(rows, weights, count, out);
+        break;
+    default:
+        WeightRowsOf<4>(rows, weights, count, out);
+        break;
     }
 }
 
