@@ -107,8 +107,6 @@ public:
         mOtherRow = mRow;
         for (const CellTaps& tap : mTaps)
             mReads = std::max(mReads, tap.mStart + GATHER_TAPS);
-        for (auto& slot : mSlots)
-            slot.assign(static_cast<size_t>(mCount) * 4, 0.0f);
     }
 
     // The filtered pixels of a destination row reading only window rows a
@@ -130,10 +128,13 @@ public:
     {
         int slot = r % GATHER_TAPS;
         if (mTags[slot] != r) {
-            Make(r, mSlots[slot].data());
+            // Made on first use and written whole before it is read.
+            if (!mSlots[slot])
+                mSlots[slot].reset(new float[static_cast<size_t>(mCount) * 4]);
+            Make(r, mSlots[slot].get());
             mTags[slot] = r;
         }
-        return mSlots[slot].data();
+        return mSlots[slot].get();
     }
 
 private:
@@ -184,7 +185,7 @@ private:
     int mReads = 0; // pixels read from the first column on
     std::vector<uint32_t> mRow;
     std::vector<uint32_t> mOtherRow; // FilteredPair's second row
-    std::vector<float> mSlots[GATHER_TAPS];
+    std::unique_ptr<float[]> mSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
 };
 
