@@ -94,11 +94,12 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 class CellRows {
 public:
     CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
-        const std::vector<PairWeights>& pairWeights, int firstColumn, int columnEnd)
+        const std::vector<PairWeights>& pairWeights, bool adjacent, int firstColumn, int columnEnd)
         : mPlan(plan)
         , mPixels(pixels)
         , mTaps(taps)
         , mPairWeights(pairWeights)
+        , mAdjacent(adjacent)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
         , mCount(window.mColumns)
@@ -117,9 +118,12 @@ public:
         const uint32_t* top = Pixels(a, mRow);
         const uint32_t* bottom = Pixels(b, mOtherRow);
         int j = 0;
-        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
-            j = Detail::WeighPairRowsAvx2(
-                top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2) {
+            j = mAdjacent ? Detail::WeighAdjacentPairRowsAvx2(
+                    top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out)
+                          : Detail::WeighPairRowsAvx2(
+                              top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
+        }
         Detail::WeighPairRows(
             top, bottom, mTaps.data() + j, mPairWeights.data() + j, upper, lower, mCount - j, out + j);
     }
@@ -179,6 +183,7 @@ private:
     const SourcePixels& mPixels;
     const std::vector<CellTaps>& mTaps;
     const std::vector<PairWeights>& mPairWeights; // empty: some cell weighs more than two pixels
+    bool mAdjacent; // each cell starts two pixels after the one before
     int mFirstColumn;
     int mColumns;
     int mCount;
@@ -301,6 +306,8 @@ struct Gathering {
     std::vector<PairWeights> mPairWeights;
     // No window row is read by two destination rows.
     bool mRowsApart = true;
+    // Each cell starts two pixels after the one before.
+    bool mAdjacent = false;
     int mFirst = 0;
     int mEnd = 0;
 };
@@ -359,6 +366,9 @@ Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window,
         pairs = pairs && g.mTaps[j].mWeights23 == 0;
     }
     if (pairs) {
+        g.mAdjacent = true;
+        for (size_t j = 1; j < g.mTaps.size(); ++j)
+            g.mAdjacent = g.mAdjacent && g.mTaps[j].mStart == g.mTaps[j - 1].mStart + 2;
         g.mPairWeights.resize(g.mTaps.size());
         for (size_t j = 0; j < g.mTaps.size(); ++j) {
             uint32_t w = g.mTaps[j].mWeights01;
@@ -414,8 +424,8 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         return false;
     const std::vector<Reach>& rows = gathering->mRows;
 
-    CellRows cells(
-        plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mFirst, gathering->mEnd);
+    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mAdjacent,
+        gathering->mFirst, gathering->mEnd);
     const bool pairsApart = gathering->mRowsApart && !gathering->mPairWeights.empty();
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {

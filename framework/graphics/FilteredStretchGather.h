@@ -45,6 +45,10 @@ void WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* 
     float upper, float lower, int count, uint32_t* out);
 int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
     const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
+// WeighPairRowsAvx2 when each cell starts two pixels after the one before
+// (halving): four cells a load.
+int WeighAdjacentPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
 
 // count filtered pixels from n (1..4) rows of cells weighted: the sum over k
 // of rows[k] * weights[k], >> 16 and held to 0..255.

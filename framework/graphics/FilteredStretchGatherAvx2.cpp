@@ -108,6 +108,51 @@ KOLVI_AVX2 int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, co
     return j;
 }
 
+namespace {
+
+// Cells c..c+3 of taps weighing two pixels each where each cell starts two
+// pixels after the one before, read in one load: cells c and c + 2 in a, c + 1
+// and c + 3 in b (weights wa and wb in the same order).
+KOLVI_AVX2 inline void FourAdjacentPairs(const uint32_t* row, int start, __m256i wa, __m256i wb, __m256& a, __m256& b)
+{
+    // Each cell's two pixels side by side, channel by channel.
+    const __m256i sideBySide = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+        3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i x = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start)), sideBySide);
+    a = _mm256_cvtepi32_ps(_mm256_madd_epi16(_mm256_unpacklo_epi8(x, zero), wa));
+    b = _mm256_cvtepi32_ps(_mm256_madd_epi16(_mm256_unpackhi_epi8(x, zero), wb));
+}
+
+} // namespace
+
+KOLVI_AVX2 int WeighAdjacentPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+{
+    const __m256 u = _mm256_set1_ps(upper), l = _mm256_set1_ps(lower);
+    // Four cells' pixels, 16-bit: c, c + 1 | c + 2, c + 3.
+    auto four = [&](int c) KOLVI_AVX2 {
+        __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c));
+        __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + c + 2));
+        __m256i wa = _mm256_permute2x128_si256(w01, w23, 0x20);
+        __m256i wb = _mm256_permute2x128_si256(w01, w23, 0x31);
+        __m256 ta, tb, ba, bb;
+        FourAdjacentPairs(top, taps[c].mStart, wa, wb, ta, tb);
+        FourAdjacentPairs(bottom, taps[c].mStart, wa, wb, ba, bb);
+        auto pixels = [&](__m256 t, __m256 b) KOLVI_AVX2 {
+            return _mm256_srai_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(t, u), _mm256_mul_ps(b, l))), 16);
+        };
+        return _mm256_packs_epi32(pixels(ta, ba), pixels(tb, bb));
+    };
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        // j, j+1, j+4, j+5 | j+2, j+3, j+6, j+7 out of the pack.
+        __m256i p = _mm256_packus_epi16(four(j), four(j + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permute4x64_epi64(p, 0xD8));
+    }
+    return j;
+}
+
 int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
 {
     switch (n) {
