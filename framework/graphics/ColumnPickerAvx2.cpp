@@ -25,7 +25,8 @@ KOLVI_AVX2 void GatherAvx2(uint32_t* line, const uint32_t* row, const int32_t* c
     __m256i first = _mm256_set1_epi32(count > 0 ? columns[0] : 0);
     int j = 0;
     for (; j + 8 <= count; j += 8) {
-        __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + j)), first);
+        __m256i at
+            = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + j)), first);
         __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + j), v);
     }
