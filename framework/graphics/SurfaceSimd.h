@@ -98,23 +98,28 @@ constexpr int N16 = 2 * Ops::LANES32;
 // The part [start, end) of a row the additive loops must visit: without its
 // first run when that is black, and without the black runs after its last
 // other run, as far as a few steps of the run bytes find it (else up to the
-// row's end).
-inline void AdditiveSpan(const uint32_t* words, const uint8_t* runs, int width, int& start, int& end)
+// row's end). True when the walk saw the whole span, and no black run in it.
+inline bool AdditiveSpan(const uint32_t* words, const uint8_t* runs, int width, int& start, int& end)
 {
     constexpr int MAX_RUNS = 6;
     auto black = [&](int i) { return (words[i] & 0xFFFFFF) == 0; };
     start = black(0) ? std::clamp<int>(runs[0], 1, width) : 0;
     end = width;
     int lastEnd = start;
+    bool gap = false;
     int i = start;
     for (int steps = 0; i < width && steps < MAX_RUNS; ++steps) {
         int run = std::clamp<int>(runs[i], 1, width - i);
-        if (!black(i))
+        if (!black(i)) {
+            gap = gap || lastEnd != i;
             lastEnd = i + run;
+        }
         i += run;
     }
-    if (i >= width)
-        end = lastEnd;
+    if (i < width)
+        return false;
+    end = lastEnd;
+    return !gap;
 }
 
 // Asks for the cache lines of count pixels from p: the rows a block loop
@@ -286,15 +291,22 @@ KOLVI_SURFACE_TARGET void AddBlock888(uint32_t* dst, ptrdiff_t dstStride, const 
         uint32_t* d = dst + j * dstStride;
         const uint32_t* w = words + j * sourceStride;
         int start, end;
-        AdditiveSpan(w, runs + j * sourceStride, width, start, end);
+        bool solid = AdditiveSpan(w, runs + j * sourceStride, width, start, end);
         if (j + PREFETCH_ROWS < height)
             PrefetchPixels(d + PREFETCH_ROWS * dstStride, width);
         if (start >= end)
             continue;
         int last = std::max(end - N32, 0);
         V tail = AddWhite888(Ops::Load(d + last), Ops::Load(w + last), rgb);
-        for (int i = start; i < last; i += N32)
-            Ops::Store(d + i, AddWhite888(Ops::Load(d + i), Ops::Load(w + i), rgb));
+        if (solid) {
+            // No black word before the last vector: every pixel there takes
+            // the colour bytes alone.
+            for (int i = start; i < last; i += N32)
+                Ops::Store(d + i, Ops::And(Ops::AddSat8(Ops::Load(d + i), Ops::Load(w + i)), rgb));
+        } else {
+            for (int i = start; i < last; i += N32)
+                Ops::Store(d + i, AddWhite888(Ops::Load(d + i), Ops::Load(w + i), rgb));
+        }
         Ops::Store(d + last, tail);
     }
 }
