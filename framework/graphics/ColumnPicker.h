@@ -9,7 +9,8 @@ namespace Kolvi {
 // The words of one source row at the columns a nearest stretch samples,
 // which are the same for every destination row. The column pattern is read
 // once: columns that run one by one need no copy, every second column is a
-// fixed shuffle, any other pattern a gather (by vector at the AVX2 level).
+// fixed shuffle and so is every column twice; any other pattern is a gather
+// (by vector at the AVX2 level).
 class ColumnPicker {
 public:
     using GatherFn = void (*)(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
@@ -43,6 +44,12 @@ void GatherScalar(uint32_t* line, const uint32_t* row, const int32_t* columns, i
 void GatherEvenSse2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
 void GatherEvenAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
 void GatherAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
+// line[j] = row[j / 2].
+void GatherTwiceSse2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
+void GatherTwiceAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
+// line[0] = row[0], then line[j] = row[(j + 1) / 2].
+void GatherTwiceLateSse2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
+void GatherTwiceLateAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count);
 
 } // namespace ColumnPickerDetail
 

@@ -35,4 +35,24 @@ KOLVI_AVX2 void GatherAvx2(uint32_t* line, const uint32_t* row, const int32_t* c
         line[j] = row[columns[j] - start];
 }
 
+KOLVI_AVX2 void GatherTwiceAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count)
+{
+    // Each word doubled within its half, then the halves put in order.
+    int j = 0;
+    for (; j + 16 <= count; j += 16) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j / 2));
+        __m256i low = _mm256_unpacklo_epi32(v, v), high = _mm256_unpackhi_epi32(v, v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + j), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(line + j + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    GatherTwiceSse2(line + j, row + j / 2, columns + j, count - j);
+}
+
+KOLVI_AVX2 void GatherTwiceLateAvx2(uint32_t* line, const uint32_t* row, const int32_t* columns, int count)
+{
+    line[0] = row[0];
+    GatherTwiceAvx2(line + 1, row + 1, columns + 1, count - 1);
+}
+
 } // namespace Kolvi::ColumnPickerDetail

@@ -17,7 +17,8 @@ using Kolvi::RectD;
 namespace {
 
 // Sampled columns by pattern: every column, every second or third one,
-// backwards by one and by two, each column twice, and a walk of steps 0 to 3.
+// backwards by one and by two, each column twice (from the first or the
+// second of a pair, and backwards), and a walk of steps 0 to 3.
 struct ColumnPattern {
     const char* mName;
     std::function<int32_t(int)> mColumn;
@@ -31,6 +32,8 @@ const ColumnPattern COLUMN_PATTERNS[] = {
     { "step -1", [](int j) { return 60 - j; } },
     { "step -2", [](int j) { return 100 - 2 * j; } },
     { "doubled", [](int j) { return 5 + j / 2; } },
+    { "doubled from a second", [](int j) { return 5 + (j + 1) / 2; } },
+    { "doubled backwards", [](int j) { return 40 - j / 2; } },
     { "uneven", [](int j) { return j * 3 / 2 + (j % 5 == 0 ? 1 : 0); } },
 };
 
