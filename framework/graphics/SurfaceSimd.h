@@ -103,23 +103,22 @@ inline bool AdditiveSpan(const uint32_t* words, const uint8_t* runs, int width, 
 {
     constexpr int MAX_RUNS = 6;
     auto black = [&](int i) { return (words[i] & 0xFFFFFF) == 0; };
-    start = black(0) ? std::clamp<int>(runs[0], 1, width) : 0;
-    end = width;
+    // A run byte reaches at most past the row's end, where the walk stops.
+    auto runAt = [&](int i) { return std::max<int>(runs[i], 1); };
+    start = black(0) ? std::min(runAt(0), width) : 0;
     int lastEnd = start;
     bool gap = false;
     int i = start;
     for (int steps = 0; i < width && steps < MAX_RUNS; ++steps) {
-        int run = std::clamp<int>(runs[i], 1, width - i);
+        int next = i + runAt(i);
         if (!black(i)) {
             gap = gap || lastEnd != i;
-            lastEnd = i + run;
+            lastEnd = next;
         }
-        i += run;
+        i = next;
     }
-    if (i < width)
-        return false;
-    end = lastEnd;
-    return !gap;
+    end = i < width ? width : std::min(lastEnd, width);
+    return i >= width && !gap;
 }
 
 // Asks for the cache lines of count pixels from p: the rows a block loop
