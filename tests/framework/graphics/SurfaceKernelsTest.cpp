@@ -118,6 +118,7 @@ TEST(SurfaceKernels, NonStandardTablesKeepTheAdditiveLoopsScalar)
     auto chosen = SurfaceKernelsAt(Layout565 {}, BestPixelKernelLevel(), false);
     EXPECT_EQ(chosen.mAddRow, scalar.mAddRow);
     EXPECT_EQ(chosen.mAddColoredRow, scalar.mAddColoredRow);
+    EXPECT_EQ(chosen.mAddBlock, scalar.mAddBlock);
     // Layouts that are no display format only have the scalar loops.
     Any<uint32_t> bgr { { 0xFF, 0xFF00, 0xFF0000 }, { 0, 8, 16 }, { 8, 8, 8 } };
     EXPECT_EQ(SurfaceKernelsAt(bgr, BestPixelKernelLevel(), true).mOverRow,
