@@ -95,7 +95,7 @@ template <class L> inline const SurfaceRowKernels<typename L::Pixel>* Narrower(i
 constexpr int N32 = Ops::LANES32;
 constexpr int N16 = 2 * Ops::LANES32;
 
-// The part [start, end) of a row the additive loops must visit: without its
+// The span [start, end) of a row the additive loops must visit: without its
 // first run when that is black, and without the black runs after its last
 // other run, as far as a few steps of the run bytes find it (else up to the
 // row's end). True when the walk saw the whole span, and no black run in it.

@@ -248,7 +248,7 @@ TEST(SurfaceBlit, AdditiveBallsMatchTheReference)
                 Surface start(f, 70, 40, 2);
                 start.Randomise(random);
                 Surface want = start;
-                // The reference draws where it is told: the visible part only.
+                // The reference draws where it is told: the visible pixels only.
                 int left = std::max(0, -x), top = std::max(0, -y);
                 Rect visible(left, top, std::min(size, 70 - x) - left, std::min(size, 40 - y) - top);
                 BlitAdditive(want, ball, x + left, y + top, visible, Color::White, false);

@@ -182,9 +182,9 @@ template <class L> void CompareAddBlocks(const SurfaceReference::Format& format,
                 AdditiveRowShape(random, &picture.At(0, y), width, (y + round) % 5);
             SurfaceTest::SourceImage image(picture, format);
             Kolvi::NativeSource source = image.Additive();
-            // A source part cut on every side, onto rows with room on both sides.
+            // Source rows cut on every side, onto rows with room on both sides.
             int left = random.Between(0, width / 3), right = random.Between(0, width / 3);
-            int part = std::max(1, width - left - right);
+            int cut = std::max(1, width - left - right);
             int top = random.Between(0, 2), rows = height - top - random.Between(0, 2);
             ptrdiff_t stride = width + 11;
             std::vector<Pixel> start(static_cast<size_t>(stride * (rows + 1)));
@@ -192,7 +192,7 @@ template <class L> void CompareAddBlocks(const SurfaceReference::Format& format,
                 p = static_cast<Pixel>(random.Next(1 << 16) | (random.Next(1 << 16) << 16));
             size_t from = static_cast<size_t>(top) * static_cast<size_t>(width) + static_cast<size_t>(left);
             auto run = [&](const SurfaceRowKernels<Pixel>& k, std::vector<Pixel>& dst) {
-                k.mAddBlock(dst.data() + 5, stride, source.mWords + from, source.mRuns + from, width, part,
+                k.mAddBlock(dst.data() + 5, stride, source.mWords + from, source.mRuns + from, width, cut,
                     rows, t, any);
             };
             std::vector<Pixel> want = start;
@@ -201,8 +201,8 @@ template <class L> void CompareAddBlocks(const SurfaceReference::Format& format,
                 std::vector<Pixel> got = start;
                 run(SurfaceKernelsAt(layout, level, true), got);
                 ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Pixel)), 0)
-                    << format.mName << " " << DrawTest::LevelName(level) << " width " << width << " part "
-                    << part << " round " << round;
+                    << format.mName << " " << DrawTest::LevelName(level) << " width " << width << " cut "
+                    << cut << " round " << round;
             }
         }
     }
