@@ -298,7 +298,7 @@ KOLVI_SURFACE_TARGET void AddBlock888(uint32_t* dst, ptrdiff_t dstStride, const 
         int last = std::max(end - N32, 0);
         V tail = AddWhite888(Ops::Load(d + last), Ops::Load(w + last), rgb);
         if (solid) {
-            // No black word before the last vector: every pixel there takes
+            // No black word in the span: every pixel the loop reaches takes
             // the colour bytes alone.
             for (int i = start; i < last; i += N32)
                 Ops::Store(d + i, Ops::And(Ops::AddSat8(Ops::Load(d + i), Ops::Load(w + i)), rgb));
