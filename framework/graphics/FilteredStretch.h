@@ -56,6 +56,9 @@ struct Plan {
     int mCells = 0; // cells of a row: mDestW + 4; cell c + 1 is destination column c
     Axis mH;
     Axis mV;
+    // Nonzero: names these weights for as long as the plan lives, so that
+    // what is made from them can be kept with the id (0: keep nothing).
+    uint64_t mId = 0;
 };
 
 // The part of the stretched picture wanted: rows mFirstRow.. and columns
@@ -101,6 +104,9 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
 // passes at the scalar level. False (and no row) for an empty or unusable
 // part or source.
 bool StretchRows(MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink);
+// StretchRows for the window's rows and columns only.
+bool StretchWindow(
+    MemoryImage& source, const RectD& srcPart, int destW, int destH, const Window& window, const RowSink& sink);
 
 } // namespace FilteredStretch
 

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
+#include <memory>
 #include <vector>
 
 namespace Kolvi::FilteredStretch {
 
 using Detail::CellTaps;
+using Detail::PairWeights;
 using Detail::GATHER_TAPS;
 
 namespace {
@@ -91,63 +93,104 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 // slot r % 4 (its reach spans at most four neighbouring rows).
 class CellRows {
 public:
-    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, std::vector<CellTaps> taps,
-        int firstColumn, int columnEnd)
+    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
+        const std::vector<PairWeights>& pairWeights, bool adjacent, int firstColumn, int columnEnd)
         : mPlan(plan)
         , mPixels(pixels)
-        , mTaps(std::move(taps))
+        , mTaps(taps)
+        , mPairWeights(pairWeights)
+        , mAdjacent(adjacent)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
         , mCount(window.mColumns)
     {
         mRow.assign(static_cast<size_t>(mColumns) + GATHER_TAPS, 0);
+        mOtherRow = mRow;
         for (const CellTaps& tap : mTaps)
             mReads = std::max(mReads, tap.mStart + GATHER_TAPS);
-        for (auto& slot : mSlots)
-            slot.assign(static_cast<size_t>(mCount) * 4, 0.0f);
+    }
+
+    // The filtered pixels of a destination row reading only window rows a
+    // and b, weighted upper and lower, when the cells weigh two pixels each:
+    // the cells made and weighted at once, none kept.
+    void FilteredPair(int a, int b, float upper, float lower, uint32_t* out)
+    {
+        const uint32_t* top = Pixels(a, mRow);
+        const uint32_t* bottom = Pixels(b, mOtherRow);
+        int j = 0;
+        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2) {
+            j = mAdjacent ? Detail::WeighAdjacentPairRowsAvx2(
+                    top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out)
+                          : Detail::WeighPairRowsAvx2(
+                              top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
+        }
+        Detail::WeighPairRows(
+            top, bottom, mTaps.data() + j, mPairWeights.data() + j, upper, lower, mCount - j, out + j);
     }
 
     const float* Row(int r)
     {
         int slot = r % GATHER_TAPS;
         if (mTags[slot] != r) {
-            Make(r, mSlots[slot].data());
+            // Made on first use and written whole before it is read.
+            if (!mSlots[slot])
+                mSlots[slot].reset(new float[static_cast<size_t>(mCount) * 4]);
+            Make(r, mSlots[slot].get());
             mTags[slot] = r;
         }
-        return mSlots[slot].data();
+        return mSlots[slot].get();
     }
 
 private:
-    void Make(int r, float* out)
+    // Window row r from the first column the cells read, straight from the
+    // image or through copy.
+    const uint32_t* Pixels(int r, std::vector<uint32_t>& copy)
     {
         // The columns the cells read, then four clear ones for the taps
         // past them, which all weigh 0.
-        const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, mRow.data());
+        const uint32_t* from = mPixels.Row(mFirstColumn, mPlan.mGy + r, mColumns, copy.data());
         // Straight from the image where every read stays inside its pixels
         // (the reads past the row weigh 0); the last rows go through the copy.
         size_t reach = static_cast<size_t>(mPlan.mGy + r) * static_cast<size_t>(mPixels.mWidth)
             + static_cast<size_t>(mFirstColumn) + static_cast<size_t>(mReads);
-        bool inside = from != mRow.data()
+        bool inside = from != copy.data()
             && reach <= static_cast<size_t>(mPixels.mWidth) * static_cast<size_t>(mPixels.mHeight);
-        if (from != mRow.data() && !inside) {
-            std::memcpy(mRow.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
-            from = mRow.data();
+        if (from != copy.data() && !inside) {
+            std::memcpy(copy.data(), from, static_cast<size_t>(mColumns) * sizeof(uint32_t));
+            from = copy.data();
         }
+        return from;
+    }
+
+    void Make(int r, float* out)
+    {
+        const uint32_t* from = Pixels(r, mRow);
         int j = 0;
-        if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
+        const bool avx2 = GetPixelKernelLevel() == PIXELKERNEL_AVX2;
+        if (!mPairWeights.empty()) {
+            if (avx2)
+                j = Detail::GatherPairsAvx2(from, mTaps.data(), mPairWeights.data(), mCount, out);
+            Detail::GatherPairs(
+                from, mTaps.data() + j, mPairWeights.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
+            return;
+        }
+        if (avx2)
             j = Detail::GatherCellsAvx2(from, mTaps.data(), mCount, out);
         Detail::GatherCells(from, mTaps.data() + j, mCount - j, out + static_cast<size_t>(j) * 4);
     }
 
     const Plan& mPlan;
     const SourcePixels& mPixels;
-    std::vector<CellTaps> mTaps;
+    const std::vector<CellTaps>& mTaps;
+    const std::vector<PairWeights>& mPairWeights; // empty: some cell weighs more than two pixels
+    bool mAdjacent; // each cell starts two pixels after the one before
     int mFirstColumn;
     int mColumns;
     int mCount;
     int mReads = 0; // pixels read from the first column on
     std::vector<uint32_t> mRow;
-    std::vector<float> mSlots[GATHER_TAPS];
+    std::vector<uint32_t> mOtherRow; // FilteredPair's second row
+    std::unique_ptr<float[]> mSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
 };
 
@@ -162,12 +205,34 @@ void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, f
     }
 }
 
-void Detail::WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+namespace {
+
+// One cell of a tap weighing two pixels: its four channel sums.
+inline __m128 PairCell(const uint32_t* row, const CellTaps& tap, const PairWeights& weights)
 {
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap.mStart));
+    // Blue, green, red and alpha of both pixels side by side.
+    __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(x, _mm_srli_si128(x, 4)), _mm_setzero_si128());
+    __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(&weights));
+    return _mm_cvtepi32_ps(_mm_madd_epi16(pair, w));
+}
+
+} // namespace
+
+void Detail::GatherPairs(
+    const uint32_t* row, const CellTaps* taps, const PairWeights* pairWeights, int count, float* out)
+{
+    for (int j = 0; j < count; ++j)
+        _mm_storeu_ps(out + static_cast<size_t>(j) * 4, PairCell(row, taps[j], pairWeights[j]));
+}
+
+void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+{
+    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
     auto sums = [&](int c) {
-        __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + c * 4), _mm_set1_ps(weights[0]));
-        for (int k = 1; k < n; ++k)
-            s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), _mm_set1_ps(weights[k])));
+        __m128 s = _mm_add_ps(
+            _mm_mul_ps(PairCell(top, taps[c], weights[c]), u), _mm_mul_ps(PairCell(bottom, taps[c], weights[c]), l));
         return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
     };
     int j = 0;
@@ -182,21 +247,83 @@ void Detail::WeightRows(const float* const* rows, const float* weights, int n, i
     }
 }
 
-bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
+namespace {
+
+template <int N> void WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
 {
-    int firstRow = std::max(window.mFirstRow, 0);
-    int endRow = std::min(plan.mDestH, window.mFirstRow + window.mRows);
-    if (window.mColumns <= 0 || endRow <= firstRow)
-        return true;
-    std::vector<Reach> columns, rows;
+    __m128 w[N];
+    for (int k = 0; k < N; ++k)
+        w[k] = _mm_set1_ps(weights[k]);
+    auto sums = [&](int c) {
+        __m128 s = _mm_mul_ps(_mm_loadu_ps(rows[0] + c * 4), w[0]);
+        for (int k = 1; k < N; ++k)
+            s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), w[k]));
+        return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
+    };
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        __m128i p = _mm_packus_epi16(
+            _mm_packs_epi32(sums(j), sums(j + 1)), _mm_packs_epi32(sums(j + 2), sums(j + 3)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), p);
+    }
+    for (; j < count; ++j) {
+        __m128i v = _mm_packs_epi32(sums(j), sums(j));
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+} // namespace
+
+void Detail::WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out)
+{
+    switch (n) {
+    case 1:
+        WeightRowsOf<1>(rows, weights, count, out);
+        break;
+    case 2:
+        WeightRowsOf<2>(rows, weights, count, out);
+        break;
+    case 3:
+        WeightRowsOf<3>(rows, weights, count, out);
+        break;
+    default:
+        WeightRowsOf<4>(rows, weights, count, out);
+        break;
+    }
+}
+
+namespace {
+
+// What the gathering form needs of one plan and window: the reaches of the
+// window's rows and the taps of its cells, which read source columns
+// mFirst..mEnd-1 (false mUsable: some output reads more than the form can).
+struct Gathering {
+    bool mUsable = false;
+    std::vector<Reach> mRows;
+    std::vector<CellTaps> mTaps;
+    // Every cell's weights for GatherPairs when each weighs at most its first
+    // two pixels; else empty.
+    std::vector<PairWeights> mPairWeights;
+    // No window row is read by two destination rows.
+    bool mRowsApart = true;
+    // Each cell starts two pixels after the one before.
+    bool mAdjacent = false;
+    int mFirst = 0;
+    int mEnd = 0;
+};
+
+Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window, int firstRow, int endRow)
+{
+    Gathering g;
+    std::vector<Reach> columns;
     // Inputs of the horizontal weights are source columns, of the vertical
     // ones window rows.
     if (!ReachesOf(plan.mH, plan.mGx, window.mFirstColumn, window.mColumns, columns)
-        || !ReachesOf(plan.mV, 0, firstRow, endRow - firstRow, rows))
-        return false;
+        || !ReachesOf(plan.mV, 0, firstRow, endRow - firstRow, g.mRows))
+        return g;
 
     // The source columns the cells read; taps count from the first of them.
-    int first = pixels.mWidth, end = 0;
+    int first = sourceWidth, end = 0;
     for (const Reach& reach : columns) {
         for (int k = 0; k < GATHER_TAPS; ++k) {
             if (reach.mWeight[k] != 0) {
@@ -205,43 +332,122 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
             }
         }
     }
-    for (const Reach& reach : rows)
-        for (int k = 0; k < GATHER_TAPS; ++k)
-            if (reach.mWeight[k] != 0 && (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy))
-                return false;
+    int lastRead = -1; // the last window row the rows so far read
+    for (const Reach& reach : g.mRows) {
+        int firstRead = -1, reachEnd = -1;
+        for (int k = 0; k < GATHER_TAPS; ++k) {
+            if (reach.mWeight[k] == 0)
+                continue;
+            if (reach.mStart + k < 0 || reach.mStart + k >= plan.mNy)
+                return g;
+            firstRead = firstRead < 0 ? reach.mStart + k : firstRead;
+            reachEnd = reach.mStart + k;
+        }
+        if (firstRead >= 0 && firstRead <= lastRead)
+            g.mRowsApart = false;
+        lastRead = std::max(lastRead, reachEnd);
+    }
     if (end <= first) {
         first = 0;
         end = 0;
-    } else if (first < 0 || end > pixels.mWidth) {
-        return false;
+    } else if (first < 0 || end > sourceWidth) {
+        return g;
     }
-    std::vector<CellTaps> taps(columns.size());
+    g.mTaps.resize(columns.size());
+    bool pairs = true;
     for (size_t j = 0; j < columns.size(); ++j) {
         const Reach& reach = columns[j];
         bool any = reach.mWeight[0] | reach.mWeight[1] | reach.mWeight[2] | reach.mWeight[3];
         auto pair = [](int low, int high) {
             return (static_cast<uint32_t>(low) & 0xFFFF) | static_cast<uint32_t>(high) << 16;
         };
-        taps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
+        g.mTaps[j] = { any ? reach.mStart - first : 0, pair(reach.mWeight[0], reach.mWeight[1]),
             pair(reach.mWeight[2], reach.mWeight[3]), 0 };
+        pairs = pairs && g.mTaps[j].mWeights23 == 0;
     }
+    if (pairs) {
+        g.mAdjacent = true;
+        for (size_t j = 1; j < g.mTaps.size(); ++j)
+            g.mAdjacent = g.mAdjacent && g.mTaps[j].mStart == g.mTaps[j - 1].mStart + 2;
+        g.mPairWeights.resize(g.mTaps.size());
+        for (size_t j = 0; j < g.mTaps.size(); ++j) {
+            uint32_t w = g.mTaps[j].mWeights01;
+            g.mPairWeights[j] = { { w, w, w, w } };
+        }
+    }
+    g.mFirst = first;
+    g.mEnd = end;
+    g.mUsable = true;
+    return g;
+}
 
-    CellRows cells(plan, pixels, window, std::move(taps), first, end);
+// The last gathering made on this thread and what it was made for: a
+// picture stretched the same way again (every frame, say) reuses it.
+struct GatheringKey {
+    uint64_t mPlan = 0;
+    int mSourceWidth = 0;
+    int mFirstRow = 0;
+    int mRows = 0;
+    int mFirstColumn = 0;
+    int mColumns = 0;
+    bool operator==(const GatheringKey&) const = default;
+};
+
+thread_local GatheringKey gLastGatheringKey;
+thread_local std::shared_ptr<const Gathering> gLastGathering;
+
+std::shared_ptr<const Gathering> GatheringFor(
+    const Plan& plan, int sourceWidth, const Window& window, int firstRow, int endRow)
+{
+    GatheringKey key { plan.mId, sourceWidth, window.mFirstRow, window.mRows, window.mFirstColumn,
+        window.mColumns };
+    if (plan.mId != 0 && gLastGathering && key == gLastGatheringKey)
+        return gLastGathering;
+    auto made = std::make_shared<const Gathering>(MakeGathering(plan, sourceWidth, window, firstRow, endRow));
+    if (plan.mId != 0) {
+        gLastGatheringKey = key;
+        gLastGathering = made;
+    }
+    return made;
+}
+
+} // namespace
+
+bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
+{
+    int firstRow = std::max(window.mFirstRow, 0);
+    int endRow = std::min(plan.mDestH, window.mFirstRow + window.mRows);
+    if (window.mColumns <= 0 || endRow <= firstRow)
+        return true;
+    std::shared_ptr<const Gathering> gathering = GatheringFor(plan, pixels.mWidth, window, firstRow, endRow);
+    if (!gathering->mUsable)
+        return false;
+    const std::vector<Reach>& rows = gathering->mRows;
+
+    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mAdjacent,
+        gathering->mFirst, gathering->mEnd);
+    const bool pairsApart = gathering->mRowsApart && !gathering->mPairWeights.empty();
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];
-        const float* from[GATHER_TAPS];
+        int inputs[GATHER_TAPS];
         float weights[GATHER_TAPS];
         int n = 0;
         for (int k = 0; k < GATHER_TAPS; ++k) {
             if (reach.mWeight[k] != 0) {
-                from[n] = cells.Row(reach.mStart + k);
+                inputs[n] = reach.mStart + k;
                 weights[n++] = static_cast<float>(reach.mWeight[k]);
             }
         }
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);
+        } else if (n == 2 && pairsApart) {
+            // Rows of cells read by this destination row alone: not kept.
+            cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data());
         } else {
+            const float* from[GATHER_TAPS];
+            for (int k = 0; k < n; ++k)
+                from[k] = cells.Row(inputs[k]);
             int j = 0;
             if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
                 j = Detail::WeightRowsAvx2(from, weights, n, window.mColumns, filtered.data());

@@ -27,6 +27,29 @@ struct alignas(16) CellTaps {
 void GatherCells(const uint32_t* row, const CellTaps* taps, int count, float* out);
 int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out);
 
+// A cell's mWeights01 four times over, one for each channel pair.
+struct alignas(16) PairWeights {
+    uint32_t mWeights[4];
+};
+
+// GatherCells for taps that weigh only their first two pixels (mWeights23
+// 0), their weights also in weights: the two pixels read side by side, one
+// multiply-add a cell.
+void GatherPairs(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
+int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
+
+// count filtered pixels from two rows of cells made from the pixel rows
+// top and bottom by GatherPairs, weighted upper and lower (WeightRows), with
+// no rows of cells kept between them.
+void WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps, const PairWeights* weights,
+    float upper, float lower, int count, uint32_t* out);
+int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
+// WeighPairRowsAvx2 when each cell starts two pixels after the one before
+// (halving): four cells a load.
+int WeighAdjacentPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
+
 // count filtered pixels from n (1..4) rows of cells weighted: the sum over k
 // of rows[k] * weights[k], >> 16 and held to 0..255.
 void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);

@@ -23,6 +23,11 @@ class NativeDisplay;
 
 namespace Kolvi::FilteredStretch::Detail {
 
+// Whether the display's channels are whole bytes where the filtered pixels
+// hold them (red 16, green 8, blue 0): its native word is then the
+// premultiplied pixel itself.
+bool IsEightBitChannels(const NativeDisplay& display);
+
 // The native words of filtered pixels as a temporary image onto clear pixels
 // would hold them, eight at a time.
 int NativeWordsAvx2(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display);

@@ -1,4 +1,5 @@
 #include "framework/graphics/BlitGeometry.h"
+#include "framework/graphics/ColumnPicker.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/kernels/BlitKernels.h"
@@ -90,14 +91,16 @@ void MemoryImage::StretchBlitFast(
             double stepX = srcPart.mWidth / destClip.mWidth;
             double stepY = srcPart.mHeight / destClip.mHeight;
             // Every row samples the same columns.
-            std::vector<int> columns(static_cast<size_t>(destClip.mWidth));
+            std::vector<int32_t> columns(static_cast<size_t>(destClip.mWidth));
             double sx = srcPart.mX;
-            for (int& column : columns) {
+            for (int32_t& column : columns) {
                 column = SampleIndex(sx, pixels.mWidth - 1);
                 sx += stepX;
             }
             int count = static_cast<int>(endJ - firstJ);
             std::vector<uint32_t> line(static_cast<size_t>(count));
+            ColumnPicker picker(columns.data() + firstJ, count, GetPixelKernelLevel());
+            const uint32_t* words = nullptr;
             const BlitRowKernels& kernels = GetBlitRowKernels();
             bool white = c == Color::White;
             int lineRow = -1;
@@ -108,17 +111,14 @@ void MemoryImage::StretchBlitFast(
                     continue;
                 int row = SampleIndex(sy, pixels.mHeight - 1);
                 if (row != lineRow) {
-                    const uint32_t* sourceRow = pixels.Row(0, row, pixels.mWidth, nullptr);
-                    const int* column = columns.data() + firstJ;
-                    for (int j = 0; j < count; ++j)
-                        line[j] = sourceRow[column[j]];
+                    words = picker.Pick(pixels.Row(0, row, pixels.mWidth, nullptr), line.data());
                     lineRow = row;
                 }
                 uint32_t* dst = bits + destY * mWidth + destClip.mX + firstJ;
                 if (white)
-                    kernels.mDestAlpha(dst, line.data(), count);
+                    kernels.mDestAlpha(dst, words, count);
                 else
-                    kernels.mModulated(dst, line.data(), count, c);
+                    kernels.mModulated(dst, words, count, c);
             }
         }
     }

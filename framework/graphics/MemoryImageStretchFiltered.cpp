@@ -6,6 +6,7 @@
 #include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <emmintrin.h>
 #include <memory>
@@ -210,9 +211,30 @@ void DrawPlain(const Plan& plan, const SourcePixels& pixels, const FilteredStret
     }
 }
 
+// The weights made last on this thread and what they were made for: a
+// picture stretched the same way again (every frame, say) reuses them.
+struct PlanKey {
+    uint64_t mPart[4] = {};
+    int mDestW = 0;
+    int mDestH = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    bool operator==(const PlanKey&) const = default;
+};
+
+struct MadePlan {
+    Plan mPlan;
+    bool mRowsApply = false;
+};
+
+thread_local PlanKey gLastPlanKey;
+thread_local std::shared_ptr<const MadePlan> gLastPlan;
+thread_local uint64_t gPlansMade = 0;
+
 // The source's pixels and the weights of both passes for srcPart stretched
 // to destW x destH; false when nothing is to be drawn.
-bool Prepare(MemoryImage& src, const RectD& srcPart, int destW, int destH, SourcePixels& pixels, Plan& plan)
+bool Prepare(MemoryImage& src, const RectD& srcPart, int destW, int destH, SourcePixels& pixels,
+    std::shared_ptr<const MadePlan>& plan)
 {
     if (destW <= 0 || destH <= 0)
         return false;
@@ -234,18 +256,32 @@ bool Prepare(MemoryImage& src, const RectD& srcPart, int destW, int destH, Sourc
     ny = std::min(ny, pixels.mHeight - gy);
     if (nx < 1 || ny < 1)
         return false;
-    plan = MakePlan(srcPart, gx, gy, nx, ny, destW, destH, pixels.mWidth);
+    PlanKey key { { std::bit_cast<uint64_t>(srcPart.mX), std::bit_cast<uint64_t>(srcPart.mY),
+                      std::bit_cast<uint64_t>(srcPart.mWidth), std::bit_cast<uint64_t>(srcPart.mHeight) },
+        destW, destH, pixels.mWidth, pixels.mHeight };
+    if (gLastPlan && key == gLastPlanKey) {
+        plan = gLastPlan;
+        return true;
+    }
+    auto made = std::make_shared<MadePlan>();
+    made->mPlan = MakePlan(srcPart, gx, gy, nx, ny, destW, destH, pixels.mWidth);
+    // What is kept with an id is kept per thread too, so ids count per thread.
+    made->mPlan.mId = ++gPlansMade;
+    made->mRowsApply = FilteredStretch::RowsApply(made->mPlan);
+    gLastPlanKey = key;
+    gLastPlan = made;
+    plan = made;
     return true;
 }
 
-void Run(const Plan& plan, const SourcePixels& pixels, const FilteredStretch::Window& window,
+void Run(const MadePlan& plan, const SourcePixels& pixels, const FilteredStretch::Window& window,
     const FilteredStretch::RowSink& sink)
 {
     // The scalar level keeps the plain passes, which the row form matches.
-    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR && FilteredStretch::RowsApply(plan))
-        FilteredStretch::DrawRows(plan, pixels, window, sink);
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR && plan.mRowsApply)
+        FilteredStretch::DrawRows(plan.mPlan, pixels, window, sink);
     else
-        DrawPlain(plan, pixels, window, sink);
+        DrawPlain(plan.mPlan, pixels, window, sink);
 }
 
 } // namespace
@@ -274,11 +310,17 @@ void FilteredStretch::BlendPixel(uint32_t& d, uint32_t filtered, const Target& t
 bool FilteredStretch::StretchRows(
     MemoryImage& source, const RectD& srcPart, int destW, int destH, const RowSink& sink)
 {
+    return StretchWindow(source, srcPart, destW, destH, Window { 0, destH, 0, destW }, sink);
+}
+
+bool FilteredStretch::StretchWindow(
+    MemoryImage& source, const RectD& srcPart, int destW, int destH, const Window& window, const RowSink& sink)
+{
     SourcePixels pixels;
-    Plan plan;
+    std::shared_ptr<const MadePlan> plan;
     if (!Prepare(source, srcPart, destW, destH, pixels, plan))
         return false;
-    Run(plan, pixels, FilteredStretch::Window { 0, destH, 0, destW }, sink);
+    Run(*plan, pixels, window, sink);
     return true;
 }
 
@@ -300,7 +342,7 @@ void MemoryImage::StretchBlitFiltered(
         src = selfCopy.get();
     }
     SourcePixels pixels;
-    Plan plan;
+    std::shared_ptr<const MadePlan> plan;
     if (!Prepare(*src, srcPart, destClip.mWidth, destClip.mHeight, pixels, plan))
         return;
 
@@ -313,7 +355,7 @@ void MemoryImage::StretchBlitFiltered(
     // Only the part inside this image is drawn.
     FilteredStretch::Window window { visible.mY - destClip.mY, visible.mHeight, visible.mX - destClip.mX,
         visible.mWidth };
-    Run(plan, pixels, window, [&](int row, const uint32_t* filtered, int count) {
+    Run(*plan, pixels, window, [&](int row, const uint32_t* filtered, int count) {
         uint32_t* dst = bits + static_cast<size_t>(destClip.mY + row) * mWidth + visible.mX;
         FilteredStretch::BlendRow(dst, filtered, count, target);
     });

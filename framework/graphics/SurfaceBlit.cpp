@@ -298,6 +298,16 @@ void BlitAdditiveOn(const L& l, const SurfaceTarget& target, const NativeSource&
     Tables tables = TablesOf(target);
     auto kernels = SurfaceKernelsFor(l, target.mStandardTables);
     auto layout = AnyOf(l);
+    if (!Mirrored && white && kernels.mVector && !source.mIndices) {
+        // Straight from the words: the whole placement in one call.
+        const Rect& sr = place.mSource;
+        size_t start
+            = static_cast<size_t>(sr.mY) * static_cast<size_t>(source.mWidth) + static_cast<size_t>(sr.mX);
+        kernels.mAddBlock(SpanStart<L>(target, place.mDestY, place.mDestX), RowStride<L>(target),
+            source.mWords + start, source.mRuns + start, source.mWidth, sr.mWidth, sr.mHeight, tables,
+            layout);
+        return;
+    }
     ForEachRow<L>(target, source, place, [&](const RowSource& row, Pixel* dst) {
         const uint32_t* words = row.mWords;
         if constexpr (Mirrored) {

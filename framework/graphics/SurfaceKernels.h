@@ -4,6 +4,7 @@
 #include "framework/graphics/SurfaceRules.h"
 #include "framework/kernels/BlitKernels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -51,6 +52,13 @@ template <typename Pixel> struct SurfaceRowKernels {
         const Layout& layout);
     void (*mAddColoredRow)(Pixel* dst, const uint32_t* words, int count, const SurfaceColorParams& color,
         const SurfaceRules::Tables& tables, const Layout& layout);
+    // The white additive loop over a block of rows: height rows of width
+    // words sourceStride words apart, with their run bytes (at the same
+    // offsets), onto rows dstStride pixels apart. The run bytes only let a
+    // loop pass over black runs, which leave their pixels alone anyway.
+    void (*mAddBlock)(Pixel* dst, ptrdiff_t dstStride, const uint32_t* words, const uint8_t* runs,
+        ptrdiff_t sourceStride, int width, int height, const SurfaceRules::Tables& tables,
+        const Layout& layout);
     // The loops work a vector at a time and pass over vectors of skipped
     // words at little cost: a walk may hand them whole rows.
     bool mVector;
@@ -152,10 +160,19 @@ void AddColoredRowScalar(typename L::Pixel* dst, const uint32_t* words, int coun
     }
 }
 
+template <class L>
+void AddBlockScalar(typename L::Pixel* dst, ptrdiff_t dstStride, const uint32_t* words, const uint8_t*,
+    ptrdiff_t sourceStride, int width, int height, const SurfaceRules::Tables& tables,
+    const SurfaceLayouts::Any<typename L::Pixel>& any)
+{
+    for (int j = 0; j < height; ++j)
+        AddRowScalar<L>(dst + j * dstStride, words + j * sourceStride, width, tables, any);
+}
+
 template <class L> constexpr SurfaceRowKernels<typename L::Pixel> ScalarKernels()
 {
     return { FillRowScalar<L>, OverRowScalar<L>, CopyRowScalar<typename L::Pixel>, ColoredRowScalar<L>,
-        AddRowScalar<L>, AddColoredRowScalar<L>, false };
+        AddRowScalar<L>, AddColoredRowScalar<L>, AddBlockScalar<L>, false };
 }
 
 // The vector forms (every entry set).
@@ -195,6 +212,7 @@ SurfaceRowKernels<typename L::Pixel> SurfaceKernelsAt(const L&, PixelKernelLevel
     if (!standardTables) {
         chosen.mAddRow = kernels.mAddRow;
         chosen.mAddColoredRow = kernels.mAddColoredRow;
+        chosen.mAddBlock = kernels.mAddBlock;
     }
     return chosen;
 }

@@ -14,6 +14,8 @@
 #error "define KOLVI_SURFACE_TARGET before including SurfaceSimd.h"
 #endif
 
+#include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
 using Kolvi::SurfaceColorParams;
@@ -92,6 +94,46 @@ template <class L> inline const SurfaceRowKernels<typename L::Pixel>* Narrower(i
 // Pixels per vector.
 constexpr int N32 = Ops::LANES32;
 constexpr int N16 = 2 * Ops::LANES32;
+
+// The span [start, end) of a row the additive loops must visit: without its
+// first run when that is black, and without the black runs after its last
+// other run, as far as a few steps of the run bytes find it (else up to the
+// row's end). True when the walk saw the whole span, and no black run in it.
+inline bool AdditiveSpan(const uint32_t* words, const uint8_t* runs, int width, int& start, int& end)
+{
+    constexpr int MAX_RUNS = 6;
+    auto black = [&](int i) { return (words[i] & 0xFFFFFF) == 0; };
+    // A run byte reaches at most past the row's end, where the walk stops.
+    auto runAt = [&](int i) { return std::max<int>(runs[i], 1); };
+    start = black(0) ? std::min(runAt(0), width) : 0;
+    int lastEnd = start;
+    bool gap = false;
+    int i = start;
+    for (int steps = 0; i < width && steps < MAX_RUNS; ++steps) {
+        int next = i + runAt(i);
+        if (!black(i)) {
+            gap = gap || lastEnd != i;
+            lastEnd = next;
+        }
+        i = next;
+    }
+    end = i < width ? width : std::min(lastEnd, width);
+    return i >= width && !gap;
+}
+
+// Asks for the cache lines of count pixels from p: the rows a block loop
+// draws a little later, which sprites scatter over the surface.
+template <typename Pixel> KOLVI_SURFACE_TARGET inline void PrefetchPixels(const Pixel* p, int count)
+{
+    const char* first = reinterpret_cast<const char*>(p);
+    const char* last = reinterpret_cast<const char*>(p + count) - 1;
+    for (const char* at = first; at <= last; at += 64)
+        _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(last, _MM_HINT_T0);
+}
+
+// Rows ahead that the block loops ask for.
+constexpr int PREFETCH_ROWS = 2;
 
 // ---- 32-bit pixels ------------------------------------------------------------
 
@@ -205,6 +247,14 @@ KOLVI_SURFACE_TARGET void ColoredRow888(uint32_t* dst, const uint32_t* words, in
     });
 }
 
+// The white additive rule on 32-bit pixels: a black word adds nothing and
+// keeps the whole pixel; any other clears the top byte.
+KOLVI_SURFACE_TARGET inline V AddWhite888(V d, V w, V rgb)
+{
+    V keep = Ops::Or(Ops::CmpEq32(Ops::And(w, rgb), Ops::Zero()), rgb);
+    return Ops::And(Ops::AddSat8(d, Ops::And(w, rgb)), keep);
+}
+
 KOLVI_SURFACE_TARGET void AddRow888(
     uint32_t* dst, const uint32_t* words, int count, const Tables& tables, const Any<uint32_t>& any)
 {
@@ -218,11 +268,46 @@ KOLVI_SURFACE_TARGET void AddRow888(
         V w = Ops::Load(pw);
         if (Ops::NoBitsSet(w, rgb))
             return;
-        // A black word adds nothing and keeps the whole pixel; any other
-        // clears the top byte.
-        V keep = Ops::Or(Ops::CmpEq32(Ops::And(w, rgb), Ops::Zero()), rgb);
-        Ops::Store(pd, Ops::And(Ops::AddSat8(Ops::Load(pd), Ops::And(w, rgb)), keep));
+        Ops::Store(pd, AddWhite888(Ops::Load(pd), w, rgb));
     });
+}
+
+// Each row from the start of its span by whole vectors; the span's last
+// vector is worked out first, from the pixels as they were, and stored last
+// over whatever the loop left there. Vectors may reach past the span into
+// its black runs, whose pixels stay as they are.
+KOLVI_SURFACE_TARGET void AddBlock888(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* words,
+    const uint8_t* runs, ptrdiff_t sourceStride, int width, int height, const Tables& tables,
+    const Any<uint32_t>& any)
+{
+    if (width < N32) {
+        for (int j = 0; j < height; ++j)
+            AddRow888(dst + j * dstStride, words + j * sourceStride, width, tables, any);
+        return;
+    }
+    V rgb = Ops::Set32(0x00FFFFFF);
+    for (int j = 0; j < height; ++j) {
+        uint32_t* d = dst + j * dstStride;
+        const uint32_t* w = words + j * sourceStride;
+        int start, end;
+        bool solid = AdditiveSpan(w, runs + j * sourceStride, width, start, end);
+        if (j + PREFETCH_ROWS < height)
+            PrefetchPixels(d + PREFETCH_ROWS * dstStride, width);
+        if (start >= end)
+            continue;
+        int last = std::max(end - N32, 0);
+        V tail = AddWhite888(Ops::Load(d + last), Ops::Load(w + last), rgb);
+        if (solid) {
+            // No black word in the span: every pixel the loop reaches takes
+            // the colour bytes alone.
+            for (int i = start; i < last; i += N32)
+                Ops::Store(d + i, Ops::And(Ops::AddSat8(Ops::Load(d + i), Ops::Load(w + i)), rgb));
+        } else {
+            for (int i = start; i < last; i += N32)
+                Ops::Store(d + i, AddWhite888(Ops::Load(d + i), Ops::Load(w + i), rgb));
+        }
+        Ops::Store(d + last, tail);
+    }
 }
 
 KOLVI_SURFACE_TARGET void AddColoredRow888(uint32_t* dst, const uint32_t* words, int count,
@@ -444,12 +529,30 @@ KOLVI_SURFACE_TARGET void AddColoredRow16(uint16_t* dst, const uint32_t* words, 
     });
 }
 
+template <class L>
+KOLVI_SURFACE_TARGET void AddBlock16(uint16_t* dst, ptrdiff_t dstStride, const uint32_t* words,
+    const uint8_t* runs, ptrdiff_t sourceStride, int width, int height, const Tables& tables,
+    const Any<uint16_t>& any)
+{
+    for (int j = 0; j < height; ++j) {
+        int start, end;
+        AdditiveSpan(words + j * sourceStride, runs + j * sourceStride, width, start, end);
+        if (j + PREFETCH_ROWS < height)
+            PrefetchPixels(dst + (j + PREFETCH_ROWS) * dstStride, width);
+        if (start < end)
+            AddRow16<L>(
+                dst + j * dstStride + start, words + j * sourceStride + start, end - start, tables, any);
+    }
+}
+
 template <class L> SurfaceRowKernels<uint16_t> Kernels16()
 {
-    return { FillRow16<L>, OverRow16<L>, CopyRow16, ColoredRow16<L>, AddRow16<L>, AddColoredRow16<L>, true };
+    return { FillRow16<L>, OverRow16<L>, CopyRow16, ColoredRow16<L>, AddRow16<L>, AddColoredRow16<L>,
+        AddBlock16<L>, true };
 }
 
 inline SurfaceRowKernels<uint32_t> Kernels32()
 {
-    return { FillRow888, OverRow888, CopyRow888, ColoredRow888, AddRow888, AddColoredRow888, true };
+    return { FillRow888, OverRow888, CopyRow888, ColoredRow888, AddRow888, AddColoredRow888, AddBlock888,
+        true };
 }

@@ -1,3 +1,4 @@
+#include "framework/graphics/ColumnPicker.h"
 #include "framework/graphics/SourcePixels.h"
 #include "framework/graphics/SurfaceBlitPlace.h"
 #include "framework/graphics/SurfaceDraw.h"
@@ -100,11 +101,13 @@ bool StretchLines(const L& l, const SurfaceTarget& target, const NativeSource& s
         return false;
     using Pixel = typename L::Pixel;
     int width = destClip.mWidth;
-    std::vector<uint32_t> columns(static_cast<size_t>(width));
+    std::vector<int32_t> columns(static_cast<size_t>(width));
     int64_t fx = setup.mX0;
     for (int j = 0; j < width; ++j, fx += setup.mStepX)
-        columns[static_cast<size_t>(Mirrored ? width - 1 - j : j)] = static_cast<uint32_t>(fx >> 16);
+        columns[static_cast<size_t>(Mirrored ? width - 1 - j : j)] = static_cast<int32_t>(fx >> 16);
     std::vector<uint32_t> line(static_cast<size_t>(width));
+    ColumnPicker picker(columns.data(), width, GetPixelKernelLevel());
+    const uint32_t* words = nullptr;
     auto layout = AnyOf(l);
     Pixel* firstRow = SpanStart<L>(target, destClip.mY, destClip.mX);
     ptrdiff_t stride = RowStride<L>(target);
@@ -114,14 +117,17 @@ bool StretchLines(const L& l, const SurfaceTarget& target, const NativeSource& s
         int64_t row = fy >> 16;
         if (row != lineRow) {
             size_t rowOffset = static_cast<size_t>(row) * static_cast<size_t>(source.mWidth);
-            for (int j = 0; j < width; ++j) {
-                size_t at = rowOffset + columns[static_cast<size_t>(j)];
-                line[static_cast<size_t>(j)]
-                    = Palette ? source.mWords[source.mIndices[at]] : source.mWords[at];
+            if constexpr (Palette) {
+                for (int j = 0; j < width; ++j)
+                    line[static_cast<size_t>(j)]
+                        = source.mWords[source.mIndices[rowOffset + static_cast<size_t>(columns[j])]];
+                words = line.data();
+            } else {
+                words = picker.Pick(source.mWords + rowOffset, line.data());
             }
             lineRow = row;
         }
-        kernels.mOverRow(firstRow + i * stride, line.data(), width, layout);
+        kernels.mOverRow(firstRow + i * stride, words, width, layout);
     }
     return true;
 }

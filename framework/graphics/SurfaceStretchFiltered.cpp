@@ -3,7 +3,11 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/SurfaceDraw.h"
+#include "framework/graphics/SurfaceKernels.h"
+#include "framework/graphics/SurfaceLayout.h"
+#include "framework/graphics/SurfaceRules.h"
 #include "framework/kernels/BlitKernels.h"
+#include "framework/kernels/PixelBlend.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -34,6 +38,17 @@ inline __m128i NarrowChannel(__m128i p, int position, uint32_t mask, int bits, i
     return _mm_and_si128(_mm_sll_epi32(c, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(static_cast<int>(mask)));
 }
 
+} // namespace
+
+bool FilteredStretch::Detail::IsEightBitChannels(const NativeDisplay& display)
+{
+    return display.mRedBits == 8 && display.mRedShift == 16 && display.mRedMask == 0xFF0000u
+        && display.mGreenBits == 8 && display.mGreenShift == 8 && display.mGreenMask == 0xFF00u
+        && display.mBlueBits == 8 && display.mBlueShift == 0 && display.mBlueMask == 0xFFu;
+}
+
+namespace {
+
 // NativeOfFiltered over a row, four pixels at a time. Onto a clear pixel a
 // filtered pixel of alpha a > 0 keeps a and gives each channel c * 255 / 256,
 // which is c - 1 for c > 0; the native word premultiplies each channel by
@@ -45,6 +60,7 @@ void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const Nativ
         j = FilteredStretch::Detail::NativeWordsAvx2(filtered, words, count, display);
     if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
         const __m128i zero = _mm_setzero_si128();
+        const bool eightBits = FilteredStretch::Detail::IsEightBitChannels(display);
         for (; j + 4 <= count; j += 4) {
             __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
             __m128i a = _mm_srli_epi32(s, 24);
@@ -55,10 +71,15 @@ void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const Nativ
             __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi32(0x00FF00FF)), a1), 8);
             __m128i ga = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), a1), 8);
             __m128i p = _mm_or_si128(br, _mm_slli_epi32(_mm_and_si128(ga, _mm_set1_epi32(0xFF)), 8));
-            __m128i native = _mm_or_si128(_mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u))),
-                _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits, display.mRedShift),
-                    _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask, display.mGreenBits, display.mGreenShift),
-                        NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits, display.mBlueShift))));
+            __m128i alpha = _mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+            __m128i native = eightBits ? _mm_or_si128(alpha, p)
+                                       : _mm_or_si128(alpha,
+                                           _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits,
+                                                            display.mRedShift),
+                                               _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask,
+                                                                display.mGreenBits, display.mGreenShift),
+                                                   NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits,
+                                                       display.mBlueShift))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), native);
         }
     }
@@ -81,15 +102,75 @@ void RunLengths(const uint32_t* words, uint8_t* runs, int count, ClassOf classOf
     }
 }
 
+uint32_t ChannelOf(const Color& c, int channel)
+{
+    return static_cast<uint32_t>(channel == 0 ? c.mRed : (channel == 1 ? c.mGreen : c.mBlue));
+}
+
+// The vector row loops decide each pixel by its own native word, so the run
+// blits hand them whole rows; here the rows go to them straight, with no
+// runs to build. The window is the part of destClip on the surface, the part
+// the blits would keep. False when the loops are not vector ones.
+template <class L>
+bool DrawDirect(const L& l, const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
+    const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode)
+{
+    using Pixel = typename L::Pixel;
+    const bool additive = drawMode != DRAWMODE_NORMAL;
+    auto kernels = SurfaceKernelsFor(l, additive && target.mStandardTables);
+    if (!kernels.mVector)
+        return false;
+    int64_t left = std::max<int64_t>(destClip.mX, 0);
+    int64_t top = std::max<int64_t>(destClip.mY, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(destClip.mX) + destClip.mWidth, target.mPixels.mWidth);
+    int64_t bottom
+        = std::min<int64_t>(static_cast<int64_t>(destClip.mY) + destClip.mHeight, target.mPixels.mHeight);
+    if (right <= left || bottom <= top)
+        return true;
+    const Color c = PixelBlend::Clamped(color);
+    const bool white = c == Color::White;
+    SurfaceColorParams params { { 0, 0, 0 }, static_cast<uint32_t>(c.mAlpha) };
+    for (int ch = 0; ch < 3; ++ch)
+        params.mK[ch] = params.mAlpha * ChannelOf(c, ch) / 255;
+    const SurfaceRules::Tables tables = SurfaceRules::TablesOf(target);
+    const auto layout = AnyOf(l);
+    FilteredStretch::Window window { static_cast<int>(top - destClip.mY), static_cast<int>(bottom - top),
+        static_cast<int>(left - destClip.mX), static_cast<int>(right - left) };
+    std::vector<uint32_t> words(static_cast<size_t>(window.mColumns));
+    FilteredStretch::StretchWindow(source, srcPart, destClip.mWidth, destClip.mHeight, window,
+        [&](int row, const uint32_t* filtered, int count) {
+            NativeRow(filtered, words.data(), count, display);
+            Pixel* dst = SurfaceLayouts::RowOf<L>(target, destClip.mY + row) + left;
+            if (additive) {
+                if (white)
+                    kernels.mAddRow(dst, words.data(), count, tables, layout);
+                else
+                    kernels.mAddColoredRow(dst, words.data(), count, params, tables, layout);
+            } else if (white) {
+                kernels.mOverRow(dst, words.data(), count, layout);
+            } else {
+                kernels.mColoredRow(dst, words.data(), count, params, layout);
+            }
+        });
+    return true;
+}
+
 } // namespace
 
 // Each row becomes the row of the temporary image it stands for (the
 // filtered pixels blended onto clear ones), its native words and runs, and
-// goes through the blit that image would take.
+// goes through the blit that image would take (at the vector levels, through
+// the row loops that blit ends in).
 void SurfaceStretchFiltered(const SurfaceTarget& target, const NativeDisplay& display, MemoryImage& source,
     const RectD& srcPart, const Rect& destClip, const Color& color, int drawMode)
 {
     if (!target.IsDrawable() || destClip.mWidth <= 0 || destClip.mHeight <= 0)
+        return;
+    bool drawn = false;
+    SurfaceLayouts::WithLayout(target, [&](const auto& l) {
+        drawn = DrawDirect(l, target, display, source, srcPart, destClip, color, drawMode);
+    });
+    if (drawn)
         return;
     const bool additive = drawMode != DRAWMODE_NORMAL;
     std::vector<uint32_t> words(static_cast<size_t>(destClip.mWidth));

@@ -25,6 +25,7 @@ KOLVI_AVX2 inline __m256i NarrowChannel(__m256i p, int position, uint32_t mask, 
 KOLVI_AVX2 int NativeWordsAvx2(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display)
 {
     const __m256i zero = _mm256_setzero_si256();
+    const bool eightBits = IsEightBitChannels(display);
     int j = 0;
     for (; j + 8 <= count; j += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(filtered + j));
@@ -37,10 +38,15 @@ KOLVI_AVX2 int NativeWordsAvx2(const uint32_t* filtered, uint32_t* words, int co
             = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t, _mm256_set1_epi32(0x00FF00FF)), a1), 8);
         __m256i ga = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t, 8), a1), 8);
         __m256i p = _mm256_or_si256(br, _mm256_slli_epi32(_mm256_and_si256(ga, _mm256_set1_epi32(0xFF)), 8));
-        __m256i native = _mm256_or_si256(_mm256_and_si256(t, _mm256_set1_epi32(static_cast<int>(0xFF000000u))),
-            _mm256_or_si256(NarrowChannel(p, 16, display.mRedMask, display.mRedBits, display.mRedShift),
-                _mm256_or_si256(NarrowChannel(p, 8, display.mGreenMask, display.mGreenBits, display.mGreenShift),
-                    NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits, display.mBlueShift))));
+        __m256i alpha = _mm256_and_si256(t, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+        __m256i native = eightBits ? _mm256_or_si256(alpha, p)
+                                   : _mm256_or_si256(alpha,
+                                       _mm256_or_si256(
+                                           NarrowChannel(p, 16, display.mRedMask, display.mRedBits, display.mRedShift),
+                                           _mm256_or_si256(NarrowChannel(p, 8, display.mGreenMask, display.mGreenBits,
+                                                               display.mGreenShift),
+                                               NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits,
+                                                   display.mBlueShift))));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + j), native);
     }
     return j;

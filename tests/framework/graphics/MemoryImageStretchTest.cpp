@@ -260,3 +260,88 @@ TEST(MemoryImageStretch, FilteredStretchAtManyFactorsMatchesThePlainRules)
         }
     }
 }
+
+// Stretches whose every output column reads two neighbouring source pixels
+// (enlarging, and halving exactly), at widths from one pixel to past two
+// vector blocks, whole and clipped on the left, from the middle of the source
+// and from its right edge: every kernel level against the plain rules.
+TEST(MemoryImageStretch, FilteredColumnsOfTwoPixelsMatchThePlainRules)
+{
+    Material material(6061);
+    Pixels source = material.Picture(80, 12);
+    const int widths[] = { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33 };
+    for (int w : widths) {
+        for (int round = 0; round < 4; ++round) {
+            bool halving = round % 2 == 1;
+            bool edge = round >= 2;
+            int sourceWidth = halving ? 2 * w : (w + 1) / 2;
+            Rect sourceRect(edge ? 80 - sourceWidth : 3, 2, sourceWidth, 8);
+            Rect destRect(round == 1 && w > 1 ? -1 : 1, 1, halving ? w : 2 * sourceWidth, halving ? 4 : 16);
+            Pixels start = material.Picture(destRect.mWidth + 2, destRect.mHeight + 2);
+            for (uint32_t& p : start.mWords)
+                p |= 0xFF000000u;
+            Rect clip(0, 0, start.mWidth, start.mHeight);
+            RectD srcPart;
+            Rect destClip;
+            ASSERT_TRUE(Kolvi::ClipStretchRects(sourceRect, clip, destRect, srcPart, destClip));
+            Pixels want = start;
+            StretchFiltered(want, source, destClip, srcPart, Color::White, 0);
+            for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+                KernelLevelScope scope(level);
+                Pixels got = Stretch(source, start, destRect, sourceRect, clip, false);
+                ASSERT_EQ(FirstDifference(got, want), "") << LevelName(level) << " width " << w << " round " << round;
+            }
+        }
+    }
+}
+
+// The plain rules onto start for a destination that may leave it: drawn on a
+// larger picture around start, then cut back to it.
+Pixels FilteredOnto(const Pixels& start, const Pixels& source, const Rect& destClip, const RectD& srcPart)
+{
+    const int pad = 40;
+    Pixels big = Uniform(start.mWidth + 2 * pad, start.mHeight + 2 * pad, 0);
+    for (int y = 0; y < start.mHeight; ++y)
+        for (int x = 0; x < start.mWidth; ++x)
+            big.At(x + pad, y + pad) = start.At(x, y);
+    Rect moved(destClip.mX + pad, destClip.mY + pad, destClip.mWidth, destClip.mHeight);
+    StretchFiltered(big, source, moved, srcPart, Color::White, 0);
+    Pixels cut = start;
+    for (int y = 0; y < start.mHeight; ++y)
+        for (int x = 0; x < start.mWidth; ++x)
+            cut.At(x, y) = big.At(x + pad, y + pad);
+    return cut;
+}
+
+// The same stretch drawn again and again, as a picture drawn every frame is:
+// of different pictures of one size and of a picture one column wider, and
+// hanging off the image's edges by different amounts (the same weights,
+// another part of them drawn), each time as the plain rules draw it.
+TEST(MemoryImageStretch, FilteredStretchDrawnAgainMatchesThePlainRules)
+{
+    Material material(7919);
+    const Pixels pictures[] = { material.Picture(50, 40), material.Picture(50, 40), material.Picture(51, 40) };
+    const RectD srcPart(4, 6, 40, 30);
+    // The last three draw 64 x 48 pixels of the same 80 x 60 picture.
+    const Rect destClips[] = { Rect(2, 1, 60, 45), Rect(3, 2, 20, 15), Rect(-5, -4, 80, 60), Rect(-9, -4, 80, 60),
+        Rect(-9, -8, 80, 60) };
+    Pixels start = material.Picture(64, 48);
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        KernelLevelScope scope(level);
+        for (int round = 0; round < 3; ++round) {
+            const Pixels& source = pictures[round];
+            for (const Rect& destClip : destClips) {
+                Pixels want = FilteredOnto(start, source, destClip, srcPart);
+                for (int again = 0; again < 2; ++again) {
+                    MemoryImage src, dest;
+                    Load(src, source);
+                    Load(dest, start);
+                    dest.StretchBlitFiltered(&src, destClip, srcPart, Color::White, 0);
+                    ASSERT_EQ(FirstDifference(Read(dest), want), "") << LevelName(level) << " case "
+                                                                     << (&destClip - destClips) << " round "
+                                                                     << round << " again " << again;
+                }
+            }
+        }
+    }
+}

@@ -223,3 +223,45 @@ TEST(SurfaceBlitDifferential, MatchesTheReference)
     }
     EXPECT_GT(changed, 600);
 }
+
+// White additive balls (black around a drawn disc) of sizes around the vector
+// widths, whole and hanging over each edge of the surface, at every kernel
+// level against the reference.
+TEST(SurfaceBlit, AdditiveBallsMatchTheReference)
+{
+    DrawReference::Material random(2024);
+    for (int size : { 8, 9, 17, 33, 64, 65 }) {
+        Pixels ball = DrawTest::Uniform(size, size, 0);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+                if (dx * dx + dy * dy < size * size * 8 / 10)
+                    ball.At(x, y) = (static_cast<uint32_t>(random.Between(1, 255)) << 24)
+                        | static_cast<uint32_t>(random.Next(1 << 24));
+            }
+        }
+        for (const Format& f : { Format888(), Format565() }) {
+            SourceImage image(ball, f);
+            const std::pair<int, int> places[] = { { 3, 2 }, { -size / 2, 1 }, { 70 - size / 3, 4 },
+                { 5, -size / 3 }, { 2, 40 - size / 2 } };
+            for (auto [x, y] : places) {
+                Surface start(f, 70, 40, 2);
+                start.Randomise(random);
+                Surface want = start;
+                // The reference draws where it is told: the visible pixels only.
+                int left = std::max(0, -x), top = std::max(0, -y);
+                Rect visible(left, top, std::min(size, 70 - x) - left, std::min(size, 40 - y) - top);
+                BlitAdditive(want, ball, x + left, y + top, visible, Color::White, false);
+                for (Kolvi::PixelKernelLevel level : DrawTest::KernelLevels()) {
+                    DrawTest::KernelLevelScope scope(level);
+                    Surface got = start;
+                    Kolvi::SurfaceBlitAdditiveRuns(
+                        got.Target(), image.Additive(), x, y, Rect(0, 0, size, size), Color::White, false);
+                    ASSERT_EQ(FirstDifference(got, want), "")
+                        << f.mName << " size " << size << " at " << x << ", " << y << " "
+                        << DrawTest::LevelName(level);
+                }
+            }
+        }
+    }
+}

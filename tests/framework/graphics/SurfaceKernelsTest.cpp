@@ -118,8 +118,101 @@ TEST(SurfaceKernels, NonStandardTablesKeepTheAdditiveLoopsScalar)
     auto chosen = SurfaceKernelsAt(Layout565 {}, BestPixelKernelLevel(), false);
     EXPECT_EQ(chosen.mAddRow, scalar.mAddRow);
     EXPECT_EQ(chosen.mAddColoredRow, scalar.mAddColoredRow);
+    EXPECT_EQ(chosen.mAddBlock, scalar.mAddBlock);
     // Layouts that are no display format only have the scalar loops.
     Any<uint32_t> bgr { { 0xFF, 0xFF00, 0xFF0000 }, { 0, 8, 16 }, { 8, 8, 8 } };
     EXPECT_EQ(SurfaceKernelsAt(bgr, BestPixelKernelLevel(), true).mOverRow,
         SurfaceKernelsAt(bgr, PIXELKERNEL_SCALAR, true).mOverRow);
+}
+
+namespace {
+
+// One row of a source picture for the additive block loop, by shape: the
+// usual mix of short runs, a ball's row (black, drawn, black), all black,
+// all drawn, and drawn runs split by short black gaps.
+void AdditiveRowShape(DrawReference::Material& random, uint32_t* row, int width, int shape)
+{
+    auto drawn = [&] {
+        // Every channel at least half lit, so the word keeps colour bits in
+        // every format.
+        uint32_t alpha = static_cast<uint32_t>(random.Between(128, 255));
+        return (alpha << 24) | 0x808080u | static_cast<uint32_t>(random.Next(1 << 24));
+    };
+    int lead = random.Between(0, width), body = random.Between(0, width - lead);
+    for (int x = 0; x < width; ++x) {
+        switch (shape) {
+        case 0:
+            break; // left as the picture made it
+        case 1:
+            row[x] = x >= lead && x < lead + body ? drawn() : 0;
+            break;
+        case 2:
+            row[x] = 0;
+            break;
+        case 3:
+            row[x] = drawn();
+            break;
+        default:
+            row[x] = x % 11 < 9 ? drawn() : 0;
+            break;
+        }
+    }
+}
+
+template <class L> void CompareAddBlocks(const SurfaceReference::Format& format, uint32_t seed)
+{
+    using Pixel = typename L::Pixel;
+    L layout;
+    Any<Pixel> any = AnyOf(layout);
+    std::vector<int> tables[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        int top = (1 << layout.BITS[ch]) - 1;
+        for (int i = 0; i < 2 * top + 1; ++i)
+            tables[ch].push_back(std::min(i, top));
+    }
+    SurfaceRules::Tables t { { tables[0].data(), tables[1].data(), tables[2].data() } };
+    auto scalar = SurfaceKernelsAt(layout, PIXELKERNEL_SCALAR, true);
+    DrawReference::Material random(seed);
+    // Widths around the vector sizes, and past the longest run a run byte holds.
+    for (int width : { 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 33, 64, 70, 300 }) {
+        for (int round = 0; round < 6; ++round) {
+            int height = 10;
+            DrawReference::Pixels picture = random.Picture(width, height);
+            for (int y = 0; y < height; ++y)
+                AdditiveRowShape(random, &picture.At(0, y), width, (y + round) % 5);
+            SurfaceTest::SourceImage image(picture, format);
+            Kolvi::NativeSource source = image.Additive();
+            // Source rows cut on every side, onto rows with room on both sides.
+            int left = random.Between(0, width / 3), right = random.Between(0, width / 3);
+            int cut = std::max(1, width - left - right);
+            int top = random.Between(0, 2), rows = height - top - random.Between(0, 2);
+            ptrdiff_t stride = width + 11;
+            std::vector<Pixel> start(static_cast<size_t>(stride * (rows + 1)));
+            for (Pixel& p : start)
+                p = static_cast<Pixel>(random.Next(1 << 16) | (random.Next(1 << 16) << 16));
+            size_t from = static_cast<size_t>(top) * static_cast<size_t>(width) + static_cast<size_t>(left);
+            auto run = [&](const SurfaceRowKernels<Pixel>& k, std::vector<Pixel>& dst) {
+                k.mAddBlock(dst.data() + 5, stride, source.mWords + from, source.mRuns + from, width, cut,
+                    rows, t, any);
+            };
+            std::vector<Pixel> want = start;
+            run(scalar, want);
+            for (PixelKernelLevel level : DrawTest::KernelLevels()) {
+                std::vector<Pixel> got = start;
+                run(SurfaceKernelsAt(layout, level, true), got);
+                ASSERT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Pixel)), 0)
+                    << format.mName << " " << DrawTest::LevelName(level) << " width " << width << " cut "
+                    << cut << " round " << round;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(SurfaceKernels, AdditiveBlocksMatchTheScalarRows)
+{
+    CompareAddBlocks<Layout565>(SurfaceReference::Format565(), 11);
+    CompareAddBlocks<Layout555>(SurfaceReference::Format555(), 12);
+    CompareAddBlocks<Layout888>(SurfaceReference::Format888(), 13);
 }

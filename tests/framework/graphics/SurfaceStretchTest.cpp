@@ -200,3 +200,55 @@ TEST(SurfaceStretchDifferential, MatchesTheReference)
     }
     EXPECT_GT(changed, 600);
 }
+
+// The filtered stretch at each vector level against the scalar level, which
+// blits every row by its runs: on every layout, plain, coloured and
+// additive, with the destination partly off each edge of the surface (only
+// the part on it is drawn) and widths on both sides of the vector blocks.
+TEST(SurfaceStretchDifferential, FilteredMatchesTheScalarLevel)
+{
+    DrawReference::Material random(5150);
+    struct Case {
+        Rect mDestClip;
+        RectD mSrcPart;
+    };
+    // Onto a 40 x 30 surface from a 30 x 20 picture.
+    const Case cases[] = {
+        { Rect(2, 3, 17, 9), RectD(1, 2, 8.5, 4.5) }, // enlarging
+        { Rect(1, 1, 13, 9), RectD(2, 1, 26, 18) }, // halving
+        { Rect(-5, 4, 33, 7), RectD(0.5, 3, 29.5, 14) }, // off the left
+        { Rect(20, -3, 31, 12), RectD(3, 0, 20, 6) }, // off the top and the right
+        { Rect(7, 22, 9, 15), RectD(0, 10, 30, 10) }, // off the bottom
+        { Rect(-6, -4, 52, 41), RectD(0, 0, 30, 20) }, // off every edge
+        { Rect(3, 5, 1, 1), RectD(4, 4, 3, 3) }, // one pixel
+        { Rect(45, 2, 8, 8), RectD(0, 0, 8, 8) }, // beside the surface
+    };
+    Pixels picture = random.Picture(30, 20);
+    int changed = 0;
+    for (const Format& f : AllFormats()) {
+        for (const Case& c : cases) {
+            for (int round = 0; round < 4; ++round) {
+                Color colour = round % 2 == 0 ? Color::White : random.Colour();
+                int mode = round >= 2 ? Kolvi::DRAWMODE_ADDITIVE : Kolvi::DRAWMODE_NORMAL;
+                Surface start(f, 40, 30);
+                start.Randomise(random);
+                auto drawn = [&](Kolvi::PixelKernelLevel level) {
+                    DrawTest::KernelLevelScope scope(level);
+                    SourceImage image(picture, f);
+                    Surface s = start;
+                    Kolvi::SurfaceStretchFiltered(
+                        s.Target(), s.Display(), image.mImage, c.mSrcPart, c.mDestClip, colour, mode);
+                    return s;
+                };
+                Surface want = drawn(Kolvi::PIXELKERNEL_SCALAR);
+                changed += want.mBytes != start.mBytes ? 1 : 0;
+                for (Kolvi::PixelKernelLevel level : DrawTest::KernelLevels()) {
+                    ASSERT_EQ(FirstDifference(drawn(level), want), "")
+                        << f.mName << " case " << (&c - cases) << " round " << round << " "
+                        << DrawTest::LevelName(level);
+                }
+            }
+        }
+    }
+    EXPECT_GT(changed, 120);
+}
