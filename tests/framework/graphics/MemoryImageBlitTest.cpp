@@ -249,7 +249,7 @@ TEST(MemoryImageBlit, AdditiveDrawsFollowTheSourcesChanges)
 
 // The sprite draws that go to one call per rectangle (opaque destination,
 // colourised, white additive of a translucent source) clipped on each side
-// and from a part of the source, at every level: the pixels inside match
+// and from a rectangle inside the source, at every level: the pixels inside match
 // the plain rules, those outside and the guard word stay.
 TEST(MemoryImageBlit, ClippedSpriteDrawsAtEveryLevel)
 {
@@ -261,7 +261,7 @@ TEST(MemoryImageBlit, ClippedSpriteDrawsAtEveryLevel)
         { Color(90, 200, 255, 77), 0 }, { Color::White, 1 } };
     Material material(61);
     Pixels sprite = material.Picture(19, 13);
-    const Rect part(1, 2, 17, 11);
+    const Rect from(1, 2, 17, 11);
     for (Kolvi::PixelKernelLevel level : KernelLevels()) {
         KernelLevelScope scope(level);
         for (auto [c, mode] : draws) {
@@ -272,16 +272,16 @@ TEST(MemoryImageBlit, ClippedSpriteDrawsAtEveryLevel)
                 MemoryImage source, dest;
                 Load(source, sprite);
                 Load(dest, start);
-                dest.Blit(&source, at.mX, at.mY, part, c, mode);
+                dest.Blit(&source, at.mX, at.mY, from, c, mode);
 
                 // The reference draws into a margin wide enough for the
-                // whole part, then keeps the image's window.
+                // whole rectangle, then keeps the image's window.
                 const int margin = 20;
                 Pixels padded = Uniform(start.mWidth + 2 * margin, start.mHeight + 2 * margin, 0xFF000000u);
                 for (int y = 0; y < start.mHeight; ++y)
                     for (int x = 0; x < start.mWidth; ++x)
                         padded.At(x + margin, y + margin) = start.At(x, y);
-                Blit(padded, true, sprite, source.mHasAlpha, at.mX + margin, at.mY + margin, part, c, mode);
+                Blit(padded, true, sprite, source.mHasAlpha, at.mX + margin, at.mY + margin, from, c, mode);
                 Pixels want = start;
                 for (int y = 0; y < start.mHeight; ++y)
                     for (int x = 0; x < start.mWidth; ++x)
