@@ -28,11 +28,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
   # -O1 with line tables: reports keep their file and line, and the build
-  # takes far less time than -O2 -g.
+  # takes far less time than -O2 -g. Each test program runs as one test: a
+  # sanitizer start per test case would cost more than the tests, and the
+  # Release run above already runs every case alone.
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DKOLVI_BUILD_BENCH=OFF >/dev/null
+        -DKOLVI_BUILD_BENCH=OFF -DKOLVI_WHOLE_TEST_PROGRAMS=ON >/dev/null
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -72,9 +72,9 @@ function(kolvi_test target)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
-  if(KOLVI_TSAN)
+  if(KOLVI_TSAN OR KOLVI_WHOLE_TEST_PROGRAMS)
     # One run of the whole program: a sanitizer start per test would cost
-    # more than the tests.
+    # more than the tests (about 0.5 s of start-up against 0.2 s of testing).
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES TIMEOUT 1200)
   else()

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 using namespace Kolvi;
@@ -96,11 +98,22 @@ void WriteHookMark()
 
 TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
 {
-    // Forked without exec, so the child writes into this test's folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    TempDir temp;
-    const std::string out = temp.File("out.txt");
-    gHookFile = temp.File("hook.txt");
+    // The child starts afresh (a fork of a process whose earlier tests left
+    // threads behind may not start threads of its own under a thread
+    // checker) and finds the parent's folder through the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static const char kFolderVariable[] = "KOLVI_FATAL_EXIT_TEST_FOLDER";
+    std::optional<TempDir> temp;
+    std::string folder;
+    if (const char* shared = std::getenv(kFolderVariable)) {
+        folder = shared;
+    } else {
+        temp.emplace();
+        folder = temp->Path();
+        setenv(kFolderVariable, folder.c_str(), 1);
+    }
+    const std::string out = folder + "/out.txt";
+    gHookFile = folder + "/hook.txt";
     EXPECT_EXIT(
         {
             AddFatalExitHook(&WriteHookMark);
@@ -120,4 +133,5 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
     EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
+    unsetenv(kFolderVariable);
 }
