@@ -22,15 +22,19 @@ jobs="$(nproc)"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A CI run starts each test program once (every case still runs, in one
+# process); a local run starts each case alone, which also shows that no case
+# leans on what an earlier one left behind.
+whole=OFF
+if [ "${CI:-}" = "true" ]; then whole=ON; fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOLVI_WHOLE_TEST_PROGRAMS="$whole" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
   # -O1 with line tables: reports keep their file and line, and the build
   # takes far less time than -O2 -g. Each test program runs as one test: a
-  # sanitizer start per test case would cost more than the tests, and the
-  # Release run above already runs every case alone.
+  # sanitizer start per test case would cost more than the tests.
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \

@@ -13,7 +13,11 @@ fuzz_jobs=$(( jobs < 4 ? jobs : 4 ))
 out=build-fuzz
 
 export CC=clang-14 CXX=clang++-14
+# -O1 with line tables: a finding keeps its file and line, and the readers
+# build in far less time than at -O2 -g.
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_FUZZ=ON \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DKOLVI_BUILD_TESTS=OFF -DKOLVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target kolvi_fuzzers
 
