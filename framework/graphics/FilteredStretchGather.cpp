@@ -226,15 +226,12 @@ void Detail::GatherPairs(
         _mm_storeu_ps(out + static_cast<size_t>(j) * 4, PairCell(row, taps[j], pairWeights[j]));
 }
 
-void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+namespace {
+
+// Writes the pixels whose channel sums (16.16, one pixel a vector) sums(j)
+// gives, saturated to bytes, four pixels a store.
+template <class Sums> inline void StoreSums(int count, uint32_t* out, Sums sums)
 {
-    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
-    auto sums = [&](int c) {
-        __m128 s = _mm_add_ps(
-            _mm_mul_ps(PairCell(top, taps[c], weights[c]), u), _mm_mul_ps(PairCell(bottom, taps[c], weights[c]), l));
-        return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
-    };
     int j = 0;
     for (; j + 4 <= count; j += 4) {
         __m128i p = _mm_packus_epi16(
@@ -245,6 +242,20 @@ void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const Ce
         __m128i v = _mm_packs_epi32(sums(j), sums(j));
         out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
     }
+}
+
+} // namespace
+
+void Detail::WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
+{
+    const __m128 u = _mm_set1_ps(upper), l = _mm_set1_ps(lower);
+    auto sums = [&](int c) {
+        __m128 s = _mm_add_ps(
+            _mm_mul_ps(PairCell(top, taps[c], weights[c]), u), _mm_mul_ps(PairCell(bottom, taps[c], weights[c]), l));
+        return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
+    };
+    StoreSums(count, out, sums);
 }
 
 namespace {
@@ -260,16 +271,7 @@ template <int N> void WeightRowsOf(const float* const* rows, const float* weight
             s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(rows[k] + c * 4), w[k]));
         return _mm_srai_epi32(_mm_cvttps_epi32(s), 16);
     };
-    int j = 0;
-    for (; j + 4 <= count; j += 4) {
-        __m128i p = _mm_packus_epi16(
-            _mm_packs_epi32(sums(j), sums(j + 1)), _mm_packs_epi32(sums(j + 2), sums(j + 3)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), p);
-    }
-    for (; j < count; ++j) {
-        __m128i v = _mm_packs_epi32(sums(j), sums(j));
-        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-    }
+    StoreSums(count, out, sums);
 }
 
 } // namespace

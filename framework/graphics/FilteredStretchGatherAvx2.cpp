@@ -38,12 +38,27 @@ KOLVI_AVX2 inline __m256 TwoPairs(const uint32_t* row, const CellTaps* taps, con
     return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
 }
 
-template <int N>
-KOLVI_AVX2 int WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
+// Writes the pixels whose channel sums (16.16, two pixels a vector)
+// two(j) gives for j and j + 1, saturated to bytes, eight pixels a store;
+// answers how many it wrote (the rest, fewer than eight, is the caller's).
+template <class Two> KOLVI_AVX2 inline int StoreSums(int count, uint32_t* out, Two two)
 {
     // packs and packus work within each 128-bit half: the eight pixels come
     // out as j, j+2, j+4, j+6 | j+1, j+3, j+5, j+7.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        __m256i low = _mm256_packs_epi32(two(j), two(j + 2));
+        __m256i high = _mm256_packs_epi32(two(j + 4), two(j + 6));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+    }
+    return j;
+}
+
+template <int N>
+KOLVI_AVX2 int WeightRowsOf(const float* const* rows, const float* weights, int count, uint32_t* out)
+{
     __m256 w[N];
     for (int k = 0; k < N; ++k)
         w[k] = _mm256_set1_ps(weights[k]);
@@ -53,14 +68,7 @@ KOLVI_AVX2 int WeightRowsOf(const float* const* rows, const float* weights, int 
             s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_loadu_ps(rows[k] + c * 4), w[k]));
         return _mm256_srai_epi32(_mm256_cvttps_epi32(s), 16);
     };
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        __m256i low = _mm256_packs_epi32(two(j), two(j + 2));
-        __m256i high = _mm256_packs_epi32(two(j + 4), two(j + 6));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
-    }
-    return j;
+    return StoreSums(count, out, two);
 }
 
 } // namespace
@@ -89,23 +97,13 @@ KOLVI_AVX2 int GatherPairsAvx2(
 KOLVI_AVX2 int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
     const PairWeights* weights, float upper, float lower, int count, uint32_t* out)
 {
-    // As WeightRowsOf: the eight pixels come out of the packs as
-    // j, j+2, j+4, j+6 | j+1, j+3, j+5, j+7.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256 u = _mm256_set1_ps(upper), l = _mm256_set1_ps(lower);
     auto two = [&](int c) KOLVI_AVX2 {
         __m256 s = _mm256_add_ps(_mm256_mul_ps(TwoPairs(top, taps + c, weights + c), u),
             _mm256_mul_ps(TwoPairs(bottom, taps + c, weights + c), l));
         return _mm256_srai_epi32(_mm256_cvttps_epi32(s), 16);
     };
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        __m256i low = _mm256_packs_epi32(two(j), two(j + 2));
-        __m256i high = _mm256_packs_epi32(two(j + 4), two(j + 6));
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
-    }
-    return j;
+    return StoreSums(count, out, two);
 }
 
 namespace {
