@@ -67,6 +67,9 @@ function(kolvi_test target)
     kolvi_unity_batches(${target} "${sources}")
   endif()
   target_link_libraries(${target} PRIVATE kolvi_test_support ${ARG_LIBS} kolvi_platform_fake)
+  # A test program's own code is checks and fixtures: unoptimised it builds in
+  # about half the time, while the code under test keeps the build's level.
+  target_compile_options(${target} PRIVATE -O0)
   if(KOLVI_TSAN AND NOT ARG_THREADS)
     # Not part of the ThreadSanitizer pass: neither built nor run there.
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
