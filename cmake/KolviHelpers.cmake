@@ -54,13 +54,15 @@ function(kolvi_unity_batches target sources)
   endforeach()
 endfunction()
 
-# kolvi_test(<target> [THREADS] [LIBS <targets...>])
+# kolvi_test(<target> [THREADS] [COST <n>] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
 # the platform's fakes are always at hand. THREADS marks a program that
 # starts threads (its own, the framework's or the program's it runs): the
 # ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
+# COST marks a long program: where each program runs as one test, the long
+# ones start first, so that a run on few cores does not end waiting on one.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "THREADS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   if(KOLVI_UNITY_TESTS)
@@ -80,6 +82,9 @@ function(kolvi_test target)
     # more than the tests (about 0.5 s of start-up against 0.2 s of testing).
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES TIMEOUT 1200)
+    if(ARG_COST)
+      set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+    endif()
   else()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
