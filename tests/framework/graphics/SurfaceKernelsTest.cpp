@@ -36,18 +36,32 @@ template <class L> Any<uint32_t> Wide(const L& l)
         { l.BITS[0], l.BITS[1], l.BITS[2] } };
 }
 
+// The standard saturation tables of a layout, entry i = min(i, the
+// channel's top); mRules points into them.
+struct StandardTables {
+    std::vector<int> mTables[3];
+    SurfaceRules::Tables mRules;
+
+    template <class L> explicit StandardTables(const L& layout)
+    {
+        for (int ch = 0; ch < 3; ++ch) {
+            int top = (1 << layout.BITS[ch]) - 1;
+            for (int i = 0; i < 2 * top + 1; ++i)
+                mTables[ch].push_back(std::min(i, top));
+        }
+        mRules = { { mTables[0].data(), mTables[1].data(), mTables[2].data() } };
+    }
+    StandardTables(const StandardTables&) = delete;
+    StandardTables& operator=(const StandardTables&) = delete;
+};
+
 template <class L> void CompareLevels(uint32_t seed)
 {
     using Pixel = typename L::Pixel;
     L layout;
     Any<Pixel> any = AnyOf(layout);
-    std::vector<int> tables[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        int top = (1 << layout.BITS[ch]) - 1;
-        for (int i = 0; i < 2 * top + 1; ++i)
-            tables[ch].push_back(std::min(i, top));
-    }
-    SurfaceRules::Tables t { { tables[0].data(), tables[1].data(), tables[2].data() } };
+    StandardTables standard(layout);
+    const SurfaceRules::Tables& t = standard.mRules;
     auto scalar = SurfaceKernelsAt(layout, PIXELKERNEL_SCALAR, true);
     DrawReference::Material random(seed);
     for (PixelKernelLevel level : DrawTest::KernelLevels()) {
@@ -164,13 +178,8 @@ template <class L> void CompareAddBlocks(const SurfaceReference::Format& format,
     using Pixel = typename L::Pixel;
     L layout;
     Any<Pixel> any = AnyOf(layout);
-    std::vector<int> tables[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        int top = (1 << layout.BITS[ch]) - 1;
-        for (int i = 0; i < 2 * top + 1; ++i)
-            tables[ch].push_back(std::min(i, top));
-    }
-    SurfaceRules::Tables t { { tables[0].data(), tables[1].data(), tables[2].data() } };
+    StandardTables standard(layout);
+    const SurfaceRules::Tables& t = standard.mRules;
     auto scalar = SurfaceKernelsAt(layout, PIXELKERNEL_SCALAR, true);
     DrawReference::Material random(seed);
     // Widths around the vector sizes, and past the longest run a run byte holds.
