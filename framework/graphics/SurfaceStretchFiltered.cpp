@@ -8,6 +8,7 @@
 #include "framework/graphics/SurfaceRules.h"
 #include "framework/kernels/BlitKernels.h"
 #include "framework/kernels/PixelBlend.h"
+#include "framework/kernels/Sse2Ops.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -28,16 +29,6 @@ uint32_t NativeOfFiltered(uint32_t filtered, const NativeDisplay& display)
     return PremultiplyToNative(pixel, display);
 }
 
-// One channel of four premultiplied pixels (0x00RRGGBB) cut to the display's
-// width and moved into place.
-inline __m128i NarrowChannel(__m128i p, int position, uint32_t mask, int bits, int shift)
-{
-    __m128i c = _mm_and_si128(_mm_srl_epi32(p, _mm_cvtsi32_si128(position)), _mm_set1_epi32(0xFF));
-    if (bits < 8)
-        c = _mm_srl_epi32(c, _mm_cvtsi32_si128(8 - bits));
-    return _mm_and_si128(_mm_sll_epi32(c, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(static_cast<int>(mask)));
-}
-
 } // namespace
 
 bool FilteredStretch::Detail::IsEightBitChannels(const NativeDisplay& display)
@@ -47,42 +38,25 @@ bool FilteredStretch::Detail::IsEightBitChannels(const NativeDisplay& display)
         && display.mBlueBits == 8 && display.mBlueShift == 0 && display.mBlueMask == 0xFFu;
 }
 
+namespace Sse2Native {
+
+#define KOLVI_NATIVE_TARGET KOLVI_SSE2
+using Ops = Sse2Ops;
+#include "framework/graphics/NativeWordsSimd.h"
+#undef KOLVI_NATIVE_TARGET
+
+} // namespace Sse2Native
+
 namespace {
 
-// NativeOfFiltered over a row, four pixels at a time. Onto a clear pixel a
-// filtered pixel of alpha a > 0 keeps a and gives each channel c * 255 / 256,
-// which is c - 1 for c > 0; the native word premultiplies each channel by
-// (a + 1) / 256 and cuts it to the display's width.
+// NativeOfFiltered over a row, a vector at a time (see NativeWordsSimd.h).
 void NativeRow(const uint32_t* filtered, uint32_t* words, int count, const NativeDisplay& display)
 {
     int j = 0;
     if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
         j = FilteredStretch::Detail::NativeWordsAvx2(filtered, words, count, display);
-    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
-        const __m128i zero = _mm_setzero_si128();
-        const bool eightBits = FilteredStretch::Detail::IsEightBitChannels(display);
-        for (; j + 4 <= count; j += 4) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + j));
-            __m128i a = _mm_srli_epi32(s, 24);
-            __m128i clear = _mm_cmpeq_epi32(a, zero);
-            __m128i t = _mm_andnot_si128(clear, _mm_subs_epu8(s, _mm_set1_epi32(0x00010101)));
-            __m128i a1 = _mm_add_epi32(a, _mm_set1_epi32(1));
-            a1 = _mm_or_si128(a1, _mm_slli_epi32(a1, 16));
-            __m128i br = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(t, _mm_set1_epi32(0x00FF00FF)), a1), 8);
-            __m128i ga = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), a1), 8);
-            __m128i p = _mm_or_si128(br, _mm_slli_epi32(_mm_and_si128(ga, _mm_set1_epi32(0xFF)), 8));
-            __m128i alpha = _mm_and_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-            __m128i native = eightBits ? _mm_or_si128(alpha, p)
-                                       : _mm_or_si128(alpha,
-                                           _mm_or_si128(NarrowChannel(p, 16, display.mRedMask, display.mRedBits,
-                                                            display.mRedShift),
-                                               _mm_or_si128(NarrowChannel(p, 8, display.mGreenMask,
-                                                                display.mGreenBits, display.mGreenShift),
-                                                   NarrowChannel(p, 0, display.mBlueMask, display.mBlueBits,
-                                                       display.mBlueShift))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), native);
-        }
-    }
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR)
+        j += Sse2Native::NativeWordsOf(filtered + j, words + j, count - j, display);
     for (; j < count; ++j)
         words[j] = NativeOfFiltered(filtered[j], display);
 }

@@ -37,6 +37,7 @@ struct Avx2Ops {
     KOLVI_AVX2 static V Avg16(V a, V b) { return _mm256_avg_epu16(a, b); }
     KOLVI_AVX2 static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     KOLVI_AVX2 static V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    KOLVI_AVX2 static V SubSat8(V a, V b) { return _mm256_subs_epu8(a, b); }
     // One bit per byte; ALL_BYTES when every byte has its top bit set.
     KOLVI_AVX2 static int MoveMask(V v) { return _mm256_movemask_epi8(v); }
     static constexpr int ALL_BYTES = -1;
@@ -46,6 +47,9 @@ struct Avx2Ops {
     template <int N> KOLVI_AVX2 static V Sll16(V v) { return _mm256_slli_epi16(v, N); }
     template <int N> KOLVI_AVX2 static V Srl32(V v) { return _mm256_srli_epi32(v, N); }
     template <int N> KOLVI_AVX2 static V Sll32(V v) { return _mm256_slli_epi32(v, N); }
+    // Shifts by a count known only at run time.
+    KOLVI_AVX2 static V ShiftRight32(V v, int n) { return _mm256_srl_epi32(v, _mm_cvtsi32_si128(n)); }
+    KOLVI_AVX2 static V ShiftLeft32(V v, int n) { return _mm256_sll_epi32(v, _mm_cvtsi32_si128(n)); }
     // mask ? a : b, per byte.
     KOLVI_AVX2 static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     // Each odd 16-bit lane copied into the even lane below it.

@@ -36,6 +36,7 @@ struct Sse2Ops {
     KOLVI_SSE2 static V Avg16(V a, V b) { return _mm_avg_epu16(a, b); }
     KOLVI_SSE2 static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     KOLVI_SSE2 static V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
+    KOLVI_SSE2 static V SubSat8(V a, V b) { return _mm_subs_epu8(a, b); }
     // One bit per byte; ALL_BYTES when every byte has its top bit set.
     KOLVI_SSE2 static int MoveMask(V v) { return _mm_movemask_epi8(v); }
     static constexpr int ALL_BYTES = 0xFFFF;
@@ -45,6 +46,9 @@ struct Sse2Ops {
     template <int N> KOLVI_SSE2 static V Sll16(V v) { return _mm_slli_epi16(v, N); }
     template <int N> KOLVI_SSE2 static V Srl32(V v) { return _mm_srli_epi32(v, N); }
     template <int N> KOLVI_SSE2 static V Sll32(V v) { return _mm_slli_epi32(v, N); }
+    // Shifts by a count known only at run time.
+    KOLVI_SSE2 static V ShiftRight32(V v, int n) { return _mm_srl_epi32(v, _mm_cvtsi32_si128(n)); }
+    KOLVI_SSE2 static V ShiftLeft32(V v, int n) { return _mm_sll_epi32(v, _mm_cvtsi32_si128(n)); }
     // mask ? a : b, per byte.
     KOLVI_SSE2 static V Select(V mask, V a, V b)
     {
