@@ -30,11 +30,7 @@ const char kFolderVariable[] = "KOLVI_WALK_FOLDER";
 const char kLogVariable[] = "KOLVI_WALK_LOG";
 
 // Frames drawn: one in every kDrawEvery updates, and each new view.
-#if defined(__SANITIZE_ADDRESS__)
 constexpr int kDrawEvery = 9;
-#else
-constexpr int kDrawEvery = 9;
-#endif
 
 // Generous: only a walk that hangs gets near it.
 constexpr int kSegmentSeconds = 600;
