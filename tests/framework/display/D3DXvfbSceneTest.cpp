@@ -7,7 +7,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Platform.h"
+#include "platform/gfx/DDDevice.h"
+#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/sdl/SdlHeldFrame.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
 
@@ -151,6 +154,26 @@ int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* refe
     return 0;
 }
 
+// The next frame goes to the window texture to texture: no read-back, and
+// the window shows what a later lock of the draw surface finds.
+int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
+{
+    DrawScene(display->GetScreenImage(), sprites, 16.0f);
+    const int readBacks = GetSdlD3DReadBacks();
+    if (!display->Redraw(nullptr))
+        return Fail("the second frame was not presented");
+    if (GetSdlD3DReadBacks() != readBacks)
+        return Fail("the frame was read back to be shown");
+    std::vector<uint32_t> shown;
+    int width = 0;
+    int height = 0;
+    if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
+        return Fail("the window could not be read");
+    if (shown != SurfaceArgb(display->mDrawSurface))
+        return Fail("the window does not show the frame");
+    return 0;
+}
+
 // One start of a program: an application, its window and display; the first
 // start tests the card and draws the scene, the second finds the verdict.
 int RunStart(int start)
@@ -196,7 +219,9 @@ int RunStart(int start)
     reference.Create(kWidth, kHeight);
     reference.Clear();
     DrawScene(&reference, sprites, 15.5f);
-    const int code = CompareScenes(accelerated, reference.GetBits());
+    int code = CompareScenes(accelerated, reference.GetBits());
+    if (code == 0)
+        code = ShowWithoutReadBack(display.get(), sprites);
     sprites.clear();
     return code;
 }
