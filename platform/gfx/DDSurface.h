@@ -149,8 +149,8 @@ private:
     void SyncAfterWrite();
     void ResolveHeldFrame();
     // Whether the device of source put the copy in this surface's held frame.
-    bool CopyHeld(DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible,
-        uint32_t flags);
+    bool CopyHeld(
+        DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible, uint32_t flags);
     DDSurfaceMemory Memory() const { return { mPixels.get(), mPitch, mWidth, mHeight, mFormat }; }
 
     std::shared_ptr<DDDeviceCore> mCore;

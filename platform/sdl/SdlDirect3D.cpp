@@ -135,8 +135,8 @@ bool Holdable(const DDPixelFormat& format)
 }
 
 // Reads a rectangle of a target texture into memory of the surface's format.
-bool ReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory,
-    std::vector<uint32_t>& pixels)
+bool ReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
+    const DDSurfaceMemory& memory, std::vector<uint32_t>& pixels)
 {
     const int w = rect.Width();
     const int h = rect.Height();
@@ -451,21 +451,22 @@ public:
     bool CopyToHeldFrame(std::shared_ptr<DDHeldFrame>& held, const DDSurfaceMemory& dest, const DDRect& from,
         const DDRect& to) override
     {
-        if (!mTextureNewer || mMemoryNewer || !mCore->Alive() || !mCore->OnOwner() || mTargetTexture == nullptr
-            || !Holdable(dest.mFormat))
+        if (!mTextureNewer || mMemoryNewer || !mCore->Alive() || !mCore->OnOwner()
+            || mTargetTexture == nullptr || !Holdable(dest.mFormat))
             return false;
         SdlD3DHeldFrame* frame = nullptr;
         std::shared_ptr<SdlD3DHeldFrame> made;
         if (held) {
             frame = dynamic_cast<SdlD3DHeldFrame*>(held.get());
-            if (frame == nullptr || frame->GetCore() != mCore.get() || !frame->Fits(dest.mWidth, dest.mHeight))
+            if (frame == nullptr || frame->GetCore() != mCore.get()
+                || !frame->Fits(dest.mWidth, dest.mHeight))
                 return false;
         } else {
             made = std::make_shared<SdlD3DHeldFrame>(mCore, dest.mWidth, dest.mHeight);
             if (made->GetTexture() == nullptr)
                 return false;
-            const bool whole = to.mLeft == 0 && to.mTop == 0 && to.mRight == dest.mWidth
-                && to.mBottom == dest.mHeight;
+            const bool whole
+                = to.mLeft == 0 && to.mTop == 0 && to.mRight == dest.mWidth && to.mBottom == dest.mHeight;
             if (!whole && !Upload(made->GetTexture(), dest))
                 return false;
             frame = made.get();

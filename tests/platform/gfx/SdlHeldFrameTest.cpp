@@ -94,7 +94,8 @@ protected:
         mScreen = dynamic_cast<SdlDDScreen*>(mDD->GetScreen());
         ASSERT_NE(mScreen, nullptr);
         DDSurfaceDesc draw;
-        draw.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
+        draw.mFlags
+            = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
         draw.mWidth = p.mDrawWidth;
         draw.mHeight = p.mDrawHeight;
         draw.mPixelFormat = DDPixelFormat::X8R8G8B8();
@@ -161,10 +162,7 @@ protected:
             ASSERT_EQ(pixel >> 24, 0xFFu);
     }
 
-    static uint32_t Box(int x, int y)
-    {
-        return x >= 4 && x < 20 && y >= 6 && y < 30 ? 0xFF0000u : 0x0000FFu;
-    }
+    static uint32_t Box(int x, int y) { return x >= 4 && x < 20 && y >= 6 && y < 30 ? 0xFF0000u : 0x0000FFu; }
 };
 
 } // namespace
@@ -235,7 +233,8 @@ TEST_P(SdlHeldFrameTest, AFrameWithASoftwareCursorGoesThroughMemory)
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     const int readBacks = GetSdlD3DReadBacks();
     DDSurfaceDesc areaDesc;
-    areaDesc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
+    areaDesc.mFlags
+        = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
     areaDesc.mWidth = 8;
     areaDesc.mHeight = 8;
     areaDesc.mPixelFormat = DDPixelFormat::X8R8G8B8();
@@ -318,12 +317,14 @@ TEST(SdlHeldFrame, SixteenBitFramesGoThroughMemory)
     ASSERT_TRUE(sdlWindow);
     Held<DDDevice> dd;
     ASSERT_EQ(platform->GetGraphics().CreateEx(dd.Out()), GFX_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(sdlWindow.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE), GFX_OK);
+    ASSERT_EQ(
+        dd->SetCooperativeLevel(sdlWindow.get(), COOPERATIVE_FULLSCREEN | COOPERATIVE_EXCLUSIVE), GFX_OK);
     ASSERT_EQ(dd->SetDisplayMode(kSide, kSide, 16), GFX_OK);
     DDSurfaceDesc primaryDesc;
     primaryDesc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_BACK_BUFFER_COUNT;
     primaryDesc.mBackBufferCount = 1;
-    primaryDesc.mCaps = SURFACE_CAPS_PRIMARY | SURFACE_CAPS_FLIP | SURFACE_CAPS_COMPLEX | SURFACE_CAPS_3D_DEVICE;
+    primaryDesc.mCaps
+        = SURFACE_CAPS_PRIMARY | SURFACE_CAPS_FLIP | SURFACE_CAPS_COMPLEX | SURFACE_CAPS_3D_DEVICE;
     Held<DDSurface> primary;
     Held<DDSurface> back;
     ASSERT_EQ(dd->CreateSurface(primaryDesc, primary.Out()), GFX_OK);
