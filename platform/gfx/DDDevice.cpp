@@ -531,7 +531,14 @@ GfxResult DDDevice::ShowNow()
         frame.mHeight = primary->mHeight;
         frame.mFormat = primary->mFormat;
         frame.mFullScreen = (mCooperative & COOPERATIVE_FULLSCREEN) != 0;
-        result = mScreen->Present(frame);
+        result = GFX_ERR_UNSUPPORTED;
+        if (primary->mHeldFrame)
+            result = mScreen->PresentHeld(primary->mHeldFrame, frame);
+        if (result == GFX_ERR_UNSUPPORTED) {
+            primary->ResolveHeldFrame();
+            frame.mPixels = primary->mPixels.get();
+            result = mScreen->Present(frame);
+        }
         primary->Free(false);
     }
     primary->Release();

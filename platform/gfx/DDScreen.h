@@ -4,9 +4,12 @@
 #include "platform/gfx/GfxResult.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Kolvi {
+
+class DDHeldFrame;
 
 // One frame of the primary surface handed to the screen.
 struct DDFrame {
@@ -30,6 +33,15 @@ public:
     // Shows the frame; GFX_ERR_SURFACE_LOST when the window can no longer
     // show anything, GFX_ERR_INVALID_PIXEL_FORMAT for a format it cannot show.
     virtual GfxResult Present(const DDFrame& frame) = 0;
+    // Shows a frame whose pixels the held frame keeps (frame gives its size
+    // and placement, not its pixels); GFX_ERR_UNSUPPORTED when this screen
+    // cannot, and the memory is shown instead.
+    virtual GfxResult PresentHeld(const std::shared_ptr<DDHeldFrame>& held, const DDFrame& frame)
+    {
+        (void)held;
+        (void)frame;
+        return GFX_ERR_UNSUPPORTED;
+    }
     // The pixels last shown, as 0xFFRRGGBB words, top row first; false when
     // nothing was shown yet.
     virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;

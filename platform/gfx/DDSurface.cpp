@@ -95,8 +95,39 @@ void DDSurface::SetSync(DDSurfaceSync* sync)
     mSync = sync;
 }
 
+void DDSurface::ResolveHeldFrame()
+{
+    if (!mHeldFrame)
+        return;
+    if (mPixels)
+        mHeldFrame->WriteTo(Memory());
+    mHeldFrame.reset();
+}
+
+bool DDSurface::CopyHeld(
+    DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible, uint32_t flags)
+{
+    // Only a whole, unkeyed, unstretched copy onto a surface the screen shows.
+    if (source == nullptr || source == this || (flags & (BLIT_KEY_SRC | BLIT_COLOR_FILL)) != 0
+        || !(visible == dest) || src.Width() != dest.Width() || src.Height() != dest.Height()
+        || (!IsPrimary() && mFrontBuffer == nullptr) || !mPixels)
+        return false;
+    DDSurfaceSync* sourceSync;
+    {
+        std::lock_guard<std::mutex> lock(source->mMutex);
+        sourceSync = source->mSync;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mSync != nullptr)
+            return false;
+    }
+    return sourceSync != nullptr && sourceSync->CopyToHeldFrame(mHeldFrame, Memory(), src, dest);
+}
+
 void DDSurface::SyncBeforeAccess()
 {
+    ResolveHeldFrame();
     DDSurfaceSync* sync;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -258,6 +289,7 @@ GfxResult DDSurface::Flip(DDSurface*, uint32_t flags)
         return result;
     }
     std::swap(mPixels, back->mPixels);
+    std::swap(mHeldFrame, back->mHeldFrame);
     second->Free(false);
     first->Free(false);
     Record("Flip");
@@ -436,12 +468,17 @@ GfxResult DDSurface::Blt(
             return result;
         }
     }
-    if (source != nullptr && source != this)
-        source->SyncBeforeAccess();
-    SyncBeforeAccess();
-    result = BlitLocked(dest, visible, source, src, flags, fx);
-    if (!GfxFailed(result))
-        SyncAfterWrite();
+    if (!CopyHeld(source, src, dest, visible, flags)) {
+        if (source != nullptr && source != this)
+            source->SyncBeforeAccess();
+        // A held frame this blit writes all over need not be read first.
+        if (mHeldFrame && source != this && (flags & BLIT_KEY_SRC) == 0 && mHeldFrame->Within(visible))
+            mHeldFrame.reset();
+        SyncBeforeAccess();
+        result = BlitLocked(dest, visible, source, src, flags, fx);
+        if (!GfxFailed(result))
+            SyncAfterWrite();
+    }
     if (second != nullptr)
         second->Free(false);
     first->Free(false);

@@ -25,6 +25,20 @@ struct DDSurfaceMemory {
     DDPixelFormat mFormat;
 };
 
+// Pixels of a surface that are newer than its memory and kept by the screen's
+// renderer instead (a frame a 3D device drew that went to the screen without
+// a read-back). The surface drops it as soon as its memory is used.
+class DDHeldFrame {
+public:
+    virtual ~DDHeldFrame() = default;
+    // Puts the held pixels into the memory; false when they are gone (the
+    // renderer went, or another thread asks).
+    virtual bool WriteTo(const DDSurfaceMemory& memory) = 0;
+    // Whether every held pixel lies inside the rectangle (a write over all
+    // of it makes the held frame needless).
+    virtual bool Within(const DDRect& rect) const = 0;
+};
+
 // A 3D device drawing into a surface keeps the pixels in storage of its own.
 // Before the surface's memory is read or written (lock, blit) the device puts
 // what it drew there, and a write to the memory tells the device. Both are
@@ -34,6 +48,20 @@ public:
     virtual ~DDSurfaceSync() = default;
     virtual void BeforeMemoryAccess(const DDSurfaceMemory& memory) = 0;
     virtual void AfterMemoryWrite() = 0;
+    // A plain copy of `from` onto `to` of a surface on its way to the screen
+    // (dest is its memory), made without reading the device's pixels back:
+    // held is the destination's held frame, made or added to. False when the
+    // device cannot, or when its memory is as new as its pixels (the plain
+    // blit costs no read-back then).
+    virtual bool CopyToHeldFrame(
+        std::shared_ptr<DDHeldFrame>& held, const DDSurfaceMemory& dest, const DDRect& from, const DDRect& to)
+    {
+        (void)held;
+        (void)dest;
+        (void)from;
+        (void)to;
+        return false;
+    }
 };
 
 // A surface: width x height pixels in memory, rows a deliberately padded
@@ -115,9 +143,15 @@ private:
     GfxResult BlitLocked(const DDRect& dest, const DDRect& visible, DDSurface* source, const DDRect& src,
         uint32_t flags, const DDBltFx* fx);
     void Record(const std::string& text);
-    // The 3D device's step before the memory is used, while held.
+    // The 3D device's step before the memory is used, while held; a held
+    // frame goes into the memory first.
     void SyncBeforeAccess();
     void SyncAfterWrite();
+    void ResolveHeldFrame();
+    // Whether the device of source put the copy in this surface's held frame.
+    bool CopyHeld(
+        DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible, uint32_t flags);
+    DDSurfaceMemory Memory() const { return { mPixels.get(), mPitch, mWidth, mHeight, mFormat }; }
 
     std::shared_ptr<DDDeviceCore> mCore;
     int mWidth;
@@ -131,6 +165,9 @@ private:
     std::atomic<uint32_t> mGeneration { 0 }; // the device's loss count when last usable
     DDSurface* mBackBuffer = nullptr; // attached, one reference held
     DDSurface* mFrontBuffer = nullptr; // the primary a back buffer belongs to (not held)
+    // Pixels newer than the memory (primary and back buffer only); used while
+    // the surface is held, and travels with the memory on a flip.
+    std::shared_ptr<DDHeldFrame> mHeldFrame;
 
     mutable std::mutex mMutex; // guards the fields below
     std::condition_variable mFreed;

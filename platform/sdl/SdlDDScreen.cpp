@@ -4,6 +4,7 @@
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/RecordingDDScreen.h"
 #include "platform/sdl/SdlAdapterIdentity.h"
+#include "platform/sdl/SdlHeldFrame.h"
 
 #include <SDL.h>
 
@@ -105,6 +106,7 @@ void SdlDDScreen::Drop()
         for (const auto& hook : hooks)
             hook.second();
     }
+    mShownHeld.reset();
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
     if (mRenderer != nullptr)
@@ -144,24 +146,55 @@ GfxResult SdlDDScreen::Present(const DDFrame& frame)
         return GFX_ERR_SURFACE_LOST;
     if (!MakeTexture(format, frame.mWidth, frame.mHeight))
         return GFX_ERR_SURFACE_LOST;
+    if (SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)
+        return GFX_ERR_SURFACE_LOST;
+    mShownHeld.reset();
+    return Show(mTexture, frame);
+}
+
+GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, const DDFrame& frame)
+{
+    auto* sdlHeld = dynamic_cast<SdlHeldFrame*>(held.get());
+    if (sdlHeld == nullptr)
+        return GFX_ERR_UNSUPPORTED;
+    if (!OnOwnerThread())
+        return GFX_ERR_GENERIC;
+    if (mSdlWindow == nullptr || mRenderer == nullptr || sdlHeld->GetTexture() == nullptr)
+        return GFX_ERR_SURFACE_LOST;
+    if (sdlHeld->GetRenderer() != mRenderer)
+        return GFX_ERR_UNSUPPORTED;
+    mShownHeld = held;
+    return Show(sdlHeld->GetTexture(), frame);
+}
+
+GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
+{
     if (frame.mFullScreen != mLogical) {
         SDL_RenderSetLogicalSize(
             mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
         mLogical = frame.mFullScreen;
     }
-    if (SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)
-        return GFX_ERR_SURFACE_LOST;
+    mShownWidth = frame.mWidth;
+    mShownHeight = frame.mHeight;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr) != 0)
+    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, nullptr) != 0)
         return GFX_ERR_SURFACE_LOST;
     SDL_RenderPresent(mRenderer);
     ++mPresents;
     return GFX_OK;
 }
 
+SDL_Texture* SdlDDScreen::ShownTexture() const
+{
+    if (mShownHeld)
+        return static_cast<SdlHeldFrame*>(mShownHeld.get())->GetTexture();
+    return mTexture;
+}
+
 bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
 {
-    if (!OnOwnerThread() || mRenderer == nullptr || mTexture == nullptr || mPresents == 0)
+    SDL_Texture* shown = ShownTexture();
+    if (!OnOwnerThread() || mRenderer == nullptr || shown == nullptr || mPresents == 0)
         return false;
     int w = 0;
     int h = 0;
@@ -172,21 +205,24 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     SDL_Rect place { 0, 0, w, h };
     if (mLogical) {
         SDL_RenderSetLogicalSize(mRenderer, 0, 0);
-        const float scale = std::min(static_cast<float>(w) / static_cast<float>(mTextureWidth),
-            static_cast<float>(h) / static_cast<float>(mTextureHeight));
-        place.w = static_cast<int>(static_cast<float>(mTextureWidth) * scale);
-        place.h = static_cast<int>(static_cast<float>(mTextureHeight) * scale);
+        const float scale = std::min(static_cast<float>(w) / static_cast<float>(mShownWidth),
+            static_cast<float>(h) / static_cast<float>(mShownHeight));
+        place.w = static_cast<int>(static_cast<float>(mShownWidth) * scale);
+        place.h = static_cast<int>(static_cast<float>(mShownHeight) * scale);
         place.x = (w - place.w) / 2;
         place.y = (h - place.h) / 2;
     }
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    bool ok = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, mTexture, nullptr, &place) == 0;
+    bool ok = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, shown, nullptr, &place) == 0;
     if (ok) {
         pixels.assign(static_cast<size_t>(w) * h, 0);
         ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        // A held frame carries the 3D device's alpha; the screen shows none.
+        for (uint32_t& pixel : pixels)
+            pixel |= 0xFF000000u;
     }
     if (mLogical)
-        SDL_RenderSetLogicalSize(mRenderer, mTextureWidth, mTextureHeight);
+        SDL_RenderSetLogicalSize(mRenderer, mShownWidth, mShownHeight);
     if (!ok)
         return false;
     width = w;

@@ -3,6 +3,7 @@
 #include "platform/gfx/DDScreen.h"
 
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,9 +17,10 @@ namespace Kolvi {
 class Window;
 
 // Shows the primary surface in an SDL window: the frame goes into a streaming
-// texture of its own format (RGB565, RGB555 or RGB888) and is presented; a
-// full-screen frame keeps its size as the renderer's logical size. Every SDL
-// call is made on the thread that made the screen (the main thread).
+// texture of its own format (RGB565, RGB555 or RGB888) and is presented, or a
+// held frame's texture is presented as it is; a full-screen frame keeps its
+// size as the renderer's logical size. Every SDL call is made on the thread
+// that made the screen (the main thread).
 class SdlDDScreen : public DDScreen {
 public:
     // window must have a native SDL window.
@@ -26,6 +28,8 @@ public:
     ~SdlDDScreen() override;
 
     GfxResult Present(const DDFrame& frame) override;
+    // Shows the texture of a held frame made on this screen's renderer.
+    GfxResult PresentHeld(const std::shared_ptr<DDHeldFrame>& held, const DDFrame& frame) override;
     // Renders the last frame again and reads the renderer's pixels.
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     int GetPresentCount() const override { return mPresents; }
@@ -44,6 +48,9 @@ private:
     bool OnOwnerThread();
     void Drop();
     bool MakeTexture(uint32_t sdlFormat, int width, int height);
+    // Clears the window, draws the texture over it and presents.
+    GfxResult Show(SDL_Texture* texture, const DDFrame& frame);
+    SDL_Texture* ShownTexture() const;
 
     std::thread::id mOwner;
     Window* mWindow;
@@ -55,6 +62,9 @@ private:
     int mTextureWidth = 0;
     int mTextureHeight = 0;
     bool mLogical = false;
+    std::shared_ptr<DDHeldFrame> mShownHeld; // the last frame shown, when held
+    int mShownWidth = 0;
+    int mShownHeight = 0;
     int mPresents = 0;
     std::vector<std::pair<int, std::function<void()>>> mDropHooks;
     int mNextDropHook = 1;

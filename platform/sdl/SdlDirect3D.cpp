@@ -4,6 +4,7 @@
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/PixelBits.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlHeldFrame.h"
 
 #include <SDL.h>
 
@@ -24,6 +25,11 @@
 // Textures keep their pixels in memory and go to ARGB8888 SDL textures when
 // they changed. Pixel centres lie on integers here and half a pixel further
 // in SDL: every triangle vertex moves by +0.5.
+//
+// A frame that goes from the target to the screen (a plain blit onto the
+// primary or its back buffer) is copied texture to texture into a held frame
+// of that surface, which the screen shows as it is: no read-back unless the
+// memory is used afterwards.
 
 namespace Kolvi {
 
@@ -31,6 +37,13 @@ namespace {
 
 class SdlD3DTexture;
 class SdlD3DDevice;
+class SdlD3DHeldFrame;
+
+std::atomic<int> gReadBacks { 0 };
+
+// The most separate rectangles a held frame keeps before a copy takes the
+// memory path instead.
+constexpr size_t kMaxHeldRects = 16;
 
 // What the device's objects share for one renderer. The renderer belongs to
 // the display's screen; when it goes, every SDL object made on it goes first
@@ -43,6 +56,7 @@ struct SdlD3DCore {
     std::mutex mMutex; // guards the sets and the pending list
     std::set<SdlD3DTexture*> mTextures;
     std::set<SdlD3DDevice*> mDevices;
+    std::set<SdlD3DHeldFrame*> mHeldFrames;
     std::vector<SDL_Texture*> mPending; // released off the owner thread
 
     bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
@@ -110,6 +124,125 @@ private:
     SDL_Renderer* mRenderer;
     SDL_Texture* mPrevious;
     bool mBound = false;
+};
+
+// The RGB of a pixel word converts both ways without loss: the screen may
+// show the device's pixels for the memory's.
+bool Holdable(const DDPixelFormat& format)
+{
+    return format.mBitCount == 32 && (format.mFlags & PIXEL_FORMAT_RGB) != 0 && format.mRedMask == 0xFF0000
+        && format.mGreenMask == 0xFF00 && format.mBlueMask == 0xFF;
+}
+
+// Reads a rectangle of a target texture into memory of the surface's format.
+bool ReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
+    const DDSurfaceMemory& memory, std::vector<uint32_t>& pixels)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    pixels.resize(static_cast<size_t>(w) * h);
+    {
+        D3DViewport full;
+        full.mWidth = memory.mWidth;
+        full.mHeight = memory.mHeight;
+        TargetBinding binding(renderer, texture, full);
+        const SDL_Rect area { rect.mLeft, rect.mTop, w, h };
+        if (!binding.IsBound()
+            || SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+            return false;
+    }
+    ++gReadBacks;
+    const DDPixelFormat& f = memory.mFormat;
+    const int bytes = f.BytesPerPixel();
+    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = memory.mPixels + static_cast<size_t>(rect.mTop + y) * memory.mPitch
+            + static_cast<size_t>(rect.mLeft) * bytes;
+        const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
+    }
+    return true;
+}
+
+// A surface's newer pixels in a target texture of the surface's size; the
+// rectangles the device copied in are the ones newer than the memory.
+class SdlD3DHeldFrame : public SdlHeldFrame {
+public:
+    SdlD3DHeldFrame(std::shared_ptr<SdlD3DCore> core, int width, int height)
+        : mCore(std::move(core))
+        , mWidth(width)
+        , mHeight(height)
+    {
+        mTexture = SDL_CreateTexture(
+            mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (mTexture != nullptr)
+            SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
+        std::lock_guard<std::mutex> lock(mCore->mMutex);
+        mCore->mHeldFrames.insert(this);
+    }
+
+    ~SdlD3DHeldFrame() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            mCore->mHeldFrames.erase(this);
+        }
+        mCore->Release(mTexture);
+    }
+
+    SDL_Renderer* GetRenderer() const override { return mTexture != nullptr ? mCore->mRenderer : nullptr; }
+    SDL_Texture* GetTexture() const override { return mTexture; }
+    const SdlD3DCore* GetCore() const { return mCore.get(); }
+    bool Fits(int width, int height) const
+    {
+        return mTexture != nullptr && mWidth == width && mHeight == height && mRects.size() < kMaxHeldRects;
+    }
+
+    void AddRect(const DDRect& rect)
+    {
+        if (rect.mLeft == 0 && rect.mTop == 0 && rect.mRight == mWidth && rect.mBottom == mHeight)
+            mRects.clear();
+        for (const DDRect& kept : mRects) {
+            if (kept.mLeft <= rect.mLeft && kept.mTop <= rect.mTop && kept.mRight >= rect.mRight
+                && kept.mBottom >= rect.mBottom)
+                return;
+        }
+        mRects.push_back(rect);
+    }
+
+    bool WriteTo(const DDSurfaceMemory& memory) override
+    {
+        if (mTexture == nullptr || !mCore->Alive() || !mCore->OnOwner() || memory.mWidth != mWidth
+            || memory.mHeight != mHeight)
+            return false;
+        std::vector<uint32_t> pixels;
+        for (const DDRect& rect : mRects) {
+            if (!ReadTarget(mCore->mRenderer, mTexture, rect, memory, pixels))
+                return false;
+        }
+        return true;
+    }
+
+    bool Within(const DDRect& area) const override
+    {
+        for (const DDRect& rect : mRects) {
+            if (rect.mLeft < area.mLeft || rect.mTop < area.mTop || rect.mRight > area.mRight
+                || rect.mBottom > area.mBottom)
+                return false;
+        }
+        return true;
+    }
+
+    // The renderer went: the texture went with it.
+    void Forget() { mTexture = nullptr; }
+
+private:
+    std::shared_ptr<SdlD3DCore> mCore;
+    SDL_Texture* mTexture = nullptr;
+    int mWidth;
+    int mHeight;
+    std::vector<DDRect> mRects;
 };
 
 class SdlD3DTexture : public D3DTexture {
@@ -308,30 +441,52 @@ public:
     {
         if (!mTextureNewer || !mCore->Alive() || !mCore->OnOwner() || mTargetTexture == nullptr)
             return;
-        const int w = memory.mWidth;
-        const int h = memory.mHeight;
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-        {
-            TargetBinding binding(mCore->mRenderer, mTargetTexture, FullViewport());
-            if (!binding.IsBound()
-                || SDL_RenderReadPixels(
-                       mCore->mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4)
-                    != 0)
-                return;
-        }
-        const DDPixelFormat& f = memory.mFormat;
-        const int bytes = f.BytesPerPixel();
-        const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
-            const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x)
-                WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
-        }
-        mTextureNewer = false;
+        if (ReadTarget(mCore->mRenderer, mTargetTexture, { 0, 0, memory.mWidth, memory.mHeight }, memory,
+                mReadPixels))
+            mTextureNewer = false;
     }
 
     void AfterMemoryWrite() override { mMemoryNewer = true; }
+
+    bool CopyToHeldFrame(std::shared_ptr<DDHeldFrame>& held, const DDSurfaceMemory& dest, const DDRect& from,
+        const DDRect& to) override
+    {
+        if (!mTextureNewer || mMemoryNewer || !mCore->Alive() || !mCore->OnOwner()
+            || mTargetTexture == nullptr || !Holdable(dest.mFormat))
+            return false;
+        SdlD3DHeldFrame* frame = nullptr;
+        std::shared_ptr<SdlD3DHeldFrame> made;
+        if (held) {
+            frame = dynamic_cast<SdlD3DHeldFrame*>(held.get());
+            if (frame == nullptr || frame->GetCore() != mCore.get()
+                || !frame->Fits(dest.mWidth, dest.mHeight))
+                return false;
+        } else {
+            made = std::make_shared<SdlD3DHeldFrame>(mCore, dest.mWidth, dest.mHeight);
+            if (made->GetTexture() == nullptr)
+                return false;
+            const bool whole
+                = to.mLeft == 0 && to.mTop == 0 && to.mRight == dest.mWidth && to.mBottom == dest.mHeight;
+            if (!whole && !Upload(made->GetTexture(), dest))
+                return false;
+            frame = made.get();
+        }
+        mCore->DestroyPending();
+        {
+            D3DViewport full;
+            full.mWidth = dest.mWidth;
+            full.mHeight = dest.mHeight;
+            TargetBinding binding(mCore->mRenderer, frame->GetTexture(), full);
+            const SDL_Rect source { from.mLeft, from.mTop, from.Width(), from.Height() };
+            const SDL_Rect place { to.mLeft, to.mTop, to.Width(), to.Height() };
+            if (!binding.IsBound() || SDL_RenderCopy(mCore->mRenderer, mTargetTexture, &source, &place) != 0)
+                return false;
+        }
+        frame->AddRect(to);
+        if (made)
+            held = std::move(made);
+        return true;
+    }
 
 private:
     ~SdlD3DDevice() override
@@ -343,14 +498,6 @@ private:
             mCore->mDevices.erase(this);
         }
         mCore->Release(mTargetTexture);
-    }
-
-    D3DViewport FullViewport() const
-    {
-        D3DViewport viewport;
-        viewport.mWidth = GetTarget()->GetWidth();
-        viewport.mHeight = GetTarget()->GetHeight();
-        return viewport;
     }
 
     // The target texture with the surface's latest memory in it.
@@ -375,26 +522,34 @@ private:
             const GfxResult locked = target->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY);
             if (GfxFailed(locked))
                 return locked;
-            const int w = desc.mWidth;
-            const int h = desc.mHeight;
-            const int bytes = desc.mPixelFormat.BytesPerPixel();
-            std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-            const DDPixelFormat& f = desc.mPixelFormat;
-            const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* row
-                    = static_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
-                uint32_t* out = pixels.data() + static_cast<size_t>(y) * w;
-                for (int x = 0; x < w; ++x)
-                    out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
-            }
+            const bool uploaded = Upload(mTargetTexture,
+                { static_cast<uint8_t*>(desc.mSurface), desc.mPitch, desc.mWidth, desc.mHeight,
+                    desc.mPixelFormat });
             target->Unlock(nullptr);
-            SDL_RenderFlush(mCore->mRenderer);
-            if (SDL_UpdateTexture(mTargetTexture, nullptr, pixels.data(), w * 4) != 0)
+            if (!uploaded)
                 return GFX_ERR_SURFACE_LOST;
             mMemoryNewer = false;
         }
         return GFX_OK;
+    }
+
+    // Puts the memory's pixels into a texture of its size.
+    bool Upload(SDL_Texture* texture, const DDSurfaceMemory& memory)
+    {
+        const int w = memory.mWidth;
+        const int h = memory.mHeight;
+        const int bytes = memory.mFormat.BytesPerPixel();
+        mUploadPixels.resize(static_cast<size_t>(w) * h);
+        const DDPixelFormat& f = memory.mFormat;
+        const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
+            uint32_t* out = mUploadPixels.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
+        }
+        SDL_RenderFlush(mCore->mRenderer);
+        return SDL_UpdateTexture(texture, nullptr, mUploadPixels.data(), w * 4) == 0;
     }
 
     GfxResult DoSetRenderTarget() override { return mCore->Alive() ? GFX_OK : GFX_ERR_SURFACE_LOST; }
@@ -518,6 +673,8 @@ private:
     std::atomic<bool> mMemoryNewer { true };
     std::atomic<bool> mTextureNewer { false };
     std::vector<SDL_Vertex> mSdlVertices;
+    std::vector<uint32_t> mReadPixels;
+    std::vector<uint32_t> mUploadPixels;
 };
 
 void SdlD3DCore::Lost()
@@ -527,6 +684,8 @@ void SdlD3DCore::Lost()
         texture->Forget();
     for (SdlD3DDevice* device : mDevices)
         device->Forget();
+    for (SdlD3DHeldFrame* frame : mHeldFrames)
+        frame->Forget();
     mPending.clear();
     mRenderer = nullptr;
     mScreen = nullptr;
@@ -608,6 +767,11 @@ public:
 };
 
 } // namespace
+
+int GetSdlD3DReadBacks()
+{
+    return gReadBacks.load();
+}
 
 D3DSystem& GetSystemD3DSystem()
 {

@@ -7,7 +7,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Platform.h"
+#include "platform/gfx/DDDevice.h"
+#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/sdl/SdlHeldFrame.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
 
@@ -151,6 +154,76 @@ int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* refe
     return 0;
 }
 
+// The next frame goes to the window texture to texture: no read-back, and
+// the window shows what a later lock of the draw surface finds.
+int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
+{
+    DrawScene(display->GetScreenImage(), sprites, 16.0f);
+    const int readBacks = GetSdlD3DReadBacks();
+    if (!display->Redraw(nullptr))
+        return Fail("the second frame was not presented");
+    if (GetSdlD3DReadBacks() != readBacks)
+        return Fail("the frame was read back to be shown");
+    std::vector<uint32_t> shown;
+    int width = 0;
+    int height = 0;
+    if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
+        return Fail("the window could not be read");
+    if (shown != SurfaceArgb(display->mDrawSurface))
+        return Fail("the window does not show the frame");
+    return 0;
+}
+
+// A frame with the software cursor: saving what lies under it reads the
+// target back, and that frame goes through memory with the cursor on the
+// window (the draw surface keeps no cursor). The next frame without it is
+// texture to texture again.
+int ShowTheCursor(
+    ImageHost* host, DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
+{
+    constexpr int kSide = 16;
+    constexpr int kX = 100;
+    constexpr int kY = 90;
+    constexpr uint32_t kColor = 0xFF10F0E0u;
+    const std::vector<uint32_t> bits(kSide * kSide, kColor);
+    MemoryImage cursor(host);
+    cursor.SetBits(bits.data(), kSide, kSide);
+    display->SetCursorImage(&cursor);
+    display->SetLatestCursorPos(kX, kY);
+    DrawScene(display->GetScreenImage(), sprites, 16.0f);
+    const int readBacks = GetSdlD3DReadBacks();
+    const bool drawn = display->Redraw(nullptr);
+    display->SetCursorImage(nullptr);
+    if (!drawn)
+        return Fail("the cursor frame was not presented");
+    if (GetSdlD3DReadBacks() != readBacks + 1)
+        return Fail("the cursor frame did not read the target back once");
+    std::vector<uint32_t> shown;
+    int width = 0;
+    int height = 0;
+    if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
+        return Fail("the window could not be read");
+    const std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
+    if (frame.size() != shown.size())
+        return Fail("the draw surface could not be read");
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            const bool onCursor
+                = x >= kX - kSide / 2 && x < kX + kSide / 2 && y >= kY - kSide / 2 && y < kY + kSide / 2;
+            if (shown[i] != (onCursor ? kColor : frame[i]))
+                return Fail("the window does not show the frame with the cursor");
+        }
+    }
+    DrawScene(display->GetScreenImage(), sprites, 16.0f);
+    const int before = GetSdlD3DReadBacks();
+    if (!display->Redraw(nullptr))
+        return Fail("the frame after the cursor was not presented");
+    if (GetSdlD3DReadBacks() != before)
+        return Fail("the frame after the cursor was read back to be shown");
+    return 0;
+}
+
 // One start of a program: an application, its window and display; the first
 // start tests the card and draws the scene, the second finds the verdict.
 int RunStart(int start)
@@ -196,7 +269,11 @@ int RunStart(int start)
     reference.Create(kWidth, kHeight);
     reference.Clear();
     DrawScene(&reference, sprites, 15.5f);
-    const int code = CompareScenes(accelerated, reference.GetBits());
+    int code = CompareScenes(accelerated, reference.GetBits());
+    if (code == 0)
+        code = ShowWithoutReadBack(display.get(), sprites);
+    if (code == 0)
+        code = ShowTheCursor(app.get(), display.get(), sprites);
     sprites.clear();
     return code;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/gfx/DDSurface.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Kolvi {
+
+// A held frame in a texture of a screen's renderer, made by the 3D device
+// when its frame goes to the screen; the screen shows the texture as it is.
+class SdlHeldFrame : public DDHeldFrame {
+public:
+    // Both null once the renderer went.
+    virtual SDL_Renderer* GetRenderer() const = 0;
+    virtual SDL_Texture* GetTexture() const = 0;
+};
+
+// How many times the 3D devices read their pixels back from the renderer
+// into memory, over the whole run (for tests).
+int GetSdlD3DReadBacks();
+
+} // namespace Kolvi
