@@ -120,7 +120,9 @@ KOLVI_BLIT_TARGET inline V DivSmall(V num, V den)
 // for blue, with a the pixel's alpha and 255 read as 256 (which gives s
 // itself); alpha 255, but a clear pixel keeps the destination, alpha too.
 // Every product stays below 65536, so all of it is 16-bit lanes. Without
-// Mixed every alpha lies in 1..254, which needs neither exception.
+// Mixed every alpha weighs itself and the result is opaque: the rule for
+// alphas 1..254, and the destination-alpha rule onto opaque pixels (where a
+// clear pixel gives d back through the sums).
 template <bool Mixed> KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
 {
     V sGA = GreenAlpha(s);
@@ -231,18 +233,36 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
 
 KOLVI_BLIT_TARGET inline V DestAlphaAny(V s, V d)
 {
-    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? DestAlphaBlock<true>(s, d)
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? OpaqueDestBlock<false>(s, d)
                                                        : DestAlphaBlock<false>(s, d);
 }
 
+// Onto an opaque destination the destination-alpha rule is the opaque
+// blend with every alpha taken as it is (255 included), and the result is
+// opaque; a clear pixel gives d back through the sums. So opaque vectors go
+// through the 16-bit form, clear source included: a branch on clear vectors
+// would miss at every edge of a sprite.
 KOLVI_BLIT_TARGET void DestAlphaRow(uint32_t* dst, const uint32_t* src, int count)
 {
-    Drive(dst, src, count, AllClear, DestAlphaAny);
+    const V alphaBits = Ops::Set32(0xFF000000u);
+    int i = 0;
+    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+        V s = Ops::Load(src + i), d = Ops::Load(dst + i);
+        if (Ops::AllBitsSet(d, alphaBits))
+            Ops::Store(dst + i, OpaqueDestBlock<false>(s, d));
+        else if (!AllClear(s))
+            Ops::Store(dst + i, DestAlphaBlock<false>(s, d));
+    }
+    if (i < count)
+        Ops::Tail(dst + i, src + i, count - i, DestAlphaAny);
 }
 
 struct ModulateFactors {
     V mAlpha; // colour alpha per pixel
-    V mAlphaPair; // colour alpha in both halves of each pixel
+    // ceil(colour alpha * 65536 / 255) in every 16-bit lane, for a colour
+    // alpha below 255: the high half of its product with a pixel's alpha is
+    // floor(alpha * colour alpha / 255) for every alpha 0..255.
+    V mAlphaScale;
     V mBlueRed; // (cB, cR) per pixel
     V mGreen; // (cG, 0) per pixel
 };
@@ -269,13 +289,13 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, c
 
 // The modulated blend onto opaque pixels only, in 16-bit lanes: the weight
 // is t itself and the result opaque; t = 0 gives d back through the sums.
-KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& f)
+// FullAlpha: the colour's alpha is 255, so t is the pixel's alpha.
+template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& f)
 {
     V sGA = GreenAlpha(s);
-    // t = floor(alpha * colour alpha / 255), as the high half of x * 0x8081
-    // shifted by 7, exact for every 16-bit x.
-    V w = Ops::template Srl16<7>(
-        Ops::MulHiU16(Ops::Mul16(Ops::OddPairs16(sGA), f.mAlphaPair), Ops::Set16(0x8081)));
+    V w = Ops::OddPairs16(sGA);
+    if constexpr (!FullAlpha)
+        w = Ops::MulHiU16(w, f.mAlphaScale);
     V w8 = Ops::template Sll16<8>(w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
@@ -291,15 +311,17 @@ KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& 
     return Ops::Or(Ops::Or(br, g), Ops::Set32(0xFF000000u));
 }
 
-KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
+template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
 {
-    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque(s, d, f)
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque<FullAlpha>(s, d, f)
                                                        : ModulatedBlock<false>(s, d, f);
 }
 
 KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
 {
-    return { Ops::Set32(static_cast<uint32_t>(color.mAlpha)), Ops::Set16(color.mAlpha),
+    uint32_t alpha = static_cast<uint32_t>(color.mAlpha);
+    int scale = alpha < 255 ? static_cast<int>((alpha * 65536 + 254) / 255) : 0;
+    return { Ops::Set32(alpha), Ops::Set16(scale),
         Ops::Set32(static_cast<uint32_t>(color.mRed) << 16 | static_cast<uint32_t>(color.mBlue)),
         Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
 }
@@ -307,6 +329,7 @@ KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
 // Onto opaque vectors the blend runs on clear pixels as well (they give the
 // destination back): a branch on clear source vectors would miss at every
 // sprite edge. Elsewhere clear vectors are skipped.
+template <bool FullAlpha>
 KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
     uint32_t* dst, const uint32_t* src, int count, const ModulateFactors& f)
 {
@@ -315,26 +338,36 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
     for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
         V s = Ops::Load(src + i), d = Ops::Load(dst + i);
         if (Ops::AllBitsSet(d, alphaBits))
-            Ops::Store(dst + i, ModulatedOntoOpaque(s, d, f));
+            Ops::Store(dst + i, ModulatedOntoOpaque<FullAlpha>(s, d, f));
         else if (!AllClear(s))
             Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
     }
     if (i < count)
-        Ops::Tail(
-            dst + i, src + i, count - i, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+        Ops::Tail(dst + i, src + i, count - i,
+            [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny<FullAlpha>(s, d, f); });
 }
 
-KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+template <bool FullAlpha>
+KOLVI_BLIT_TARGET void ModulatedRectOf(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+    ptrdiff_t srcStride, int width, int height, const ModulateFactors& f)
 {
-    ModulatedSpan(dst, src, count, MakeModulateFactors(color));
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+        ModulatedSpan<FullAlpha>(dst, src, width, f);
 }
 
 KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const Color& color)
 {
     ModulateFactors f = MakeModulateFactors(color);
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
-        ModulatedSpan(dst, src, width, f);
+    if (color.mAlpha == 255)
+        ModulatedRectOf<true>(dst, dstStride, src, srcStride, width, height, f);
+    else
+        ModulatedRectOf<false>(dst, dstStride, src, srcStride, width, height, f);
+}
+
+KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+{
+    ModulatedRect(dst, 0, src, 0, count, 1, color);
 }
 
 // ---- additive ----
