@@ -82,6 +82,17 @@ KOLVI_BLIT_TARGET inline bool AllClear(V s)
     return Ops::NoBitsSet(s, Ops::Set32(0xFF000000u));
 }
 
+// Moves i (a vector's start) and end (a whole number of vectors past it)
+// past the whole vectors of clear source pixels at either end of a row,
+// which a sprite's rows begin and end with.
+KOLVI_BLIT_TARGET inline void ClearEnds(const uint32_t* src, int& i, int& end)
+{
+    while (i < end && AllClear(Ops::Load(src + i)))
+        i += Ops::LANES32;
+    while (end > i && AllClear(Ops::Load(src + end - Ops::LANES32)))
+        end -= Ops::LANES32;
+}
+
 // Packs blue/red and green results (each lane 0..255) with the alpha given
 // in the top byte of alpha.
 KOLVI_BLIT_TARGET inline V Combine(V br, V ga, V alpha)
@@ -156,8 +167,10 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
     uint32_t* dst, const uint32_t* src, int count)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
-    int i = 0, run = 0;
-    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+    int whole = count - count % Ops::LANES32;
+    int i = 0, end = whole, run = 0;
+    ClearEnds(src, i, end);
+    for (; i < end; i += Ops::LANES32) {
         V s = Ops::Load(src + i);
         V alpha = Ops::And(s, alphaBits);
         int opaque = Ops::MoveMask(Ops::CmpEq32(alpha, alphaBits));
@@ -172,6 +185,7 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
         V d = Ops::Load(dst + i);
         Ops::Store(dst + i, run > 2 ? OpaqueDestBlock<false>(s, d) : OpaqueDestBlock<true>(s, d));
     }
+    i = whole;
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock<true>);
 }
@@ -334,14 +348,17 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
     uint32_t* dst, const uint32_t* src, int count, const ModulateFactors& f)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
-    int i = 0;
-    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+    int whole = count - count % Ops::LANES32;
+    int i = 0, end = whole;
+    ClearEnds(src, i, end);
+    for (; i < end; i += Ops::LANES32) {
         V s = Ops::Load(src + i), d = Ops::Load(dst + i);
         if (Ops::AllBitsSet(d, alphaBits))
             Ops::Store(dst + i, ModulatedOntoOpaque<FullAlpha>(s, d, f));
         else if (!AllClear(s))
             Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
     }
+    i = whole;
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i,
             [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny<FullAlpha>(s, d, f); });
