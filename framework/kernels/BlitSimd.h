@@ -195,11 +195,26 @@ KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int cou
     OpaqueDestSpan(dst, src, count);
 }
 
+// Asks for the destination words of the next row of a rectangle: a
+// sprite's rows lie a screen's width apart, a stride the hardware does not
+// foresee. Narrow rows gain less than the requests cost.
+KOLVI_BLIT_TARGET inline void PrefetchNextRow(const uint32_t* row, ptrdiff_t stride, int count, int rowsLeft)
+{
+    if (count < 32 || rowsLeft < 2)
+        return;
+    const uint32_t* next = row + stride;
+    for (int i = 0; i < count; i += 16)
+        __builtin_prefetch(next + i, 1);
+    __builtin_prefetch(next + count - 1, 1);
+}
+
 KOLVI_BLIT_TARGET void OpaqueDestRect(
     uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
         OpaqueDestSpan(dst, src, width);
+    }
 }
 
 // ---- destination alpha and modulated blends ----
@@ -368,8 +383,10 @@ template <bool FullAlpha>
 KOLVI_BLIT_TARGET void ModulatedRectOf(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const ModulateFactors& f)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
         ModulatedSpan<FullAlpha>(dst, src, width, f);
+    }
 }
 
 KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
@@ -403,8 +420,10 @@ KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count
 KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const uint8_t*)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
         DriveDense(dst, src, width, AddPlainBlock);
+    }
 }
 
 struct AddFactors {
