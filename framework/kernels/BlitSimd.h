@@ -211,6 +211,14 @@ KOLVI_BLIT_TARGET inline void PrefetchNextRow(const uint32_t* row, ptrdiff_t str
 KOLVI_BLIT_TARGET void OpaqueDestRect(
     uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
 {
+    // Rows of two vectors or less are mostly rim, where vectors mix kinds:
+    // every vector takes the blend, which gives opaque pixels as they are and
+    // leaves clear ones.
+    if (width <= 2 * Ops::LANES32 && width >= Ops::LANES32) {
+        for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+            DriveDense(dst, src, width, OpaqueDestBlock<true>);
+        return;
+    }
     for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
         PrefetchNextRow(dst, dstStride, width, height - y);
         OpaqueDestSpan(dst, src, width);
