@@ -239,27 +239,21 @@ KOLVI_BLIT_TARGET inline V MixBlueRed(V sw, V dw)
 
 // The alpha a pixel of strength t (0..255 per pixel) leaves on d,
 // outA = da + floor((255 - da) * t / 255), and the source's weight
-// w = floor(t * 255 / outA), paired. With an opaque destination outA is 255
-// and w is t: no division. OpaqueDest says every destination pixel in the
-// block is opaque.
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline void AlphaAndWeight(V t, V d, V& outA, V& w)
+// w = floor(t * 255 / outA), paired. (Onto opaque pixels outA is 255 and w
+// is t: the loops take their 16-bit forms there.)
+KOLVI_BLIT_TARGET inline void AlphaAndWeight(V t, V d, V& outA, V& w)
 {
     const V c255 = Ops::Set32(255);
-    if constexpr (OpaqueDest) {
-        outA = c255;
-        w = Pair(t);
-    } else {
-        V da = Ops::template Srl32<24>(d);
-        outA = Ops::Add32(da, Div255(MulSmall(Ops::Sub32(c255, da), t)));
-        w = Pair(DivSmall(MulSmall(t, c255), outA));
-    }
+    V da = Ops::template Srl32<24>(d);
+    outA = Ops::Add32(da, Div255(MulSmall(Ops::Sub32(c255, da), t)));
+    w = Pair(DivSmall(MulSmall(t, c255), outA));
 }
 
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
+KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
 {
     V sa = Ops::template Srl32<24>(s);
     V outA, w;
-    AlphaAndWeight<OpaqueDest>(sa, d, outA, w);
+    AlphaAndWeight(sa, d, outA, w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
     V br = MixBlueRed(Ops::Mul16(BlueRed(s), w), Ops::Mul16(BlueRed(d), inv));
@@ -271,7 +265,7 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
 KOLVI_BLIT_TARGET inline V DestAlphaAny(V s, V d)
 {
     return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? OpaqueDestBlock<false>(s, d)
-                                                       : DestAlphaBlock<false>(s, d);
+                                                       : DestAlphaBlock(s, d);
 }
 
 // Onto an opaque destination the destination-alpha rule is the opaque
@@ -288,7 +282,7 @@ KOLVI_BLIT_TARGET void DestAlphaRow(uint32_t* dst, const uint32_t* src, int coun
         if (Ops::AllBitsSet(d, alphaBits))
             Ops::Store(dst + i, OpaqueDestBlock<false>(s, d));
         else if (!AllClear(s))
-            Ops::Store(dst + i, DestAlphaBlock<false>(s, d));
+            Ops::Store(dst + i, DestAlphaBlock(s, d));
     }
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i, DestAlphaAny);
@@ -304,11 +298,11 @@ struct ModulateFactors {
     V mGreen; // (cG, 0) per pixel
 };
 
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, const ModulateFactors& f)
+KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, const ModulateFactors& f)
 {
     V t = Div255(MulSmall(Ops::template Srl32<24>(s), f.mAlpha));
     V outA, w;
-    AlphaAndWeight<OpaqueDest>(t, d, outA, w);
+    AlphaAndWeight(t, d, outA, w);
     V w8 = Ops::template Sll16<8>(w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
@@ -351,7 +345,7 @@ template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V 
 template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
 {
     return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque<FullAlpha>(s, d, f)
-                                                       : ModulatedBlock<false>(s, d, f);
+                                                       : ModulatedBlock(s, d, f);
 }
 
 KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
@@ -379,7 +373,7 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
         if (Ops::AllBitsSet(d, alphaBits))
             Ops::Store(dst + i, ModulatedOntoOpaque<FullAlpha>(s, d, f));
         else if (!AllClear(s))
-            Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
+            Ops::Store(dst + i, ModulatedBlock(s, d, f));
     }
     i = whole;
     if (i < count)
