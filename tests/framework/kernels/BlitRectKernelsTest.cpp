@@ -193,7 +193,7 @@ TEST(BlitRectKernels, ModulatedOntoOpaqueEveryAlphaPair)
 
 // Rows that begin and end with clear pixels (some with colour left in), as a
 // sprite's do, in every split of lengths around both vector sizes: the runs
-// of clear pixels at the ends, the part between and the tail after the
+// of clear pixels at the ends, the pixels between and the tail after the
 // whole vectors. Onto opaque and onto translucent destinations, one row at a
 // time and as rectangles.
 TEST(BlitRectKernels, RowsWithClearEnds)
