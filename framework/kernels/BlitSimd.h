@@ -82,6 +82,17 @@ KOLVI_BLIT_TARGET inline bool AllClear(V s)
     return Ops::NoBitsSet(s, Ops::Set32(0xFF000000u));
 }
 
+// Moves i (a vector's start) and end (a whole number of vectors past it)
+// past the whole vectors of clear source pixels at either end of a row,
+// which a sprite's rows begin and end with.
+KOLVI_BLIT_TARGET inline void ClearEnds(const uint32_t* src, int& i, int& end)
+{
+    while (i < end && AllClear(Ops::Load(src + i)))
+        i += Ops::LANES32;
+    while (end > i && AllClear(Ops::Load(src + end - Ops::LANES32)))
+        end -= Ops::LANES32;
+}
+
 // Packs blue/red and green results (each lane 0..255) with the alpha given
 // in the top byte of alpha.
 KOLVI_BLIT_TARGET inline V Combine(V br, V ga, V alpha)
@@ -120,7 +131,9 @@ KOLVI_BLIT_TARGET inline V DivSmall(V num, V den)
 // for blue, with a the pixel's alpha and 255 read as 256 (which gives s
 // itself); alpha 255, but a clear pixel keeps the destination, alpha too.
 // Every product stays below 65536, so all of it is 16-bit lanes. Without
-// Mixed every alpha lies in 1..254, which needs neither exception.
+// Mixed every alpha weighs itself and the result is opaque: the rule for
+// alphas 1..254, and the destination-alpha rule onto opaque pixels (where a
+// clear pixel gives d back through the sums).
 template <bool Mixed> KOLVI_BLIT_TARGET inline V OpaqueDestBlock(V s, V d)
 {
     V sGA = GreenAlpha(s);
@@ -154,8 +167,10 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
     uint32_t* dst, const uint32_t* src, int count)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
-    int i = 0, run = 0;
-    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+    int whole = count - count % Ops::LANES32;
+    int i = 0, end = whole, run = 0;
+    ClearEnds(src, i, end);
+    for (; i < end; i += Ops::LANES32) {
         V s = Ops::Load(src + i);
         V alpha = Ops::And(s, alphaBits);
         int opaque = Ops::MoveMask(Ops::CmpEq32(alpha, alphaBits));
@@ -170,6 +185,7 @@ KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void OpaqueDestSpan(
         V d = Ops::Load(dst + i);
         Ops::Store(dst + i, run > 2 ? OpaqueDestBlock<false>(s, d) : OpaqueDestBlock<true>(s, d));
     }
+    i = whole;
     if (i < count)
         Ops::Tail(dst + i, src + i, count - i, OpaqueDestBlock<true>);
 }
@@ -179,11 +195,34 @@ KOLVI_BLIT_TARGET void OpaqueDestRow(uint32_t* dst, const uint32_t* src, int cou
     OpaqueDestSpan(dst, src, count);
 }
 
+// Asks for the destination words of the next row of a rectangle: a
+// sprite's rows lie a screen's width apart, a stride the hardware does not
+// foresee. Narrow rows gain less than the requests cost.
+KOLVI_BLIT_TARGET inline void PrefetchNextRow(const uint32_t* row, ptrdiff_t stride, int count, int rowsLeft)
+{
+    if (count < 32 || rowsLeft < 2)
+        return;
+    const uint32_t* next = row + stride;
+    for (int i = 0; i < count; i += 16)
+        __builtin_prefetch(next + i, 1);
+    __builtin_prefetch(next + count - 1, 1);
+}
+
 KOLVI_BLIT_TARGET void OpaqueDestRect(
     uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int width, int height)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+    // Rows of two vectors or less are mostly rim, where vectors mix kinds:
+    // every vector takes the blend, which gives opaque pixels as they are and
+    // leaves clear ones.
+    if (width <= 2 * Ops::LANES32 && width >= Ops::LANES32) {
+        for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+            DriveDense(dst, src, width, OpaqueDestBlock<true>);
+        return;
+    }
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
         OpaqueDestSpan(dst, src, width);
+    }
 }
 
 // ---- destination alpha and modulated blends ----
@@ -200,27 +239,21 @@ KOLVI_BLIT_TARGET inline V MixBlueRed(V sw, V dw)
 
 // The alpha a pixel of strength t (0..255 per pixel) leaves on d,
 // outA = da + floor((255 - da) * t / 255), and the source's weight
-// w = floor(t * 255 / outA), paired. With an opaque destination outA is 255
-// and w is t: no division. OpaqueDest says every destination pixel in the
-// block is opaque.
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline void AlphaAndWeight(V t, V d, V& outA, V& w)
+// w = floor(t * 255 / outA), paired. (Onto opaque pixels outA is 255 and w
+// is t: the loops take their 16-bit forms there.)
+KOLVI_BLIT_TARGET inline void AlphaAndWeight(V t, V d, V& outA, V& w)
 {
     const V c255 = Ops::Set32(255);
-    if constexpr (OpaqueDest) {
-        outA = c255;
-        w = Pair(t);
-    } else {
-        V da = Ops::template Srl32<24>(d);
-        outA = Ops::Add32(da, Div255(MulSmall(Ops::Sub32(c255, da), t)));
-        w = Pair(DivSmall(MulSmall(t, c255), outA));
-    }
+    V da = Ops::template Srl32<24>(d);
+    outA = Ops::Add32(da, Div255(MulSmall(Ops::Sub32(c255, da), t)));
+    w = Pair(DivSmall(MulSmall(t, c255), outA));
 }
 
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
+KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
 {
     V sa = Ops::template Srl32<24>(s);
     V outA, w;
-    AlphaAndWeight<OpaqueDest>(sa, d, outA, w);
+    AlphaAndWeight(sa, d, outA, w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
     V br = MixBlueRed(Ops::Mul16(BlueRed(s), w), Ops::Mul16(BlueRed(d), inv));
@@ -231,27 +264,45 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V DestAlphaBlock(V s, V d)
 
 KOLVI_BLIT_TARGET inline V DestAlphaAny(V s, V d)
 {
-    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? DestAlphaBlock<true>(s, d)
-                                                       : DestAlphaBlock<false>(s, d);
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? OpaqueDestBlock<false>(s, d)
+                                                       : DestAlphaBlock(s, d);
 }
 
+// Onto an opaque destination the destination-alpha rule is the opaque
+// blend with every alpha taken as it is (255 included), and the result is
+// opaque; a clear pixel gives d back through the sums. So opaque vectors go
+// through the 16-bit form, clear source included: a branch on clear vectors
+// would miss at every edge of a sprite.
 KOLVI_BLIT_TARGET void DestAlphaRow(uint32_t* dst, const uint32_t* src, int count)
 {
-    Drive(dst, src, count, AllClear, DestAlphaAny);
+    const V alphaBits = Ops::Set32(0xFF000000u);
+    int i = 0;
+    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+        V s = Ops::Load(src + i), d = Ops::Load(dst + i);
+        if (Ops::AllBitsSet(d, alphaBits))
+            Ops::Store(dst + i, OpaqueDestBlock<false>(s, d));
+        else if (!AllClear(s))
+            Ops::Store(dst + i, DestAlphaBlock(s, d));
+    }
+    if (i < count)
+        Ops::Tail(dst + i, src + i, count - i, DestAlphaAny);
 }
 
 struct ModulateFactors {
     V mAlpha; // colour alpha per pixel
-    V mAlphaPair; // colour alpha in both halves of each pixel
+    // ceil(colour alpha * 65536 / 255) in every 16-bit lane, for a colour
+    // alpha below 255: the high half of its product with a pixel's alpha is
+    // floor(alpha * colour alpha / 255) for every alpha 0..255.
+    V mAlphaScale;
     V mBlueRed; // (cB, cR) per pixel
     V mGreen; // (cG, 0) per pixel
 };
 
-template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, const ModulateFactors& f)
+KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, const ModulateFactors& f)
 {
     V t = Div255(MulSmall(Ops::template Srl32<24>(s), f.mAlpha));
     V outA, w;
-    AlphaAndWeight<OpaqueDest>(t, d, outA, w);
+    AlphaAndWeight(t, d, outA, w);
     V w8 = Ops::template Sll16<8>(w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
@@ -269,13 +320,13 @@ template <bool OpaqueDest> KOLVI_BLIT_TARGET inline V ModulatedBlock(V s, V d, c
 
 // The modulated blend onto opaque pixels only, in 16-bit lanes: the weight
 // is t itself and the result opaque; t = 0 gives d back through the sums.
-KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& f)
+// FullAlpha: the colour's alpha is 255, so t is the pixel's alpha.
+template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& f)
 {
     V sGA = GreenAlpha(s);
-    // t = floor(alpha * colour alpha / 255), as the high half of x * 0x8081
-    // shifted by 7, exact for every 16-bit x.
-    V w = Ops::template Srl16<7>(
-        Ops::MulHiU16(Ops::Mul16(Ops::OddPairs16(sGA), f.mAlphaPair), Ops::Set16(0x8081)));
+    V w = Ops::OddPairs16(sGA);
+    if constexpr (!FullAlpha)
+        w = Ops::MulHiU16(w, f.mAlphaScale);
     V w8 = Ops::template Sll16<8>(w);
     V inv = Ops::Sub16(Ops::Set16(256), w);
 
@@ -291,15 +342,17 @@ KOLVI_BLIT_TARGET inline V ModulatedOntoOpaque(V s, V d, const ModulateFactors& 
     return Ops::Or(Ops::Or(br, g), Ops::Set32(0xFF000000u));
 }
 
-KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
+template <bool FullAlpha> KOLVI_BLIT_TARGET inline V ModulatedAny(V s, V d, const ModulateFactors& f)
 {
-    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque(s, d, f)
-                                                       : ModulatedBlock<false>(s, d, f);
+    return Ops::AllBitsSet(d, Ops::Set32(0xFF000000u)) ? ModulatedOntoOpaque<FullAlpha>(s, d, f)
+                                                       : ModulatedBlock(s, d, f);
 }
 
 KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
 {
-    return { Ops::Set32(static_cast<uint32_t>(color.mAlpha)), Ops::Set16(color.mAlpha),
+    uint32_t alpha = static_cast<uint32_t>(color.mAlpha);
+    int scale = alpha < 255 ? static_cast<int>((alpha * 65536 + 254) / 255) : 0;
+    return { Ops::Set32(alpha), Ops::Set16(scale),
         Ops::Set32(static_cast<uint32_t>(color.mRed) << 16 | static_cast<uint32_t>(color.mBlue)),
         Ops::Set32(static_cast<uint32_t>(color.mGreen)) };
 }
@@ -307,34 +360,50 @@ KOLVI_BLIT_TARGET inline ModulateFactors MakeModulateFactors(const Color& color)
 // Onto opaque vectors the blend runs on clear pixels as well (they give the
 // destination back): a branch on clear source vectors would miss at every
 // sprite edge. Elsewhere clear vectors are skipped.
+template <bool FullAlpha>
 KOLVI_BLIT_TARGET inline __attribute__((always_inline)) void ModulatedSpan(
     uint32_t* dst, const uint32_t* src, int count, const ModulateFactors& f)
 {
     const V alphaBits = Ops::Set32(0xFF000000u);
-    int i = 0;
-    for (; i + Ops::LANES32 <= count; i += Ops::LANES32) {
+    int whole = count - count % Ops::LANES32;
+    int i = 0, end = whole;
+    ClearEnds(src, i, end);
+    for (; i < end; i += Ops::LANES32) {
         V s = Ops::Load(src + i), d = Ops::Load(dst + i);
         if (Ops::AllBitsSet(d, alphaBits))
-            Ops::Store(dst + i, ModulatedOntoOpaque(s, d, f));
+            Ops::Store(dst + i, ModulatedOntoOpaque<FullAlpha>(s, d, f));
         else if (!AllClear(s))
-            Ops::Store(dst + i, ModulatedBlock<false>(s, d, f));
+            Ops::Store(dst + i, ModulatedBlock(s, d, f));
     }
+    i = whole;
     if (i < count)
-        Ops::Tail(
-            dst + i, src + i, count - i, [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny(s, d, f); });
+        Ops::Tail(dst + i, src + i, count - i,
+            [&](V s, V d) KOLVI_BLIT_TARGET { return ModulatedAny<FullAlpha>(s, d, f); });
 }
 
-KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+template <bool FullAlpha>
+KOLVI_BLIT_TARGET void ModulatedRectOf(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+    ptrdiff_t srcStride, int width, int height, const ModulateFactors& f)
 {
-    ModulatedSpan(dst, src, count, MakeModulateFactors(color));
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
+        ModulatedSpan<FullAlpha>(dst, src, width, f);
+    }
 }
 
 KOLVI_BLIT_TARGET void ModulatedRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const Color& color)
 {
     ModulateFactors f = MakeModulateFactors(color);
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
-        ModulatedSpan(dst, src, width, f);
+    if (color.mAlpha == 255)
+        ModulatedRectOf<true>(dst, dstStride, src, srcStride, width, height, f);
+    else
+        ModulatedRectOf<false>(dst, dstStride, src, srcStride, width, height, f);
+}
+
+KOLVI_BLIT_TARGET void ModulatedRow(uint32_t* dst, const uint32_t* src, int count, const Color& color)
+{
+    ModulatedRect(dst, 0, src, 0, count, 1, color);
 }
 
 // ---- additive ----
@@ -353,8 +422,10 @@ KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count
 KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const uint8_t*)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
+        PrefetchNextRow(dst, dstStride, width, height - y);
         DriveDense(dst, src, width, AddPlainBlock);
+    }
 }
 
 struct AddFactors {

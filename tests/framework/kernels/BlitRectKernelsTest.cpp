@@ -190,3 +190,65 @@ TEST(BlitRectKernels, ModulatedOntoOpaqueEveryAlphaPair)
         }
     }
 }
+
+// Rows that begin and end with clear pixels (some with colour left in), as a
+// sprite's do, in every split of lengths around both vector sizes: the runs
+// of clear pixels at the ends, the pixels between and the tail after the
+// whole vectors. Onto opaque and onto translucent destinations, one row at a
+// time and as rectangles.
+TEST(BlitRectKernels, RowsWithClearEnds)
+{
+    Material material(505);
+    const int widths[] = { 1, 3, 4, 5, 8, 9, 12, 16, 17, 20, 23, 24, 33 };
+    const int clearRuns[] = { 0, 1, 3, 4, 5, 7, 8, 9, 12, 16, 17 };
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        const Kolvi::BlitRowKernels& kernels = Kolvi::GetBlitRowKernels(level);
+        for (int which = 0; which < RECT_COUNT; ++which) {
+            for (int width : widths) {
+                for (int lead : clearRuns) {
+                    for (int trail : clearRuns) {
+                        if (lead + trail > width)
+                            continue;
+                        const int height = 3, dstStride = width + 1, srcStride = width + 2;
+                        Color c = material.Colour();
+                        bool opaqueDest = (lead + trail) % 2 == 0;
+                        std::vector<uint32_t> src(static_cast<size_t>(srcStride) * height, GAP);
+                        std::vector<uint32_t> dst(static_cast<size_t>(dstStride) * height + 1, GAP);
+                        for (int y = 0; y < height; ++y) {
+                            for (int x = 0; x < width; ++x) {
+                                bool clear = x < lead || x >= width - trail;
+                                uint32_t s = material.Pixel();
+                                src[y * srcStride + x] = clear ? s & (y == 1 ? 0xFFFFFFu : 0) : s;
+                                dst[y * dstStride + x] = material.Pixel() | (opaqueDest ? 0xFF000000u : 0u);
+                            }
+                        }
+                        std::vector<uint32_t> want = dst;
+                        for (int y = 0; y < height; ++y) {
+                            for (int x = 0; x < width; ++x) {
+                                uint32_t& d = want[y * dstStride + x];
+                                d = RectRule(static_cast<RectCase>(which), src[y * srcStride + x], d, c);
+                            }
+                        }
+                        std::vector<uint32_t> byRow = dst;
+                        for (int y = 0; y < height; ++y) {
+                            uint32_t* rowDst = byRow.data() + y * dstStride;
+                            const uint32_t* rowSrc = src.data() + y * srcStride;
+                            if (which == RECT_OPAQUE_DEST)
+                                kernels.mOpaqueDest(rowDst, rowSrc, width);
+                            else if (which == RECT_MODULATED)
+                                kernels.mModulated(rowDst, rowSrc, width, c);
+                            else
+                                kernels.mAddPlain(rowDst, rowSrc, width, Kolvi::DefaultSaturationTable());
+                        }
+                        RunRect(kernels, static_cast<RectCase>(which), dst.data(), dstStride, src.data(),
+                            srcStride, width, height, c);
+                        ASSERT_EQ(byRow, want) << LevelName(level) << " case " << which << " width " << width
+                                               << " clear " << lead << "+" << trail;
+                        ASSERT_EQ(dst, want) << LevelName(level) << " case " << which << " width " << width
+                                             << " clear " << lead << "+" << trail;
+                    }
+                }
+            }
+        }
+    }
+}
