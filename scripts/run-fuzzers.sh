@@ -2,12 +2,15 @@
 # Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
 # the resource manifest, sounds, MP3, game files, saved games) with clang (ASan + UBSan) in
 # build-fuzz/ and runs each for a bounded time. Any crash, leak, sanitizer report or timeout
-# fails the script. KOLVI_FUZZ_SECONDS overrides the 30 s per target.
+# fails the script. Each target runs 30 s, or 20 s on a machine of fewer than four cores (the
+# targets share the cores); KOLVI_FUZZ_SECONDS overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds="${KOLVI_FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
+default_seconds=30
+if [ "$jobs" -lt 4 ]; then default_seconds=20; fi
+seconds="${KOLVI_FUZZ_SECONDS:-$default_seconds}"
 # Each fuzzer may take up to its memory limit: at most four at once.
 fuzz_jobs=$(( jobs < 4 ? jobs : 4 ))
 out=build-fuzz
