@@ -109,8 +109,8 @@ void FilteredPixels(const float* top, const float* bottom, float upper, float lo
 }
 
 // Four filtered pixels s onto four opaque destination pixels d, white and
-// normal: each channel d * (256 - sa) / 256 + s * sa / 256, alpha 255;
-// alpha 0 leaves d.
+// normal: each channel d * (256 - sa) / 256 + s * sa / 256, alpha 255.
+// Alpha 0 leaves d by the same sums (d * 256 / 256), with no select.
 inline __m128i OntoOpaque(__m128i s, __m128i d)
 {
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
@@ -122,10 +122,8 @@ inline __m128i OntoOpaque(__m128i s, __m128i d)
     };
     __m128i br = mix(_mm_and_si128(s, lowBytes), _mm_and_si128(d, lowBytes));
     __m128i ga = mix(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8));
-    __m128i result = _mm_or_si128(_mm_or_si128(br, _mm_and_si128(_mm_slli_epi16(ga, 8), _mm_set1_epi32(0xFF00))),
+    return _mm_or_si128(_mm_or_si128(br, _mm_and_si128(_mm_slli_epi16(ga, 8), _mm_set1_epi32(0xFF00))),
         _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    __m128i clear = _mm_cmpeq_epi32(sa, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
 }
 
 // The window's row i (cells from top * upper + bottom * lower) to the sink.

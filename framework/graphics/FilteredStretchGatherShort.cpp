@@ -1,0 +1,178 @@
+// The SSE2 loops of the gathering form with cells kept as 16-bit sums: a
+// horizontal sum is at most 255 * 257, so it fits, and a row of cells takes
+// half the memory of float sums. The vertical sums (up to 2^24) are never
+// held whole: each weighted row is split into the high and low halves of
+// its 16-bit products, and the carries out of the low halves are counted.
+#include "framework/graphics/FilteredStretchGather.h"
+
+#include <emmintrin.h>
+
+namespace Kolvi::FilteredStretch::Detail {
+
+namespace {
+
+inline __m128i Load(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+inline __m128i LoadHalf(const void* p)
+{
+    return _mm_loadl_epi64(static_cast<const __m128i*>(p));
+}
+
+// Cells j and j + 1 of taps weighing two pixels each (j even): their sums
+// side by side.
+inline __m128i TwoPairCells(const uint32_t* row, const CellTaps* taps, const TwinWeights& weights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // First pixels of both cells, then their second pixels.
+    __m128i x = _mm_unpacklo_epi32(LoadHalf(row + taps[0].mStart), LoadHalf(row + taps[1].mStart));
+    __m128i first = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), Load(weights.mFirst));
+    __m128i second = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), Load(weights.mSecond));
+    return _mm_add_epi16(first, second);
+}
+
+// Cell j of taps weighing two pixels (j even): its sums in the low half.
+inline __m128i OnePairCell(const uint32_t* row, const CellTaps& tap, const TwinWeights& weights)
+{
+    __m128i x = _mm_unpacklo_epi8(LoadHalf(row + tap.mStart), _mm_setzero_si128());
+    __m128i products = _mm_mullo_epi16(x, _mm_unpacklo_epi64(Load(weights.mFirst), Load(weights.mSecond)));
+    return _mm_add_epi16(products, _mm_srli_si128(products, 8));
+}
+
+// (h[0] * w[0] + ... + h[N-1] * w[N-1]) >> 16 in each lane, for weights up to
+// 256 that total at most 256 (so the result is 0..255).
+template <int N> inline __m128i Weighed(const __m128i* h, const __m128i* w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i high = _mm_mulhi_epu16(h[0], w[0]);
+    __m128i low = _mm_mullo_epi16(h[0], w[0]);
+    for (int k = 1; k < N; ++k) {
+        __m128i sum = _mm_add_epi16(low, _mm_mullo_epi16(h[k], w[k]));
+        high = _mm_add_epi16(high, _mm_mulhi_epu16(h[k], w[k]));
+        // -1 where the low halves did not carry; each such lane gets the 1
+        // added below back.
+        high = _mm_add_epi16(high, _mm_cmpeq_epi16(_mm_subs_epu16(low, sum), zero));
+        low = sum;
+    }
+    return N > 1 ? _mm_add_epi16(high, _mm_set1_epi16(N - 1)) : high;
+}
+
+// Writes count pixels whose 16-bit channel results two(j) gives for pixels
+// j and j + 1 (j even), and one(j) for a last pixel j in the low half.
+template <class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
+{
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(two(j), two(j + 2)));
+    if (j + 2 <= count) {
+        __m128i p = two(j);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(p, p));
+        j += 2;
+    }
+    if (j < count) {
+        __m128i p = one(j);
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+    }
+}
+
+template <int N> void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, uint32_t* out)
+{
+    __m128i w[N];
+    for (int k = 0; k < N; ++k)
+        w[k] = _mm_set1_epi16(static_cast<short>(weights[k]));
+    auto two = [&](int j) {
+        __m128i h[N];
+        for (int k = 0; k < N; ++k)
+            h[k] = Load(rows[k] + static_cast<size_t>(j) * 4);
+        return Weighed<N>(h, w);
+    };
+    auto one = [&](int j) {
+        __m128i h[N];
+        for (int k = 0; k < N; ++k)
+            h[k] = LoadHalf(rows[k] + static_cast<size_t>(j) * 4);
+        return Weighed<N>(h, w);
+    };
+    StorePixels(count, out, two, one);
+}
+
+} // namespace
+
+void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out)
+{
+    int j = 0;
+    for (; j + 2 <= count; j += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(j) * 4),
+            TwoPairCells(row, taps + j, weights[j / 2]));
+    }
+    if (j < count) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<size_t>(j) * 4),
+            OnePairCell(row, taps[j], weights[j / 2]));
+    }
+}
+
+void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out)
+{
+    const __m128i w[2] = { _mm_set1_epi16(static_cast<short>(upper)), _mm_set1_epi16(static_cast<short>(lower)) };
+    auto two = [&](int j) {
+        const __m128i h[2]
+            = { TwoPairCells(top, taps + j, weights[j / 2]), TwoPairCells(bottom, taps + j, weights[j / 2]) };
+        return Weighed<2>(h, w);
+    };
+    auto one = [&](int j) {
+        const __m128i h[2]
+            = { OnePairCell(top, taps[j], weights[j / 2]), OnePairCell(bottom, taps[j], weights[j / 2]) };
+        return Weighed<2>(h, w);
+    };
+    StorePixels(count, out, two, one);
+}
+
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Pixels 2j.. of both rows, channels summed over the rows: pixels 2j and
+    // 2j + 1 in the low and high halves.
+    auto rowsSum = [&](__m128i t, __m128i b, bool high) {
+        return high ? _mm_add_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero))
+                    : _mm_add_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+    };
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        __m128i t0 = Load(top + 2 * j), t1 = Load(top + 2 * j + 4);
+        __m128i b0 = Load(bottom + 2 * j), b1 = Load(bottom + 2 * j + 4);
+        __m128i s0 = rowsSum(t0, b0, false), s1 = rowsSum(t0, b0, true);
+        __m128i s2 = rowsSum(t1, b1, false), s3 = rowsSum(t1, b1, true);
+        // Each cell's two columns summed: cells j, j + 1 and j + 2, j + 3.
+        __m128i c01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+        __m128i c23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+            _mm_packus_epi16(_mm_srli_epi16(c01, 2), _mm_srli_epi16(c23, 2)));
+    }
+    for (; j < count; ++j) {
+        __m128i s = rowsSum(LoadHalf(top + 2 * j), LoadHalf(bottom + 2 * j), false);
+        __m128i c = _mm_srli_epi16(_mm_add_epi16(s, _mm_srli_si128(s, 8)), 2);
+        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+}
+
+void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out)
+{
+    switch (n) {
+    case 1:
+        WeightRowsOf<1>(rows, weights, count, out);
+        break;
+    case 2:
+        WeightRowsOf<2>(rows, weights, count, out);
+        break;
+    case 3:
+        WeightRowsOf<3>(rows, weights, count, out);
+        break;
+    default:
+        WeightRowsOf<4>(rows, weights, count, out);
+        break;
+    }
+}
+
+} // namespace Kolvi::FilteredStretch::Detail

@@ -1,0 +1,224 @@
+// The 16-bit loops of the gathered filtered stretch against the integer sums
+// they stand for, at every count from one cell to past two vector blocks,
+// with the largest sums (white pixels at full weight, where the low halves
+// of the products carry) as well as random ones.
+#include "PixelRules.h"
+
+#include "framework/graphics/FilteredStretchGather.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Kolvi::FilteredStretch::Detail;
+using DrawReference::Material;
+
+namespace {
+
+int Channel(uint32_t pixel, int c)
+{
+    return static_cast<int>(pixel >> (8 * c) & 0xFF);
+}
+
+// A row of pixels: random, all white, or all clear black.
+std::vector<uint32_t> PixelRow(Material& material, int count, int kind)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(count));
+    for (uint32_t& p : row)
+        p = kind == 0 ? material.Pixel() : (kind == 1 ? 0xFFFFFFFFu : 0u);
+    return row;
+}
+
+// Two weights that total at most full, from the extremes and at random.
+std::pair<int, int> TwoWeights(Material& material, int full, int round)
+{
+    switch (round % 5) {
+    case 0:
+        return { full, 0 };
+    case 1:
+        return { 0, full };
+    case 2:
+        return { 128, 128 };
+    case 3: {
+        int first = material.Between(0, full);
+        return { first, full - first };
+    }
+    default: {
+        int first = material.Between(0, full);
+        return { first, material.Between(0, full - first) };
+    }
+    }
+}
+
+uint32_t Pair(int low, int high)
+{
+    return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
+}
+
+struct PairRow {
+    std::vector<CellTaps> mTaps;
+    std::vector<TwinWeights> mTwins;
+    std::vector<uint32_t> mPixels;
+};
+
+// count cells weighing two pixels each, starting anywhere in a row with
+// room for the four pixels a cell may read.
+PairRow MakePairRow(Material& material, int count, int kind, int round)
+{
+    PairRow r;
+    int width = 2 * count + 8;
+    r.mPixels = PixelRow(material, width, kind);
+    r.mTaps.resize(static_cast<size_t>(count));
+    r.mTwins.resize(static_cast<size_t>(count + 1) / 2, TwinWeights {});
+    for (int j = 0; j < count; ++j) {
+        auto [first, second] = TwoWeights(material, 257, round + j);
+        r.mTaps[static_cast<size_t>(j)]
+            = { round % 2 == 0 ? 2 * j : material.Between(0, width - 4), Pair(first, second), 0, 0 };
+        TwinWeights& twin = r.mTwins[static_cast<size_t>(j / 2)];
+        for (int k = (j % 2) * 4; k < (j % 2) * 4 + 4; ++k) {
+            twin.mFirst[k] = static_cast<int16_t>(first);
+            twin.mSecond[k] = static_cast<int16_t>(second);
+        }
+    }
+    return r;
+}
+
+// A cell's channel sum: its pixels times their weights.
+int CellSum(const std::vector<uint32_t>& pixels, const CellTaps& tap, int c)
+{
+    const uint32_t weights[2] = { tap.mWeights01, tap.mWeights23 };
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        int weight = static_cast<int>(weights[k / 2] >> (16 * (k % 2)) & 0xFFFF);
+        sum += weight * Channel(pixels[static_cast<size_t>(tap.mStart + k)], c);
+    }
+    return sum;
+}
+
+// (sum of sums[k] * weights[k]) >> 16 held to 0..255, a channel.
+uint32_t Weigh(const int* sums, const int* weights, int n)
+{
+    int64_t total = 0;
+    for (int k = 0; k < n; ++k)
+        total += static_cast<int64_t>(sums[k]) * weights[k];
+    return static_cast<uint32_t>(std::clamp<int64_t>(total >> 16, 0, 255));
+}
+
+const int COUNTS[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33 };
+
+} // namespace
+
+TEST(FilteredStretchGatherShort, CellsAreTheirPixelsTimesTheirWeights)
+{
+    Material material(911);
+    for (int count : COUNTS) {
+        for (int round = 0; round < 6; ++round) {
+            int kind = round % 3;
+            PairRow pairs = MakePairRow(material, count, kind, round);
+            std::vector<uint16_t> got(static_cast<size_t>(count) * 4, 0xBEEF);
+            GatherPairsShort(pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
+            for (int j = 0; j < count; ++j)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
+                        << "pairs, count " << count << " round " << round << " cell " << j;
+
+            // Four taps whose weights total at most 257.
+            std::vector<CellTaps> taps(pairs.mTaps);
+            for (CellTaps& tap : taps) {
+                auto [a, b] = TwoWeights(material, 257, round + tap.mStart);
+                auto [c, d] = TwoWeights(material, 257 - a - b, round);
+                tap.mWeights01 = Pair(a, b);
+                tap.mWeights23 = Pair(c, d);
+                tap.mStart = std::min(tap.mStart, 2 * count + 4);
+            }
+            std::fill(got.begin(), got.end(), 0xBEEF);
+            GatherCellsShort(pairs.mPixels.data(), taps.data(), count, got.data());
+            for (int j = 0; j < count; ++j)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, taps[j], c))
+                        << "four taps, count " << count << " round " << round << " cell " << j;
+        }
+    }
+}
+
+TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
+{
+    Material material(4711);
+    // Row weights totalling at most 256, one to four rows.
+    const std::vector<std::vector<int>> weightSets = { { 256 }, { 255 }, { 1 }, { 128, 128 }, { 255, 1 },
+        { 1, 255 }, { 200, 56 }, { 100, 100 }, { 85, 86, 85 }, { 64, 64, 64, 64 }, { 1, 100, 150, 5 } };
+    for (int count : COUNTS) {
+        for (const std::vector<int>& weights : weightSets) {
+            int n = static_cast<int>(weights.size());
+            for (int round = 0; round < 3; ++round) {
+                std::vector<std::vector<uint16_t>> rows(static_cast<size_t>(n));
+                const uint16_t* from[GATHER_TAPS];
+                for (int k = 0; k < n; ++k) {
+                    for (int i = 0; i < count * 4; ++i) {
+                        int v = round == 0 ? 65535 : (round == 1 ? material.Between(0, 65535) : material.Between(65000, 65535));
+                        rows[k].push_back(static_cast<uint16_t>(v));
+                    }
+                    from[k] = rows[k].data();
+                }
+                std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+                WeightRowsShort(from, weights.data(), n, count, got.data());
+                for (int j = 0; j < count; ++j) {
+                    uint32_t want = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        int sums[GATHER_TAPS];
+                        for (int k = 0; k < n; ++k)
+                            sums[k] = rows[k][static_cast<size_t>(j * 4 + c)];
+                        want |= Weigh(sums, weights.data(), n) << (8 * c);
+                    }
+                    ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                        << "count " << count << " rows " << n << " first weight " << weights[0] << " pixel " << j;
+                }
+                EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu) << "written past the row";
+            }
+        }
+    }
+}
+
+TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
+{
+    Material material(1234);
+    const int rowWeights[][2] = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
+    for (int count : COUNTS) {
+        for (int round = 0; round < 6; ++round) {
+            int kind = round % 3;
+            PairRow top = MakePairRow(material, count, kind, round);
+            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+            for (const auto& w : rowWeights) {
+                std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), w[0],
+                    w[1], count, got.data());
+                for (int j = 0; j < count; ++j) {
+                    uint32_t want = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        int sums[2] = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
+                        want |= Weigh(sums, w, 2) << (8 * c);
+                    }
+                    ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                        << "count " << count << " round " << round << " weights " << w[0] << " " << w[1];
+                }
+                EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+            }
+
+            // Halving: every weight 128, cells two pixels apart from pixel 1.
+            std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, got.data());
+            for (int j = 0; j < count; ++j) {
+                uint32_t want = 0;
+                for (int c = 0; c < 4; ++c) {
+                    size_t x = static_cast<size_t>(1 + 2 * j);
+                    int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c) + Channel(bottom[x], c)
+                        + Channel(bottom[x + 1], c);
+                    want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
+                }
+                ASSERT_EQ(got[static_cast<size_t>(j)], want) << "halving, count " << count << " round " << round;
+            }
+            EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+        }
+    }
+}
