@@ -68,6 +68,9 @@ struct Window {
     int mRows = 0;
     int mFirstColumn = 0;
     int mColumns = 0;
+    // The rows go to the sink as OntoClearRow gives them (an eight-bit
+    // display's native words) instead of as filtered pixels.
+    bool mOntoClear = false;
 };
 
 // Takes each row of the window in order: its row number and the window's
@@ -87,6 +90,14 @@ struct Target {
 void BlendPixel(uint32_t& d, uint32_t filtered, const Target& target);
 // A row of filtered pixels onto dst.
 void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target);
+
+// A filtered pixel drawn (white, normal) onto a clear one, its colour
+// channels then premultiplied by its alpha (channel * (alpha + 1) / 256):
+// what the temporary image onto clear pixels holds, as an eight-bit
+// display's native word.
+uint32_t OntoClearPixel(uint32_t filtered);
+// OntoClearPixel over a row (out may be filtered).
+void OntoClearRow(const uint32_t* filtered, uint32_t* out, int count);
 
 // Whether the row form gives this plan's sums exactly: every weight in
 // range and no cell summing more than a full weight.

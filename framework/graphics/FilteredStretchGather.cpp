@@ -117,18 +117,20 @@ public:
     // The filtered pixels of a destination row reading only window rows a
     // and b, weighted upper and lower, when the cells weigh two pixels each:
     // the cells made and weighted at once, none kept.
-    void FilteredPair(int a, int b, int upper, int lower, uint32_t* out)
+    // Answers whether it wrote them as OntoClearRow gives them (onto).
+    bool FilteredPair(int a, int b, int upper, int lower, uint32_t* out, bool onto)
     {
         const uint32_t* top = Pixels(a, mRow);
         const uint32_t* bottom = Pixels(b, mOtherRow);
         if (mShort) {
             if (mHalving && upper == 128 && lower == 128) {
                 int start = mTaps[0].mStart;
-                Detail::HalveRows(top + start, bottom + start, mCount, out);
+                Detail::HalveRows(top + start, bottom + start, mCount, out, onto);
             } else {
-                Detail::WeighPairRowsShort(top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, out);
+                Detail::WeighPairRowsShort(
+                    top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, out, onto);
             }
-            return;
+            return onto;
         }
         const float u = static_cast<float>(upper), l = static_cast<float>(lower);
         int j = 0;
@@ -138,6 +140,7 @@ public:
                 : Detail::WeighPairRowsAvx2(top, bottom, mTaps.data(), mPairWeights.data(), u, l, mCount, out);
         }
         Detail::WeighPairRows(top, bottom, mTaps.data() + j, mPairWeights.data() + j, u, l, mCount - j, out + j);
+        return false;
     }
 
     // Whether rows of cells are 16-bit sums (RowShort) rather than floats (Row).
@@ -512,17 +515,20 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
                 weights[n++] = reach.mWeight[k];
             }
         }
+        // Whether the row is already as OntoClearRow gives it (a clear row is).
+        bool onto = window.mOntoClear;
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);
         } else if (n == 2 && pairsApart) {
             // Rows of cells read by this destination row alone: not kept.
-            cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data());
+            onto = cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data(), onto);
         } else if (cells.IsShort()) {
             const uint16_t* from[GATHER_TAPS];
             for (int k = 0; k < n; ++k)
                 from[k] = cells.RowShort(inputs[k]);
-            Detail::WeightRowsShort(from, weights, n, window.mColumns, filtered.data());
+            Detail::WeightRowsShort(from, weights, n, window.mColumns, filtered.data(), onto);
         } else {
+            onto = false;
             const float* from[GATHER_TAPS];
             float floatWeights[GATHER_TAPS];
             for (int k = 0; k < n; ++k) {
@@ -537,6 +543,8 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
                 rest[k] = from[k] + static_cast<size_t>(j) * 4;
             Detail::WeightRows(rest, floatWeights, n, window.mColumns - j, filtered.data() + j);
         }
+        if (window.mOntoClear && !onto)
+            OntoClearRow(filtered.data(), filtered.data(), window.mColumns);
         sink(i, filtered.data(), window.mColumns);
     }
     return true;

@@ -70,12 +70,15 @@ void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint
 void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
 // WeighPairRows with the 16-bit sums.
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out);
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, bool onto = false);
 // WeighPairRows when every weight is 128 and each cell starts two pixels
 // after the one before (top and bottom at the first cell's first pixel):
 // each channel is the sum of the four pixels >> 2.
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out);
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, bool onto = false);
 // WeightRows over 16-bit rows of cells.
-void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out);
+void WeightRowsShort(
+    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, bool onto = false);
+// The three loops above write their pixels as OntoClearRow gives them when
+// onto is true.
 
 } // namespace Kolvi::FilteredStretch::Detail

@@ -3,7 +3,9 @@
 // half the memory of float sums. The vertical sums (up to 2^24) are never
 // held whole: each weighted row is split into the high and low halves of
 // its 16-bit products, and the carries out of the low halves are counted.
+#include "framework/graphics/FilteredStretch.h"
 #include "framework/graphics/FilteredStretchGather.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <emmintrin.h>
 
@@ -59,25 +61,49 @@ template <int N> inline __m128i Weighed(const __m128i* h, const __m128i* w)
     return N > 1 ? _mm_add_epi16(high, _mm_set1_epi16(N - 1)) : high;
 }
 
-// Writes count pixels whose 16-bit channel results two(j) gives for pixels
-// j and j + 1 (j even), and one(j) for a last pixel j in the low half.
-template <class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
+// Filtered pixels (channels 0..255 in 16-bit lanes) as OntoClearRow gives
+// them: each colour channel c - 1 (0 stays 0) times alpha + 1, >> 8, and
+// alpha kept (times 256). A clear pixel comes out 0 with no select: its
+// channels times 1 are below 256.
+inline __m128i OntoClear(__m128i x)
 {
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
+    const __m128i colours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    __m128i times = _mm_add_epi16(_mm_and_si128(alpha, colours), _mm_set_epi16(256, 1, 1, 1, 256, 1, 1, 1));
+    __m128i less = _mm_subs_epu16(x, _mm_set_epi16(0, 1, 1, 1, 0, 1, 1, 1));
+    return _mm_srli_epi16(_mm_mullo_epi16(less, times), 8);
+}
+
+// Writes count pixels whose 16-bit channel results two(j) gives for pixels
+// j and j + 1 (j even), and one(j) for a last pixel j in the low half;
+// through OntoClear when onto is true.
+template <bool Onto, class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
+{
+    auto finish = [](__m128i x) { return Onto ? OntoClear(x) : x; };
     int j = 0;
     for (; j + 4 <= count; j += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(two(j), two(j + 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(finish(two(j)), finish(two(j + 2))));
     if (j + 2 <= count) {
-        __m128i p = two(j);
+        __m128i p = finish(two(j));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(p, p));
         j += 2;
     }
     if (j < count) {
-        __m128i p = one(j);
+        __m128i p = finish(one(j));
         out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
     }
 }
 
-template <int N> void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, uint32_t* out)
+template <class Two, class One> inline void StorePixels(bool onto, int count, uint32_t* out, Two two, One one)
+{
+    if (onto)
+        StorePixels<true>(count, out, two, one);
+    else
+        StorePixels<false>(count, out, two, one);
+}
+
+template <int N>
+void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, uint32_t* out, bool onto)
 {
     __m128i w[N];
     for (int k = 0; k < N; ++k)
@@ -94,7 +120,7 @@ template <int N> void WeightRowsOf(const uint16_t* const* rows, const int* weigh
             h[k] = LoadHalf(rows[k] + static_cast<size_t>(j) * 4);
         return Weighed<N>(h, w);
     };
-    StorePixels(count, out, two, one);
+    StorePixels(onto, count, out, two, one);
 }
 
 } // namespace
@@ -113,7 +139,7 @@ void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeigh
 }
 
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out)
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, bool onto)
 {
     const __m128i w[2] = { _mm_set1_epi16(static_cast<short>(upper)), _mm_set1_epi16(static_cast<short>(lower)) };
     auto two = [&](int j) {
@@ -126,11 +152,14 @@ void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellT
             = { OnePairCell(top, taps[j], weights[j / 2]), OnePairCell(bottom, taps[j], weights[j / 2]) };
         return Weighed<2>(h, w);
     };
-    StorePixels(count, out, two, one);
+    StorePixels(onto, count, out, two, one);
 }
 
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out)
+namespace {
+
+template <bool Onto> void HalveRowsOf(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out)
 {
+    auto finish = [](__m128i x) { return Onto ? OntoClear(x) : x; };
     const __m128i zero = _mm_setzero_si128();
     // Pixels 2j.. of both rows, channels summed over the rows: pixels 2j and
     // 2j + 1 in the low and high halves.
@@ -148,31 +177,73 @@ void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t*
         __m128i c01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
         __m128i c23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-            _mm_packus_epi16(_mm_srli_epi16(c01, 2), _mm_srli_epi16(c23, 2)));
+            _mm_packus_epi16(finish(_mm_srli_epi16(c01, 2)), finish(_mm_srli_epi16(c23, 2))));
     }
     for (; j < count; ++j) {
         __m128i s = rowsSum(LoadHalf(top + 2 * j), LoadHalf(bottom + 2 * j), false);
-        __m128i c = _mm_srli_epi16(_mm_add_epi16(s, _mm_srli_si128(s, 8)), 2);
+        __m128i c = finish(_mm_srli_epi16(_mm_add_epi16(s, _mm_srli_si128(s, 8)), 2));
         out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
     }
 }
 
-void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out)
+} // namespace
+
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, bool onto)
+{
+    if (onto)
+        HalveRowsOf<true>(top, bottom, count, out);
+    else
+        HalveRowsOf<false>(top, bottom, count, out);
+}
+
+void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, bool onto)
 {
     switch (n) {
     case 1:
-        WeightRowsOf<1>(rows, weights, count, out);
+        WeightRowsOf<1>(rows, weights, count, out, onto);
         break;
     case 2:
-        WeightRowsOf<2>(rows, weights, count, out);
+        WeightRowsOf<2>(rows, weights, count, out, onto);
         break;
     case 3:
-        WeightRowsOf<3>(rows, weights, count, out);
+        WeightRowsOf<3>(rows, weights, count, out, onto);
         break;
     default:
-        WeightRowsOf<4>(rows, weights, count, out);
+        WeightRowsOf<4>(rows, weights, count, out, onto);
         break;
     }
 }
 
 } // namespace Kolvi::FilteredStretch::Detail
+
+namespace Kolvi::FilteredStretch {
+
+uint32_t OntoClearPixel(uint32_t filtered)
+{
+    Target ontoClear;
+    uint32_t pixel = 0;
+    BlendPixel(pixel, filtered, ontoClear);
+    uint32_t alpha = pixel >> 24;
+    uint32_t word = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        word |= ((pixel >> shift & 0xFF) * (alpha + 1) / 256) << shift;
+    return word;
+}
+
+void OntoClearRow(const uint32_t* filtered, uint32_t* out, int count)
+{
+    int j = 0;
+    if (GetPixelKernelLevel() != PIXELKERNEL_SCALAR) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 4 <= count; j += 4) {
+            __m128i p = Detail::Load(filtered + j);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                _mm_packus_epi16(Detail::OntoClear(_mm_unpacklo_epi8(p, zero)),
+                    Detail::OntoClear(_mm_unpackhi_epi8(p, zero))));
+        }
+    }
+    for (; j < count; ++j)
+        out[j] = OntoClearPixel(filtered[j]);
+}
+
+} // namespace Kolvi::FilteredStretch

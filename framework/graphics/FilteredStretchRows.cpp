@@ -133,6 +133,8 @@ void FinishRow(const Window& window, int i, const float* top, const float* botto
     if (i < window.mFirstRow || i >= window.mFirstRow + window.mRows || window.mColumns <= 0)
         return;
     FilteredPixels(top, bottom, upper, lower, 1 + window.mFirstColumn, window.mColumns, filtered.data());
+    if (window.mOntoClear)
+        OntoClearRow(filtered.data(), filtered.data(), window.mColumns);
     sink(i, filtered.data(), window.mColumns);
 }
 

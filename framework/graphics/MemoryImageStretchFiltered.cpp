@@ -207,6 +207,8 @@ void DrawPlain(const Plan& plan, const SourcePixels& pixels, const FilteredStret
             filtered[j] = Pack(Filtered(cell.mSum[3]), Filtered(cell.mSum[2]), Filtered(cell.mSum[1]),
                 Filtered(cell.mSum[0]));
         }
+        if (window.mOntoClear)
+            FilteredStretch::OntoClearRow(filtered.data(), filtered.data(), window.mColumns);
         sink(i, filtered.data(), window.mColumns);
     }
 }

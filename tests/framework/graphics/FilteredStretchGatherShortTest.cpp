@@ -2,8 +2,10 @@
 // they stand for, at every count from one cell to past two vector blocks,
 // with the largest sums (white pixels at full weight, where the low halves
 // of the products carry) as well as random ones.
+#include "KernelLevels.h"
 #include "PixelRules.h"
 
+#include "framework/graphics/FilteredStretch.h"
 #include "framework/graphics/FilteredStretchGather.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +221,65 @@ TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
                 ASSERT_EQ(got[static_cast<size_t>(j)], want) << "halving, count " << count << " round " << round;
             }
             EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+        }
+    }
+}
+
+TEST(FilteredStretchGatherShort, OntoClearPixelsAreTheirWordsOnAnEightBitDisplay)
+{
+    using Kolvi::FilteredStretch::OntoClearPixel;
+    // Alpha kept; each colour channel c - 1 (0 stays 0) times alpha + 1, / 256.
+    const uint32_t cases[][2] = { { 0x00FFFFFFu, 0u }, { 0x00000000u, 0u }, { 0xFFFFFFFFu, 0xFFFEFEFEu },
+        { 0x80FF4000u, 0x807F1F00u }, { 0x01010101u, 0x01000000u }, { 0xFF020100u, 0xFF010000u },
+        { 0x7F808182u, 0x7F3F4040u } };
+    for (const auto& c : cases)
+        EXPECT_EQ(OntoClearPixel(c[0]), c[1]) << std::hex << c[0];
+}
+
+// The loops' onto-clear form, and the row loop at every kernel level, against
+// OntoClearPixel of the filtered pixels.
+TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
+{
+    using Kolvi::FilteredStretch::OntoClearPixel;
+    using Kolvi::FilteredStretch::OntoClearRow;
+    Material material(2024);
+    for (int count : COUNTS) {
+        for (int round = 0; round < 3; ++round) {
+            int kind = round % 3;
+            std::vector<uint32_t> filtered = PixelRow(material, count, kind);
+            for (Kolvi::PixelKernelLevel level : DrawTest::KernelLevels()) {
+                DrawTest::KernelLevelScope scope(level);
+                std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+                OntoClearRow(filtered.data(), got.data(), count);
+                for (int j = 0; j < count; ++j)
+                    ASSERT_EQ(got[static_cast<size_t>(j)], OntoClearPixel(filtered[static_cast<size_t>(j)]))
+                        << DrawTest::LevelName(level) << " count " << count << " pixel " << j;
+                EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+            }
+
+            PairRow top = MakePairRow(material, count, kind, round);
+            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+            std::vector<uint32_t> plain(static_cast<size_t>(count)), onto(static_cast<size_t>(count));
+            auto expectOnto = [&](const char* loop) {
+                for (int j = 0; j < count; ++j)
+                    ASSERT_EQ(onto[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]))
+                        << loop << " count " << count << " round " << round << " pixel " << j;
+            };
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
+                count, plain.data());
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
+                count, onto.data(), true);
+            expectOnto("pair rows");
+            HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
+            HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), true);
+            expectOnto("halves");
+            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+            GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+            const uint16_t* rows[2] = { cells.data(), cells.data() };
+            const int weights[2] = { 200, 56 };
+            WeightRowsShort(rows, weights, 2, count, plain.data());
+            WeightRowsShort(rows, weights, 2, count, onto.data(), true);
+            expectOnto("weighted rows");
         }
     }
 }
