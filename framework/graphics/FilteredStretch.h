@@ -61,6 +61,20 @@ struct Plan {
     uint64_t mId = 0;
 };
 
+// Destination pixels the rows are drawn onto: window row r at
+// mBits + (mY + r) * mStride + mX.
+struct BlendOnto {
+    uint32_t* mBits = nullptr;
+    int mStride = 0;
+    int mX = 0;
+    int mY = 0;
+
+    uint32_t* Row(int r) const
+    {
+        return mBits + static_cast<size_t>(mY + r) * static_cast<size_t>(mStride) + static_cast<size_t>(mX);
+    }
+};
+
 // The part of the stretched picture wanted: rows mFirstRow.. and columns
 // mFirstColumn.. (0 is the first destination row and column).
 struct Window {
@@ -71,6 +85,9 @@ struct Window {
     // The rows go to the sink as OntoClearRow gives them (an eight-bit
     // display's native words) instead of as filtered pixels.
     bool mOntoClear = false;
+    // Set: each row is drawn white and normal onto these pixels (BlendRow)
+    // instead of going to the sink.
+    const BlendOnto* mOnto = nullptr;
 };
 
 // Takes each row of the window in order: its row number and the window's
@@ -90,6 +107,11 @@ struct Target {
 void BlendPixel(uint32_t& d, uint32_t filtered, const Target& target);
 // A row of filtered pixels onto dst.
 void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target);
+
+// Window row `row` of filtered pixels (window.mColumns of them) as the
+// window asks for it: turned (mOntoClear), then drawn (mOnto) or handed to
+// the sink.
+void Deliver(const Window& window, int row, uint32_t* filtered, const RowSink& sink);
 
 // A filtered pixel drawn (white, normal) onto a clear one, its colour
 // channels then premultiplied by its alpha (channel * (alpha + 1) / 256):

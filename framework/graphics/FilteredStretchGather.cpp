@@ -117,20 +117,22 @@ public:
     // The filtered pixels of a destination row reading only window rows a
     // and b, weighted upper and lower, when the cells weigh two pixels each:
     // the cells made and weighted at once, none kept.
-    // Answers whether it wrote them as OntoClearRow gives them (onto).
-    bool FilteredPair(int a, int b, int upper, int lower, uint32_t* out, bool onto)
+    // Answers whether it finished them as finish asks, into finished (the
+    // 16-bit loops), rather than as filtered pixels into out.
+    bool FilteredPair(
+        int a, int b, int upper, int lower, uint32_t* out, Detail::Finish finish, uint32_t* finished)
     {
         const uint32_t* top = Pixels(a, mRow);
         const uint32_t* bottom = Pixels(b, mOtherRow);
         if (mShort) {
             if (mHalving && upper == 128 && lower == 128) {
                 int start = mTaps[0].mStart;
-                Detail::HalveRows(top + start, bottom + start, mCount, out, onto);
+                Detail::HalveRows(top + start, bottom + start, mCount, finished, finish);
             } else {
                 Detail::WeighPairRowsShort(
-                    top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, out, onto);
+                    top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, finished, finish);
             }
-            return onto;
+            return true;
         }
         const float u = static_cast<float>(upper), l = static_cast<float>(lower);
         int j = 0;
@@ -515,20 +517,28 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
                 weights[n++] = reach.mWeight[k];
             }
         }
-        // Whether the row is already as OntoClearRow gives it (a clear row is).
-        bool onto = window.mOntoClear;
+        // The 16-bit loops finish the row as the window asks, where it asks
+        // for one thing; else it goes through Deliver.
+        Detail::Finish finish = Detail::Finish::PIXELS;
+        if (window.mOnto && !window.mOntoClear)
+            finish = Detail::Finish::BLEND;
+        else if (!window.mOnto && window.mOntoClear)
+            finish = Detail::Finish::ONTO_CLEAR;
+        uint32_t* finishedRow = finish == Detail::Finish::BLEND ? window.mOnto->Row(i) : filtered.data();
+        bool finished = false;
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);
         } else if (n == 2 && pairsApart) {
             // Rows of cells read by this destination row alone: not kept.
-            onto = cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data(), onto);
+            finished = cells.FilteredPair(
+                inputs[0], inputs[1], weights[0], weights[1], filtered.data(), finish, finishedRow);
         } else if (cells.IsShort()) {
             const uint16_t* from[GATHER_TAPS];
             for (int k = 0; k < n; ++k)
                 from[k] = cells.RowShort(inputs[k]);
-            Detail::WeightRowsShort(from, weights, n, window.mColumns, filtered.data(), onto);
+            Detail::WeightRowsShort(from, weights, n, window.mColumns, finishedRow, finish);
+            finished = true;
         } else {
-            onto = false;
             const float* from[GATHER_TAPS];
             float floatWeights[GATHER_TAPS];
             for (int k = 0; k < n; ++k) {
@@ -543,9 +553,10 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
                 rest[k] = from[k] + static_cast<size_t>(j) * 4;
             Detail::WeightRows(rest, floatWeights, n, window.mColumns - j, filtered.data() + j);
         }
-        if (window.mOntoClear && !onto)
-            OntoClearRow(filtered.data(), filtered.data(), window.mColumns);
-        sink(i, filtered.data(), window.mColumns);
+        if (!finished || finish == Detail::Finish::PIXELS)
+            Deliver(window, i, filtered.data(), sink);
+        else if (finish == Detail::Finish::ONTO_CLEAR)
+            sink(i, filtered.data(), window.mColumns);
     }
     return true;
 }

@@ -65,20 +65,23 @@ struct alignas(16) TwinWeights {
     int16_t mSecond[8];
 };
 
+// How the 16-bit loops below leave their pixels in out: as they are, as
+// OntoClearRow gives them, or drawn white and normal (BlendPixel) onto the
+// destination pixels out holds.
+enum class Finish { PIXELS, ONTO_CLEAR, BLEND };
+
 // GatherCells and GatherPairs as 16-bit sums (weights: one per two cells).
 void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);
 void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
 // WeighPairRows with the 16-bit sums.
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, bool onto = false);
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish = Finish::PIXELS);
 // WeighPairRows when every weight is 128 and each cell starts two pixels
 // after the one before (top and bottom at the first cell's first pixel):
 // each channel is the sum of the four pixels >> 2.
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, bool onto = false);
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
 // WeightRows over 16-bit rows of cells.
 void WeightRowsShort(
-    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, bool onto = false);
-// The three loops above write their pixels as OntoClearRow gives them when
-// onto is true.
+    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish = Finish::PIXELS);
 
 } // namespace Kolvi::FilteredStretch::Detail

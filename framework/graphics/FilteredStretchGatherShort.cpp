@@ -74,36 +74,80 @@ inline __m128i OntoClear(__m128i x)
     return _mm_srli_epi16(_mm_mullo_epi16(less, times), 8);
 }
 
-// Writes count pixels whose 16-bit channel results two(j) gives for pixels
-// j and j + 1 (j even), and one(j) for a last pixel j in the low half;
-// through OntoClear when onto is true.
-template <bool Onto, class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
+// Filtered pixels (16-bit lanes) drawn white and normal onto opaque
+// destination pixels d (16-bit lanes): each channel d * (256 - sa) / 256 +
+// s * sa / 256, as BlendPixel; the alpha lanes are the caller's to set.
+inline __m128i OntoOpaque(__m128i x, __m128i d)
 {
-    auto finish = [](__m128i x) { return Onto ? OntoClear(x) : x; };
+    __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
+    __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return _mm_add_epi16(
+        _mm_srli_epi16(_mm_mullo_epi16(d, inv), 8), _mm_srli_epi16(_mm_mullo_epi16(x, w), 8));
+}
+
+// Writes count pixels whose 16-bit channel results two(j) gives for pixels
+// j and j + 1 (j even), and one(j) for a last pixel j in the low half, as
+// finish asks.
+template <Finish F, class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
+{
+    auto finish = [](__m128i x) { return F == Finish::ONTO_CLEAR ? OntoClear(x) : x; };
+    // The pixels packed, or drawn onto out one at a time.
+    auto put = [&](__m128i packed, int j, int n) {
+        alignas(16) uint32_t p[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), packed);
+        for (int k = 0; k < n; ++k) {
+            if (F == Finish::BLEND)
+                BlendPixel(out[j + k], p[k], Target {});
+            else
+                out[j + k] = p[k];
+        }
+    };
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int j = 0;
-    for (; j + 4 <= count; j += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(finish(two(j)), finish(two(j + 2))));
+    for (; j + 4 <= count; j += 4) {
+        __m128i low = finish(two(j)), high = finish(two(j + 2));
+        __m128i* to = reinterpret_cast<__m128i*>(out + j);
+        if (F != Finish::BLEND) {
+            _mm_storeu_si128(to, _mm_packus_epi16(low, high));
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(to);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaBits), alphaBits)) != 0xFFFF) {
+            put(_mm_packus_epi16(low, high), j, 4);
+            continue;
+        }
+        __m128i drawn = _mm_packus_epi16(
+            OntoOpaque(low, _mm_unpacklo_epi8(d, zero)), OntoOpaque(high, _mm_unpackhi_epi8(d, zero)));
+        _mm_storeu_si128(to, _mm_or_si128(drawn, alphaBits));
+    }
     if (j + 2 <= count) {
         __m128i p = finish(two(j));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(p, p));
+        put(_mm_packus_epi16(p, p), j, 2);
         j += 2;
     }
     if (j < count) {
         __m128i p = finish(one(j));
-        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+        put(_mm_packus_epi16(p, p), j, 1);
     }
 }
 
-template <class Two, class One> inline void StorePixels(bool onto, int count, uint32_t* out, Two two, One one)
+template <class Two, class One> inline void StorePixels(Finish finish, int count, uint32_t* out, Two two, One one)
 {
-    if (onto)
-        StorePixels<true>(count, out, two, one);
-    else
-        StorePixels<false>(count, out, two, one);
+    switch (finish) {
+    case Finish::PIXELS:
+        StorePixels<Finish::PIXELS>(count, out, two, one);
+        break;
+    case Finish::ONTO_CLEAR:
+        StorePixels<Finish::ONTO_CLEAR>(count, out, two, one);
+        break;
+    case Finish::BLEND:
+        StorePixels<Finish::BLEND>(count, out, two, one);
+        break;
+    }
 }
 
 template <int N>
-void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, uint32_t* out, bool onto)
+void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, uint32_t* out, Finish finish)
 {
     __m128i w[N];
     for (int k = 0; k < N; ++k)
@@ -120,7 +164,7 @@ void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, ui
             h[k] = LoadHalf(rows[k] + static_cast<size_t>(j) * 4);
         return Weighed<N>(h, w);
     };
-    StorePixels(onto, count, out, two, one);
+    StorePixels(finish, count, out, two, one);
 }
 
 } // namespace
@@ -139,7 +183,7 @@ void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeigh
 }
 
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, bool onto)
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish)
 {
     const __m128i w[2] = { _mm_set1_epi16(static_cast<short>(upper)), _mm_set1_epi16(static_cast<short>(lower)) };
     auto two = [&](int j) {
@@ -152,64 +196,43 @@ void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellT
             = { OnePairCell(top, taps[j], weights[j / 2]), OnePairCell(bottom, taps[j], weights[j / 2]) };
         return Weighed<2>(h, w);
     };
-    StorePixels(onto, count, out, two, one);
+    StorePixels(finish, count, out, two, one);
 }
 
-namespace {
-
-template <bool Onto> void HalveRowsOf(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out)
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish)
 {
-    auto finish = [](__m128i x) { return Onto ? OntoClear(x) : x; };
     const __m128i zero = _mm_setzero_si128();
-    // Pixels 2j.. of both rows, channels summed over the rows: pixels 2j and
-    // 2j + 1 in the low and high halves.
-    auto rowsSum = [&](__m128i t, __m128i b, bool high) {
-        return high ? _mm_add_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero))
-                    : _mm_add_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+    // Cells j and j + 1: pixels 2j..2j+3 of both rows, channels summed over
+    // the rows, then each cell's two columns summed.
+    auto two = [&](int j) {
+        __m128i t = Load(top + 2 * j), b = Load(bottom + 2 * j);
+        __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero));
+        __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(low, high), _mm_unpackhi_epi64(low, high)), 2);
     };
-    int j = 0;
-    for (; j + 4 <= count; j += 4) {
-        __m128i t0 = Load(top + 2 * j), t1 = Load(top + 2 * j + 4);
-        __m128i b0 = Load(bottom + 2 * j), b1 = Load(bottom + 2 * j + 4);
-        __m128i s0 = rowsSum(t0, b0, false), s1 = rowsSum(t0, b0, true);
-        __m128i s2 = rowsSum(t1, b1, false), s3 = rowsSum(t1, b1, true);
-        // Each cell's two columns summed: cells j, j + 1 and j + 2, j + 3.
-        __m128i c01 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
-        __m128i c23 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-            _mm_packus_epi16(finish(_mm_srli_epi16(c01, 2)), finish(_mm_srli_epi16(c23, 2))));
-    }
-    for (; j < count; ++j) {
-        __m128i s = rowsSum(LoadHalf(top + 2 * j), LoadHalf(bottom + 2 * j), false);
-        __m128i c = finish(_mm_srli_epi16(_mm_add_epi16(s, _mm_srli_si128(s, 8)), 2));
-        out[j] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
-    }
+    auto one = [&](int j) {
+        __m128i s = _mm_add_epi16(_mm_unpacklo_epi8(LoadHalf(top + 2 * j), zero),
+            _mm_unpacklo_epi8(LoadHalf(bottom + 2 * j), zero));
+        return _mm_srli_epi16(_mm_add_epi16(s, _mm_srli_si128(s, 8)), 2);
+    };
+    StorePixels(finish, count, out, two, one);
 }
 
-} // namespace
-
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, bool onto)
-{
-    if (onto)
-        HalveRowsOf<true>(top, bottom, count, out);
-    else
-        HalveRowsOf<false>(top, bottom, count, out);
-}
-
-void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, bool onto)
+void WeightRowsShort(
+    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish)
 {
     switch (n) {
     case 1:
-        WeightRowsOf<1>(rows, weights, count, out, onto);
+        WeightRowsOf<1>(rows, weights, count, out, finish);
         break;
     case 2:
-        WeightRowsOf<2>(rows, weights, count, out, onto);
+        WeightRowsOf<2>(rows, weights, count, out, finish);
         break;
     case 3:
-        WeightRowsOf<3>(rows, weights, count, out, onto);
+        WeightRowsOf<3>(rows, weights, count, out, finish);
         break;
     default:
-        WeightRowsOf<4>(rows, weights, count, out, onto);
+        WeightRowsOf<4>(rows, weights, count, out, finish);
         break;
     }
 }

@@ -133,9 +133,7 @@ void FinishRow(const Window& window, int i, const float* top, const float* botto
     if (i < window.mFirstRow || i >= window.mFirstRow + window.mRows || window.mColumns <= 0)
         return;
     FilteredPixels(top, bottom, upper, lower, 1 + window.mFirstColumn, window.mColumns, filtered.data());
-    if (window.mOntoClear)
-        OntoClearRow(filtered.data(), filtered.data(), window.mColumns);
-    sink(i, filtered.data(), window.mColumns);
+    Deliver(window, i, filtered.data(), sink);
 }
 
 void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
@@ -276,6 +274,16 @@ void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window
         DrawShrinkingRows(plan, pixels, window, sink);
     else
         DrawEnlargingRows(plan, pixels, window, sink);
+}
+
+void Deliver(const Window& window, int row, uint32_t* filtered, const RowSink& sink)
+{
+    if (window.mOntoClear)
+        OntoClearRow(filtered, filtered, window.mColumns);
+    if (window.mOnto)
+        BlendRow(window.mOnto->Row(row), filtered, window.mColumns, Target {});
+    else
+        sink(row, filtered, window.mColumns);
 }
 
 // A row of filtered pixels onto the destination row.

@@ -268,18 +268,69 @@ TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
             WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
                 count, plain.data());
             WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
-                count, onto.data(), true);
+                count, onto.data(), Finish::ONTO_CLEAR);
             expectOnto("pair rows");
             HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
-            HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), true);
+            HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
             expectOnto("halves");
             std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
             GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
             const uint16_t* rows[2] = { cells.data(), cells.data() };
             const int weights[2] = { 200, 56 };
             WeightRowsShort(rows, weights, 2, count, plain.data());
-            WeightRowsShort(rows, weights, 2, count, onto.data(), true);
+            WeightRowsShort(rows, weights, 2, count, onto.data(), Finish::ONTO_CLEAR);
             expectOnto("weighted rows");
+        }
+    }
+}
+
+// The loops drawing their pixels onto destination rows: opaque blocks of
+// four, blocks with one translucent or clear pixel, and the tails, against
+// BlendPixel of the filtered pixels.
+TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
+{
+    using Kolvi::FilteredStretch::BlendPixel;
+    using Kolvi::FilteredStretch::Target;
+    Material material(77);
+    for (int count : COUNTS) {
+        for (int round = 0; round < 6; ++round) {
+            int kind = round % 3;
+            PairRow top = MakePairRow(material, count, kind, round);
+            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+            // Opaque, except now and then one pixel of a block (rounds 3..5).
+            std::vector<uint32_t> start = PixelRow(material, count, 0);
+            for (size_t j = 0; j < start.size(); ++j) {
+                if (round < 3 || j % 5 != 2)
+                    start[j] |= 0xFF000000u;
+            }
+            std::vector<uint32_t> plain(static_cast<size_t>(count));
+            std::vector<uint32_t> drawn;
+            auto expectDrawn = [&](const char* loop) {
+                for (int j = 0; j < count; ++j) {
+                    uint32_t want = start[static_cast<size_t>(j)];
+                    BlendPixel(want, plain[static_cast<size_t>(j)], Target {});
+                    ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
+                        << loop << " count " << count << " round " << round << " pixel " << j;
+                }
+            };
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128, 128,
+                count, plain.data());
+            drawn = start;
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128, 128,
+                count, drawn.data(), Finish::BLEND);
+            expectDrawn("pair rows");
+            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
+            drawn = start;
+            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, drawn.data(), Finish::BLEND);
+            expectDrawn("halves");
+            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+            GatherPairsShort(bottom.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+            const uint16_t* rows[1] = { cells.data() };
+            const int weights[1] = { 256 };
+            WeightRowsShort(rows, weights, 1, count, plain.data());
+            drawn = start;
+            WeightRowsShort(rows, weights, 1, count, drawn.data(), Finish::BLEND);
+            expectDrawn("weighted rows");
         }
     }
 }
