@@ -11,6 +11,7 @@
 
 #include "framework/geometry/Rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -71,7 +72,7 @@ struct BlendOnto {
 
     uint32_t* Row(int r) const
     {
-        return mBits + static_cast<size_t>(mY + r) * static_cast<size_t>(mStride) + static_cast<size_t>(mX);
+        return mBits + static_cast<ptrdiff_t>(mY + r) * mStride + mX;
     }
 };
 
@@ -88,6 +89,12 @@ struct Window {
     // Set: each row is drawn white and normal onto these pixels (BlendRow)
     // instead of going to the sink.
     const BlendOnto* mOnto = nullptr;
+    // Set with mOntoClear (and no mOnto): the rows the SSE2 loops make are
+    // drawn over these 32-bit pixels (red, green and blue bytes from bit 16
+    // down) by the surface's normal rule, w + each channel of d times
+    // (256 - alpha) >> 8, a clear word leaving d; the other rows go to the
+    // sink, which draws them the same way.
+    const BlendOnto* mOver = nullptr;
 };
 
 // Takes each row of the window in order: its row number and the window's

@@ -520,11 +520,14 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         // The 16-bit loops finish the row as the window asks, where it asks
         // for one thing; else it goes through Deliver.
         Detail::Finish finish = Detail::Finish::PIXELS;
-        if (window.mOnto && !window.mOntoClear)
+        uint32_t* finishedRow = filtered.data();
+        if (window.mOnto && !window.mOntoClear) {
             finish = Detail::Finish::BLEND;
-        else if (!window.mOnto && window.mOntoClear)
-            finish = Detail::Finish::ONTO_CLEAR;
-        uint32_t* finishedRow = finish == Detail::Finish::BLEND ? window.mOnto->Row(i) : filtered.data();
+            finishedRow = window.mOnto->Row(i);
+        } else if (!window.mOnto && window.mOntoClear) {
+            finish = window.mOver ? Detail::Finish::OVER : Detail::Finish::ONTO_CLEAR;
+            finishedRow = window.mOver ? window.mOver->Row(i) : filtered.data();
+        }
         bool finished = false;
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);

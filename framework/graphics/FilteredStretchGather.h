@@ -66,9 +66,14 @@ struct alignas(16) TwinWeights {
 };
 
 // How the 16-bit loops below leave their pixels in out: as they are, as
-// OntoClearRow gives them, or drawn white and normal (BlendPixel) onto the
-// destination pixels out holds.
-enum class Finish { PIXELS, ONTO_CLEAR, BLEND };
+// OntoClearRow gives them, drawn white and normal (BlendPixel) onto the
+// destination pixels out holds, or as OntoClearRow gives them drawn over the
+// 32-bit surface pixels out holds (see Window::mOver).
+enum class Finish { PIXELS, ONTO_CLEAR, BLEND, OVER };
+
+// A native word of an eight-bit display over a 32-bit surface pixel d by
+// the surface's normal rule (see Window::mOver).
+uint32_t OverWord(uint32_t d, uint32_t word);
 
 // GatherCells and GatherPairs as 16-bit sums (weights: one per two cells).
 void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);

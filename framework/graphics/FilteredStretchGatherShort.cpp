@@ -85,12 +85,38 @@ inline __m128i OntoOpaque(__m128i x, __m128i d)
         _mm_srli_epi16(_mm_mullo_epi16(d, inv), 8), _mm_srli_epi16(_mm_mullo_epi16(x, w), 8));
 }
 
+// Four filtered pixels (16-bit lanes, two a register) as OntoClear makes
+// them, drawn over the four 32-bit surface pixels d: OverWord, in registers.
+inline __m128i OverFour(__m128i low, __m128i high, __m128i d)
+{
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i plus = _mm_set_epi16(256, 1, 1, 1, 256, 1, 1, 1);
+    const __m128i one = _mm_set_epi16(0, 1, 1, 1, 0, 1, 1, 1);
+    __m128i dTop = _mm_and_si128(d, top);
+    // d's colours; its alpha lane keeps nothing.
+    __m128i dColours = _mm_xor_si128(d, dTop);
+    auto two = [&](__m128i x, __m128i dc) {
+        __m128i alpha = _mm_and_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF), colours);
+        __m128i word = _mm_srli_epi16(_mm_mullo_epi16(_mm_subs_epu16(x, one), _mm_add_epi16(alpha, plus)), 8);
+        __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(_mm_set1_epi16(256), alpha)), 8);
+        return _mm_add_epi16(word, kept);
+    };
+    __m128i v = _mm_packus_epi16(
+        two(low, _mm_unpacklo_epi8(dColours, zero)), two(high, _mm_unpackhi_epi8(dColours, zero)));
+    // A clear word keeps all of d's colours (times 256 >> 8) and adds none;
+    // d's top byte goes back.
+    __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, top), zero);
+    return _mm_or_si128(v, _mm_and_si128(dTop, clear));
+}
+
 // Writes count pixels whose 16-bit channel results two(j) gives for pixels
 // j and j + 1 (j even), and one(j) for a last pixel j in the low half, as
 // finish asks.
 template <Finish F, class Two, class One> inline void StorePixels(int count, uint32_t* out, Two two, One one)
 {
-    auto finish = [](__m128i x) { return F == Finish::ONTO_CLEAR ? OntoClear(x) : x; };
+    // Over takes the words, and draws the tails one at a time.
+    auto finish = [](__m128i x) { return F == Finish::ONTO_CLEAR || F == Finish::OVER ? OntoClear(x) : x; };
     // The pixels packed, or drawn onto out one at a time.
     auto put = [&](__m128i packed, int j, int n) {
         alignas(16) uint32_t p[4];
@@ -98,6 +124,8 @@ template <Finish F, class Two, class One> inline void StorePixels(int count, uin
         for (int k = 0; k < n; ++k) {
             if (F == Finish::BLEND)
                 BlendPixel(out[j + k], p[k], Target {});
+            else if (F == Finish::OVER)
+                out[j + k] = OverWord(out[j + k], p[k]);
             else
                 out[j + k] = p[k];
         }
@@ -105,6 +133,20 @@ template <Finish F, class Two, class One> inline void StorePixels(int count, uin
     const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int j = 0;
     for (; j + 4 <= count; j += 4) {
+        if (F == Finish::OVER) {
+            __m128i* to = reinterpret_cast<__m128i*>(out + j);
+            __m128i low = two(j), high = two(j + 2);
+            // As the surface's row loops do: four clear words leave d, four
+            // opaque ones replace it.
+            __m128i alpha = _mm_and_si128(_mm_packus_epi16(low, high), alphaBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+                continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF)
+                _mm_storeu_si128(to, _mm_packus_epi16(OntoClear(low), OntoClear(high)));
+            else
+                _mm_storeu_si128(to, OverFour(low, high, _mm_loadu_si128(to)));
+            continue;
+        }
         __m128i low = finish(two(j)), high = finish(two(j + 2));
         __m128i* to = reinterpret_cast<__m128i*>(out + j);
         if (F != Finish::BLEND) {
@@ -142,6 +184,9 @@ template <class Two, class One> inline void StorePixels(Finish finish, int count
         break;
     case Finish::BLEND:
         StorePixels<Finish::BLEND>(count, out, two, one);
+        break;
+    case Finish::OVER:
+        StorePixels<Finish::OVER>(count, out, two, one);
         break;
     }
 }
@@ -240,6 +285,17 @@ void WeightRowsShort(
 } // namespace Kolvi::FilteredStretch::Detail
 
 namespace Kolvi::FilteredStretch {
+
+uint32_t Detail::OverWord(uint32_t d, uint32_t word)
+{
+    uint32_t alpha = word >> 24;
+    if (alpha == 0)
+        return d;
+    uint32_t v = word;
+    for (uint32_t mask : { 0xFF0000u, 0xFF00u, 0xFFu })
+        v += (((d & mask) * (256 - alpha)) >> 8) & mask;
+    return v;
+}
 
 uint32_t OntoClearPixel(uint32_t filtered)
 {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <type_traits>
 #include <vector>
 
 namespace Kolvi {
@@ -114,6 +115,17 @@ bool DrawDirect(const L& l, const SurfaceTarget& target, const NativeDisplay& di
         && GetPixelKernelLevel() != PIXELKERNEL_AVX2;
     FilteredStretch::Window window { static_cast<int>(top - destClip.mY), static_cast<int>(bottom - top),
         static_cast<int>(left - destClip.mX), static_cast<int>(right - left), wordsGiven };
+    // White and normal onto 32-bit pixels, the SSE2 rows are drawn where
+    // they are made.
+    FilteredStretch::BlendOnto over;
+    if constexpr (std::is_same_v<L, SurfaceLayouts::Layout888>) {
+        if (wordsGiven && white && !additive) {
+            over = { static_cast<uint32_t*>(target.mPixels.mBits),
+                static_cast<int>(target.mPixels.mPitch / static_cast<int>(sizeof(uint32_t))), static_cast<int>(left),
+                destClip.mY };
+            window.mOver = &over;
+        }
+    }
     std::vector<uint32_t> words(wordsGiven ? 0 : static_cast<size_t>(window.mColumns));
     FilteredStretch::StretchWindow(source, srcPart, destClip.mWidth, destClip.mHeight, window,
         [&](int row, const uint32_t* filtered, int count) {

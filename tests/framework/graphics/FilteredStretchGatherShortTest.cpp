@@ -334,3 +334,57 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
         }
     }
 }
+
+TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
+{
+    // A clear word leaves d whole; else the word plus d's colours times
+    // (256 - alpha) >> 8, the word's alpha on top.
+    const uint32_t cases[][3] = { { 0x12345678u, 0x00000000u, 0x12345678u },
+        { 0x12345678u, 0xFF010203u, 0xFF010203u }, { 0x00FF8040u, 0x80402010u, 0x80BF6030u },
+        { 0xFFFFFFFFu, 0x01000000u, 0x01FEFEFEu } };
+    for (const auto& c : cases)
+        EXPECT_EQ(OverWord(c[0], c[1]), c[2]) << std::hex << c[0] << " " << c[1];
+}
+
+// The loops drawing their words over 32-bit surface pixels (with any top
+// byte) against OverWord of OntoClearPixel of the filtered pixels.
+TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
+{
+    using Kolvi::FilteredStretch::OntoClearPixel;
+    Material material(4040);
+    for (int count : COUNTS) {
+        for (int round = 0; round < 6; ++round) {
+            int kind = round % 3;
+            PairRow top = MakePairRow(material, count, kind, round);
+            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+            std::vector<uint32_t> start = PixelRow(material, count, 0);
+            std::vector<uint32_t> plain(static_cast<size_t>(count));
+            std::vector<uint32_t> drawn;
+            auto expectDrawn = [&](const char* loop) {
+                for (int j = 0; j < count; ++j) {
+                    uint32_t want = OverWord(start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
+                    ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
+                        << loop << " count " << count << " round " << round << " pixel " << j;
+                }
+            };
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200, 56,
+                count, plain.data());
+            drawn = start;
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200, 56,
+                count, drawn.data(), Finish::OVER);
+            expectDrawn("pair rows");
+            HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
+            drawn = start;
+            HalveRows(top.mPixels.data(), bottom.data(), count, drawn.data(), Finish::OVER);
+            expectDrawn("halves");
+            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+            GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+            const uint16_t* rows[3] = { cells.data(), cells.data(), cells.data() };
+            const int weights[3] = { 85, 86, 85 };
+            WeightRowsShort(rows, weights, 3, count, plain.data());
+            drawn = start;
+            WeightRowsShort(rows, weights, 3, count, drawn.data(), Finish::OVER);
+            expectDrawn("weighted rows");
+        }
+    }
+}
