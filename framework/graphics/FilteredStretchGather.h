@@ -4,7 +4,8 @@
 // destination row reads at most four neighbouring inputs, so a row of cells
 // is one pass of multiply-adds over a source row and a destination row one
 // pass over at most four rows of cells. The vector loops live here; the
-// AVX2 forms in FilteredStretchGatherAvx2.cpp.
+// AVX2 forms in FilteredStretchGatherAvx2.cpp, the SSE2 level's 16-bit ones
+// in FilteredStretchGatherShort.cpp.
 
 #include <cstdint>
 

@@ -173,7 +173,8 @@ template <Finish F, class Two, class One> inline void StorePixels(int count, uin
     }
 }
 
-template <class Two, class One> inline void StorePixels(Finish finish, int count, uint32_t* out, Two two, One one)
+template <class Two, class One>
+inline void StorePixels(Finish finish, int count, uint32_t* out, Two two, One one)
 {
     switch (finish) {
     case Finish::PIXELS:
@@ -214,7 +215,8 @@ void WeightRowsOf(const uint16_t* const* rows, const int* weights, int count, ui
 
 } // namespace
 
-void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out)
+void GatherPairsShort(
+    const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out)
 {
     int j = 0;
     for (; j + 2 <= count; j += 2) {
@@ -230,7 +232,8 @@ void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeigh
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
     const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish)
 {
-    const __m128i w[2] = { _mm_set1_epi16(static_cast<short>(upper)), _mm_set1_epi16(static_cast<short>(lower)) };
+    const __m128i w[2]
+        = { _mm_set1_epi16(static_cast<short>(upper)), _mm_set1_epi16(static_cast<short>(lower)) };
     auto two = [&](int j) {
         const __m128i h[2]
             = { TwoPairCells(top, taps + j, weights[j / 2]), TwoPairCells(bottom, taps + j, weights[j / 2]) };

@@ -119,7 +119,8 @@ TEST(FilteredStretchGatherShort, CellsAreTheirPixelsTimesTheirWeights)
             int kind = round % 3;
             PairRow pairs = MakePairRow(material, count, kind, round);
             std::vector<uint16_t> got(static_cast<size_t>(count) * 4, 0xBEEF);
-            GatherPairsShort(pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
+            GatherPairsShort(
+                pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
             for (int j = 0; j < count; ++j)
                 for (int c = 0; c < 4; ++c)
                     ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
@@ -158,7 +159,9 @@ TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
                 const uint16_t* from[GATHER_TAPS];
                 for (int k = 0; k < n; ++k) {
                     for (int i = 0; i < count * 4; ++i) {
-                        int v = round == 0 ? 65535 : (round == 1 ? material.Between(0, 65535) : material.Between(65000, 65535));
+                        int v = round == 0
+                            ? 65535
+                            : (round == 1 ? material.Between(0, 65535) : material.Between(65000, 65535));
                         rows[k].push_back(static_cast<uint16_t>(v));
                     }
                     from[k] = rows[k].data();
@@ -174,7 +177,8 @@ TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
                         want |= Weigh(sums, weights.data(), n) << (8 * c);
                     }
                     ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                        << "count " << count << " rows " << n << " first weight " << weights[0] << " pixel " << j;
+                        << "count " << count << " rows " << n << " first weight " << weights[0] << " pixel "
+                        << j;
                 }
                 EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu) << "written past the row";
             }
@@ -185,7 +189,8 @@ TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
 TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
 {
     Material material(1234);
-    const int rowWeights[][2] = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
+    const int rowWeights[][2]
+        = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
     for (int count : COUNTS) {
         for (int round = 0; round < 6; ++round) {
             int kind = round % 3;
@@ -193,12 +198,13 @@ TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
             std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
             for (const auto& w : rowWeights) {
                 std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), w[0],
-                    w[1], count, got.data());
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    w[0], w[1], count, got.data());
                 for (int j = 0; j < count; ++j) {
                     uint32_t want = 0;
                     for (int c = 0; c < 4; ++c) {
-                        int sums[2] = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
+                        int sums[2]
+                            = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
                         want |= Weigh(sums, w, 2) << (8 * c);
                     }
                     ASSERT_EQ(got[static_cast<size_t>(j)], want)
@@ -214,11 +220,12 @@ TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
                 uint32_t want = 0;
                 for (int c = 0; c < 4; ++c) {
                     size_t x = static_cast<size_t>(1 + 2 * j);
-                    int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c) + Channel(bottom[x], c)
-                        + Channel(bottom[x + 1], c);
+                    int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c)
+                        + Channel(bottom[x], c) + Channel(bottom[x + 1], c);
                     want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
                 }
-                ASSERT_EQ(got[static_cast<size_t>(j)], want) << "halving, count " << count << " round " << round;
+                ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                    << "halving, count " << count << " round " << round;
             }
             EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
         }
@@ -265,10 +272,10 @@ TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
                     ASSERT_EQ(onto[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]))
                         << loop << " count " << count << " round " << round << " pixel " << j;
             };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
-                count, plain.data());
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77, 179,
-                count, onto.data(), Finish::ONTO_CLEAR);
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
+                179, count, plain.data());
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
+                179, count, onto.data(), Finish::ONTO_CLEAR);
             expectOnto("pair rows");
             HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
             HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
@@ -313,11 +320,11 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
                         << loop << " count " << count << " round " << round << " pixel " << j;
                 }
             };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128, 128,
-                count, plain.data());
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
+                128, count, plain.data());
             drawn = start;
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128, 128,
-                count, drawn.data(), Finish::BLEND);
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
+                128, count, drawn.data(), Finish::BLEND);
             expectDrawn("pair rows");
             HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
             drawn = start;
@@ -339,9 +346,9 @@ TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
 {
     // A clear word leaves d whole; else the word plus d's colours times
     // (256 - alpha) >> 8, the word's alpha on top.
-    const uint32_t cases[][3] = { { 0x12345678u, 0x00000000u, 0x12345678u },
-        { 0x12345678u, 0xFF010203u, 0xFF010203u }, { 0x00FF8040u, 0x80402010u, 0x80BF6030u },
-        { 0xFFFFFFFFu, 0x01000000u, 0x01FEFEFEu } };
+    const uint32_t cases[][3]
+        = { { 0x12345678u, 0x00000000u, 0x12345678u }, { 0x12345678u, 0xFF010203u, 0xFF010203u },
+              { 0x00FF8040u, 0x80402010u, 0x80BF6030u }, { 0xFFFFFFFFu, 0x01000000u, 0x01FEFEFEu } };
     for (const auto& c : cases)
         EXPECT_EQ(OverWord(c[0], c[1]), c[2]) << std::hex << c[0] << " " << c[1];
 }
@@ -362,16 +369,17 @@ TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
             std::vector<uint32_t> drawn;
             auto expectDrawn = [&](const char* loop) {
                 for (int j = 0; j < count; ++j) {
-                    uint32_t want = OverWord(start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
+                    uint32_t want = OverWord(
+                        start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
                     ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
                         << loop << " count " << count << " round " << round << " pixel " << j;
                 }
             };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200, 56,
-                count, plain.data());
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
+                56, count, plain.data());
             drawn = start;
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200, 56,
-                count, drawn.data(), Finish::OVER);
+            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
+                56, count, drawn.data(), Finish::OVER);
             expectDrawn("pair rows");
             HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
             drawn = start;
