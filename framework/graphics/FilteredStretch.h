@@ -11,6 +11,7 @@
 
 #include "framework/geometry/Rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -61,6 +62,20 @@ struct Plan {
     uint64_t mId = 0;
 };
 
+// Destination pixels the rows are drawn onto: window row r at
+// mBits + (mY + r) * mStride + mX.
+struct BlendOnto {
+    uint32_t* mBits = nullptr;
+    int mStride = 0;
+    int mX = 0;
+    int mY = 0;
+
+    uint32_t* Row(int r) const
+    {
+        return mBits + static_cast<ptrdiff_t>(mY + r) * mStride + mX;
+    }
+};
+
 // The part of the stretched picture wanted: rows mFirstRow.. and columns
 // mFirstColumn.. (0 is the first destination row and column).
 struct Window {
@@ -68,6 +83,18 @@ struct Window {
     int mRows = 0;
     int mFirstColumn = 0;
     int mColumns = 0;
+    // The rows go to the sink as OntoClearRow gives them (an eight-bit
+    // display's native words) instead of as filtered pixels.
+    bool mOntoClear = false;
+    // Set: each row is drawn white and normal onto these pixels (BlendRow)
+    // instead of going to the sink.
+    const BlendOnto* mOnto = nullptr;
+    // Set with mOntoClear (and no mOnto): the rows the SSE2 loops make are
+    // drawn over these 32-bit pixels (red, green and blue bytes from bit 16
+    // down) by the surface's normal rule, w + each channel of d times
+    // (256 - alpha) >> 8, a clear word leaving d; the other rows go to the
+    // sink, which draws them the same way.
+    const BlendOnto* mOver = nullptr;
 };
 
 // Takes each row of the window in order: its row number and the window's
@@ -87,6 +114,19 @@ struct Target {
 void BlendPixel(uint32_t& d, uint32_t filtered, const Target& target);
 // A row of filtered pixels onto dst.
 void BlendRow(uint32_t* dst, const uint32_t* filtered, int count, const Target& target);
+
+// Window row `row` of filtered pixels (window.mColumns of them) as the
+// window asks for it: turned (mOntoClear), then drawn (mOnto) or handed to
+// the sink.
+void Deliver(const Window& window, int row, uint32_t* filtered, const RowSink& sink);
+
+// A filtered pixel drawn (white, normal) onto a clear one, its colour
+// channels then premultiplied by its alpha (channel * (alpha + 1) / 256):
+// what the temporary image onto clear pixels holds, as an eight-bit
+// display's native word.
+uint32_t OntoClearPixel(uint32_t filtered);
+// OntoClearPixel over a row (out may be filtered).
+void OntoClearRow(const uint32_t* filtered, uint32_t* out, int count);
 
 // Whether the row form gives this plan's sums exactly: every weight in
 // range and no cell summing more than a full weight.

@@ -17,6 +17,7 @@ namespace Kolvi::FilteredStretch {
 
 using Detail::CellTaps;
 using Detail::PairWeights;
+using Detail::TwinWeights;
 using Detail::GATHER_TAPS;
 
 namespace {
@@ -94,12 +95,15 @@ inline __m128i CellSums(__m128i x, __m128i weights)
 class CellRows {
 public:
     CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
-        const std::vector<PairWeights>& pairWeights, bool adjacent, int firstColumn, int columnEnd)
+        const std::vector<PairWeights>& pairWeights, const std::vector<TwinWeights>& twins, bool adjacent,
+        bool halving, int firstColumn, int columnEnd)
         : mPlan(plan)
         , mPixels(pixels)
         , mTaps(taps)
         , mPairWeights(pairWeights)
+        , mTwins(twins)
         , mAdjacent(adjacent)
+        , mHalving(halving)
         , mFirstColumn(firstColumn)
         , mColumns(columnEnd - firstColumn)
         , mCount(window.mColumns)
@@ -113,19 +117,52 @@ public:
     // The filtered pixels of a destination row reading only window rows a
     // and b, weighted upper and lower, when the cells weigh two pixels each:
     // the cells made and weighted at once, none kept.
-    void FilteredPair(int a, int b, float upper, float lower, uint32_t* out)
+    // Answers whether it finished them as finish asks, into finished (the
+    // 16-bit loops), rather than as filtered pixels into out.
+    bool FilteredPair(
+        int a, int b, int upper, int lower, uint32_t* out, Detail::Finish finish, uint32_t* finished)
     {
         const uint32_t* top = Pixels(a, mRow);
         const uint32_t* bottom = Pixels(b, mOtherRow);
+        if (mShort) {
+            if (mHalving && upper == 128 && lower == 128) {
+                int start = mTaps[0].mStart;
+                Detail::HalveRows(top + start, bottom + start, mCount, finished, finish);
+            } else {
+                Detail::WeighPairRowsShort(
+                    top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, finished, finish);
+            }
+            return true;
+        }
+        const float u = static_cast<float>(upper), l = static_cast<float>(lower);
         int j = 0;
         if (GetPixelKernelLevel() == PIXELKERNEL_AVX2) {
-            j = mAdjacent ? Detail::WeighAdjacentPairRowsAvx2(
-                    top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out)
-                          : Detail::WeighPairRowsAvx2(
-                              top, bottom, mTaps.data(), mPairWeights.data(), upper, lower, mCount, out);
+            j = mAdjacent
+                ? Detail::WeighAdjacentPairRowsAvx2(top, bottom, mTaps.data(), mPairWeights.data(), u, l, mCount, out)
+                : Detail::WeighPairRowsAvx2(top, bottom, mTaps.data(), mPairWeights.data(), u, l, mCount, out);
         }
-        Detail::WeighPairRows(
-            top, bottom, mTaps.data() + j, mPairWeights.data() + j, upper, lower, mCount - j, out + j);
+        Detail::WeighPairRows(top, bottom, mTaps.data() + j, mPairWeights.data() + j, u, l, mCount - j, out + j);
+        return false;
+    }
+
+    // Whether rows of cells are 16-bit sums (RowShort) rather than floats (Row).
+    bool IsShort() const { return mShort; }
+
+    const uint16_t* RowShort(int r)
+    {
+        int slot = r % GATHER_TAPS;
+        if (mTags[slot] != r) {
+            // Made on first use and written whole before it is read.
+            if (!mShortSlots[slot])
+                mShortSlots[slot].reset(new uint16_t[static_cast<size_t>(mCount) * 4]);
+            const uint32_t* from = Pixels(r, mRow);
+            if (mTwins.empty())
+                Detail::GatherCellsShort(from, mTaps.data(), mCount, mShortSlots[slot].get());
+            else
+                Detail::GatherPairsShort(from, mTaps.data(), mTwins.data(), mCount, mShortSlots[slot].get());
+            mTags[slot] = r;
+        }
+        return mShortSlots[slot].get();
     }
 
     const float* Row(int r)
@@ -183,7 +220,11 @@ private:
     const SourcePixels& mPixels;
     const std::vector<CellTaps>& mTaps;
     const std::vector<PairWeights>& mPairWeights; // empty: some cell weighs more than two pixels
+    const std::vector<TwinWeights>& mTwins; // the same for the 16-bit loops
     bool mAdjacent; // each cell starts two pixels after the one before
+    bool mHalving; // and every cell weighs its two pixels 128 each
+    // The SSE2 level keeps 16-bit sums, the AVX2 level floats.
+    bool mShort = GetPixelKernelLevel() != PIXELKERNEL_AVX2;
     int mFirstColumn;
     int mColumns;
     int mCount;
@@ -191,6 +232,7 @@ private:
     std::vector<uint32_t> mRow;
     std::vector<uint32_t> mOtherRow; // FilteredPair's second row
     std::unique_ptr<float[]> mSlots[GATHER_TAPS];
+    std::unique_ptr<uint16_t[]> mShortSlots[GATHER_TAPS];
     int mTags[GATHER_TAPS] = { -1, -1, -1, -1 };
 };
 
@@ -202,6 +244,28 @@ void Detail::GatherCells(const uint32_t* row, const CellTaps* taps, int count, f
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
         __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + j));
         _mm_storeu_ps(out + static_cast<size_t>(j) * 4, _mm_cvtepi32_ps(CellSums(x, weights)));
+    }
+}
+
+void Detail::GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out)
+{
+    // The sums (up to 65535) go through the signed pack moved down by 32768,
+    // and back up after.
+    const __m128i down = _mm_set1_epi32(-32768), back = _mm_set1_epi16(-32768);
+    auto cell = [&](int j) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + taps[j].mStart));
+        __m128i weights = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + j));
+        return _mm_add_epi32(CellSums(x, weights), down);
+    };
+    int j = 0;
+    for (; j + 2 <= count; j += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(j) * 4),
+            _mm_xor_si128(_mm_packs_epi32(cell(j), cell(j + 1)), back));
+    }
+    if (j < count) {
+        __m128i c = cell(j);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(out + static_cast<size_t>(j) * 4), _mm_xor_si128(_mm_packs_epi32(c, c), back));
     }
 }
 
@@ -306,10 +370,14 @@ struct Gathering {
     // Every cell's weights for GatherPairs when each weighs at most its first
     // two pixels; else empty.
     std::vector<PairWeights> mPairWeights;
+    // The same weights for the 16-bit loops, one per two cells.
+    std::vector<TwinWeights> mTwins;
     // No window row is read by two destination rows.
     bool mRowsApart = true;
     // Each cell starts two pixels after the one before.
     bool mAdjacent = false;
+    // And every cell weighs both its pixels 128.
+    bool mHalving = false;
     int mFirst = 0;
     int mEnd = 0;
 };
@@ -372,9 +440,17 @@ Gathering MakeGathering(const Plan& plan, int sourceWidth, const Window& window,
         for (size_t j = 1; j < g.mTaps.size(); ++j)
             g.mAdjacent = g.mAdjacent && g.mTaps[j].mStart == g.mTaps[j - 1].mStart + 2;
         g.mPairWeights.resize(g.mTaps.size());
+        g.mTwins.resize((g.mTaps.size() + 1) / 2, TwinWeights {});
+        g.mHalving = g.mAdjacent;
         for (size_t j = 0; j < g.mTaps.size(); ++j) {
             uint32_t w = g.mTaps[j].mWeights01;
             g.mPairWeights[j] = { { w, w, w, w } };
+            TwinWeights& twin = g.mTwins[j / 2];
+            for (size_t k = (j % 2) * 4; k < (j % 2) * 4 + 4; ++k) {
+                twin.mFirst[k] = static_cast<int16_t>(w & 0xFFFF);
+                twin.mSecond[k] = static_cast<int16_t>(w >> 16);
+            }
+            g.mHalving = g.mHalving && w == (128u | 128u << 16);
         }
     }
     g.mFirst = first;
@@ -426,39 +502,64 @@ bool DrawGathered(const Plan& plan, const SourcePixels& pixels, const Window& wi
         return false;
     const std::vector<Reach>& rows = gathering->mRows;
 
-    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mAdjacent,
-        gathering->mFirst, gathering->mEnd);
+    CellRows cells(plan, pixels, window, gathering->mTaps, gathering->mPairWeights, gathering->mTwins,
+        gathering->mAdjacent, gathering->mHalving, gathering->mFirst, gathering->mEnd);
     const bool pairsApart = gathering->mRowsApart && !gathering->mPairWeights.empty();
     std::vector<uint32_t> filtered(static_cast<size_t>(window.mColumns));
     for (int i = firstRow; i < endRow; ++i) {
         const Reach& reach = rows[static_cast<size_t>(i - firstRow)];
         int inputs[GATHER_TAPS];
-        float weights[GATHER_TAPS];
+        int weights[GATHER_TAPS];
         int n = 0;
         for (int k = 0; k < GATHER_TAPS; ++k) {
             if (reach.mWeight[k] != 0) {
                 inputs[n] = reach.mStart + k;
-                weights[n++] = static_cast<float>(reach.mWeight[k]);
+                weights[n++] = reach.mWeight[k];
             }
         }
+        // The 16-bit loops finish the row as the window asks, where it asks
+        // for one thing; else it goes through Deliver.
+        Detail::Finish finish = Detail::Finish::PIXELS;
+        uint32_t* finishedRow = filtered.data();
+        if (window.mOnto && !window.mOntoClear) {
+            finish = Detail::Finish::BLEND;
+            finishedRow = window.mOnto->Row(i);
+        } else if (!window.mOnto && window.mOntoClear) {
+            finish = window.mOver ? Detail::Finish::OVER : Detail::Finish::ONTO_CLEAR;
+            finishedRow = window.mOver ? window.mOver->Row(i) : filtered.data();
+        }
+        bool finished = false;
         if (n == 0) {
             std::fill(filtered.begin(), filtered.end(), 0u);
         } else if (n == 2 && pairsApart) {
             // Rows of cells read by this destination row alone: not kept.
-            cells.FilteredPair(inputs[0], inputs[1], weights[0], weights[1], filtered.data());
+            finished = cells.FilteredPair(
+                inputs[0], inputs[1], weights[0], weights[1], filtered.data(), finish, finishedRow);
+        } else if (cells.IsShort()) {
+            const uint16_t* from[GATHER_TAPS];
+            for (int k = 0; k < n; ++k)
+                from[k] = cells.RowShort(inputs[k]);
+            Detail::WeightRowsShort(from, weights, n, window.mColumns, finishedRow, finish);
+            finished = true;
         } else {
             const float* from[GATHER_TAPS];
-            for (int k = 0; k < n; ++k)
+            float floatWeights[GATHER_TAPS];
+            for (int k = 0; k < n; ++k) {
                 from[k] = cells.Row(inputs[k]);
+                floatWeights[k] = static_cast<float>(weights[k]);
+            }
             int j = 0;
             if (GetPixelKernelLevel() == PIXELKERNEL_AVX2)
-                j = Detail::WeightRowsAvx2(from, weights, n, window.mColumns, filtered.data());
+                j = Detail::WeightRowsAvx2(from, floatWeights, n, window.mColumns, filtered.data());
             const float* rest[GATHER_TAPS];
             for (int k = 0; k < n; ++k)
                 rest[k] = from[k] + static_cast<size_t>(j) * 4;
-            Detail::WeightRows(rest, weights, n, window.mColumns - j, filtered.data() + j);
+            Detail::WeightRows(rest, floatWeights, n, window.mColumns - j, filtered.data() + j);
         }
-        sink(i, filtered.data(), window.mColumns);
+        if (!finished || finish == Detail::Finish::PIXELS)
+            Deliver(window, i, filtered.data(), sink);
+        else if (finish == Detail::Finish::ONTO_CLEAR)
+            sink(i, filtered.data(), window.mColumns);
     }
     return true;
 }

@@ -4,7 +4,8 @@
 // destination row reads at most four neighbouring inputs, so a row of cells
 // is one pass of multiply-adds over a source row and a destination row one
 // pass over at most four rows of cells. The vector loops live here; the
-// AVX2 forms in FilteredStretchGatherAvx2.cpp.
+// AVX2 forms in FilteredStretchGatherAvx2.cpp, the SSE2 level's 16-bit ones
+// in FilteredStretchGatherShort.cpp.
 
 #include <cstdint>
 
@@ -54,5 +55,39 @@ int WeighAdjacentPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const
 // of rows[k] * weights[k], >> 16 and held to 0..255.
 void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
 int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
+
+// The SSE2 level keeps cells as 16-bit sums (each at most 255 * 257), the
+// loops below; the AVX2 level keeps float sums.
+
+// A cell pair's weights for the 16-bit loops: the weight of each cell's
+// first pixel four times over (cell 2k, then 2k + 1), then of its second.
+struct alignas(16) TwinWeights {
+    int16_t mFirst[8];
+    int16_t mSecond[8];
+};
+
+// How the 16-bit loops below leave their pixels in out: as they are, as
+// OntoClearRow gives them, drawn white and normal (BlendPixel) onto the
+// destination pixels out holds, or as OntoClearRow gives them drawn over the
+// 32-bit surface pixels out holds (see Window::mOver).
+enum class Finish { PIXELS, ONTO_CLEAR, BLEND, OVER };
+
+// A native word of an eight-bit display over a 32-bit surface pixel d by
+// the surface's normal rule (see Window::mOver).
+uint32_t OverWord(uint32_t d, uint32_t word);
+
+// GatherCells and GatherPairs as 16-bit sums (weights: one per two cells).
+void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);
+void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
+// WeighPairRows with the 16-bit sums.
+void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+// WeighPairRows when every weight is 128 and each cell starts two pixels
+// after the one before (top and bottom at the first cell's first pixel):
+// each channel is the sum of the four pixels >> 2.
+void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+// WeightRows over 16-bit rows of cells.
+void WeightRowsShort(
+    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish = Finish::PIXELS);
 
 } // namespace Kolvi::FilteredStretch::Detail

@@ -109,8 +109,8 @@ void FilteredPixels(const float* top, const float* bottom, float upper, float lo
 }
 
 // Four filtered pixels s onto four opaque destination pixels d, white and
-// normal: each channel d * (256 - sa) / 256 + s * sa / 256, alpha 255;
-// alpha 0 leaves d.
+// normal: each channel d * (256 - sa) / 256 + s * sa / 256, alpha 255.
+// Alpha 0 leaves d by the same sums (d * 256 / 256), with no select.
 inline __m128i OntoOpaque(__m128i s, __m128i d)
 {
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
@@ -122,10 +122,8 @@ inline __m128i OntoOpaque(__m128i s, __m128i d)
     };
     __m128i br = mix(_mm_and_si128(s, lowBytes), _mm_and_si128(d, lowBytes));
     __m128i ga = mix(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8));
-    __m128i result = _mm_or_si128(_mm_or_si128(br, _mm_and_si128(_mm_slli_epi16(ga, 8), _mm_set1_epi32(0xFF00))),
+    return _mm_or_si128(_mm_or_si128(br, _mm_and_si128(_mm_slli_epi16(ga, 8), _mm_set1_epi32(0xFF00))),
         _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-    __m128i clear = _mm_cmpeq_epi32(sa, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, result));
 }
 
 // The window's row i (cells from top * upper + bottom * lower) to the sink.
@@ -135,7 +133,7 @@ void FinishRow(const Window& window, int i, const float* top, const float* botto
     if (i < window.mFirstRow || i >= window.mFirstRow + window.mRows || window.mColumns <= 0)
         return;
     FilteredPixels(top, bottom, upper, lower, 1 + window.mFirstColumn, window.mColumns, filtered.data());
-    sink(i, filtered.data(), window.mColumns);
+    Deliver(window, i, filtered.data(), sink);
 }
 
 void DrawEnlargingRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const RowSink& sink)
@@ -276,6 +274,16 @@ void DrawRows(const Plan& plan, const SourcePixels& pixels, const Window& window
         DrawShrinkingRows(plan, pixels, window, sink);
     else
         DrawEnlargingRows(plan, pixels, window, sink);
+}
+
+void Deliver(const Window& window, int row, uint32_t* filtered, const RowSink& sink)
+{
+    if (window.mOntoClear)
+        OntoClearRow(filtered, filtered, window.mColumns);
+    if (window.mOnto)
+        BlendRow(window.mOnto->Row(row), filtered, window.mColumns, Target {});
+    else
+        sink(row, filtered, window.mColumns);
 }
 
 // A row of filtered pixels onto the destination row.

@@ -207,7 +207,7 @@ void DrawPlain(const Plan& plan, const SourcePixels& pixels, const FilteredStret
             filtered[j] = Pack(Filtered(cell.mSum[3]), Filtered(cell.mSum[2]), Filtered(cell.mSum[1]),
                 Filtered(cell.mSum[0]));
         }
-        sink(i, filtered.data(), window.mColumns);
+        FilteredStretch::Deliver(window, i, filtered.data(), sink);
     }
 }
 
@@ -355,6 +355,10 @@ void MemoryImage::StretchBlitFiltered(
     // Only the part inside this image is drawn.
     FilteredStretch::Window window { visible.mY - destClip.mY, visible.mHeight, visible.mX - destClip.mX,
         visible.mWidth };
+    // White and normal, the rows are drawn where they are made.
+    const FilteredStretch::BlendOnto onto { bits, mWidth, visible.mX, destClip.mY };
+    if (target.mWhite && drawMode == DRAWMODE_NORMAL)
+        window.mOnto = &onto;
     Run(*plan, pixels, window, [&](int row, const uint32_t* filtered, int count) {
         uint32_t* dst = bits + static_cast<size_t>(destClip.mY + row) * mWidth + visible.mX;
         FilteredStretch::BlendRow(dst, filtered, count, target);

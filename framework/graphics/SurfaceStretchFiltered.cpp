@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <type_traits>
 #include <vector>
 
 namespace Kolvi {
@@ -108,22 +109,41 @@ bool DrawDirect(const L& l, const SurfaceTarget& target, const NativeDisplay& di
         params.mK[ch] = params.mAlpha * ChannelOf(c, ch) / 255;
     const SurfaceRules::Tables tables = SurfaceRules::TablesOf(target);
     const auto layout = AnyOf(l);
+    // Native words of an eight-bit display come with the rows (the AVX2
+    // level keeps its own eight-wide loop for them).
+    const bool wordsGiven = FilteredStretch::Detail::IsEightBitChannels(display)
+        && GetPixelKernelLevel() != PIXELKERNEL_AVX2;
     FilteredStretch::Window window { static_cast<int>(top - destClip.mY), static_cast<int>(bottom - top),
-        static_cast<int>(left - destClip.mX), static_cast<int>(right - left) };
-    std::vector<uint32_t> words(static_cast<size_t>(window.mColumns));
+        static_cast<int>(left - destClip.mX), static_cast<int>(right - left), wordsGiven };
+    // White and normal onto 32-bit pixels, the SSE2 rows are drawn where
+    // they are made.
+    FilteredStretch::BlendOnto over;
+    if constexpr (std::is_same_v<L, SurfaceLayouts::Layout888>) {
+        if (wordsGiven && white && !additive) {
+            over = { static_cast<uint32_t*>(target.mPixels.mBits),
+                static_cast<int>(target.mPixels.mPitch / static_cast<int>(sizeof(uint32_t))), static_cast<int>(left),
+                destClip.mY };
+            window.mOver = &over;
+        }
+    }
+    std::vector<uint32_t> words(wordsGiven ? 0 : static_cast<size_t>(window.mColumns));
     FilteredStretch::StretchWindow(source, srcPart, destClip.mWidth, destClip.mHeight, window,
         [&](int row, const uint32_t* filtered, int count) {
-            NativeRow(filtered, words.data(), count, display);
+            const uint32_t* w = filtered;
+            if (!wordsGiven) {
+                NativeRow(filtered, words.data(), count, display);
+                w = words.data();
+            }
             Pixel* dst = SurfaceLayouts::RowOf<L>(target, destClip.mY + row) + left;
             if (additive) {
                 if (white)
-                    kernels.mAddRow(dst, words.data(), count, tables, layout);
+                    kernels.mAddRow(dst, w, count, tables, layout);
                 else
-                    kernels.mAddColoredRow(dst, words.data(), count, params, tables, layout);
+                    kernels.mAddColoredRow(dst, w, count, params, tables, layout);
             } else if (white) {
-                kernels.mOverRow(dst, words.data(), count, layout);
+                kernels.mOverRow(dst, w, count, layout);
             } else {
-                kernels.mColoredRow(dst, words.data(), count, params, layout);
+                kernels.mColoredRow(dst, w, count, params, layout);
             }
         });
     return true;

@@ -222,6 +222,11 @@ TEST(SurfaceStretchDifferential, FilteredMatchesTheScalarLevel)
         { Rect(-6, -4, 52, 41), RectD(0, 0, 30, 20) }, // off every edge
         { Rect(3, 5, 1, 1), RectD(4, 4, 3, 3) }, // one pixel
         { Rect(45, 2, 8, 8), RectD(0, 0, 8, 8) }, // beside the surface
+        { Rect(35, 2, 7, 5), RectD(3, 1, 14, 10) }, // halving off the right: five columns drawn
+        { Rect(0, 26, 6, 6), RectD(10, 4, 12, 12) }, // halving off the bottom
+        { Rect(5, 5, 3, 2), RectD(1, 1, 6, 4) }, // halving to three columns
+        { Rect(9, 9, 10, 6), RectD(3, 3, 5, 3) }, // doubling
+        { Rect(38, 20, 6, 14), RectD(20, 6, 3, 7) }, // doubling off the right and the bottom
     };
     Pixels picture = random.Picture(30, 20);
     int changed = 0;
