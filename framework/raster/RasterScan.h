@@ -9,6 +9,7 @@
 // Only the four format files include this header.
 
 #include "framework/raster/RasterCombine.h"
+#include "framework/raster/RasterFetchSse2.h"
 #include "framework/raster/RasterFixed.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterPixels.h"
@@ -179,7 +180,18 @@ inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, u
             RasterAvx2::FetchPoint(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
         return;
     }
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (Filter) {
+        if (kernel != RASTER_KERNEL_SCALAR) {
+            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+            i = Sse2::FetchFiltered(source, u, v, du, dv, out, n);
+            u += du * uint32_t(i);
+            v += dv * uint32_t(i);
+        }
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
         if constexpr (Filter)
             out[i] = FetchFiltered(c, u, v);
         else
