@@ -28,6 +28,51 @@ inline __m128i Steps4(uint32_t start, uint32_t step)
     return _mm_setr_epi32(int(start), int(start + step), int(start + 2 * step), int(start + 3 * step));
 }
 
+// index < limit for unsigned 32-bit lanes; limit carries the sign bias.
+inline __m128i Below(__m128i index, __m128i biasedLimit)
+{
+    return _mm_cmplt_epi32(_mm_xor_si128(index, _mm_set1_epi32(int(0x80000000u))), biasedLimit);
+}
+
+// Texels of the whole groups of four among n pixels from (u, v) stepping by
+// (du, dv), as the point fetch reads them; the texture is narrower than
+// 65536 texels, so that (v >> 16) * width is one 16 by 16-bit product.
+// Returns how many were written.
+inline int FetchPoint(
+    const TexelSource& s, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n)
+{
+    const __m128i width = _mm_set1_epi32(int(s.mWidth));
+    const __m128i limit = _mm_set1_epi32(int(s.mTexelCount ^ 0x80000000u));
+    const __m128i du4 = _mm_set1_epi32(int(du * 4)), dv4 = _mm_set1_epi32(int(dv * 4));
+    __m128i uu = Steps4(u, du), vv = Steps4(v, dv);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i row = _mm_srli_epi32(vv, 16);
+        const __m128i rowStart = _mm_or_si128(
+            _mm_mullo_epi16(row, width), _mm_slli_epi32(_mm_mulhi_epu16(row, width), 16));
+        const __m128i index = _mm_add_epi32(rowStart, _mm_srli_epi32(uu, 16));
+        uu = _mm_add_epi32(uu, du4);
+        vv = _mm_add_epi32(vv, dv4);
+        const uint32_t i0 = uint32_t(_mm_cvtsi128_si32(index));
+        const uint32_t i1 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+        const uint32_t i2 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2)));
+        const uint32_t i3 = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3)));
+        uint32_t* to = out + i;
+        if (_mm_movemask_ps(_mm_castsi128_ps(Below(index, limit))) == 0xF) {
+            to[0] = s.mTexels[i0];
+            to[1] = s.mTexels[i1];
+            to[2] = s.mTexels[i2];
+            to[3] = s.mTexels[i3];
+        } else {
+            to[0] = s.At(i0);
+            to[1] = s.At(i1);
+            to[2] = s.At(i2);
+            to[3] = s.At(i3);
+        }
+    }
+    return i;
+}
+
 // The texel at index and its right neighbour in the low two lanes.
 inline __m128i TexelPair(const TexelSource& s, uint32_t index, bool inRange)
 {

@@ -189,6 +189,13 @@ inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, u
             u += du * uint32_t(i);
             v += dv * uint32_t(i);
         }
+    } else {
+        if (kernel != RASTER_KERNEL_SCALAR && c.mWidth < 0x10000u) {
+            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+            i = Sse2::FetchPoint(source, u, v, du, dv, out, n);
+            u += du * uint32_t(i);
+            v += dv * uint32_t(i);
+        }
     }
 #endif
     for (; i < n; ++i, u += du, v += dv) {
