@@ -115,6 +115,25 @@ inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* co
         }
         const __m128i d = _mm_loadu_si128(target);
         const __m128i alpha = _mm_and_si128(code, lowByte32);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(d, alphaByte), alphaByte))) == 0xF
+            && _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(code, zero))) == 0) {
+            // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
+            // d - 1 (0 staying 0).
+            const __m128i faded = _mm_subs_epu8(d, _mm_set1_epi8(1));
+            __m128i result[2];
+            for (int half = 0; half < 2; ++half) {
+                const __m128i d16 = half ? _mm_unpackhi_epi8(faded, zero) : _mm_unpacklo_epi8(faded, zero);
+                const __m128i s16 = half ? _mm_unpackhi_epi8(source, zero) : _mm_unpacklo_epi8(source, zero);
+                const __m128i a16 = half ? SpreadHigh(alpha) : SpreadLow(alpha);
+                const __m128i part = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full16, a16)), 8);
+                const __m128i add = Premultiplied ? s16 : _mm_srli_epi16(_mm_mullo_epi16(s16, a16), 8);
+                result[half] = _mm_and_si128(_mm_add_epi16(part, add), lowByte16);
+            }
+            const __m128i blended = _mm_or_si128(_mm_packus_epi16(result[0], result[1]), alphaByte);
+            const __m128i written = Select(isOpaque, opaqueValue, blended);
+            _mm_storeu_si128(target, skipBits ? Select(isSkip, d, written) : written);
+            continue;
+        }
         const __m128i dA = _mm_srli_epi32(d, 24);
         // L = 256 exactly when (256 - dA) * (256 - a) < 256.
         const __m128i product = _mm_madd_epi16(_mm_sub_epi32(full32, dA), _mm_sub_epi32(full32, alpha));
