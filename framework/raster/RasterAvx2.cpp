@@ -200,6 +200,29 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
         }
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = _mm256_and_si256(code, lowByte32);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
+                == 0xFF
+            && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
+            // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
+            // d - 1 (0 staying 0).
+            const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
+            const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
+            const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+            const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
+            __m256i result[2];
+            for (int half = 0; half < 2; ++half) {
+                const __m256i part
+                    = _mm256_srli_epi16(_mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
+                const __m256i add = Premultiplied
+                    ? s16[half]
+                    : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
+                result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
+            }
+            const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
+            const __m256i written = Select(isOpaque, opaqueValue, blended);
+            _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
+            continue;
+        }
         const __m256i dA = _mm256_srli_epi32(d, 24);
         const __m256i product
             = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
