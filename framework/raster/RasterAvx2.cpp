@@ -91,9 +91,18 @@ KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texe
     for (; i + 8 <= n; i += 8) {
         const __m256i index
             = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gather(texels, index, limit));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
+        // Eight plain loads outrun the gather.
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(InRange(index, limit))) == 0xFF) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = texels[at[k]];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = at[k] < texelCount ? texels[at[k]] : 0u;
+        }
     }
     if (i < n) {
         // The last few: a whole group, of which n - i are stored.
