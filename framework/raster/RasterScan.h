@@ -262,6 +262,18 @@ inline void DrawSpan(
                     WriteOpaque<FORMAT>(p + i, texels[i]);
             } else if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
                 // The texel is the source; its alpha alone decides.
+                if constexpr (V::WIDE) {
+                    if (kernel == RASTER_KERNEL_AVX2 && n >= 16) {
+                        // Codes made in the combine pass.
+                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
+                            RasterAvx2::CombineArgbTexels(p, texels, n, V::FILTER);
+                        else
+                            RasterAvx2::CombineRgbTexels(p, texels, n, V::FILTER);
+                        p += n;
+                        count -= n;
+                        continue;
+                    }
+                }
                 for (int i = 0; i < n; ++i) {
                     const uint32_t texelAlpha = texels[i] >> 24;
                     codes[i] = texelAlpha <= 8 ? CODE_SKIP : texelAlpha >= 240 ? CODE_OPAQUE : texelAlpha;

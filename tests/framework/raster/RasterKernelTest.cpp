@@ -255,6 +255,53 @@ TEST(RasterKernels, CombineOverOpaqueDestinationsMatchesScalar)
     }
 }
 
+// Texels that are their own sources, coded in the combine pass, against the
+// staged codes and the scalar combine: alphas at and around the skip and
+// opaque thresholds, and counts on both sides of each group of eight.
+TEST(RasterKernels, TexelCombineMatchesCodedScalar)
+{
+    if (!RasterAvx2::Supported())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(11);
+    const uint32_t alphas[] = { 0, 8, 9, 10, 128, 238, 239, 240, 241, 255 };
+    for (int n = 16; n <= 70; ++n) {
+        for (int trial = 0; trial < 30; ++trial) {
+            const size_t count = static_cast<size_t>(n);
+            std::vector<uint32_t> texels(count), codes(count), pixels(count + 1);
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t alpha = alphas[random() % 10];
+                texels[i] = alpha << 24 | (random() & 0xFFFFFFu);
+                codes[i] = alpha <= 8 ? CODE_SKIP : alpha >= 240 ? CODE_OPAQUE : alpha;
+            }
+            for (uint32_t& p : pixels)
+                p = random() | (random() % 4 == 0 ? 0u : 0xFF000000u);
+            for (bool premultiplied : { false, true }) {
+                std::vector<uint32_t> sources = texels;
+                if (premultiplied)
+                    for (uint32_t& t : sources)
+                        t &= (t >> 24) * 0x01010101u | 0xFF000000u;
+                for (bool argb : { true, false }) {
+                    std::vector<uint32_t> fast = pixels, slow = pixels;
+                    if (argb) {
+                        RasterAvx2::CombineArgbTexels(fast.data(), sources.data(), n, premultiplied);
+                        if (premultiplied)
+                            CombineScalar<RASTER_VARIANT_ARGB, true>(slow.data(), sources.data(), codes.data(), n);
+                        else
+                            CombineScalar<RASTER_VARIANT_ARGB, false>(slow.data(), sources.data(), codes.data(), n);
+                    } else {
+                        RasterAvx2::CombineRgbTexels(fast.data(), sources.data(), n, premultiplied);
+                        if (premultiplied)
+                            CombineScalar<RASTER_VARIANT_RGB, true>(slow.data(), sources.data(), codes.data(), n);
+                        else
+                            CombineScalar<RASTER_VARIANT_RGB, false>(slow.data(), sources.data(), codes.data(), n);
+                    }
+                    ASSERT_EQ(fast, slow) << "n " << n << " argb " << argb << " premultiplied " << premultiplied;
+                }
+            }
+        }
+    }
+}
+
 TEST(RasterKernels, SelectionFallsBackToScalar)
 {
     RasterTest::KernelScope scope(RASTER_KERNEL_SCALAR);
