@@ -223,7 +223,8 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
         }
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = _mm256_and_si256(code, lowByte32);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
+        if (_mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
                 == 0xFF
             && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
             // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
@@ -234,8 +235,8 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
             const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
             __m256i result[2];
             for (int half = 0; half < 2; ++half) {
-                const __m256i part
-                    = _mm256_srli_epi16(_mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
+                const __m256i part = _mm256_srli_epi16(
+                    _mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
                 const __m256i add = Premultiplied
                     ? s16[half]
                     : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);

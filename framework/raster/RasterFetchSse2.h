@@ -48,8 +48,8 @@ inline int FetchPoint(
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i row = _mm_srli_epi32(vv, 16);
-        const __m128i rowStart = _mm_or_si128(
-            _mm_mullo_epi16(row, width), _mm_slli_epi32(_mm_mulhi_epu16(row, width), 16));
+        const __m128i rowStart
+            = _mm_or_si128(_mm_mullo_epi16(row, width), _mm_slli_epi32(_mm_mulhi_epu16(row, width), 16));
         const __m128i index = _mm_add_epi32(rowStart, _mm_srli_epi32(uu, 16));
         uu = _mm_add_epi32(uu, du4);
         vv = _mm_add_epi32(vv, dv4);

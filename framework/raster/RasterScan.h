@@ -273,11 +273,20 @@ inline void DrawSpan(
                         count -= n;
                         continue;
                     }
+#if defined(__SSE2__)
+                    if (kernel != RASTER_KERNEL_SCALAR) {
+                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
+                            Sse2::CombineArgb<V::FILTER, true>(p, texels, texels, n);
+                        else
+                            Sse2::CombineRgb<V::FILTER, true>(p, texels, texels, n);
+                        p += n;
+                        count -= n;
+                        continue;
+                    }
+#endif
                 }
-                for (int i = 0; i < n; ++i) {
-                    const uint32_t texelAlpha = texels[i] >> 24;
-                    codes[i] = texelAlpha <= 8 ? CODE_SKIP : texelAlpha >= 240 ? CODE_OPAQUE : texelAlpha;
-                }
+                for (int i = 0; i < n; ++i)
+                    codes[i] = TexelCode(texels[i]);
                 Combine<FORMAT, V::FILTER>(p, texels, codes, n, kernel);
             } else {
                 // Texel times the vertex colour, the draw colour or both.

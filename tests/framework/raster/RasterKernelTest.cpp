@@ -126,8 +126,8 @@ namespace {
 
 // The fetch of every kernel against the scalar one for one texture, from
 // (u, v) stepping by (du, dv), for every count up to 40.
-void CheckFetchCounts(const std::vector<uint32_t>& texels, uint32_t width, uint32_t u, uint32_t v, uint32_t du,
-    uint32_t dv, const char* what)
+void CheckFetchCounts(const std::vector<uint32_t>& texels, uint32_t width, uint32_t u, uint32_t v,
+    uint32_t du, uint32_t dv, const char* what)
 {
     Context c;
     c.mTexels = texels.empty() ? nullptr : texels.data();
@@ -225,11 +225,14 @@ TEST(RasterKernels, CombineOverOpaqueDestinationsMatchesScalar)
                             p &= alpha * 0x010101u;
                     std::vector<uint32_t> fast = pixels, slow = pixels;
                     if (premultiplied) {
-                        Combine<RASTER_VARIANT_ARGB, true>(fast.data(), source.data(), codes.data(), n, kernel);
+                        Combine<RASTER_VARIANT_ARGB, true>(
+                            fast.data(), source.data(), codes.data(), n, kernel);
                         CombineScalar<RASTER_VARIANT_ARGB, true>(slow.data(), source.data(), codes.data(), n);
                     } else {
-                        Combine<RASTER_VARIANT_ARGB, false>(fast.data(), source.data(), codes.data(), n, kernel);
-                        CombineScalar<RASTER_VARIANT_ARGB, false>(slow.data(), source.data(), codes.data(), n);
+                        Combine<RASTER_VARIANT_ARGB, false>(
+                            fast.data(), source.data(), codes.data(), n, kernel);
+                        CombineScalar<RASTER_VARIANT_ARGB, false>(
+                            slow.data(), source.data(), codes.data(), n);
                     }
                     ASSERT_EQ(fast, slow) << "kernel " << kernel << " alpha " << alpha << " n " << n;
                 }
@@ -258,44 +261,77 @@ TEST(RasterKernels, CombineOverOpaqueDestinationsMatchesScalar)
 // Texels that are their own sources, coded in the combine pass, against the
 // staged codes and the scalar combine: alphas at and around the skip and
 // opaque thresholds, and counts on both sides of each group of eight.
+namespace {
+
+// The texel combine of one kernel level: SSE2 for any count, AVX2 from 16.
+void CombineTexels(
+    RasterKernel kernel, bool argb, uint32_t* p, const uint32_t* texels, int n, bool premultiplied)
+{
+    if (kernel == RASTER_KERNEL_AVX2) {
+        if (argb)
+            RasterAvx2::CombineArgbTexels(p, texels, n, premultiplied);
+        else
+            RasterAvx2::CombineRgbTexels(p, texels, n, premultiplied);
+        return;
+    }
+#if defined(__SSE2__)
+    if (argb && premultiplied)
+        Sse2::CombineArgb<true, true>(p, texels, texels, n);
+    else if (argb)
+        Sse2::CombineArgb<false, true>(p, texels, texels, n);
+    else if (premultiplied)
+        Sse2::CombineRgb<true, true>(p, texels, texels, n);
+    else
+        Sse2::CombineRgb<false, true>(p, texels, texels, n);
+#endif
+}
+
+} // namespace
+
 TEST(RasterKernels, TexelCombineMatchesCodedScalar)
 {
-    if (!RasterAvx2::Supported())
-        GTEST_SKIP() << "no AVX2";
     std::mt19937 random(11);
     const uint32_t alphas[] = { 0, 8, 9, 10, 128, 238, 239, 240, 241, 255 };
-    for (int n = 16; n <= 70; ++n) {
-        for (int trial = 0; trial < 30; ++trial) {
-            const size_t count = static_cast<size_t>(n);
-            std::vector<uint32_t> texels(count), codes(count), pixels(count + 1);
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t alpha = alphas[random() % 10];
-                texels[i] = alpha << 24 | (random() & 0xFFFFFFu);
-                codes[i] = alpha <= 8 ? CODE_SKIP : alpha >= 240 ? CODE_OPAQUE : alpha;
-            }
-            for (uint32_t& p : pixels)
-                p = random() | (random() % 4 == 0 ? 0u : 0xFF000000u);
-            for (bool premultiplied : { false, true }) {
-                std::vector<uint32_t> sources = texels;
-                if (premultiplied)
-                    for (uint32_t& t : sources)
-                        t &= (t >> 24) * 0x01010101u | 0xFF000000u;
-                for (bool argb : { true, false }) {
-                    std::vector<uint32_t> fast = pixels, slow = pixels;
-                    if (argb) {
-                        RasterAvx2::CombineArgbTexels(fast.data(), sources.data(), n, premultiplied);
-                        if (premultiplied)
-                            CombineScalar<RASTER_VARIANT_ARGB, true>(slow.data(), sources.data(), codes.data(), n);
-                        else
-                            CombineScalar<RASTER_VARIANT_ARGB, false>(slow.data(), sources.data(), codes.data(), n);
-                    } else {
-                        RasterAvx2::CombineRgbTexels(fast.data(), sources.data(), n, premultiplied);
-                        if (premultiplied)
-                            CombineScalar<RASTER_VARIANT_RGB, true>(slow.data(), sources.data(), codes.data(), n);
-                        else
-                            CombineScalar<RASTER_VARIANT_RGB, false>(slow.data(), sources.data(), codes.data(), n);
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        if (kernel == RASTER_KERNEL_SCALAR)
+            continue;
+        for (int n = kernel == RASTER_KERNEL_AVX2 ? 16 : 1; n <= 70; ++n) {
+            for (int trial = 0; trial < 30; ++trial) {
+                const size_t count = static_cast<size_t>(n);
+                std::vector<uint32_t> texels(count), codes(count), pixels(count + 1);
+                for (size_t i = 0; i < count; ++i) {
+                    const uint32_t alpha = alphas[random() % 10];
+                    texels[i] = alpha << 24 | (random() & 0xFFFFFFu);
+                    codes[i] = alpha <= 8 ? CODE_SKIP : alpha >= 240 ? CODE_OPAQUE : alpha;
+                }
+                for (uint32_t& p : pixels)
+                    p = random() | (random() % 4 == 0 ? 0u : 0xFF000000u);
+                for (bool premultiplied : { false, true }) {
+                    std::vector<uint32_t> sources = texels;
+                    if (premultiplied)
+                        for (uint32_t& t : sources)
+                            t &= (t >> 24) * 0x01010101u | 0xFF000000u;
+                    for (bool argb : { true, false }) {
+                        std::vector<uint32_t> fast = pixels, slow = pixels;
+                        CombineTexels(kernel, argb, fast.data(), sources.data(), n, premultiplied);
+                        if (argb) {
+                            if (premultiplied)
+                                CombineScalar<RASTER_VARIANT_ARGB, true>(
+                                    slow.data(), sources.data(), codes.data(), n);
+                            else
+                                CombineScalar<RASTER_VARIANT_ARGB, false>(
+                                    slow.data(), sources.data(), codes.data(), n);
+                        } else {
+                            if (premultiplied)
+                                CombineScalar<RASTER_VARIANT_RGB, true>(
+                                    slow.data(), sources.data(), codes.data(), n);
+                            else
+                                CombineScalar<RASTER_VARIANT_RGB, false>(
+                                    slow.data(), sources.data(), codes.data(), n);
+                        }
+                        ASSERT_EQ(fast, slow) << "kernel " << kernel << " n " << n << " argb " << argb
+                                              << " premultiplied " << premultiplied;
                     }
-                    ASSERT_EQ(fast, slow) << "n " << n << " argb " << argb << " premultiplied " << premultiplied;
                 }
             }
         }
