@@ -72,6 +72,17 @@ KOLVI_AVX2 inline __m256i Channel16(__m256i first, __m256i second, int shift)
         _mm256_and_si256(_mm256_srl_epi32(second, _mm_cvtsi32_si128(shift)), mask));
 }
 
+// The code of a texel that is its own source: alpha 8 or less skips it, 240
+// or more writes it, the others blend by it.
+KOLVI_AVX2 inline __m256i AlphaCodes(__m256i texels)
+{
+    const __m256i alpha = _mm256_srli_epi32(texels, 24);
+    const __m256i isSkip = _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha);
+    const __m256i isOpaque = _mm256_cmpgt_epi32(alpha, _mm256_set1_epi32(239));
+    return Select(isSkip, _mm256_set1_epi32(int(CODE_SKIP)),
+        Select(isOpaque, _mm256_set1_epi32(int(CODE_OPAQUE)), alpha));
+}
+
 // Lanes 0 .. count - 1 set.
 KOLVI_AVX2 inline __m256i FirstLanes(int count)
 {
@@ -91,9 +102,18 @@ KOLVI_AVX2 void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texe
     for (; i + 8 <= n; i += 8) {
         const __m256i index
             = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Gather(texels, index, limit));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
+        // Eight plain loads outrun the gather.
+        alignas(32) uint32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(InRange(index, limit))) == 0xFF) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = texels[at[k]];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = at[k] < texelCount ? texels[at[k]] : 0u;
+        }
     }
     if (i < n) {
         // The last few: a whole group, of which n - i are stored.
@@ -172,7 +192,8 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
             reinterpret_cast<int*>(out + i), FirstLanes(n - i), FilterGroup(texels, w, limit, uu, vv));
 }
 
-template <bool Premultiplied>
+// With FromAlpha the codes are unused: each source's own alpha gives its code.
+template <bool Premultiplied, bool FromAlpha = false>
 KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -185,7 +206,9 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
     const __m256i full16 = _mm256_set1_epi16(256);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
+        const __m256i code = FromAlpha
+            ? AlphaCodes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + i)))
+            : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
         const __m256i isSkip = _mm256_cmpeq_epi32(code, skip);
         const __m256i isOpaque = _mm256_cmpeq_epi32(code, opaque);
         const int skipBits = _mm256_movemask_ps(_mm256_castsi256_ps(isSkip));
@@ -200,13 +223,39 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
         }
         const __m256i d = _mm256_loadu_si256(target);
         const __m256i alpha = _mm256_and_si256(code, lowByte32);
+        if (_mm256_movemask_ps(
+                _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
+                == 0xFF
+            && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
+            // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
+            // d - 1 (0 staying 0).
+            const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
+            const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
+            const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+            const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
+            __m256i result[2];
+            for (int half = 0; half < 2; ++half) {
+                const __m256i part = _mm256_srli_epi16(
+                    _mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
+                const __m256i add = Premultiplied
+                    ? s16[half]
+                    : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
+                result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
+            }
+            const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
+            const __m256i written = Select(isOpaque, opaqueValue, blended);
+            _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
+            continue;
+        }
         const __m256i dA = _mm256_srli_epi32(d, 24);
         const __m256i product
             = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
         const __m256i divides = _mm256_andnot_si256(
             _mm256_or_si256(isSkip, isOpaque), _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
         if (_mm256_movemask_ps(_mm256_castsi256_ps(divides)) != 0) {
-            CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, 8);
+            alignas(32) uint32_t codeWords[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(codeWords), code);
+            CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codeWords, 8);
             continue;
         }
         const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
@@ -229,7 +278,8 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
     return i;
 }
 
-template <bool Premultiplied>
+// With FromAlpha the codes are unused: each source's own alpha gives its code.
+template <bool Premultiplied, bool FromAlpha = false>
 KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -240,7 +290,9 @@ KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, con
     const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
+        const __m256i code = FromAlpha
+            ? AlphaCodes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + i)))
+            : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
         const __m256i isSkip = _mm256_cmpeq_epi32(code, skip);
         const __m256i isOpaque = _mm256_cmpeq_epi32(code, opaque);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(isSkip)) == 0xFF)
@@ -382,6 +434,23 @@ void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, in
         CombineWithTail<8>(p, sources, codes, n, CombineArgbGroups<false>);
 }
 
+// A padded tail's sources are 0, whose alpha skips them.
+void CombineArgbTexels(uint32_t* p, const uint32_t* texels, int n, bool premultiplied)
+{
+    if (premultiplied)
+        CombineWithTail<8>(p, texels, texels, n, CombineArgbGroups<true, true>);
+    else
+        CombineWithTail<8>(p, texels, texels, n, CombineArgbGroups<false, true>);
+}
+
+void CombineRgbTexels(uint32_t* p, const uint32_t* texels, int n, bool premultiplied)
+{
+    if (premultiplied)
+        CombineWithTail<8>(p, texels, texels, n, CombineRgbGroups<true, true>);
+    else
+        CombineWithTail<8>(p, texels, texels, n, CombineRgbGroups<false, true>);
+}
+
 void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied)
 {
     if (premultiplied)
@@ -425,6 +494,8 @@ void FetchFiltered(
 }
 void CombineArgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
 void CombineRgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
+void CombineArgbTexels(uint32_t*, const uint32_t*, int, bool) { }
+void CombineRgbTexels(uint32_t*, const uint32_t*, int, bool) { }
 void CombineSixteen(uint16_t*, const uint32_t*, const uint32_t*, int, bool, bool) { }
 
 } // namespace Kolvi::RasterAvx2

@@ -22,6 +22,10 @@ void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, 
 // The combine pass of each destination format.
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
 void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
+// The same for texels that are their own sources, each coded by its alpha
+// as the staged span codes it.
+void CombineArgbTexels(uint32_t* p, const uint32_t* texels, int n, bool premultiplied);
+void CombineRgbTexels(uint32_t* p, const uint32_t* texels, int n, bool premultiplied);
 void CombineSixteen(
     uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool is565, bool premultiplied);
 

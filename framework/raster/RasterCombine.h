@@ -21,6 +21,14 @@ namespace Kolvi::RasterScan {
 constexpr uint32_t CODE_OPAQUE = 0x100;
 constexpr uint32_t CODE_SKIP = 0x200;
 
+// The code of a texel that is its own source: alpha 8 or less skips it, 240
+// or more writes it, the others blend by it.
+inline uint32_t TexelCode(uint32_t texel)
+{
+    const uint32_t alpha = texel >> 24;
+    return alpha <= 8 ? CODE_SKIP : alpha >= 240 ? CODE_OPAQUE : alpha;
+}
+
 template <unsigned Format, class Pixel> inline void WriteOpaque(Pixel* p, uint32_t source)
 {
     if constexpr (Format == RASTER_VARIANT_ARGB)
@@ -84,9 +92,37 @@ inline __m128i SpreadHigh(__m128i perPixel)
     return _mm_unpackhi_epi32(both, both);
 }
 
+// TexelCode of four texels.
+inline __m128i TexelCodes(__m128i texels)
+{
+    const __m128i alpha = _mm_srli_epi32(texels, 24);
+    const __m128i isSkip = _mm_cmplt_epi32(alpha, _mm_set1_epi32(9));
+    const __m128i isOpaque = _mm_cmpgt_epi32(alpha, _mm_set1_epi32(239));
+    return Select(
+        isSkip, _mm_set1_epi32(int(CODE_SKIP)), Select(isOpaque, _mm_set1_epi32(int(CODE_OPAQUE)), alpha));
+}
+
+// The scalar combine of the last few pixels; with FromAlpha each source's
+// own alpha gives its code.
+template <unsigned Format, bool Premultiplied, bool FromAlpha>
+inline void CombineRest(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int count)
+{
+    if constexpr (FromAlpha) {
+        uint32_t own[4];
+        for (int done = 0; done < count; done += 4) {
+            const int n = count - done < 4 ? count - done : 4;
+            for (int i = 0; i < n; ++i)
+                own[i] = TexelCode(sources[done + i]);
+            CombineScalar<Format, Premultiplied>(p + done, sources + done, own, n);
+        }
+    } else {
+        CombineScalar<Format, Premultiplied>(p, sources, codes, count);
+    }
+}
+
 // Four 32-bit pixels. Lanes whose blend needs a true division (a
 // destination that is not opaque) go through the scalar formula.
-template <bool Premultiplied>
+template <bool Premultiplied, bool FromAlpha = false>
 inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int count)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -99,7 +135,9 @@ inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* co
     const __m128i full16 = _mm_set1_epi16(256);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+        const __m128i code = FromAlpha
+            ? TexelCodes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources + i)))
+            : _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
         const __m128i isSkip = _mm_cmpeq_epi32(code, skip);
         const __m128i isOpaque = _mm_cmpeq_epi32(code, opaque);
         const int skipBits = _mm_movemask_ps(_mm_castsi128_ps(isSkip));
@@ -115,13 +153,32 @@ inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* co
         }
         const __m128i d = _mm_loadu_si128(target);
         const __m128i alpha = _mm_and_si128(code, lowByte32);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(d, alphaByte), alphaByte))) == 0xF
+            && _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(code, zero))) == 0) {
+            // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
+            // d - 1 (0 staying 0).
+            const __m128i faded = _mm_subs_epu8(d, _mm_set1_epi8(1));
+            __m128i result[2];
+            for (int half = 0; half < 2; ++half) {
+                const __m128i d16 = half ? _mm_unpackhi_epi8(faded, zero) : _mm_unpacklo_epi8(faded, zero);
+                const __m128i s16 = half ? _mm_unpackhi_epi8(source, zero) : _mm_unpacklo_epi8(source, zero);
+                const __m128i a16 = half ? SpreadHigh(alpha) : SpreadLow(alpha);
+                const __m128i part = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full16, a16)), 8);
+                const __m128i add = Premultiplied ? s16 : _mm_srli_epi16(_mm_mullo_epi16(s16, a16), 8);
+                result[half] = _mm_and_si128(_mm_add_epi16(part, add), lowByte16);
+            }
+            const __m128i blended = _mm_or_si128(_mm_packus_epi16(result[0], result[1]), alphaByte);
+            const __m128i written = Select(isOpaque, opaqueValue, blended);
+            _mm_storeu_si128(target, skipBits ? Select(isSkip, d, written) : written);
+            continue;
+        }
         const __m128i dA = _mm_srli_epi32(d, 24);
         // L = 256 exactly when (256 - dA) * (256 - a) < 256.
         const __m128i product = _mm_madd_epi16(_mm_sub_epi32(full32, dA), _mm_sub_epi32(full32, alpha));
         const __m128i divides
             = _mm_andnot_si128(_mm_or_si128(isSkip, isOpaque), _mm_cmpgt_epi32(product, _mm_set1_epi32(255)));
         if (_mm_movemask_ps(_mm_castsi128_ps(divides)) != 0) {
-            CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, 4);
+            CombineRest<RASTER_VARIANT_ARGB, Premultiplied, FromAlpha>(p + i, sources + i, codes + i, 4);
             continue;
         }
         __m128i result[2];
@@ -139,10 +196,10 @@ inline void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* co
         const __m128i blended = _mm_or_si128(_mm_packus_epi16(result[0], result[1]), alphaByte);
         _mm_storeu_si128(target, Select(isSkip, d, Select(isOpaque, opaqueValue, blended)));
     }
-    CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codes + i, count - i);
+    CombineRest<RASTER_VARIANT_ARGB, Premultiplied, FromAlpha>(p + i, sources + i, codes + i, count - i);
 }
 
-template <bool Premultiplied>
+template <bool Premultiplied, bool FromAlpha = false>
 inline void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int count)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -153,7 +210,9 @@ inline void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* cod
     const __m128i lowByte16 = _mm_set1_epi16(0xFF);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i code = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+        const __m128i code = FromAlpha
+            ? TexelCodes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources + i)))
+            : _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
         const __m128i isSkip = _mm_cmpeq_epi32(code, skip);
         const __m128i isOpaque = _mm_cmpeq_epi32(code, opaque);
         const int skipBits = _mm_movemask_ps(_mm_castsi128_ps(isSkip));
@@ -179,7 +238,7 @@ inline void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* cod
         const __m128i blended = _mm_or_si128(_mm_packus_epi16(result[0], result[1]), alphaByte);
         _mm_storeu_si128(target, Select(isSkip, d, Select(isOpaque, source, blended)));
     }
-    CombineScalar<RASTER_VARIANT_RGB, Premultiplied>(p + i, sources + i, codes + i, count - i);
+    CombineRest<RASTER_VARIANT_RGB, Premultiplied, FromAlpha>(p + i, sources + i, codes + i, count - i);
 }
 
 // One channel of four source words, as 16-bit lanes of eight pixels.

@@ -9,6 +9,7 @@
 // Only the four format files include this header.
 
 #include "framework/raster/RasterCombine.h"
+#include "framework/raster/RasterFetchSse2.h"
 #include "framework/raster/RasterFixed.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterPixels.h"
@@ -179,7 +180,25 @@ inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, u
             RasterAvx2::FetchPoint(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
         return;
     }
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (Filter) {
+        if (kernel != RASTER_KERNEL_SCALAR) {
+            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+            i = Sse2::FetchFiltered(source, u, v, du, dv, out, n);
+            u += du * uint32_t(i);
+            v += dv * uint32_t(i);
+        }
+    } else {
+        if (kernel != RASTER_KERNEL_SCALAR && c.mWidth < 0x10000u) {
+            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+            i = Sse2::FetchPoint(source, u, v, du, dv, out, n);
+            u += du * uint32_t(i);
+            v += dv * uint32_t(i);
+        }
+    }
+#endif
+    for (; i < n; ++i, u += du, v += dv) {
         if constexpr (Filter)
             out[i] = FetchFiltered(c, u, v);
         else
@@ -243,10 +262,31 @@ inline void DrawSpan(
                     WriteOpaque<FORMAT>(p + i, texels[i]);
             } else if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
                 // The texel is the source; its alpha alone decides.
-                for (int i = 0; i < n; ++i) {
-                    const uint32_t texelAlpha = texels[i] >> 24;
-                    codes[i] = texelAlpha <= 8 ? CODE_SKIP : texelAlpha >= 240 ? CODE_OPAQUE : texelAlpha;
+                if constexpr (V::WIDE) {
+                    if (kernel == RASTER_KERNEL_AVX2 && n >= 16) {
+                        // Codes made in the combine pass.
+                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
+                            RasterAvx2::CombineArgbTexels(p, texels, n, V::FILTER);
+                        else
+                            RasterAvx2::CombineRgbTexels(p, texels, n, V::FILTER);
+                        p += n;
+                        count -= n;
+                        continue;
+                    }
+#if defined(__SSE2__)
+                    if (kernel != RASTER_KERNEL_SCALAR) {
+                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
+                            Sse2::CombineArgb<V::FILTER, true>(p, texels, texels, n);
+                        else
+                            Sse2::CombineRgb<V::FILTER, true>(p, texels, texels, n);
+                        p += n;
+                        count -= n;
+                        continue;
+                    }
+#endif
                 }
+                for (int i = 0; i < n; ++i)
+                    codes[i] = TexelCode(texels[i]);
                 Combine<FORMAT, V::FILTER>(p, texels, codes, n, kernel);
             } else {
                 // Texel times the vertex colour, the draw colour or both.

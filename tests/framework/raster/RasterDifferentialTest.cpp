@@ -204,6 +204,53 @@ TEST(RasterDifferential, EveryFillMatchesTheReference)
     }
 }
 
+// Spans of up to 300 pixels, which cross the staging chunks and run whole
+// vector groups before their tails: every textured fill, with the triangle's
+// left edge moved a pixel at a time so that each group boundary falls on
+// each pixel, over destinations that are opaque or not.
+TEST(RasterDifferential, LongSpansMatchTheReference)
+{
+    InitRasterFillTable();
+    Generator g(0x10A6u);
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        for (unsigned format = 0; format < 0x80; format += 0x20) {
+            for (unsigned index = format | 0x10; index < (format | 0x20); ++index) {
+                for (int shift = 0; shift < 9; ++shift) {
+                    Scene s;
+                    s.mWidth = 300;
+                    s.mHeight = 6;
+                    s.mTextureWidth = 37;
+                    s.mTexels = g.Texels(37 * 11);
+                    s.mTexture = RasterTest::TextureOf(s.mTexels, s.mTextureWidth);
+                    s.mColour = g.DrawColour();
+                    const int32_t left = (shift << 16) + 0x8000;
+                    const int32_t corners[3][2] = { { left, 0 }, { 299 << 16, 0x8000 }, { left, 5 << 16 } };
+                    for (int k = 0; k < 3; ++k) {
+                        RasterFixedVertex& r = s.mRecords[k];
+                        r.x = corners[k][0];
+                        r.y = corners[k][1];
+                        const uint32_t c = g.Colour();
+                        r.a = int32_t((c >> 24) << 16), r.r = int32_t(c & 0xFF0000),
+                        r.g = int32_t((c & 0xFF00) << 8);
+                        r.b = int32_t((c & 0xFF) << 16);
+                        r.u = g.TexturePosition(s.mTextureWidth);
+                        r.v = g.TexturePosition(11);
+                    }
+                    s.mFill = g.Colour() | (shift % 3 ? 0xFF000000u : 0u);
+                    s.mPitchPad = shift % 4;
+                    if (index < 0x40)
+                        Compare<uint32_t>(index, s, shift);
+                    else
+                        Compare<uint16_t>(index, s, shift);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // A random strip through the whole entry point, with a clip rectangle that
