@@ -419,13 +419,13 @@ KOLVI_BLIT_TARGET void AddPlainRow(uint32_t* dst, const uint32_t* src, int count
     DriveDense(dst, src, count, AddPlainBlock);
 }
 
+// No prefetch of the next row here: the add is so light that the requests
+// cost more than they save (measured on 64-pixel sprite rows).
 KOLVI_BLIT_TARGET void AddPlainRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
     ptrdiff_t srcStride, int width, int height, const uint8_t*)
 {
-    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride) {
-        PrefetchNextRow(dst, dstStride, width, height - y);
+    for (int y = 0; y < height; ++y, dst += dstStride, src += srcStride)
         DriveDense(dst, src, width, AddPlainBlock);
-    }
 }
 
 struct AddFactors {
