@@ -5,7 +5,6 @@
 
 #include "framework/kernels/Avx2Ops.h"
 
-
 namespace Kolvi::FilteredStretch::Detail {
 
 namespace Avx2Native {

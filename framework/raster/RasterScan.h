@@ -182,20 +182,15 @@ inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, u
     }
     int i = 0;
 #if defined(__SSE2__)
-    if constexpr (Filter) {
-        if (kernel != RASTER_KERNEL_SCALAR) {
-            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+    // The point fetch's vector index maths holds rows narrower than 65536.
+    if (kernel != RASTER_KERNEL_SCALAR && (Filter || c.mWidth < 0x10000u)) {
+        const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+        if constexpr (Filter)
             i = Sse2::FetchFiltered(source, u, v, du, dv, out, n);
-            u += du * uint32_t(i);
-            v += dv * uint32_t(i);
-        }
-    } else {
-        if (kernel != RASTER_KERNEL_SCALAR && c.mWidth < 0x10000u) {
-            const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+        else
             i = Sse2::FetchPoint(source, u, v, du, dv, out, n);
-            u += du * uint32_t(i);
-            v += dv * uint32_t(i);
-        }
+        u += du * uint32_t(i);
+        v += dv * uint32_t(i);
     }
 #endif
     for (; i < n; ++i, u += du, v += dv) {
