@@ -57,15 +57,19 @@ int RunOggEncoder(const std::string& input, const std::string& output)
     return AudioFiles::RunProgram({ KOLVI_OGGENCODE, input, output });
 }
 
-bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path)
+bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path, Mp3Header header)
 {
+    if (header == MP3_NO_HEADER)
+        return AudioFiles::RunProgram({ KOLVI_MP3ENCODE, "--no-header", wavPath, mp3Path }) == 0;
     return AudioFiles::RunProgram({ KOLVI_MP3ENCODE, wavPath, mp3Path }) == 0;
 }
 
-bool WriteMp3Tone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)
+bool WriteMp3Tone(
+    const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels, Mp3Header header)
 {
     const std::string wav = path + ".source.wav";
-    const bool ok = WriteWav(wav, ToneAudio(hertz, rate, frames, channels, 16, 12000)) && EncodeMp3(wav, path);
+    const bool ok
+        = WriteWav(wav, ToneAudio(hertz, rate, frames, channels, 16, 12000)) && EncodeMp3(wav, path, header);
     std::remove(wav.c_str());
     return ok;
 }
