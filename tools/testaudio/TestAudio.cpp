@@ -122,6 +122,24 @@ bool EncodeOgg(const std::string& wavPath, const std::string& oggPath)
     return RunOggEncoder(wavPath, oggPath) == 0;
 }
 
+bool WriteChainedOgg(const std::string& path, const std::vector<OggLink>& links)
+{
+    std::vector<std::string> command { KOLVI_OGGENCODE };
+    bool ok = true;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const OggLink& link = links[i];
+        command.push_back(path + ".source" + std::to_string(i) + ".wav");
+        ok = ok
+            && WriteWav(
+                command.back(), ToneAudio(link.mHertz, link.mRate, link.mFrames, link.mChannels, 16, 12000));
+    }
+    command.push_back(path);
+    ok = ok && AudioFiles::RunProgram(command) == 0;
+    for (size_t i = 1; i + 1 < command.size(); ++i)
+        std::remove(command[i].c_str());
+    return ok;
+}
+
 bool WriteOggTone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)
 {
     const std::string wav = path + ".source.wav";

@@ -22,6 +22,15 @@ AudioFiles::PcmAudio ConstantAudio(int16_t value, uint32_t rate, uint32_t frames
 bool WriteWav(const std::string& path, const AudioFiles::PcmAudio& audio);
 // Encodes a WAV file with kolvi-oggencode; true when it ended with status 0.
 bool EncodeOgg(const std::string& wavPath, const std::string& oggPath);
+// Several pieces, each a tone in its own format, as one chained Ogg file: the
+// logical streams one after the other.
+struct OggLink {
+    double mHertz;
+    uint32_t mRate;
+    uint32_t mFrames;
+    int mChannels;
+};
+bool WriteChainedOgg(const std::string& path, const std::vector<OggLink>& links);
 // A tone straight to an Ogg file (through a WAV beside it, removed after).
 bool WriteOggTone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels);
 // The exit status of kolvi-oggencode for two arguments (-1 when it did not
