@@ -13,6 +13,7 @@
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/Win32Codes.h"
+#include "testaudio/TestAudio.h"
 
 #include <png.h>
 
@@ -135,8 +136,8 @@ int main(int argc, char** argv)
     }
     // Absolute: the play sessions of the saved-game seeds change the working folder.
     std::filesystem::path root = std::filesystem::absolute(argv[1]);
-    for (const char* reader :
-        { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3", "gamefiles", "demo", "savedgame" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3",
+             "module", "gamefiles", "demo", "savedgame" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -233,6 +234,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<uint8_t>((i / 2) % 50 < 25 ? (i % 2 ? 0x20 : 0) : (i % 2 ? 0xE0 : 0));
     WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
+    WriteBytes(root / "module" / "tune.mod", text(Kolvi::TestAudio::ModuleFile({ 428, 214 })));
     WriteGameFileSeeds(root / "gamefiles");
     WriteDemoSeeds(root / "demo");
     WriteSavedGameSeeds(root / "savedgame");

@@ -15,7 +15,11 @@ public:
     // Creates a new empty file under a fresh name in the folder of target and
     // opens it for writing; tempPath receives its name. The file gets the
     // permission bits of an existing target, else permissions less the umask;
-    // never more than permissions. Null on failure.
+    // never more than permissions. Null on failure. The system set first
+    // removes the temporaries of target that writers which died (killed
+    // saves) left behind, never one whose writer still runs, in this process
+    // or another: a temporary counts as in use until Rename or Remove of the
+    // same set has been called for it.
     virtual FILE* CreateTemp(const std::string& target, unsigned permissions, std::string& tempPath) = 0;
     virtual bool Write(FILE* file, const void* data, size_t size) = 0;
     virtual bool Flush(FILE* file) = 0;

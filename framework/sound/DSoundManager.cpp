@@ -22,9 +22,10 @@ bool ValidSoundId(int id)
 
 int VolumeToAttenuation(double volume)
 {
-    const double attenuation = (std::log10(9.0 * volume + 1.0) - 1.0) * 2333.0;
-    // Below about 0.0431 (and for anything that is no volume at all) the
-    // sound is off.
+    // Cut towards zero first, then bounded: -2000.9 is still -2000. Below
+    // about 0.0431 (and for anything that is no volume at all) the sound is
+    // off.
+    const double attenuation = std::trunc((std::log10(9.0 * volume + 1.0) - 1.0) * 2333.0);
     if (!(attenuation >= -2000.0))
         return AUDIO_VOLUME_SILENT;
     if (attenuation > 0.0)

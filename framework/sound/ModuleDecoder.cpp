@@ -1,12 +1,18 @@
+#include "framework/sound/ByteFile.h"
 #include "framework/sound/MusicDecoders.h"
-#include "platform/Process.h"
 #include "platform/audio/AudioMixer.h"
 
 #include <xmp.h>
 
+#include <vector>
+
 namespace Kolvi {
 
 namespace {
+
+// Larger than any tracked module a game ships; a larger file is refused
+// before it is read.
+constexpr uint64_t kMaxModuleBytes = 128u << 20;
 
 // A tracked module rendered by libxmp's player at the output rate.
 class ModuleDecoder : public AudioDecoder {
@@ -29,11 +35,20 @@ public:
     ModuleDecoder(const ModuleDecoder&) = delete;
     ModuleDecoder& operator=(const ModuleDecoder&) = delete;
 
+    // The module is read from memory: loading by file name lets the library
+    // hand a packed file (by its first bytes) to an outside unpacking
+    // program, so a music file could make the game run one.
     bool Open(const std::string& fileName)
     {
         if (mContext == nullptr)
             return false;
-        mLoaded = xmp_load_module(mContext, NativePath(fileName).c_str()) == 0;
+        ByteFile file(fileName);
+        if (!file.IsOpen() || file.Size() == 0 || file.Size() > kMaxModuleBytes)
+            return false;
+        std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+        if (!file.Read(bytes.data(), bytes.size()))
+            return false;
+        mLoaded = xmp_load_module_from_memory(mContext, bytes.data(), static_cast<long>(bytes.size())) == 0;
         return mLoaded && Start();
     }
 

@@ -58,9 +58,12 @@ public:
             return;
         mFormat = MakePcmFormat(channels, static_cast<uint32_t>(rate), 16);
         mPlayable = IsPlayableFormat(mFormat);
-        // Taken before decoding: the library shortens it to what it finds.
-        long accurate = 0;
-        if (mpg123_getstate(mHandle, MPG123_ACCURATE, &accurate, nullptr) == MPG123_OK && accurate != 0) {
+        // Only a gapless header (the one that gives the encoder's delay)
+        // states the length exactly; for frames alone the library guesses it
+        // from the file's size. Taken before decoding: the library shortens
+        // it to what it finds.
+        long delay = -1;
+        if (mpg123_getstate(mHandle, MPG123_ENC_DELAY, &delay, nullptr) == MPG123_OK && delay >= 0) {
             const off_t length = mpg123_length(mHandle);
             mStatedLength = length >= 0 ? static_cast<int64_t>(length) : -1;
         }
@@ -169,7 +172,7 @@ bool ReadMp3Sound(const std::string& fileName, DecodedSound& sound)
             break;
     }
     // A file cut short decodes without complaint up to the cut: a stated
-    // length tells.
+    // length tells. Without one, what decodes is the sound.
     const int64_t stated = file.StatedLength();
     const uint64_t frames = pcm.size() / format.mBlockAlign;
     if (frames == 0 || (stated >= 0 && static_cast<uint64_t>(stated) != frames))

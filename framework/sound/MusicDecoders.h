@@ -12,7 +12,8 @@ namespace Kolvi {
 std::unique_ptr<AudioDecoder> OpenOggDecoder(const std::string& fileName);
 std::unique_ptr<AudioDecoder> OpenMp3Decoder(const std::string& fileName);
 // A tracked module (MOD, XM, S3M, IT and the other formats libxmp reads),
-// rendered as 44,100 Hz stereo.
+// rendered as 44,100 Hz stereo. Read whole into memory (at most 128 MiB) and
+// never unpacked: no music file makes the game start another program.
 std::unique_ptr<AudioDecoder> OpenModuleDecoder(const std::string& fileName);
 // A WAV file, read whole, then handed out a piece at a time.
 std::unique_ptr<AudioDecoder> OpenWavDecoder(const std::string& fileName);

@@ -14,6 +14,15 @@ namespace {
 // stream really decodes, whatever length its header claims.
 constexpr uint64_t kReadChunk = 64 * 1024;
 
+// Whether a link of a chained stream has the format the file was opened with.
+// A chained file ends at the first link whose rate or channels differ, as
+// oggdec ends it: what follows would be played in the wrong format.
+bool SameLayout(const vorbis_info* info, const AudioFormat& format)
+{
+    return info != nullptr && info->channels == format.mChannels && info->rate > 0
+        && static_cast<uint64_t>(info->rate) == format.mSamplesPerSec;
+}
+
 // An open Ogg Vorbis file whose format the mixer can play; the decoder state
 // owns the file from a successful open on.
 class OggFile {
@@ -28,7 +37,11 @@ public:
             return;
         }
         mOpen = true;
-        const vorbis_info* info = ov_info(&mStream, -1);
+        // This decoder leaves a chained file at the start of its second link
+        // once it has opened it: back to the first.
+        if (ov_streams(&mStream) > 1 && ov_raw_seek(&mStream, 0) != 0)
+            return;
+        const vorbis_info* info = ov_info(&mStream, 0);
         if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0
             || info->rate > static_cast<long>(AUDIO_FREQUENCY_MAX))
             return;
@@ -69,17 +82,19 @@ public:
         char* bytes = reinterpret_cast<char*>(out);
         int filled = 0;
         const int wanted = frames * block;
-        while (filled < wanted) {
+        while (filled < wanted && !mAtChange) {
             int section = 0;
             const long got = ov_read(&mFile->Stream(), bytes + filled, wanted - filled, &section);
             if (got < 0)
                 return -1;
             if (got == 0)
                 break;
-            // A chained stream whose next link has another layout cannot go on.
-            const vorbis_info* info = ov_info(&mFile->Stream(), section);
-            if (info == nullptr || info->channels != mFile->Format().mChannels)
-                return -1;
+            // The bytes of a link in another format are dropped: the stream
+            // ends there.
+            if (!SameLayout(ov_info(&mFile->Stream(), section), mFile->Format())) {
+                mAtChange = true;
+                break;
+            }
             filled += static_cast<int>(got);
         }
         return filled / block;
@@ -87,11 +102,15 @@ public:
 
     bool Seek(uint64_t frame) override
     {
-        return frame <= INT64_MAX && ov_pcm_seek(&mFile->Stream(), static_cast<ogg_int64_t>(frame)) == 0;
+        if (frame > INT64_MAX || ov_pcm_seek(&mFile->Stream(), static_cast<ogg_int64_t>(frame)) != 0)
+            return false;
+        mAtChange = false;
+        return true;
     }
 
 private:
     std::unique_ptr<OggFile> mFile;
+    bool mAtChange = false;
 };
 
 } // namespace
@@ -102,10 +121,19 @@ bool ReadOggSound(const std::string& fileName, DecodedSound& sound)
     if (!file.IsPlayable())
         return false;
     const AudioFormat& format = file.Format();
-    const ogg_int64_t frames = ov_pcm_total(&file.Stream(), -1);
-    if (frames < 0 || static_cast<uint64_t>(frames) > UINT32_MAX / format.mBlockAlign)
-        return false;
-    const uint64_t total = static_cast<uint64_t>(frames) * format.mBlockAlign;
+    // The links up to the first change of format.
+    const long links = ov_streams(&file.Stream());
+    long kept = 0;
+    uint64_t frames = 0;
+    for (; kept < links && SameLayout(ov_info(&file.Stream(), kept), format); ++kept) {
+        const ogg_int64_t length = ov_pcm_total(&file.Stream(), kept);
+        if (length < 0)
+            return false;
+        frames += static_cast<uint64_t>(length);
+        if (frames > UINT32_MAX / format.mBlockAlign)
+            return false;
+    }
+    const uint64_t total = frames * format.mBlockAlign;
     std::vector<uint8_t> pcm;
     uint64_t filled = 0;
     while (filled < total) {
@@ -114,7 +142,7 @@ bool ReadOggSound(const std::string& fileName, DecodedSound& sound)
         int section = 0;
         const long got
             = ov_read(&file.Stream(), reinterpret_cast<char*>(pcm.data() + filled), static_cast<int>(chunk), &section);
-        if (got <= 0)
+        if (got <= 0 || section < 0 || section >= kept)
             break;
         filled += static_cast<uint64_t>(got);
     }

@@ -29,11 +29,13 @@ bool ReadWavSound(const std::string& fileName, DecodedSound& sound);
 // A Sun/NeXT AU file: mu-law (to 16-bit) or signed 8-bit linear (to 8-bit
 // unsigned) samples.
 bool ReadAuSound(const std::string& fileName, DecodedSound& sound);
-// An Ogg Vorbis file, decoded whole to 16-bit samples.
+// An Ogg Vorbis file, decoded whole to 16-bit samples. A chained file ends
+// before its first link of another rate or channel count.
 bool ReadOggSound(const std::string& fileName, DecodedSound& sound);
 // An MPEG audio (MP3) file, decoded whole to 16-bit samples at its own rate
-// and channel count. A damaged frame, a format that changes midway, or fewer
-// frames than the file's gapless header states fail.
+// and channel count. A damaged frame, a format that changes midway, or another
+// length than the file's gapless header states fail; a file without such a
+// header is as long as its frames decode.
 bool ReadMp3Sound(const std::string& fileName, DecodedSound& sound);
 
 // The 16-bit sample of a mu-law byte.

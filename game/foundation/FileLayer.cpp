@@ -100,14 +100,14 @@ bool WriteBytes(FILE* file, const void* data, int itemSize, int count)
         == static_cast<size_t>(count);
 }
 
-bool LoadFile(FileBuffer& buffer, bool checkMagic)
+bool LoadFile(FileBuffer& buffer, bool checkMagic, int32_t maxSize)
 {
     FreeFile(buffer);
     FILE* file = OpenFile(buffer.mName, FILE_MODE_READ);
     if (file == nullptr)
         return false;
     const int32_t size = FileSize(file);
-    if (size > 0) {
+    if (size > 0 && size <= maxSize) {
         buffer.mData = static_cast<uint8_t*>(MemAlloc(size));
         if (buffer.mData != nullptr)
             buffer.mSize = ReadAll(file, buffer.mData, size);

@@ -56,9 +56,10 @@ int32_t ReadAll(FILE* file, uint8_t* destination, int32_t capacity);
 bool WriteBytes(FILE* file, const void* data, int itemSize, int count);
 
 // Reads the whole file named in the buffer (old data is freed first). False
-// for a missing, unreadable or empty file; with checkMagic also for a file
-// without the magic (FILE_ERROR_MAGIC, data freed).
-bool LoadFile(FileBuffer& buffer, bool checkMagic);
+// for a missing, unreadable or empty file, and without reading it for a file
+// larger than maxSize bytes; with checkMagic also for a file without the
+// magic (FILE_ERROR_MAGIC, data freed).
+bool LoadFile(FileBuffer& buffer, bool checkMagic, int32_t maxSize = INT32_MAX);
 // With writeMagic: replaces the file whole with "VORN" and the data, or leaves
 // it as it was. Without: writes the data over the start of an existing file and
 // keeps the bytes behind them; fails for a missing file. True only when the

@@ -54,7 +54,7 @@ bool LoadHighScores(const char* path)
 {
     gHighScores.assign(kModeCount, HighScoreTable());
     FileBuffer buffer;
-    if (!gHighScoreFile.Read(path, gHighScoreFileName, buffer))
+    if (!gHighScoreFile.Read(path, gHighScoreFileName, buffer, kMaxHighScoreFileSize))
         return false;
     std::vector<HighScoreTable> tables(kModeCount);
     if (!ParseHighScores(buffer.mData, static_cast<size_t>(buffer.mSize), tables)) {

@@ -10,6 +10,9 @@ namespace Kolvi {
 constexpr size_t kScoreEntrySize = 16;
 constexpr size_t kHighScoreFileHeaderSize = 12;
 constexpr size_t kHighScoreTableSize = 10;
+// The largest "highscore.dat" that is read: 4,000 entries, where the game
+// itself writes at most 30.
+constexpr int32_t kMaxHighScoreFileSize = 64 * 1024;
 
 struct ScoreEntry {
     char mName[12] = {};
@@ -24,9 +27,9 @@ extern std::vector<HighScoreTable> gHighScores;
 extern char gHighScoreFileName[65];
 
 // Reads the tables; false with three empty tables for a missing file or one
-// that is refused (shorter than its counts, a negative count, or counts that
-// promise more entries than it holds). A refused file is kept as path +
-// ".bak" by the next save.
+// that is refused (larger than kMaxHighScoreFileSize, shorter than its
+// counts, a negative count, or counts that promise more entries than it
+// holds). A refused file is moved to path + ".bak" by the next save.
 bool LoadHighScores(const char* path);
 // Writes the counts and the entries, replacing the file whole or not at all;
 // nothing is reported.

@@ -12,35 +12,16 @@ namespace Kolvi {
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string& bytes)
-{
-    FILE* file = OpenFile(path, "rb");
-    if (file == nullptr)
-        return false;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes.append(chunk, got);
-    const bool ok = ferror(file) == 0;
-    fclose(file);
-    return ok;
-}
-
 bool KeepAside(const std::string& path)
 {
-    struct stat info { };
-    if (stat(NativePath(path).c_str(), &info) != 0 && errno == ENOENT)
-        return true; // gone meanwhile: nothing left to keep
-    const std::string backup = path + ".bak";
-    std::string bytes;
-    if (ReadWhole(path, bytes))
-        return ReplaceFile(backup, bytes);
-    return std::rename(NativePath(path).c_str(), NativePath(backup).c_str()) == 0;
+    if (std::rename(NativePath(path).c_str(), NativePath(path + ".bak").c_str()) == 0)
+        return true;
+    return errno == ENOENT; // gone meanwhile: nothing left to keep
 }
 
 } // namespace
 
-bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer)
+bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer, int32_t maxSize)
 {
     std::memset(name, 0, sizeof(name));
     if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
@@ -48,7 +29,7 @@ bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer)
     mPath = name;
     mKeepRefused = false;
     SetFileName(buffer, name);
-    if (LoadFile(buffer, false))
+    if (LoadFile(buffer, false, maxSize))
         return true;
     NoteRefused();
     return false;

@@ -9,22 +9,23 @@ namespace Kolvi {
 
 // The player's own files ("profile.dat", "highscore.dat") are never lost to a
 // save: a save replaces the file whole or not at all, and a file that was
-// present but refused when read is kept aside before the first save.
+// present but refused when read is moved aside before the first save.
 class PlayerFile {
 public:
     // Remembers path in name (left empty when it is too long for a path),
     // forgets an earlier refusal and reads the whole file into buffer. False
-    // for a missing, unreadable or empty file; a present file that could not
-    // be read is then kept by the next save.
-    bool Read(const char* path, char (&name)[65], FileBuffer& buffer);
+    // for a missing, unreadable or empty file, and for one larger than
+    // maxSize, which is not read at all; a present file that could not be
+    // read is then kept by the next save.
+    bool Read(const char* path, char (&name)[65], FileBuffer& buffer, int32_t maxSize);
     // Frees the buffer of a file that was read but refused; the file is kept
     // by the next save.
     void Refuse(FileBuffer& buffer);
 
     // Writes the pieces, in order, as the whole new file. A refused file still
-    // waiting is first copied to path + ".bak" (moved there when it cannot be
-    // read); when that fails nothing is written. False when the file was not
-    // replaced.
+    // waiting is first renamed to path + ".bak" (never copied: it may be of
+    // any size); when that fails nothing is written. False when the file was
+    // not replaced.
     bool Save(const char* path, const std::vector<std::string>& pieces);
 
 private:

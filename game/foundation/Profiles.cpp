@@ -94,7 +94,7 @@ bool LoadProfiles(const char* path)
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     FileBuffer buffer;
-    if (!gProfileFile.Read(path, gProfileFileName, buffer))
+    if (!gProfileFile.Read(path, gProfileFileName, buffer, kMaxProfileFileSize))
         return false;
     const size_t size = static_cast<size_t>(buffer.mSize);
     if (size < kProfileFileHeaderSize) {

@@ -10,6 +10,10 @@ namespace Kolvi {
 constexpr size_t kPlayerProfileSize = 344;
 constexpr size_t kProfileFileHeaderSize = 16;
 constexpr int kModeCount = 3; // indexed 0 adventure, 1 arcade, 2 action
+// The largest "profile.dat" that is read: 100,000 profiles, far more than
+// anyone creates by hand.
+constexpr int32_t kMaxProfileFileSize
+    = static_cast<int32_t>(kProfileFileHeaderSize + kPlayerProfileSize * 100000);
 
 // One player's name, options, volumes and per-mode progress. Fields in the
 // order and sizes of the stored record, padding included.
@@ -52,10 +56,10 @@ extern ProfileFileHeader gProfileHeader;
 extern char gProfileFileName[65];
 
 // Reads the profiles; false with an empty list for a missing file, a count of
-// 0 or a file that is refused (shorter than its header, or a count that is
-// negative or promises more records than it holds). A refused file is kept as
-// path + ".bak" by the next save. When the header names no profile the first
-// one becomes current.
+// 0 or a file that is refused (larger than kMaxProfileFileSize, shorter than
+// its header, or a count that is negative or promises more records than it
+// holds). A refused file is moved to path + ".bak" by the next save. When the
+// header names no profile the first one becomes current.
 bool LoadProfiles(const char* path);
 // Writes the header and every profile, replacing the file whole or not at
 // all; nothing is reported.

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Kolvi;
 using KolviTest::ReadFileBytes;
+using KolviTest::ScopedWorkingFolder;
 using KolviTest::TempDir;
 
 namespace {
@@ -37,6 +40,36 @@ bool WriteInTwoPieces(const std::string& path, AtomicFileOps* ops)
     writer.Write("new ", 4);
     writer.Write("content", 7);
     return writer.Commit();
+}
+
+// The temporaries in the folder: the entries that begin with ".name.".
+std::vector<std::string> TempsOf(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> temps;
+    for (const std::string& entry : FolderEntries(folder)) {
+        if (entry.rfind("." + name + ".", 0) == 0)
+            temps.push_back(entry);
+    }
+    return temps;
+}
+
+// Starts a save of path in a child process that dies midway, by its own
+// signal or its own exit, before the save is done; false when the child did
+// not die as meant.
+bool KilledSave(const std::string& path, bool bySignal)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        AtomicFileWriter writer(path);
+        writer.Write("half a sa", 9);
+        if (bySignal)
+            raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return false;
+    return bySignal ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL : WIFEXITED(status);
 }
 
 } // namespace
@@ -152,4 +185,78 @@ TEST(AtomicFile, TheDefaultOperationsCanBeReplacedAndPutBack)
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_TRUE(ReplaceFile(path, "new"));
     EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+TEST(AtomicFile, TheTemporariesOfKilledSavesGoWhenTheFileIsNextSaved)
+{
+    TempDir temp;
+    const std::string path = temp.Write("data.bin", "old");
+    ASSERT_TRUE(KilledSave(path, true));
+    ASSERT_EQ(TempsOf(temp.Path(), "data.bin").size(), 1u);
+    // Each save sweeps what the saves before it left.
+    ASSERT_TRUE(KilledSave(path, false));
+    ASSERT_EQ(TempsOf(temp.Path(), "data.bin").size(), 1u);
+    // As do earlier builds' temporaries, which no writer locked.
+    for (const char* name : { ".data.bin.0kv4xz", ".data.bin.zzzzzz" })
+        temp.Write(name, "half a sa");
+    // Files of other names, and names not of the temporaries' form, stay.
+    const std::vector<std::string> others
+        = { ".data.bin.ABCDEF", ".data.bin.abc12", ".data.bin.bak", ".other.bin.abc123", "data.bin.bak" };
+    for (const std::string& name : others)
+        temp.Write(name, "keep");
+    ASSERT_TRUE(ReplaceFile(path, "new"));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    std::vector<std::string> expected = others;
+    expected.push_back("data.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(temp.Path()), expected);
+
+    // In the working folder too, for a path without a folder.
+    ASSERT_TRUE(KilledSave(path, true));
+    ScopedWorkingFolder inside(temp.Path());
+    ASSERT_TRUE(ReplaceFile("data.bin", "newer"));
+    EXPECT_EQ(FolderEntries(temp.Path()), expected);
+}
+
+TEST(AtomicFile, ASaveStillRunningKeepsItsTemporary)
+{
+    TempDir temp;
+    const std::string path = temp.Write("data.bin", "old");
+    // In this process: a second save of the same file does not take the
+    // first one's temporary.
+    {
+        AtomicFileWriter first(path);
+        ASSERT_TRUE(first.Write("first", 5));
+        ASSERT_TRUE(ReplaceFile(path, "second"));
+        EXPECT_EQ(TempsOf(temp.Path(), "data.bin").size(), 1u);
+        EXPECT_TRUE(first.Commit());
+        EXPECT_EQ(ReadFileBytes(path), "first");
+    }
+    // In another process, which saves once this one has saved meanwhile.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFileWriter writer(path);
+        writer.Write("child's", 7);
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+            _exit(2);
+        _exit(writer.Commit() ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_TRUE(ReplaceFile(path, "parent's"));
+    EXPECT_EQ(TempsOf(temp.Path(), "data.bin").size(), 1u);
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFileBytes(path), "child's");
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string> { "data.bin" });
+    for (int fd : { ready[0], ready[1], go[0], go[1] })
+        close(fd);
 }

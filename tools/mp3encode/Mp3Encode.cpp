@@ -1,9 +1,11 @@
-// kolvi-mp3encode <in.wav> <out.mp3>
+// kolvi-mp3encode [--no-header] <in.wav> <out.mp3>
 //
 // Encodes a PCM WAV file (1 or 2 channels, 8 or 16 bits) as constant bit
-// rate MPEG audio with a gapless header stating its exact length. The output
-// appears only when it is complete; any failure names the file and ends
-// with status 1. For test data only: the game never links the encoder.
+// rate MPEG audio with a gapless header stating its exact length; with
+// --no-header the file is frames alone, as some encoders write it, and only
+// its size tells how long it is. The output appears only when it is complete;
+// any failure names the file and ends with status 1. For test data only: the
+// game never links the encoder.
 
 #include "../audiofiles/AudioFiles.h"
 
@@ -42,12 +44,13 @@ std::vector<short> Samples16(const Kolvi::AudioFiles::PcmAudio& audio)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kolvi-mp3encode <in.wav> <out.mp3>\n");
+    const bool header = !(argc == 4 && std::string(argv[1]) == "--no-header");
+    if (argc != (header ? 3 : 4)) {
+        std::fprintf(stderr, "usage: kolvi-mp3encode [--no-header] <in.wav> <out.mp3>\n");
         return 1;
     }
-    const std::string input = argv[1];
-    const std::string output = argv[2];
+    const std::string input = argv[argc - 2];
+    const std::string output = argv[argc - 1];
     Kolvi::AudioFiles::PcmAudio audio;
     std::string error;
     if (!Kolvi::AudioFiles::ReadWav(input, audio, error))
@@ -64,7 +67,7 @@ int main(int argc, char** argv)
     lame_set_mode(lame, audio.mChannels == 1 ? MONO : JOINT_STEREO);
     lame_set_brate(lame, kBitRate);
     lame_set_quality(lame, kQuality);
-    lame_set_bWriteVbrTag(lame, 1);
+    lame_set_bWriteVbrTag(lame, header ? 1 : 0);
     if (lame_init_params(lame) < 0)
         Fail(output, "the encoder refused the format");
 
@@ -92,7 +95,8 @@ int main(int argc, char** argv)
         Fail(output, "cannot be written");
     bool ok = std::fwrite(encoded.data(), 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
     // The header frame at the start states the exact length.
-    lame_mp3_tags_fid(lame, file);
+    if (header)
+        lame_mp3_tags_fid(lame, file);
     ok = std::fclose(file) == 0 && ok;
     lame_close(lame);
     if (!ok || std::rename(partial.c_str(), output.c_str()) != 0) {

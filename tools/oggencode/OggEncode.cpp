@@ -1,9 +1,11 @@
-// kolvi-oggencode <in.wav> <out.ogg>
+// kolvi-oggencode <in.wav>... <out.ogg>
 //
-// Encodes a PCM WAV file (1 or 2 channels, 8 or 16 bits) as Ogg Vorbis. The
-// stream serial number is fixed, so the same input gives the same bytes. The
-// output appears only when it is complete; any failure names the file and
-// ends with status 1.
+// Encodes a PCM WAV file (1 or 2 channels, 8 or 16 bits) as Ogg Vorbis. More
+// input files make a chained stream: one logical stream after the other, each
+// in its own format. The stream serial numbers are fixed (the first file's,
+// then one more for each further file), so the same input gives the same
+// bytes. The output appears only when it is complete; any failure names the
+// file and ends with status 1.
 
 #include "../audiofiles/AudioFiles.h"
 
@@ -48,7 +50,7 @@ public:
         vorbis_info_clear(&mInfo);
     }
 
-    bool Start(int channels, long rate)
+    bool Start(int channels, long rate, int serial)
     {
         if (vorbis_encode_init_vbr(&mInfo, channels, rate, kQuality) != 0)
             return false;
@@ -56,7 +58,7 @@ public:
         vorbis_comment_add_tag(&mComment, "ENCODER", "kolvi-oggencode");
         vorbis_analysis_init(&mDsp, &mInfo);
         vorbis_block_init(&mDsp, &mBlock);
-        ogg_stream_init(&mStream, kStreamSerial);
+        ogg_stream_init(&mStream, serial);
         mStarted = true;
         ogg_packet header, comments, codebooks;
         vorbis_analysis_headerout(&mDsp, &mComment, &header, &comments, &codebooks);
@@ -128,27 +130,30 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kolvi-oggencode <in.wav> <out.ogg>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kolvi-oggencode <in.wav>... <out.ogg>\n");
         return 1;
     }
-    const std::string input = argv[1];
-    const std::string output = argv[2];
-    Kolvi::AudioFiles::PcmAudio audio;
-    std::string error;
-    if (!Kolvi::AudioFiles::ReadWav(input, audio, error))
-        Fail(input, error);
-    Encoder encoder;
-    if (!encoder.Start(audio.mChannels, static_cast<long>(audio.mRate)))
-        Fail(input, "the encoder refuses its format");
-    encoder.Write(audio);
+    const std::string output = argv[argc - 1];
+    std::vector<unsigned char> bytes;
+    for (int i = 1; i < argc - 1; ++i) {
+        const std::string input = argv[i];
+        Kolvi::AudioFiles::PcmAudio audio;
+        std::string error;
+        if (!Kolvi::AudioFiles::ReadWav(input, audio, error))
+            Fail(input, error);
+        Encoder encoder;
+        if (!encoder.Start(audio.mChannels, static_cast<long>(audio.mRate), kStreamSerial + i - 1))
+            Fail(input, "the encoder refuses its format");
+        encoder.Write(audio);
+        bytes.insert(bytes.end(), encoder.Bytes().begin(), encoder.Bytes().end());
+    }
 
     // Written beside the output and renamed only when complete.
     const std::string partial = output + ".part";
     FILE* file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr)
         Fail(output, "cannot be created");
-    const std::vector<unsigned char>& bytes = encoder.Bytes();
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), output.c_str()) != 0) {
         std::remove(partial.c_str());

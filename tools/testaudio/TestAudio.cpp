@@ -57,15 +57,19 @@ int RunOggEncoder(const std::string& input, const std::string& output)
     return AudioFiles::RunProgram({ KOLVI_OGGENCODE, input, output });
 }
 
-bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path)
+bool EncodeMp3(const std::string& wavPath, const std::string& mp3Path, Mp3Header header)
 {
+    if (header == MP3_NO_HEADER)
+        return AudioFiles::RunProgram({ KOLVI_MP3ENCODE, "--no-header", wavPath, mp3Path }) == 0;
     return AudioFiles::RunProgram({ KOLVI_MP3ENCODE, wavPath, mp3Path }) == 0;
 }
 
-bool WriteMp3Tone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)
+bool WriteMp3Tone(
+    const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels, Mp3Header header)
 {
     const std::string wav = path + ".source.wav";
-    const bool ok = WriteWav(wav, ToneAudio(hertz, rate, frames, channels, 16, 12000)) && EncodeMp3(wav, path);
+    const bool ok
+        = WriteWav(wav, ToneAudio(hertz, rate, frames, channels, 16, 12000)) && EncodeMp3(wav, path, header);
     std::remove(wav.c_str());
     return ok;
 }
@@ -116,6 +120,24 @@ std::vector<uint8_t> ModuleFile(const std::vector<int>& periods)
 bool EncodeOgg(const std::string& wavPath, const std::string& oggPath)
 {
     return RunOggEncoder(wavPath, oggPath) == 0;
+}
+
+bool WriteChainedOgg(const std::string& path, const std::vector<OggLink>& links)
+{
+    std::vector<std::string> command { KOLVI_OGGENCODE };
+    bool ok = true;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const OggLink& link = links[i];
+        command.push_back(path + ".source" + std::to_string(i) + ".wav");
+        ok = ok
+            && WriteWav(
+                command.back(), ToneAudio(link.mHertz, link.mRate, link.mFrames, link.mChannels, 16, 12000));
+    }
+    command.push_back(path);
+    ok = ok && AudioFiles::RunProgram(command) == 0;
+    for (size_t i = 1; i + 1 < command.size(); ++i)
+        std::remove(command[i].c_str());
+    return ok;
 }
 
 bool WriteOggTone(const std::string& path, double hertz, uint32_t rate, uint32_t frames, int channels)

@@ -16,6 +16,12 @@ TEST(VolumeToAttenuation, HundredthsOfADecibelCutTowardsZero)
         { 0.25, -1138 },
         { 0.1, -1682 },
         { 0.0433, -1999 },
+        // The bound holds for the value cut towards zero: -2000.94 is -2000.
+        { 0.04324, -1999 }, // -1999.96
+        { 0.04323, -2000 }, // -2000.02
+        { 0.0432, -2000 }, // -2000.22
+        { 0.04309, -2000 }, // -2000.94
+        { 0.04308, -10000 }, // -2001.01
         { 0.043, -10000 },
         { 0.0, -10000 },
         { -5.0, -10000 }, // no volume at all is silence, never a fault

@@ -1,4 +1,5 @@
 #include "MusicTestSupport.h"
+#include "framework/sound/MusicDecoders.h"
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -108,6 +109,34 @@ TEST(Mp3Sound, DamagedFilesFailCleanly)
         EXPECT_FALSE(ReadMp3Sound(c.mName, sound)) << c.mName;
     }
     EXPECT_FALSE(ReadMp3Sound("absent.mp3", sound));
+}
+
+TEST(Mp3Sound, AFileOfFramesAloneIsReadWholeAtItsDecodedLength)
+{
+    MusicRig rig;
+    // Without a header the library only estimates the length from the file's
+    // size (6,349 frames for these 6,336); the frames decode whole.
+    ASSERT_TRUE(TestAudio::WriteMp3Tone("plain.mp3", 440, 22050, 5000, 1, TestAudio::MP3_NO_HEADER));
+    DecodedSound sound;
+    ASSERT_TRUE(ReadMp3Sound("plain.mp3", sound));
+    EXPECT_EQ(sound.mFormat.mChannels, 1);
+    EXPECT_EQ(sound.mFormat.mSamplesPerSec, 22050u);
+    const size_t frames = sound.mPcm.size() / 2;
+    EXPECT_EQ(frames % 576, 0u) << "whole frames of 576 samples, the encoder's delay and padding kept";
+    EXPECT_GE(frames, 5000u);
+    EXPECT_LT(frames, 5000u + 3 * 576);
+    auto decoder = OpenMp3Decoder("plain.mp3");
+    ASSERT_NE(decoder, nullptr);
+    std::vector<int16_t> streamed(frames + 1000);
+    EXPECT_EQ(
+        decoder->Read(streamed.data(), static_cast<int>(streamed.size()), false), static_cast<int>(frames))
+        << "the stream decodes the same frames";
+
+    // Through the manager, as an effect decoded by the FMOD sample loader.
+    auto window = rig.MakeWindow();
+    DSoundManager manager(window.get(), true, ThrowingExit());
+    ASSERT_TRUE(manager.LoadSound(0, "plain"));
+    EXPECT_EQ(manager.GetSoundByteSize(0), sound.mPcm.size());
 }
 
 TEST(Mp3Sound, AnMp3StreamPlaysThroughBass)

@@ -1,7 +1,10 @@
+#include "../../platform/EnvironmentOverride.h"
 #include "MusicTestSupport.h"
 
 #include <atomic>
 #include <chrono>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Kolvi;
@@ -114,6 +117,33 @@ TEST(MusicPlayback, AModulePausesWhereItIsAndGoesOnFromThere)
     const auto after = play.rig.Render(12000);
     EXPECT_EQ(std::vector<int16_t>(straight.begin(), straight.begin() + 16000), before);
     EXPECT_EQ(std::vector<int16_t>(straight.begin() + 16000, straight.end()), after);
+}
+
+std::atomic<int> gForks { 0 };
+
+TEST(MusicPlayback, APackedMusicFileNeverStartsAProgram)
+{
+    static const int registered = pthread_atfork([] { ++gForks; }, nullptr, nullptr);
+    ASSERT_EQ(registered, 0);
+    PlaybackRig play;
+    // An unpacking program the library would find on the path; it leaves a
+    // mark when it runs.
+    const std::string folder = std::filesystem::current_path().string();
+    const std::string script = "#!/bin/sh\ntouch ran\n";
+    ASSERT_TRUE(AudioFiles::WriteFile("unrar", std::vector<uint8_t>(script.begin(), script.end())));
+    ASSERT_EQ(chmod("unrar", 0755), 0);
+    EnvironmentOverride path("PATH", folder + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : ""));
+    std::vector<uint8_t> packed(4096, 0);
+    const char rar[] = "Rar!\x1a\x07\x00";
+    std::copy(rar, rar + 7, packed.begin());
+    ASSERT_TRUE(AudioFiles::WriteFile("song.xm", packed));
+    const int forks = gForks;
+    EXPECT_FALSE(play.music->LoadMusic(0, "song.xm"));
+    EXPECT_EQ(gForks, forks) << "no child process";
+    EXPECT_FALSE(std::filesystem::exists("ran"));
+    // A real module still loads.
+    ASSERT_TRUE(AudioFiles::WriteFile("tiny.mod", TestAudio::ModuleFile({ 428 })));
+    EXPECT_TRUE(play.music->LoadMusic(1, "tiny.mod"));
 }
 
 TEST(MusicPlayback, SongsLoadedOnAnotherThreadWhileUpdatesRunAreAllKept)

@@ -1,4 +1,5 @@
 #include "SoundTestSupport.h"
+#include "framework/sound/MusicDecoders.h"
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -195,6 +196,59 @@ TEST(OggReader, DecodesWholeStreamsToSixteenBits)
     rig.Write("cut.ogg", bytes);
     EXPECT_FALSE(ReadOggSound("cut.ogg", sound));
     EXPECT_FALSE(ReadOggSound("missing.ogg", sound));
+}
+
+TEST(OggReader, AChainedFileEndsBeforeItsFirstLinkOfAnotherFormat)
+{
+    SoundRig rig;
+    using Link = TestAudio::OggLink;
+    const struct {
+        const char* mWhat;
+        std::vector<Link> mLinks;
+        int mChannels;
+        uint32_t mRate;
+        uint32_t mFrames;
+    } cases[] = {
+        { "mono, then stereo", { { 500, 22050, 4000, 1 }, { 700, 22050, 8000, 2 } }, 1, 22050, 4000 },
+        { "another rate", { { 500, 22050, 4000, 1 }, { 700, 44100, 8000, 1 } }, 1, 22050, 4000 },
+        { "stereo, then mono", { { 500, 44100, 3000, 2 }, { 700, 44100, 8000, 1 } }, 2, 44100, 3000 },
+        { "one format throughout", { { 500, 22050, 3000, 2 }, { 700, 22050, 5000, 2 } }, 2, 22050, 8000 },
+        { "two alike, then a change and back",
+            { { 500, 22050, 3000, 1 }, { 700, 22050, 2000, 1 }, { 900, 22050, 5000, 2 },
+                { 500, 22050, 1000, 1 } },
+            1, 22050, 5000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_TRUE(TestAudio::WriteChainedOgg("chain.ogg", c.mLinks));
+        DecodedSound sound;
+        ASSERT_TRUE(ReadOggSound("chain.ogg", sound));
+        EXPECT_EQ(sound.mFormat.mChannels, c.mChannels);
+        EXPECT_EQ(sound.mFormat.mSamplesPerSec, c.mRate);
+        EXPECT_EQ(sound.mPcm.size(), c.mFrames * 2u * static_cast<uint32_t>(c.mChannels));
+        // The first link decodes as it would alone.
+        const Link& first = c.mLinks[0];
+        ASSERT_TRUE(
+            TestAudio::WriteOggTone("alone.ogg", first.mHertz, first.mRate, first.mFrames, first.mChannels));
+        DecodedSound alone;
+        ASSERT_TRUE(ReadOggSound("alone.ogg", alone));
+        ASSERT_LE(alone.mPcm.size(), sound.mPcm.size());
+        EXPECT_TRUE(std::equal(alone.mPcm.begin(), alone.mPcm.end(), sound.mPcm.begin()));
+
+        // Streamed, the music ends at the same place, and plays again from
+        // the start.
+        auto decoder = OpenOggDecoder("chain.ogg");
+        ASSERT_NE(decoder, nullptr);
+        std::vector<int16_t> out(2 * 20000);
+        for (int round = 0; round < 2; ++round) {
+            int frames = 0;
+            for (int got = 0; (got = decoder->Read(out.data(), 1000, false)) > 0;)
+                frames += got;
+            EXPECT_EQ(frames, static_cast<int>(c.mFrames));
+            EXPECT_EQ(decoder->Read(out.data(), 1000, false), 0);
+            ASSERT_TRUE(decoder->Seek(0));
+        }
+    }
 }
 
 TEST(OggEncoder, IsDeterministicAndFailsWithoutLeavingOutput)

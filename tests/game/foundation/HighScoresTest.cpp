@@ -177,6 +177,22 @@ TEST_F(HighScores, RefusedFilesAreKeptAsABackup)
     }
 }
 
+TEST_F(HighScores, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
+{
+    const std::string good = MakeScoreFile({ { { "a", 3 } }, {}, {} });
+    PutSparse("highscore.dat", good, kMaxHighScoreFileSize + 1);
+    const ino_t original = InodeOf("highscore.dat");
+    EXPECT_FALSE(LoadHighScores("highscore.dat"));
+    EXPECT_TRUE(gHighScores[0].empty());
+    EXPECT_EQ(Add(1, 10), 1);
+    EXPECT_EQ(InodeOf("highscore.dat.bak"), original) << "moved aside, not copied";
+    EXPECT_EQ(Read("highscore.dat"), MakeScoreFile({ {}, { { "Player", 10 } }, {} }));
+    // A file of the largest size is read.
+    PutSparse("highscore.dat", good, kMaxHighScoreFileSize);
+    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    EXPECT_EQ(Scores(0), (std::vector<int32_t> { 3 }));
+}
+
 TEST_F(HighScores, AMissingFileGivesEmptyTablesAndIsCreatedByTheFirstEntry)
 {
     EXPECT_FALSE(LoadHighScores("highscore.dat"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace Kolvi;
 using namespace KolviFixtures;
@@ -267,6 +268,42 @@ TEST_F(Profiles, MissingOrEmptyFilesGiveNoProfiles)
     EXPECT_FALSE(HasCurrentProfile());
     SaveProfiles();
     EXPECT_FALSE(Exists("profile.dat.bak")) << "nothing was refused";
+}
+
+TEST_F(Profiles, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
+{
+    const std::string good = MakeProfileFile(1, "Ann", { MakeProfileRecord("Ann", 1) });
+    const struct {
+        const char* mName;
+        int64_t mSize;
+    } cases[] = {
+        { "one byte too large", int64_t { kMaxProfileFileSize } + 1 },
+        { "beyond 31 bits", int64_t { 2200 } * 1000 * 1000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        std::remove("profile.dat.bak");
+        PutSparse("profile.dat", good, c.mSize);
+        const ino_t original = InodeOf("profile.dat");
+        const int64_t readBefore = KolviTest::BytesReadSoFar();
+        EXPECT_FALSE(LoadProfiles("profile.dat"));
+        EXPECT_TRUE(gProfiles.empty());
+        gProfileHeader = ProfileFileHeader();
+        ASSERT_TRUE(CreateProfile("New"));
+        SaveProfiles();
+        // The file itself, moved aside: not a byte of it was read or copied.
+        EXPECT_EQ(InodeOf("profile.dat.bak"), original);
+        EXPECT_EQ(std::filesystem::file_size("profile.dat.bak"), static_cast<uintmax_t>(c.mSize));
+        if (readBefore >= 0) {
+            EXPECT_LT(KolviTest::BytesReadSoFar() - readBefore, 1 << 20);
+        }
+        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        EXPECT_EQ(Names(), std::vector<std::string> { "New" });
+    }
+    // A file of the largest size is read.
+    PutSparse("profile.dat", good, kMaxProfileFileSize);
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    EXPECT_EQ(Names(), std::vector<std::string> { "Ann" });
 }
 
 TEST_F(Profiles, ARefusedFileIsKeptAsABackupBeforeTheFirstSave)

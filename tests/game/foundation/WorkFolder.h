@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace KolviTest {
@@ -35,9 +38,37 @@ protected:
     }
     std::string Read(const std::string& name) const { return ReadFileBytes(mTemp.File(name)); }
     bool Exists(const std::string& name) const { return access(mTemp.File(name).c_str(), F_OK) == 0; }
+    // Writes a file and makes it size bytes long, the rest a hole that takes
+    // no room on the disk.
+    std::string PutSparse(const std::string& name, const std::string& bytes, int64_t size)
+    {
+        Put(name, bytes);
+        EXPECT_EQ(truncate(mTemp.File(name).c_str(), static_cast<off_t>(size)), 0);
+        return name;
+    }
+    // The file's identity (its inode), or 0 when it is missing.
+    ino_t InodeOf(const std::string& name) const
+    {
+        struct stat info { };
+        return stat(mTemp.File(name).c_str(), &info) == 0 ? info.st_ino : 0;
+    }
 
     TempDir mTemp;
     std::string mOldFolder;
 };
+
+// The bytes this process has read from files so far ("rchar" of
+// /proc/self/io), or -1 where the system does not count them.
+inline int64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
 
 } // namespace KolviTest
