@@ -181,11 +181,13 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     AccumulateTime();
 
     bool noUpdate = false;
+    bool drawForced = false;
     if (mUpdateAppState == 1) {
         ++mNonDrawCount;
         const int drawEvery = static_cast<int>(std::ceil(mUpdateMultiplier * 10));
         if (mNonDrawCount >= drawEvery && mLoaded) {
             noUpdate = true; // a draw is forced
+            drawForced = true;
         } else if (mUpdateFTimeAcc >= period) {
             if (Update()) {
                 mUpdateAppState = 2;
@@ -215,10 +217,25 @@ bool KolviAppBase::TimingStep(bool allowSleep)
 
     if (noUpdate) {
         mUpdateAppState = 3;
-        mNonDrawCount = 0;
-        if (mHasPendingDraw) {
+        const int presentWait = mHasPendingDraw ? PresentWait(clock.MultimediaTime()) : 0;
+        if (mHasPendingDraw && presentWait > 0) {
+            // The display shows no new frame before its next refresh: the
+            // draw waits for it (or for the next update, whichever comes
+            // first) and stays due; a forced draw stays forced.
+            const int ms
+                = drawForced ? presentWait : std::min(presentWait, static_cast<int>(period - mUpdateFTimeAcc));
+            if (ms > 0) {
+                if (!allowSleep)
+                    return false;
+                ++mSleepCount;
+                clock.Sleep(static_cast<uint32_t>(ms));
+                slept = ms;
+            }
+        } else if (mHasPendingDraw) {
+            mNonDrawCount = 0;
             Draw();
         } else {
+            mNonDrawCount = 0;
             const int ms = static_cast<int>(period - mUpdateFTimeAcc);
             if (ms > 0) {
                 if (!allowSleep)
@@ -256,6 +273,33 @@ void KolviAppBase::AccumulateTime()
     }
     mUpdateFTimeAcc = std::min(mUpdateFTimeAcc + TimeDiff(now, mLastTimeCheck), kMaxBacklogMs);
     mLastTimeCheck = now;
+}
+
+int KolviAppBase::PresentWait(uint32_t now) const
+{
+    if (!mPaceStarted || mDDInterface == nullptr || mDDInterface->GetRefreshRate() != mPaceRate)
+        return 0;
+    const int64_t elapsed = TimeDiff(now, mPaceStart);
+    if (elapsed < 0)
+        return 0;
+    // The slot's start, rounded up to a whole millisecond.
+    const int64_t due = (mPaceNextSlot * 1000 + mPaceRate - 1) / mPaceRate;
+    return static_cast<int>(std::min<int64_t>(due - elapsed, 1000));
+}
+
+void KolviAppBase::PresentPaced(uint32_t now)
+{
+    const int rate = mDDInterface != nullptr ? mDDInterface->GetRefreshRate() : 0;
+    const int64_t elapsed = mPaceStarted ? TimeDiff(now, mPaceStart) : -1;
+    if (rate <= 0 || rate != mPaceRate || elapsed < 0 || elapsed > 60000) {
+        // A new count: from this presentation on.
+        mPaceStarted = rate > 0;
+        mPaceStart = now;
+        mPaceRate = rate;
+        mPaceNextSlot = 1;
+        return;
+    }
+    mPaceNextSlot = elapsed * rate / 1000 + 1;
 }
 
 void KolviAppBase::ResetUpdateClock()
@@ -365,6 +409,7 @@ bool KolviAppBase::Draw()
     const uint32_t presentStart = clock.MultimediaTime();
     mLastDrawTick = presentStart;
     PresentFrame(nullptr);
+    PresentPaced(presentStart);
     AccumulateTime();
     const uint32_t presented = clock.MultimediaTime();
     mScreenBltTime = TimeDiff(presented, presentStart);
