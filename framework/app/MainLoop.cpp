@@ -181,13 +181,13 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     AccumulateTime();
 
     bool noUpdate = false;
-    bool drawForced = false;
     if (mUpdateAppState == 1) {
         ++mNonDrawCount;
         const int drawEvery = static_cast<int>(std::ceil(mUpdateMultiplier * 10));
-        if (mNonDrawCount >= drawEvery && mLoaded) {
-            noUpdate = true; // a draw is forced
-            drawForced = true;
+        // A draw is forced, unless the display cannot take a frame yet: then
+        // the last one is recent and the updates go on.
+        if (mNonDrawCount >= drawEvery && mLoaded && PresentWait(now) <= 0) {
+            noUpdate = true;
         } else if (mUpdateFTimeAcc >= period) {
             if (Update()) {
                 mUpdateAppState = 2;
@@ -221,9 +221,8 @@ bool KolviAppBase::TimingStep(bool allowSleep)
         if (mHasPendingDraw && presentWait > 0) {
             // The display shows no new frame before its next refresh: the
             // draw waits for it (or for the next update, whichever comes
-            // first) and stays due; a forced draw stays forced.
-            const int ms
-                = drawForced ? presentWait : std::min(presentWait, static_cast<int>(period - mUpdateFTimeAcc));
+            // first) and stays due.
+            const int ms = std::min(presentWait, static_cast<int>(period - mUpdateFTimeAcc));
             if (ms > 0) {
                 if (!allowSleep)
                     return false;
