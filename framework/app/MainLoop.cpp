@@ -218,24 +218,18 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     if (noUpdate) {
         mUpdateAppState = 3;
         const int presentWait = mHasPendingDraw ? PresentWait(clock.MultimediaTime()) : 0;
-        if (mHasPendingDraw && presentWait > 0) {
-            // The display shows no new frame before its next refresh: the
-            // draw waits for it (or for the next update, whichever comes
-            // first) and stays due.
-            const int ms = std::min(presentWait, static_cast<int>(period - mUpdateFTimeAcc));
-            if (ms > 0) {
-                if (!allowSleep)
-                    return false;
-                ++mSleepCount;
-                clock.Sleep(static_cast<uint32_t>(ms));
-                slept = ms;
-            }
-        } else if (mHasPendingDraw) {
+        if (mHasPendingDraw && presentWait <= 0) {
             mNonDrawCount = 0;
             Draw();
         } else {
-            mNonDrawCount = 0;
-            const int ms = static_cast<int>(period - mUpdateFTimeAcc);
+            // Nothing to draw: rest until the next update is due. A due draw
+            // the display cannot take before its next refresh stays due and
+            // waits for that refresh, or for the next update if sooner.
+            if (!mHasPendingDraw)
+                mNonDrawCount = 0;
+            int ms = static_cast<int>(period - mUpdateFTimeAcc);
+            if (mHasPendingDraw)
+                ms = std::min(ms, presentWait);
             if (ms > 0) {
                 if (!allowSleep)
                     return false;
