@@ -121,31 +121,32 @@ inline uint32_t Widen6(uint32_t v)
     return (v << 2) | (v >> 4);
 }
 
-void Convert565(const uint8_t* pixels, int count, uint32_t* out)
+uint32_t Pixel565(const uint8_t* pixel)
 {
-    for (int i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, pixels + 2 * i, 2);
-        out[i] = 0xFF000000u | Widen5(v >> 11) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
-    }
+    uint16_t v;
+    std::memcpy(&v, pixel, 2);
+    return 0xFF000000u | Widen5(v >> 11) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
 }
 
-void Convert555(const uint8_t* pixels, int count, uint32_t* out)
+uint32_t Pixel555(const uint8_t* pixel)
 {
-    for (int i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, pixels + 2 * i, 2);
-        out[i] = 0xFF000000u | Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
-    }
+    uint16_t v;
+    std::memcpy(&v, pixel, 2);
+    return 0xFF000000u | Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
 }
 
-void ConvertX888(const uint8_t* pixels, int count, uint32_t* out)
+uint32_t PixelX888(const uint8_t* pixel)
 {
-    for (int i = 0; i < count; ++i) {
-        uint32_t v;
-        std::memcpy(&v, pixels + 4 * i, 4);
-        out[i] = 0xFF000000u | v;
-    }
+    uint32_t v;
+    std::memcpy(&v, pixel, 4);
+    return 0xFF000000u | v;
+}
+
+template <typename Convert>
+void ConvertRun(const uint8_t* pixels, int bytes, int count, uint32_t* out, Convert convert)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = convert(pixels + static_cast<size_t>(i) * bytes);
 }
 
 } // namespace
@@ -153,16 +154,15 @@ void ConvertX888(const uint8_t* pixels, int count, uint32_t* out)
 void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out)
 {
     if (format == DDPixelFormat::R5G6B5()) {
-        Convert565(pixels, count, out);
+        ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel565(pixel); });
     } else if (format == DDPixelFormat::X1R5G5B5()) {
-        Convert555(pixels, count, out);
+        ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel555(pixel); });
     } else if (format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
         && format.mBlueMask == 0xFF) {
-        ConvertX888(pixels, count, out);
+        ConvertRun(pixels, 4, count, out, [](const uint8_t* pixel) { return PixelX888(pixel); });
     } else {
-        const int bytes = format.BytesPerPixel();
-        for (int i = 0; i < count; ++i)
-            out[i] = FramePixelToXrgb(pixels + static_cast<size_t>(i) * bytes, format);
+        ConvertRun(pixels, format.BytesPerPixel(), count, out,
+            [&format](const uint8_t* pixel) { return FramePixelToXrgb(pixel, format); });
     }
 }
 
@@ -177,7 +177,9 @@ void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row
         ConvertFrameRow(source + static_cast<size_t>(left) * bytes, frame.mFormat, right - left, out);
         return;
     }
-    // The source columns the part shows, converted once, then spread.
+    // The source columns the part shows, converted once in one plain run
+    // (which the compiler vectorises), then spread: cheaper than converting
+    // pixel by pixel as they are spread.
     const int* columns = place.mColumns.data();
     const int first = columns[left];
     const int last = columns[right - 1];
