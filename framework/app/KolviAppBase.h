@@ -147,6 +147,12 @@ public:
     bool mDemoSingleStep = false;
     uint32_t mLastDrawTick = 0;
     std::atomic<uint32_t> mNextDrawTick { 0 };
+    // Presentations keep to the display's refresh: slots of 1000 / rate ms
+    // counted from mPaceStart, at most one presentation in each.
+    bool mPaceStarted = false;
+    uint32_t mPaceStart = 0;
+    int mPaceRate = 0;
+    int64_t mPaceNextSlot = 0;
     int mStepMode = 0;
     int mCursorNum = 0;
     SoundManager* mSoundManager = nullptr;
@@ -415,6 +421,10 @@ public:
     // Timing.
     void ResetUpdateClock();
     void AccumulateTime();
+    // Milliseconds until the display can take another frame (0 or less: now).
+    int PresentWait(uint32_t now) const;
+    // A frame was presented at `now`: the next one waits for the next slot.
+    void PresentPaced(uint32_t now);
 
     // The window procedure of both windows and the queued messages.
     int64_t MainWindowProc(const Message& message);

@@ -184,8 +184,10 @@ bool KolviAppBase::TimingStep(bool allowSleep)
     if (mUpdateAppState == 1) {
         ++mNonDrawCount;
         const int drawEvery = static_cast<int>(std::ceil(mUpdateMultiplier * 10));
-        if (mNonDrawCount >= drawEvery && mLoaded) {
-            noUpdate = true; // a draw is forced
+        // A draw is forced, unless the display cannot take a frame yet: then
+        // the last one is recent and the updates go on.
+        if (mNonDrawCount >= drawEvery && mLoaded && PresentWait(now) <= 0) {
+            noUpdate = true;
         } else if (mUpdateFTimeAcc >= period) {
             if (Update()) {
                 mUpdateAppState = 2;
@@ -215,11 +217,19 @@ bool KolviAppBase::TimingStep(bool allowSleep)
 
     if (noUpdate) {
         mUpdateAppState = 3;
-        mNonDrawCount = 0;
-        if (mHasPendingDraw) {
+        const int presentWait = mHasPendingDraw ? PresentWait(clock.MultimediaTime()) : 0;
+        if (mHasPendingDraw && presentWait <= 0) {
+            mNonDrawCount = 0;
             Draw();
         } else {
-            const int ms = static_cast<int>(period - mUpdateFTimeAcc);
+            // Nothing to draw: rest until the next update is due. A due draw
+            // the display cannot take before its next refresh stays due and
+            // waits for that refresh, or for the next update if sooner.
+            if (!mHasPendingDraw)
+                mNonDrawCount = 0;
+            int ms = static_cast<int>(period - mUpdateFTimeAcc);
+            if (mHasPendingDraw)
+                ms = std::min(ms, presentWait);
             if (ms > 0) {
                 if (!allowSleep)
                     return false;
@@ -256,6 +266,33 @@ void KolviAppBase::AccumulateTime()
     }
     mUpdateFTimeAcc = std::min(mUpdateFTimeAcc + TimeDiff(now, mLastTimeCheck), kMaxBacklogMs);
     mLastTimeCheck = now;
+}
+
+int KolviAppBase::PresentWait(uint32_t now) const
+{
+    if (!mPaceStarted || mDDInterface == nullptr || mDDInterface->GetRefreshRate() != mPaceRate)
+        return 0;
+    const int64_t elapsed = TimeDiff(now, mPaceStart);
+    if (elapsed < 0)
+        return 0;
+    // The slot's start, rounded up to a whole millisecond.
+    const int64_t due = (mPaceNextSlot * 1000 + mPaceRate - 1) / mPaceRate;
+    return static_cast<int>(std::min<int64_t>(due - elapsed, 1000));
+}
+
+void KolviAppBase::PresentPaced(uint32_t now)
+{
+    const int rate = mDDInterface != nullptr ? mDDInterface->GetRefreshRate() : 0;
+    const int64_t elapsed = mPaceStarted ? TimeDiff(now, mPaceStart) : -1;
+    if (rate <= 0 || rate != mPaceRate || elapsed < 0 || elapsed > 60000) {
+        // A new count: from this presentation on.
+        mPaceStarted = rate > 0;
+        mPaceStart = now;
+        mPaceRate = rate;
+        mPaceNextSlot = 1;
+        return;
+    }
+    mPaceNextSlot = elapsed * rate / 1000 + 1;
 }
 
 void KolviAppBase::ResetUpdateClock()
@@ -365,6 +402,7 @@ bool KolviAppBase::Draw()
     const uint32_t presentStart = clock.MultimediaTime();
     mLastDrawTick = presentStart;
     PresentFrame(nullptr);
+    PresentPaced(presentStart);
     AccumulateTime();
     const uint32_t presented = clock.MultimediaTime();
     mScreenBltTime = TimeDiff(presented, presentStart);

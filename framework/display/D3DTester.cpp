@@ -9,6 +9,7 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/gfx/DDDevice.h"
+#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
 
 #include <chrono>
@@ -239,11 +240,18 @@ bool D3DTester::Setup(Window* window, DDDevice* dd)
         // in the working folder.
         mDriverYear = FileYear(mDriver);
 
-        if (!CheckCardLists())
-            Warn("Unsupported video card: " + mDescription);
-
         DXError(GetD3DSystem().QueryDriver(mDD, &mD3D), "QueryInterface IID_IDirect3D7");
         DXError(mDD->SetCooperativeLevel(window, COOPERATIVE_NORMAL), "SetCooperativeLevel");
+
+        // The card's name as its renderer gives it. Making the renderer is
+        // slow (it loads the GL driver): only a run that draws the tests
+        // does it, never one the cached verdict serves.
+        DDScreen* screen = mDD->GetScreen();
+        std::string renderer;
+        if (screen != nullptr && screen->DescribeRenderer(renderer))
+            mDescription = renderer;
+        if (!CheckCardLists())
+            Warn("Unsupported video card: " + mDescription);
 
         DDSurfaceDesc target;
         target.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT;
@@ -313,9 +321,23 @@ bool D3DTester::CheckCachedResult()
     return true;
 }
 
+bool IsSoftwareRasteriser(const std::string& description)
+{
+    // Renderers that draw on the CPU: Mesa's llvmpipe, softpipe and swrast
+    // ("Software Rasterizer"), SDL's own, SwiftShader.
+    for (const char* name : { "llvmpipe", "softpipe", "swrast", "software", "swiftshader" }) {
+        if (IndexOfIgnoreCase(description.c_str(), name) >= 0)
+            return true;
+    }
+    return false;
+}
+
 bool D3DTester::CheckCardLists()
 {
     if (ListMatches("vhwb.dat", mDescription) == 1)
+        return false;
+    // A machine whose only renderer draws on the CPU has no acceleration.
+    if (IsSoftwareRasteriser(mDescription))
         return false;
     const int listed = ListMatches("vhw.dat", mDescription);
     if (listed >= 0)

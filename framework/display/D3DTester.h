@@ -21,6 +21,10 @@ class Window;
 // The test's textures are A8R8G8B8 (true) or A4R4G4B4 (false).
 extern bool gTestUseA8R8G8B8;
 
+// Whether a card description names a renderer that draws on the CPU
+// (llvmpipe, softpipe, swrast, SDL's software renderer...).
+bool IsSoftwareRasteriser(const std::string& description);
+
 // A 32-bit picture for the 3D test: one 0xAARRGGBB word per pixel, rows
 // without padding.
 class D3DTestImage {

@@ -160,7 +160,10 @@ void GameApp::Init()
         mStage = 0;
         gOptionCustomCursor = 1;
         gOptionFullscreen = 1;
-        gOptionAcceleration = 1;
+        // A new player gets acceleration where the 3D test switched it on:
+        // not on a machine whose renderer draws on the CPU. The options
+        // still switch it on.
+        gOptionAcceleration = IsHardware3DOn() ? 1 : 0;
         SetMusicVolume(0.5);
         SetSfxVolume(0.7);
         gGameMode = MODE_ADVENTURE;

@@ -51,12 +51,18 @@ struct DDDeviceCore {
     std::atomic<bool> mAlive { true };
     std::atomic<uint32_t> mGeneration { 0 };
 
-    std::mutex mMutex; // guards the two pointers
+    std::mutex mMutex; // guards the two pointers and the changed part
     DDDevice* mDevice = nullptr; // cleared when the device goes
     DDSurface* mPrimary = nullptr; // the shown surface while it lives (not held)
+    // What the primary's writes changed since it was last shown.
+    bool mChangedAll = true;
+    DDRect mChanged;
 
-    // A write to the primary surface is done: show it.
-    GfxResult PrimaryWritten();
+    // A write to the primary surface is done (written: the part it wrote;
+    // null: all of it): show it.
+    GfxResult PrimaryWritten(const DDRect* written = nullptr);
+    // Adds a written part to the changed one (with mMutex held).
+    void AddChanged(const DDRect* written);
 };
 
 } // namespace Kolvi

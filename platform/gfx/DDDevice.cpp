@@ -5,6 +5,7 @@
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Kolvi {
@@ -360,6 +361,7 @@ GfxResult DDDevice::CreatePrimary(const DDSurfaceDesc& desc, DDSurface** out)
     {
         std::lock_guard<std::mutex> lock(mCore->mMutex);
         mCore->mPrimary = primary;
+        mCore->mChangedAll = true;
     }
     primary->SetName("Primary");
     mState->Record(
@@ -524,6 +526,15 @@ GfxResult DDDevice::ShowNow()
     } else if (GfxFailed(primary->Acquire(true, false))) {
         result = GFX_ERR_SURFACE_LOST;
     } else {
+        bool all = true;
+        DDRect changed;
+        {
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            all = mCore->mChangedAll;
+            changed = mCore->mChanged;
+            mCore->mChangedAll = false;
+            mCore->mChanged = {};
+        }
         DDFrame frame;
         frame.mPixels = primary->mPixels.get();
         frame.mPitch = primary->mPitch;
@@ -531,6 +542,7 @@ GfxResult DDDevice::ShowNow()
         frame.mHeight = primary->mHeight;
         frame.mFormat = primary->mFormat;
         frame.mFullScreen = (mCooperative & COOPERATIVE_FULLSCREEN) != 0;
+        frame.mChanged = all ? nullptr : &changed;
         result = GFX_ERR_UNSUPPORTED;
         if (primary->mHeldFrame)
             result = mScreen->PresentHeld(primary->mHeldFrame, frame);
@@ -540,16 +552,40 @@ GfxResult DDDevice::ShowNow()
             result = mScreen->Present(frame);
         }
         primary->Free(false);
+        if (GfxFailed(result)) {
+            // Not shown: the next frame goes whole.
+            std::lock_guard<std::mutex> lock(mCore->mMutex);
+            mCore->mChangedAll = true;
+        }
     }
     primary->Release();
     return result;
 }
 
-GfxResult DDDeviceCore::PrimaryWritten()
+void DDDeviceCore::AddChanged(const DDRect* written)
+{
+    if (mChangedAll)
+        return;
+    if (written == nullptr) {
+        mChangedAll = true;
+    } else if (written->mLeft < written->mRight && written->mTop < written->mBottom) {
+        if (mChanged.mLeft >= mChanged.mRight || mChanged.mTop >= mChanged.mBottom) {
+            mChanged = *written;
+        } else {
+            mChanged.mLeft = std::min(mChanged.mLeft, written->mLeft);
+            mChanged.mTop = std::min(mChanged.mTop, written->mTop);
+            mChanged.mRight = std::max(mChanged.mRight, written->mRight);
+            mChanged.mBottom = std::max(mChanged.mBottom, written->mBottom);
+        }
+    }
+}
+
+GfxResult DDDeviceCore::PrimaryWritten(const DDRect* written)
 {
     DDDevice* device = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        AddChanged(written);
         device = mDevice;
         if (device == nullptr)
             return GFX_ERR_SURFACE_LOST;

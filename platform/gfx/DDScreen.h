@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kolvi {
@@ -21,6 +22,9 @@ struct DDFrame {
     // Full screen: the frame is scaled to the whole window, keeping its
     // proportions (its size is the logical size).
     bool mFullScreen = false;
+    // The part that may differ from the frame shown before (null: all of
+    // it): a screen may send only that part on.
+    const DDRect* mChanged = nullptr;
 };
 
 // Where the primary surface becomes visible: a window of the system, or a
@@ -47,6 +51,14 @@ public:
     virtual bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
     // Number of frames shown.
     virtual int GetPresentCount() const = 0;
+    // The name of what draws for the 3D path on this screen (the renderer,
+    // made now when need be), as the card's description; false when the
+    // screen has no renderer.
+    virtual bool DescribeRenderer(std::string& description)
+    {
+        (void)description;
+        return false;
+    }
 };
 
 // The 0xFFRRGGBB word of one pixel of an RGB format, as a screen shows it:

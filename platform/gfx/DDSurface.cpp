@@ -507,7 +507,7 @@ GfxResult DDSurface::Blt(
         Record(line);
     }
     if (IsPrimary())
-        return mCore->PrimaryWritten();
+        return mCore->PrimaryWritten(&visible);
     return GFX_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Kolvi {
 
@@ -38,6 +39,7 @@ SdlDDScreen::SdlDDScreen(Window* window)
     : mOwner(std::this_thread::get_id())
     , mWindow(window)
     , mSdlWindow(static_cast<SDL_Window*>(window->NativeHandle()))
+    , mSurface(mSdlWindow)
 {
     mDestroyHook = mWindow->AddDestroyHook([this]() {
         Drop();
@@ -79,6 +81,29 @@ SDL_Renderer* SdlDDScreen::GetRenderer()
             mRenderer = SDL_CreateRenderer(mSdlWindow, -1, SDL_RENDERER_SOFTWARE);
     }
     return mRenderer;
+}
+
+bool SdlDDScreen::DescribeRenderer(std::string& description)
+{
+    SDL_Renderer* renderer = GetRenderer();
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        description = "SDL software renderer";
+        return true;
+    }
+    description = info.name != nullptr ? info.name : "";
+    // An OpenGL renderer's context is current on this thread once made.
+    if (std::strncmp(description.c_str(), "opengl", 6) == 0 && SDL_GL_GetCurrentContext() != nullptr) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+        if (name != nullptr && name[0] != 0)
+            description = reinterpret_cast<const char*>(name);
+    }
+    return !description.empty();
 }
 
 int SdlDDScreen::AddRendererDropHook(std::function<void()> hook)
@@ -133,12 +158,34 @@ bool SdlDDScreen::MakeTexture(uint32_t sdlFormat, int width, int height)
     return true;
 }
 
+bool SdlDDScreen::UseSurface()
+{
+    if (mSurfaceFailed)
+        return false;
+    if (mRenderer != nullptr && mDropHooks.empty())
+        Drop(); // nothing made on it is left: the surface takes over
+    return mRenderer == nullptr;
+}
+
 GfxResult SdlDDScreen::Present(const DDFrame& frame)
 {
     if (!OnOwnerThread())
         return GFX_ERR_GENERIC;
     if (mSdlWindow == nullptr)
         return GFX_ERR_SURFACE_LOST;
+    if (UseSurface()) {
+        const GfxResult shown = mSurface.Present(frame, frame.mChanged);
+        if (shown != GFX_ERR_SURFACE_LOST) {
+            if (shown == GFX_OK) {
+                mShownHeld.reset();
+                mShownBySurface = true;
+                ++mPresents;
+            }
+            return shown;
+        }
+        mSurfaceFailed = true;
+    }
+    mShownBySurface = false;
     const uint32_t format = SdlFormatOf(frame.mFormat);
     if (format == SDL_PIXELFORMAT_UNKNOWN)
         return GFX_ERR_INVALID_PIXEL_FORMAT;
@@ -164,6 +211,7 @@ GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, con
     if (sdlHeld->GetRenderer() != mRenderer)
         return GFX_ERR_UNSUPPORTED;
     mShownHeld = held;
+    mShownBySurface = false;
     return Show(sdlHeld->GetTexture(), frame);
 }
 
@@ -193,6 +241,8 @@ SDL_Texture* SdlDDScreen::ShownTexture() const
 
 bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
 {
+    if (mShownBySurface)
+        return OnOwnerThread() && mSurface.ReadBack(pixels, width, height);
     SDL_Texture* shown = ShownTexture();
     if (!OnOwnerThread() || mRenderer == nullptr || shown == nullptr || mPresents == 0)
         return false;
@@ -255,6 +305,10 @@ void ApplyFormatSetting(DDAdapterConfig& config)
 
 std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows)
 {
+    // A window's own surface goes to the display server as it is (X11:
+    // shared memory); by default SDL would put a GL texture behind it,
+    // which on a machine without a GPU draws on the CPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto adapter = std::make_unique<DDAdapter>(
         [](Window* window) -> std::unique_ptr<DDScreen> {
             if (window != nullptr && window->NativeHandle() != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0)

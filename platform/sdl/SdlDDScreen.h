@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/DDScreen.h"
+#include "platform/sdl/SdlSurfacePresenter.h"
 
 #include <functional>
 #include <memory>
@@ -16,11 +17,13 @@ namespace Kolvi {
 
 class Window;
 
-// Shows the primary surface in an SDL window: the frame goes into a streaming
-// texture of its own format (RGB565, RGB555 or RGB888) and is presented, or a
-// held frame's texture is presented as it is; a full-screen frame keeps its
-// size as the renderer's logical size. Every SDL call is made on the thread
-// that made the screen (the main thread).
+// Shows the primary surface in an SDL window. A frame in memory goes through
+// the window's own surface (SdlSurfacePresenter), which needs no renderer;
+// while a 3D device draws with the window's renderer, frames go through it
+// instead: into a streaming texture of their own format (RGB565, RGB555 or
+// RGB888), or a held frame's texture as it is, a full-screen frame keeping
+// its size as the renderer's logical size. Every SDL call is made on the
+// thread that made the screen (the main thread).
 class SdlDDScreen : public DDScreen {
 public:
     // window must have a native SDL window.
@@ -33,6 +36,9 @@ public:
     // Renders the last frame again and reads the renderer's pixels.
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     int GetPresentCount() const override { return mPresents; }
+    // "SDL software renderer", or OpenGL's GL_RENDERER ("llvmpipe (LLVM
+    // 15.0.6, 256 bits)"), or the SDL renderer's name.
+    bool DescribeRenderer(std::string& description) override;
 
     // Calls refused because they came from another thread, over all screens.
     static int GetOffThreadCalls();
@@ -51,6 +57,9 @@ private:
     // Clears the window, draws the texture over it and presents.
     GfxResult Show(SDL_Texture* texture, const DDFrame& frame);
     SDL_Texture* ShownTexture() const;
+    // The window's surface shows frames in memory while no 3D device uses
+    // the renderer; a renderer left without one is let go first.
+    bool UseSurface();
 
     std::thread::id mOwner;
     Window* mWindow;
@@ -66,6 +75,9 @@ private:
     int mShownWidth = 0;
     int mShownHeight = 0;
     int mPresents = 0;
+    SdlSurfacePresenter mSurface;
+    bool mShownBySurface = false; // the last frame went through the window's surface
+    bool mSurfaceFailed = false; // the window has no surface: the renderer shows everything
     std::vector<std::pair<int, std::function<void()>>> mDropHooks;
     int mNextDropHook = 1;
 };

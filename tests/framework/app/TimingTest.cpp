@@ -225,6 +225,32 @@ TEST(MainLoop, SoftVSyncKeepsPresentsOneRefreshPeriodApart)
     EXPECT_TRUE(sawSixteen);
 }
 
+TEST(MainLoop, PresentsKeepToTheDisplaysRefreshWhileUpdatesKeepTheirHundredASecond)
+{
+    for (const int rate : { 60, 75 }) {
+        AppFixture f(5000);
+        f.mApp->mLoaded = true;
+        f.mApp->mFakeDisplay->mRefreshRate = rate;
+        f.RunUntil([&]() { return f.mTrace.Count('U') >= 200; });
+        const std::vector<uint32_t> updates = f.mTrace.Times('U');
+        for (size_t i = 0; i < updates.size(); ++i)
+            ASSERT_EQ(updates[i], 5000u + 10u * static_cast<uint32_t>(i + 1)) << rate << " Hz, update " << i;
+        // At most one presentation in each refresh (1000 / rate ms, counted
+        // from the first), and one in nearly every refresh.
+        const std::vector<uint32_t> presents = f.mTrace.Times('P');
+        ASSERT_GE(presents.size(), 2u);
+        const uint32_t first = presents.front();
+        for (size_t i = 1; i < presents.size(); ++i) {
+            const int64_t slot = static_cast<int64_t>(TimeDiff(presents[i], first)) * rate / 1000;
+            const int64_t before = static_cast<int64_t>(TimeDiff(presents[i - 1], first)) * rate / 1000;
+            EXPECT_GT(slot, before) << rate << " Hz, present " << i;
+        }
+        const double seconds = TimeDiff(presents.back(), first) / 1000.0;
+        EXPECT_GE((presents.size() - 1) / seconds, rate - 1.0) << rate << " Hz";
+        EXPECT_LE((presents.size() - 1) / seconds, rate + 0.01) << rate << " Hz";
+    }
+}
+
 TEST(MainLoop, WrapAroundKeepsTheCadence)
 {
     const uint32_t t0 = 0xFFFFFFFFu - 54; // crosses 2^32 after 55 ms

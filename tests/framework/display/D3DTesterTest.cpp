@@ -270,6 +270,32 @@ TEST_F(D3DTesterTest, UnsupportedCardWarnsWithItsName)
     EXPECT_EQ(tester->mWarning, "");
 }
 
+TEST_F(D3DTesterTest, ARendererThatDrawsOnTheCpuIsAnUnsupportedCard)
+{
+    // A recent driver: only the name can refuse the card.
+    const std::string driver = mFolder.Write("renderer.so", "x");
+    SetFileYear(driver, 2023);
+    Config().mIdentifier.mDriver = driver;
+    const char* software[] = { "llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+        "SDL software renderer", "swrast", "Google SwiftShader" };
+    uint8_t card = 1;
+    for (const char* name : software) {
+        Config().mIdentifier.mDescription = name;
+        Config().mIdentifier.mDeviceGuid[0] = card++; // a new card: no cached verdict
+        auto tester = Run();
+        EXPECT_TRUE(tester->mFreshResult) << name;
+        EXPECT_EQ(tester->mFailureReason, "") << name;
+        EXPECT_EQ(tester->mWarning, std::string("Unsupported video card: ") + name);
+        EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
+    }
+    for (const char* name : { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)" }) {
+        Config().mIdentifier.mDescription = name;
+        Config().mIdentifier.mDeviceGuid[0] = card++;
+        EXPECT_EQ(Run()->mWarning, "") << name;
+        EXPECT_FALSE(IsSoftwareRasteriser(name)) << name;
+    }
+}
+
 TEST_F(D3DTesterTest, DemoPlaybackMakesNoDisplayCall)
 {
     mApp->mPlayingDemo = true;

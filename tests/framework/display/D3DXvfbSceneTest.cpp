@@ -25,10 +25,12 @@
 #include <string>
 #include <vector>
 
-// Under a virtual X server with Mesa's GL renderer the display tests the
-// card, switches 3D on and draws a scene of rotated sprites through it; the
-// same scene drawn in memory by the software path is the reference. A second
-// start takes the verdict from the settings. The test runs this program again
+// Under a virtual X server with Mesa's GL renderer (llvmpipe, which draws on
+// the CPU) the display tests the card, which warns that it is no supported
+// card and leaves 3D off; switched on as a player would, 3D draws a scene of
+// rotated sprites; the same scene drawn in memory by the software path is the
+// reference. A second start takes the verdict from the settings and keeps
+// the player's choice. The test runs this program again
 // on a virtual X server of its own in a helper mode; it is skipped where Xvfb
 // is missing.
 
@@ -241,6 +243,8 @@ int RunStart(int start)
         return Fail("no window");
     auto display = std::make_unique<DDInterface>(app.get());
     app->mDDInterface = display.get();
+    // The second start comes with the stored choice of 3D on.
+    display->Set3D(start > 0);
     if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
         return Fail(("display: " + display->mErrorString).c_str());
     if (display->mD3DTester == nullptr)
@@ -248,6 +252,16 @@ int RunStart(int start)
     std::fprintf(stderr, "start %d: failure \"%s\", warning \"%s\", fresh %d\n", start,
         display->mD3DTester->mFailureReason.c_str(), display->mD3DTester->mWarning.c_str(),
         display->mD3DTester->mFreshResult ? 1 : 0);
+    const std::string& warning = display->mD3DTester->mWarning;
+    if (warning.rfind("Unsupported video card: ", 0) != 0 || !IsSoftwareRasteriser(warning))
+        return Fail("the software rasteriser was taken for a supported card");
+    if (start == 0) {
+        if (display->mIs3D)
+            return Fail("the test switched 3D on on a software rasteriser");
+        display->Set3D(true);
+        if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
+            return Fail(("display with 3D: " + display->mErrorString).c_str());
+    }
     if (!display->mIs3D || display->mD3DInterface->mD3DDevice == nullptr)
         return Fail("3D is off");
     if (display->mD3DTester->mFreshResult != (start == 0))

@@ -9,6 +9,9 @@
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Profiles.h"
 
+#include "platform/fake/FakeDirect3D.h"
+#include "platform/gfx/DDAdapter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,17 +60,20 @@ TEST(GameAppStart, FirstRunWithoutProfileTakesTheDefaults)
     GameAppFixture f;
     gOptionFullscreen = 0;
     gOptionCustomCursor = 0;
-    gOptionAcceleration = 0;
+    gOptionAcceleration = 1;
     gGameMode = 2;
     TestGameApp& app = f.Start();
     EXPECT_EQ(app.mStage, 0);
     EXPECT_EQ(gOptionFullscreen, 1);
     EXPECT_EQ(gOptionCustomCursor, 1);
-    EXPECT_EQ(gOptionAcceleration, 1);
+    // The fake display has no 3D device: the 3D test fails and a new player
+    // starts without acceleration.
+    EXPECT_FALSE(app.IsHardware3DOn());
+    EXPECT_EQ(gOptionAcceleration, 0);
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.5);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.7);
     EXPECT_EQ(gGameMode, 0);
-    EXPECT_EQ(app.mScreenModes, std::vector<std::string>({ "010" }));
+    EXPECT_EQ(app.mScreenModes, std::vector<std::string>({ "000" }));
     EXPECT_EQ(app.mExitStatus, 0);
     EXPECT_TRUE(f.FatalBoxes().empty());
     // Start-up ends with the company logo in front of the landscape.
@@ -78,6 +84,30 @@ TEST(GameAppStart, FirstRunWithoutProfileTakesTheDefaults)
     EXPECT_TRUE(IsLoadingComplete());
     EXPECT_EQ(gDecorState.load(), DECOR_UNSET);
     EXPECT_TRUE(gDecorFront.Empty());
+}
+
+TEST(GameAppStart, ANewPlayerGetsAccelerationOnlyWhereTheThreeDTestSwitchesItOn)
+{
+    struct Case {
+        const char* mCard;
+        uint8_t mAcceleration;
+    };
+    // A card the test recommends, and a renderer that draws on the CPU.
+    for (const Case& c : { Case { "NVIDIA GeForce2 MX", 1 }, Case { "llvmpipe (LLVM 15.0.6, 256 bits)", 0 } }) {
+        FakeD3DSystem d3d;
+        d3d.GetConfig().mRasterize = true;
+        ScopedD3DSystem installed(&d3d);
+        GameAppFixture f;
+        DDAdapterConfig& config = f.Platform().GetGraphics().GetConfig();
+        config.mIdentifier.mDescription = c.mCard;
+        config.mVideoMemory = 64u << 20;
+        gOptionAcceleration = 1 - c.mAcceleration;
+        TestGameApp& app = f.Start();
+        EXPECT_EQ(gOptionAcceleration, c.mAcceleration) << c.mCard;
+        EXPECT_EQ(app.IsHardware3DOn(), c.mAcceleration == 1) << c.mCard;
+        EXPECT_EQ(app.mScreenModes, std::vector<std::string>({ c.mAcceleration == 1 ? "010" : "000" })) << c.mCard;
+        EXPECT_TRUE(f.FatalBoxes().empty()) << c.mCard;
+    }
 }
 
 TEST(GameAppStart, ProfileOnAdventureStageThreeStartsOnStageTwoArt)

@@ -161,6 +161,9 @@ int Walk::Run(const std::function<void(Walk&)>& script)
     platform.GetFakeProcess().mProgramPath = mOptions.mFolder + "/vorns";
     platform.GetFakeProcess().mCommandLine = mOptions.mFolder + "/vorns";
     mHook = platform.GetFakeWindows().AddPumpHook([this]() { PumpHook(); });
+    // A display that refreshes 100 times a second can show a frame after
+    // every update: the walk sees each view drawn, however briefly it stays.
+    platform.GetGraphics().GetConfig().mMonitorFrequency = 100;
 
     std::thread scriptThread([this, &script]() { ScriptThread(script); });
 

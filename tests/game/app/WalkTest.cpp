@@ -357,7 +357,7 @@ TEST(Walk, MainFolder)
             { "first", "name_dialog_update", "817" },
             { "first", "current_profile", "Ann" },
             { "first", "welcome", "Welcome Ann" },
-            { "hub", "options", "011 0.277778 0.194444 windowed 1" },
+            { "hub", "options", "010 0.277778 0.194444 windowed 1" },
             { "hub", "score_modes", "120" },
             { "hub", "profiles_before_delete", "Ann,Bob,Eve current Eve" },
             { "hub", "profiles_after_delete", "Ann,Bob current Bob" },
@@ -381,14 +381,16 @@ TEST(Walk, MainFolder)
             { "action", "score_row", "0" },
         });
     // The profiles in creation order with the hub's options and volumes; a
-    // lost life clears every mode's saved game, so none is left.
+    // lost life clears every mode's saved game, so none is left. The fake
+    // display has no 3D device: the 3D test fails, and new players get no
+    // acceleration.
     const std::string started = " | 0-2-2 max 0-2-2 score 50000 lives 3 help 0 started 1 difficulty 0 save ''"
                                 " | 0-1-1 max 0-1-1 score 0 lives 3 help 0 started 1 difficulty 2 save ''"
                                 " | 0-1-1 max 0-1-1 score 0 lives 3 help 0 started 0 difficulty 1 save ''";
     const std::string fresh = " | 0-1-1 max 0-1-1 score 0 lives 3 help 0 started 0 difficulty 1 save ''";
     EXPECT_EQ(DescribeProfiles(files.mProfiles),
-        std::vector<std::string>({ "current Ann", "Ann options 011 volumes 0.277777791 0.194444448" + started,
-            "Bob options 011 volumes 0.277777791 0.194444448" + fresh + fresh + fresh }));
+        std::vector<std::string>({ "current Ann", "Ann options 010 volumes 0.277777791 0.194444448" + started,
+            "Bob options 010 volumes 0.277777791 0.194444448" + fresh + fresh + fresh }));
     EXPECT_EQ(ReadHighScores(folder.File("highscore.dat")), std::vector<std::string>({ "0:", "1:", "2: Ann 50000" }));
 
     // The same walk again: the same views and the same bytes.

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/gfx/DDScreen.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace Kolvi {
+
+// Where a full-screen frame lands in a window: the frame scaled to fit,
+// keeping its proportions, centred; the rest of the window stays black.
+// Every window pixel inside the place shows the frame pixel whose centre is
+// nearest to its own centre: column c shows source column
+// (2c + 1) x frame width / (2 x place width), rows alike.
+struct FramePlacement {
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    // Source column of each place column, source row of each place row.
+    std::vector<int> mColumns;
+    std::vector<int> mRows;
+
+    // The frame scaled into the window rectangle (x, y, width, height).
+    static FramePlacement Make(int frameWidth, int frameHeight, int x, int y, int width, int height);
+    // A full-screen frame in a window of the given size: scaled to fit,
+    // keeping its proportions, centred (as SDL places a logical size).
+    static FramePlacement Fit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
+    // Column c shows column c and row r row r.
+    bool IsUnscaled() const;
+    // Column c shows column c (rows may still repeat).
+    bool mColumnsUnscaled = false;
+    // The window rectangle that shows the frame rectangle (empty when it
+    // shows none of it).
+    DDRect WindowRectOf(const DDRect& frameRect) const;
+};
+
+// The 0xFFRRGGBB word of one frame pixel (formats a screen shows: 32-bit
+// X8R8G8B8, 16-bit 565 and 555); a 5- or 6-bit channel is widened by
+// repeating its top bits.
+uint32_t FramePixelToXrgb(const uint8_t* pixel, const DDPixelFormat& format);
+// Converts count frame pixels of one row to 0xFFRRGGBB words, with the
+// formats' own loops (FramePixelToXrgb is their reference).
+void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out);
+// Writes window row `row` of the placement's part [left, right) as
+// 0xFFRRGGBB words into out (out[0] is column left); scratch holds the
+// converted source row when the frame is scaled.
+void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row, int left, int right,
+    uint32_t* out, std::vector<uint32_t>& scratch);
+
+// Shows frames through the window's own surface, which SDL hands to the
+// display server without a renderer (on X11 through shared memory): the
+// cheap way for a frame drawn in memory. Only the rectangles that changed
+// are copied and sent. Main thread only.
+class SdlSurfacePresenter {
+public:
+    explicit SdlSurfacePresenter(SDL_Window* window);
+
+    // Copies the changed part of the frame (null: all of it) into the
+    // window's surface and shows it. GFX_ERR_SURFACE_LOST when the window
+    // has no surface.
+    GfxResult Present(const DDFrame& frame, const DDRect* changed);
+    // The whole window as last shown, 0xFFRRGGBB words.
+    bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height);
+    int GetPresentCount() const { return mPresents; }
+
+private:
+    SDL_Window* mWindow;
+    SDL_Surface* mSurface = nullptr; // the surface the placement was made for
+    int mSurfaceWidth = 0;
+    int mSurfaceHeight = 0;
+    int mFrameWidth = 0;
+    int mFrameHeight = 0;
+    bool mFullScreen = false;
+    FramePlacement mPlace;
+    std::vector<uint32_t> mRow; // one converted row for surfaces of another format
+    std::vector<uint32_t> mScratch; // one converted source row of a scaled frame
+    int mPresents = 0;
+};
+
+} // namespace Kolvi
