@@ -60,7 +60,9 @@ void CheckSounds(CheckReport& report);
 // The six music loops: Ogg Vorbis at 44100 Hz stereo, 30 to 60 seconds, no
 // step where the end joins the start.
 void CheckMusic(CheckReport& report);
-// The 14 cursor files parse as 32 x 32 cursors with the hot spot inside.
+// The 14 cursor files parse as 32 x 32 cursors with the software cursor's
+// hot spot, and in them and in every cel of the software cursor's images
+// the arrow's point is the hot spot.
 void CheckCursors(CheckReport& report);
 
 // The sound name + ".wav", ".ogg" or ".au", tried in the game's order; the
