@@ -5,6 +5,8 @@
 #include "game/foundation/EngineResource.h"
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/DataSet.h"
+#include "tools/datagen/FontStyles.h"
+#include "tools/datagen/Fonts.h"
 #include "tools/datagen/Texts.h"
 
 #include <cstdio>
@@ -263,6 +265,24 @@ void CheckFonts(const LoadedFonts& fonts, CheckReport& report)
         }
     }
     report.Checked("texts in their places", checked);
+
+    // Names are typed by players: every descriptor font draws every
+    // character a name may hold, and the field refuses a character its font
+    // gives no width.
+    int fontsChecked = 0;
+    for (const FontStyle& style : FontStyles()) {
+        const auto found = fonts.find(style.mId);
+        if (style.mWidthsFile || found == fonts.end() || found->second == nullptr)
+            continue;
+        ++fontsChecked;
+        std::string missing;
+        for (unsigned char c : NameCharacters())
+            if (found->second->CharWidth(static_cast<char>(c)) <= 0)
+                missing.append(" ").append(std::to_string(c));
+        if (!missing.empty())
+            report.Problem(std::string(style.mId) + ": no glyph for the name characters" + missing);
+    }
+    report.Checked("fonts with every name character", fontsChecked);
 }
 
 } // namespace Kolvi::Datagen
