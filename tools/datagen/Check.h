@@ -48,6 +48,11 @@ std::unique_ptr<ManifestLoad> CheckManifest(CheckReport& report);
 const LoadedFonts& FontsOf(const ManifestLoad& load);
 // Every text has glyphs in the fonts that draw it and fits where it is drawn.
 void CheckFonts(const LoadedFonts& fonts, CheckReport& report);
+// Every text lettered on a picture lies whole in its box, measured with the
+// face and the lettering that paint it: none is cut.
+struct CatalogueEntry;
+std::vector<std::string> PictureTextProblems(const CatalogueEntry& entry);
+void CheckPictureTexts(CheckReport& report);
 // The 150 level files in all their variants, and the five maps.
 void CheckLevels(CheckReport& report);
 void CheckMaps(CheckReport& report);

@@ -79,6 +79,13 @@ TEST(BuiltDataSet, EveryLayoutTableLoadsWithItsImagesAndCelRows)
     EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
 }
 
+TEST(BuiltDataSet, EveryTextOnAPictureLiesWholeInItsBox)
+{
+    const CheckReport report = CheckIn(kTree, CheckPictureTexts);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+    EXPECT_EQ(report.Summary(), std::vector<std::string>({ "texts on pictures: 12" }));
+}
+
 // The manifest's groups load as the game loads them, and every text has its
 // glyphs and fits where the screens draw it in the fonts loaded.
 TEST(BuiltDataSet, TheManifestLoadsAndEveryTextFitsItsPlace)
