@@ -190,6 +190,26 @@ TEST(CheckOfADataSet, ReportsAMissingImage)
         << problems;
 }
 
+// The game screen's menu button placed so that, resting one slide step
+// right of its place after the screen slid in, it is cut by the window's
+// right edge.
+TEST(CheckOfADataSet, ReportsAGameMenuButtonThatLeavesTheWindow)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
+    std::vector<LayoutEntry> entries;
+    for (const CatalogueEntry& e : FindTable("game_st")->mEntries) {
+        entries.push_back(e.Record());
+        if (std::strcmp(e.mKey, "menu") == 0)
+            entries.back().mRect.mX = 712;
+    }
+    ASSERT_TRUE(SaveLayoutTable(temp.File("data/game_st.ddi"), entries));
+    const CheckReport report = CheckIn(temp.Path(), CheckLayouts);
+    EXPECT_EQ(Joined(report.Problems()),
+        "layout game_st/menu: differs from the catalogue\n"
+        "layout game_st/menu: the button resting at (732, 6, 80, 30) leaves the window\n");
+}
+
 // A manifest without one of the game's sounds: the game cannot take its
 // handles.
 TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
