@@ -220,6 +220,8 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
     d += "CreateLayer Main;\n";
     d += "LayerSetImage Main '" + image + "';\n";
     d += "LayerSetAscent Main " + std::to_string(atlas.mAscent) + ";\n";
+    if (style.mAscentPadding != 0)
+        d += "LayerSetAscentPadding Main " + std::to_string(style.mAscentPadding) + ";\n";
     std::vector<std::string> list, widths, offsets;
     for (unsigned char c : chars) {
         list.push_back(Token(c));
