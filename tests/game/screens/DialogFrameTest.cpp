@@ -1,5 +1,8 @@
 #include "support/game/DialogTestSupport.h"
 
+#include "MainMenuStart.h"
+
+#include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -7,8 +10,6 @@
 #include "game/foundation/EngineImageBase.h"
 #include "game/foundation/EngineResource.h"
 #include "game/foundation/ResourceHandles.h"
-#include "framework/display/DDImage.h"
-#include "game/foundation/ScreenFade.h"
 #include "game/screens/DialogLoading.h"
 #include "game/screens/GameDialogs.h"
 #include "game/screens/HubDialogs.h"
@@ -242,16 +243,9 @@ std::vector<uint32_t> DrawnWindow(TestGameApp& app)
 TEST(DialogFrame, InTheProgramTheVeilDimsTheWindowEvenlyAroundTheDialog)
 {
     GameAppFixture f;
-    f.mTree.Write("profile.dat", ProfileFileBytes({ MakeProfile("Ann", 1) }, "Ann"));
-    TestGameApp& app = f.Start();
-    f.Load();
-    app.HideCompanyLogo();
-    gFadeState = FADE_NONE;
-    gFadeAlpha = 0;
-    ASSERT_TRUE(app.ShowScreen(SCREEN_MAIN_MENU, SLIDE_LEFT, -1));
-    CBaseMenu* menu = app.GetScreen(SCREEN_MAIN_MENU);
-    for (int tick = 0; tick < 200 && menu->mSlideX != 0; ++tick)
-        f.Tick();
+    CBaseMenu* menu = StartOnMainMenu(f);
+    ASSERT_NE(menu, nullptr);
+    TestGameApp& app = *f.mApp;
     OpenExitDialog(*menu, app);
     auto* dialog = dynamic_cast<CGameDialog*>(app.GetDialog(DIALOG_CONFIRM));
     ASSERT_NE(dialog, nullptr);

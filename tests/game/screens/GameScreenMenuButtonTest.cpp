@@ -1,8 +1,7 @@
+#include "MainMenuStart.h"
+
 #include "framework/widgets/ButtonWidget.h"
-#include "game/foundation/GameIds.h"
-#include "game/foundation/ScreenFade.h"
 #include "game/play/Game.h"
-#include "support/game/GameAppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,8 @@ using namespace KolviTest;
 TEST(GameScreenMenuButton, RestsInsideTheWindowOnceALevelHasStarted)
 {
     GameAppFixture f;
-    f.mTree.Write("profile.dat", ProfileFileBytes({ MakeProfile("Ann", 1) }, "Ann"));
-    TestGameApp& app = f.Start();
-    f.Load();
-    app.HideCompanyLogo();
-    gFadeState = FADE_NONE;
-    ASSERT_TRUE(app.ShowScreen(SCREEN_MAIN_MENU, SLIDE_LEFT, -1));
-    f.Tick(100);
+    ASSERT_NE(StartOnMainMenu(f), nullptr);
+    TestGameApp& app = *f.mApp;
     app.ChangeScreen(SLIDE_LEFT, SCREEN_GAME, SCREEN_MAIN_MENU, -1);
     CGame* game = nullptr;
     for (int tick = 0; tick < 600; ++tick) {
