@@ -57,6 +57,9 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal, co
     mHasTransparencies = true;
     mHasAlpha = true;
     mPriority = 1;
+    // A dialog's drawing is not cut to its rectangle: the game's dialogs
+    // dim the whole window behind them from their own Draw.
+    mClip = false;
 
     if (buttonImage == nullptr) {
         for (int i = 3; i <= 4; ++i)

@@ -259,7 +259,9 @@ LayoutTable GameScreen()
     LayoutTable t { "game_st", {} };
     auto& e = t.mEntries;
     AddPoles(e);
-    e.push_back(Place("menu", 712, 240, 6, 30));
+    // The menu button, a third of this wide, comes to rest one slide step
+    // (20 pixels) right of here when a level starts.
+    e.push_back(Place("menu", 692, 240, 6, 30));
     e.push_back(Place("stage", 18, 160, 552, 20));
     e.push_back(Place("scores", 18, 160, 572, 20));
     // Lives and coins are drawn with their baseline at y.

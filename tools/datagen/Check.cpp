@@ -50,6 +50,7 @@ void CheckDataSet(const std::string& folder, CheckReport& report)
     InFolder(folder, report, [&report] {
         CheckTexts(report);
         CheckLayouts(report);
+        CheckPictureTexts(report);
         std::unique_ptr<ManifestLoad> load = CheckManifest(report);
         CheckFonts(FontsOf(*load), report);
         CheckLevels(report);

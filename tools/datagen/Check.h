@@ -48,6 +48,11 @@ std::unique_ptr<ManifestLoad> CheckManifest(CheckReport& report);
 const LoadedFonts& FontsOf(const ManifestLoad& load);
 // Every text has glyphs in the fonts that draw it and fits where it is drawn.
 void CheckFonts(const LoadedFonts& fonts, CheckReport& report);
+// Every text lettered on a picture lies whole in its box, measured with the
+// face and the lettering that paint it: none is cut.
+struct CatalogueEntry;
+std::vector<std::string> PictureTextProblems(const CatalogueEntry& entry);
+void CheckPictureTexts(CheckReport& report);
 // The 150 level files in all their variants, and the five maps.
 void CheckLevels(CheckReport& report);
 void CheckMaps(CheckReport& report);
@@ -60,7 +65,9 @@ void CheckSounds(CheckReport& report);
 // The six music loops: Ogg Vorbis at 44100 Hz stereo, 30 to 60 seconds, no
 // step where the end joins the start.
 void CheckMusic(CheckReport& report);
-// The 14 cursor files parse as 32 x 32 cursors with the hot spot inside.
+// The 14 cursor files parse as 32 x 32 cursors with the software cursor's
+// hot spot, and in them and in every cel of the software cursor's images
+// the arrow's point is the hot spot.
 void CheckCursors(CheckReport& report);
 
 // The sound name + ".wav", ".ogg" or ".au", tried in the game's order; the

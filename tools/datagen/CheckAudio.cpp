@@ -1,5 +1,6 @@
 #include "tools/datagen/Check.h"
 
+#include "framework/imagefiles/ImageLib.h"
 #include "framework/sound/SoundFiles.h"
 #include "platform/CursorFile.h"
 #include "tools/datagen/Cursors.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace Kolvi::Datagen {
 
@@ -140,8 +142,32 @@ void CheckCursors(CheckReport& report)
         }
         if (cursor.mWidth != kCursorSize || cursor.mHeight != kCursorSize)
             report.Problem(file + ": not 32 x 32");
-        if (cursor.mHotX < 0 || cursor.mHotY < 0 || cursor.mHotX >= cursor.mWidth || cursor.mHotY >= cursor.mHeight)
-            report.Problem(file + ": the hot spot lies outside the picture");
+        if (cursor.mHotX != kCursorHotX || cursor.mHotY != kCursorHotY)
+            report.Problem(file + ": the hot spot is not the software cursor's (" + std::to_string(kCursorHotX) + ", "
+                + std::to_string(kCursorHotY) + ")");
+        else if (static_cast<int>(cursor.mPixels.size()) == cursor.mWidth * cursor.mHeight) {
+            const std::string tip
+                = ArrowTipProblem(cursor.mPixels.data(), cursor.mWidth, cursor.mHeight, cursor.mHotX, cursor.mHotY);
+            if (!tip.empty())
+                report.Problem(file + ": " + tip);
+        }
+        ++checked;
+    }
+    // The software cursor: every cel of each kind's image, drawn with the
+    // same hot spot at the mouse.
+    for (int kind = 0; kind < kCursorKinds; ++kind) {
+        const std::string path = "data/images/interface/cursors/cursor" + std::to_string(kind);
+        std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(path, false));
+        if (image == nullptr || image->mWidth != kCursorSize || image->mHeight % kCursorSize != 0) {
+            report.Problem(path + ": not a column of 32 x 32 cels");
+            continue;
+        }
+        for (int cel = 0; cel < image->mHeight / kCursorSize; ++cel) {
+            const std::string tip = ArrowTipProblem(image->mPixels + static_cast<size_t>(cel) * kCursorSize * kCursorSize,
+                kCursorSize, kCursorSize, kCursorHotX, kCursorHotY);
+            if (!tip.empty())
+                report.Problem(path + " cel " + std::to_string(cel) + ": " + tip);
+        }
         ++checked;
     }
     report.Checked("cursors", checked);

@@ -2,12 +2,16 @@
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/foundation/EngineResource.h"
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/DataSet.h"
+#include "tools/datagen/FontStyles.h"
+#include "tools/datagen/Fonts.h"
 #include "tools/datagen/Texts.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Kolvi::Datagen {
 
@@ -218,6 +222,59 @@ std::vector<TextPlace> TextPlaces(const CEngineResource& texts)
     return p.mAll;
 }
 
+// The first and the last row of ink of a text drawn with its baseline at
+// y; (y, y - 1) for a text without ink.
+std::pair<int, int> InkRows(Font& font, const std::string& text, int y)
+{
+    constexpr int kWidth = 800, kHeight = 200;
+    MemoryImage canvas;
+    canvas.Create(kWidth, kHeight);
+    Graphics g(&canvas);
+    font.DrawString(&g, 10, y, text, Color::White, g.mClipRect);
+    const uint32_t* bits = canvas.GetBits();
+    int first = -1, last = -2;
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x)
+            if ((bits[row * kWidth + x] >> 24) != 0) {
+                if (first < 0)
+                    first = row;
+                last = row;
+                break;
+            }
+    return first < 0 ? std::make_pair(y, y - 1) : std::make_pair(first, last);
+}
+
+// Two texts a screen draws one under the other: each into a rectangle as
+// word-wrapped text (its first baseline at the top + ascent - ascent
+// padding), at a height from the upper's top.
+struct Stacked {
+    std::string mWhere;
+    std::string mUpperText, mUpperFont;
+    std::string mLowerText, mLowerFont;
+    int mLowerTop; // from the upper rectangle's top; -1: a quarter of the lower font's height
+    int mBelow; // where the next thing begins, from the upper rectangle's top; 0: nothing
+};
+
+void CheckStacked(const LoadedFonts& fonts, const Stacked& s, CheckReport& report)
+{
+    const auto upper = fonts.find(s.mUpperFont), lower = fonts.find(s.mLowerFont);
+    if (upper == fonts.end() || lower == fonts.end() || upper->second == nullptr || lower->second == nullptr)
+        return; // reported with the places
+    Font& up = *upper->second;
+    Font& down = *lower->second;
+    constexpr int kTop = 40; // the upper rectangle's top on the canvas
+    const int lowerTop = kTop + (s.mLowerTop >= 0 ? s.mLowerTop : down.GetHeight() / 4);
+    const auto a = InkRows(up, s.mUpperText, kTop + up.GetAscent() - up.GetAscentPadding());
+    const auto b = InkRows(down, s.mLowerText, lowerTop + down.GetAscent() - down.GetAscentPadding());
+    if (a.second >= b.first)
+        report.Problem(s.mWhere + ": \"" + s.mLowerText + "\" in " + s.mLowerFont + " covers \"" + s.mUpperText
+            + "\" in " + s.mUpperFont + " (rows " + std::to_string(b.first - kTop) + " and "
+            + std::to_string(a.second - kTop) + " from the top)");
+    if (s.mBelow > 0 && b.second >= kTop + s.mBelow)
+        report.Problem(s.mWhere + ": \"" + s.mLowerText + "\" in " + s.mLowerFont + " reaches row "
+            + std::to_string(b.second - kTop) + ", where the next thing begins at " + std::to_string(s.mBelow));
+}
+
 } // namespace
 
 void CheckFonts(const LoadedFonts& fonts, CheckReport& report)
@@ -263,6 +320,46 @@ void CheckFonts(const LoadedFonts& fonts, CheckReport& report)
         }
     }
     report.Checked("texts in their places", checked);
+
+    // Texts drawn one under the other stand clear of each other: on the
+    // statistics screen the total a quarter of its line below the top of the
+    // "Level score" label's own rectangle, above the first statistic; on the
+    // continue screen the score under its caption, above the buttons.
+    const LayoutTable* nextLevel = FindTable("nextlev");
+    const LayoutTable* continueScreen = FindTable("contin");
+    auto top = [](const LayoutTable* table, const char* key) {
+        const CatalogueEntry* e = table != nullptr ? FindEntry(*table, key) : nullptr;
+        return e != nullptr ? e->mRect.mY : 0;
+    };
+    const std::vector<Stacked> stacks = {
+        { "statistics total", texts.GetText("lev_score") != nullptr ? texts.GetText("lev_score") : "",
+            "FONT_STAT_WHITE", kLongScore, "FONT_STAT_SCORES_BIG", -1,
+            top(nextLevel, "shots") - top(nextLevel, "lev_score") },
+        { "continue score", texts.GetText("score_text") != nullptr ? texts.GetText("score_text") : "",
+            "FONT_STAT_YELOW", kLongScore, "FONT_STAT_SCORES_BIG",
+            top(continueScreen, "score_numb") - top(continueScreen, "score_text"),
+            top(continueScreen, "cont_sav") - top(continueScreen, "score_text") },
+    };
+    for (const Stacked& stack : stacks)
+        CheckStacked(fonts, stack, report);
+
+    // Names are typed by players: every descriptor font draws every
+    // character a name may hold, and the field refuses a character its font
+    // gives no width.
+    int fontsChecked = 0;
+    for (const FontStyle& style : FontStyles()) {
+        const auto found = fonts.find(style.mId);
+        if (style.mWidthsFile || found == fonts.end() || found->second == nullptr)
+            continue;
+        ++fontsChecked;
+        std::string missing;
+        for (unsigned char c : NameCharacters())
+            if (found->second->CharWidth(static_cast<char>(c)) <= 0)
+                missing.append(" ").append(std::to_string(c));
+        if (!missing.empty())
+            report.Problem(std::string(style.mId) + ": no glyph for the name characters" + missing);
+    }
+    report.Checked("fonts with every name character", fontsChecked);
 }
 
 } // namespace Kolvi::Datagen

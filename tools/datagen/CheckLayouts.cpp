@@ -46,6 +46,29 @@ std::map<std::string, std::pair<int, int>> RowRules()
     return rules;
 }
 
+// The game screen's menu button is one third of its rectangle wide and
+// follows the screen's slide until the step that ends it, so it rests one
+// step (20 pixels) right of its place after sliding in from the right (a
+// level starting) and one step left of it after sliding in from the left
+// (back from the in-game menu): both must lie in the window.
+void CheckGameMenuButton(const std::vector<LayoutEntry>& entries, CheckReport& report)
+{
+    constexpr int kSlideStep = 20;
+    for (const LayoutEntry& entry : entries) {
+        if (std::strcmp(entry.mKey, "menu") != 0)
+            continue;
+        const int width = entry.mRect.mWidth / 3;
+        for (const int x : { entry.mRect.mX - kSlideStep, entry.mRect.mX + kSlideStep })
+            if (x < 0 || x + width > kScreenWidth || entry.mRect.mY < 0
+                || entry.mRect.mY + entry.mRect.mHeight > kScreenHeight)
+                report.Problem("layout game_st/menu: the button resting at (" + std::to_string(x) + ", "
+                    + std::to_string(entry.mRect.mY) + ", " + std::to_string(width) + ", "
+                    + std::to_string(entry.mRect.mHeight) + ") leaves the window");
+        return;
+    }
+    report.Problem("layout game_st/menu: missing");
+}
+
 } // namespace
 
 void CheckLayouts(CheckReport& report)
@@ -115,6 +138,8 @@ void CheckLayouts(CheckReport& report)
                 report.Problem(where + std::to_string(rows) + " cel rows break the game's indexing");
         }
         layout->ReleaseImages();
+        if (name == "game_st")
+            CheckGameMenuButton(entries, report);
         if (name == "options" || name == "gmenu") {
             bool box = false;
             for (const LayoutEntry& entry : entries)

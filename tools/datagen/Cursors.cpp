@@ -91,6 +91,21 @@ std::string CursorFileBytes(const Canvas& picture, int hotX, int hotY)
     return bytes;
 }
 
+std::string ArrowTipProblem(const uint32_t* pixels, int width, int height, int hotX, int hotY)
+{
+    if (hotX < 0 || hotY < 0 || hotX >= width || hotY >= height)
+        return "the hot spot lies outside the picture";
+    if (Alpha(pixels[static_cast<size_t>(hotY) * width + hotX]) != 255)
+        return "the arrow's point is not at the hot spot (" + std::to_string(hotX) + ", " + std::to_string(hotY)
+            + ")";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x < hotX || y < hotY) && Alpha(pixels[static_cast<size_t>(y) * width + x]) != 0)
+                return "painted at (" + std::to_string(x) + ", " + std::to_string(y)
+                    + "), above or left of the arrow's point at the hot spot";
+    return {};
+}
+
 bool WriteCursorFiles(OutputTree& out)
 {
     const std::vector<std::string> files = CursorFiles();

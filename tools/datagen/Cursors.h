@@ -32,4 +32,11 @@ std::string CursorFileBytes(const Canvas& picture, int hotX, int hotY);
 
 bool WriteCursorFiles(OutputTree& out);
 
+// What is wrong with the arrow of a cursor picture (0xAARRGGBB words, top
+// row first) for its hot spot: the arrow's point must be the hot spot's
+// pixel, opaque, with nothing painted in the rows above it or the columns
+// left of it, so that a click lands where the point shows. Empty when it
+// is right.
+std::string ArrowTipProblem(const uint32_t* pixels, int width, int height, int hotX, int hotY);
+
 } // namespace Kolvi::Datagen

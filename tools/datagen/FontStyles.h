@@ -19,6 +19,9 @@ struct FontStyle {
     bool mWidthsFile; // one image and a widths file instead of a descriptor
     uint32_t mColorLow = 0; // at the bottom of the line
     uint32_t mOutline = 0; // the outline's colour and strength
+    // Taken off the ascent for the first line of wrapped text: below 0, a
+    // text drawn into a rectangle stands lower in it.
+    int mAscentPadding = 0;
 };
 
 // The 11 fonts of the group "Game", in the order the game takes them.

@@ -1,5 +1,6 @@
 #include "tools/datagen/Fonts.h"
 
+#include "platform/TextEncoding.h"
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/FontStyles.h"
 #include "tools/datagen/Output.h"
@@ -47,25 +48,35 @@ struct GlyphPlace {
 struct Atlas {
     Canvas mImage;
     std::vector<GlyphPlace> mPlaces;
-    int mAscent = 0; // from a cell's top to the baseline
+    int mAscent = 0; // from the line's top to the baseline
     int mHeight = 0; // of a line of glyphs
+    int mAbove = 0; // room over the line's top in each cell, for accents that rise higher
     int mPad = 0; // room round each glyph for its outline
     int mRows = 0;
     int mEdgeTop = 0; // where the outlines' block starts
 };
 
-// The ascent and the line height: each glyph's cell spans the whole line,
-// ascent above the baseline and the deepest descent below it.
+// The ascent and the line height come from the texts' characters: each
+// glyph's cell spans the whole line, ascent above the baseline and the
+// deepest descent below it. Letters that only names may hold (accented
+// capitals) may rise higher; their cells get room above the line, so the
+// font's metrics, and every text laid out with them, stay as they are.
 void Measure(Typeface& face, const std::vector<unsigned char>& chars, Atlas& atlas)
 {
     int below = 0;
-    for (unsigned char c : chars) {
+    for (unsigned char c : TextCharacters()) {
         const Typeface::Glyph& g = face.GetGlyph(c);
         atlas.mAscent = std::max(atlas.mAscent, g.mTop);
         below = std::max(below, g.mRows - g.mTop);
     }
     atlas.mAscent = std::max(atlas.mAscent, face.Ascender());
-    atlas.mHeight = atlas.mAscent + std::max(below, face.Descender());
+    below = std::max(below, face.Descender());
+    for (unsigned char c : chars) {
+        const Typeface::Glyph& g = face.GetGlyph(c);
+        atlas.mAbove = std::max(atlas.mAbove, g.mTop - atlas.mAscent);
+        below = std::max(below, g.mRows - g.mTop);
+    }
+    atlas.mHeight = atlas.mAscent + below;
 }
 
 // The widths-file layout: every cell its advance wide, along one row from
@@ -110,7 +121,8 @@ Atlas RenderLayered(Typeface& face, const FontStyle& style, const std::vector<un
     Measure(face, chars, atlas);
     atlas.mPad = style.mPixelSize >= 20 ? 2 : 1;
     const int pad = atlas.mPad;
-    const int cellHeight = atlas.mHeight + pad;
+    const int top = pad + atlas.mAbove; // cell rows over the line
+    const int cellHeight = atlas.mHeight + top;
     int x = 0, row = 0;
     for (unsigned char c : chars) {
         if (c == ' ')
@@ -130,7 +142,7 @@ Atlas RenderLayered(Typeface& face, const FontStyle& style, const std::vector<un
     const float reach = pad + 0.5f;
     for (const GlyphPlace& place : atlas.mPlaces) {
         const Typeface::Glyph& g = face.GetGlyph(place.mChar);
-        const int gx = place.mX + pad, gy = place.mY + pad + atlas.mAscent - g.mTop;
+        const int gx = place.mX + pad, gy = place.mY + top + atlas.mAscent - g.mTop;
         auto cover = [&g](int col, int r) -> float {
             if (col < 0 || r < 0 || col >= g.mWidth || r >= g.mRows)
                 return 0.0f;
@@ -141,7 +153,9 @@ Atlas RenderLayered(Typeface& face, const FontStyle& style, const std::vector<un
                 const float a = cover(col, r);
                 if (a <= 0)
                     continue;
-                const float t = static_cast<float>(pad + atlas.mAscent - g.mTop + r) / (atlas.mHeight + pad);
+                // From the line's top to its bottom; an accent over the line
+                // takes the top colour.
+                const float t = std::max(0.0f, static_cast<float>(pad + atlas.mAscent - g.mTop + r) / (atlas.mHeight + pad));
                 atlas.mImage.Set(gx + col, gy + r, WithAlpha(Mix(style.mColor, style.mColorLow, t),
                     static_cast<int>(a * 255 + 0.5f)));
             }
@@ -197,7 +211,7 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
                 y = p.mY;
             }
         const std::string n = std::to_string(row);
-        const std::string h = std::to_string(atlas.mHeight + atlas.mPad);
+        const std::string h = std::to_string(atlas.mHeight + atlas.mPad + atlas.mAbove);
         d += "Define Row" + n + " (" + Join(list) + " );\n";
         d += "CreateHorzSpanRectList Fill" + n + " (0 " + std::to_string(y) + " 0 " + h + ")\n  (" + Join(widths) + " );\n";
         d += "CreateHorzSpanRectList Edge" + n + " (0 " + std::to_string(y + atlas.mEdgeTop) + " 0 " + h + ")\n  ("
@@ -206,6 +220,8 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
     d += "CreateLayer Main;\n";
     d += "LayerSetImage Main '" + image + "';\n";
     d += "LayerSetAscent Main " + std::to_string(atlas.mAscent) + ";\n";
+    if (style.mAscentPadding != 0)
+        d += "LayerSetAscentPadding Main " + std::to_string(style.mAscentPadding) + ";\n";
     std::vector<std::string> list, widths, offsets;
     for (unsigned char c : chars) {
         list.push_back(Token(c));
@@ -216,7 +232,7 @@ std::string Descriptor(const FontStyle& style, Typeface& face, const Atlas& atla
     for (const GlyphPlace& p : atlas.mPlaces) {
         list.push_back(Token(p.mChar));
         std::string offset = "(";
-        offset.append(std::to_string(p.mLeft)).append(" ").append(std::to_string(-atlas.mPad)).append(")");
+        offset.append(std::to_string(p.mLeft)).append(" ").append(std::to_string(-atlas.mPad - atlas.mAbove)).append(")");
         offsets.push_back(offset);
     }
     // Offsets before the maps: the layer's height is taken from both.
@@ -266,7 +282,7 @@ std::string WidthsFile(Typeface& face, const Atlas& atlas)
 
 } // namespace
 
-std::vector<unsigned char> FontCharacters()
+std::vector<unsigned char> TextCharacters()
 {
     std::set<unsigned char> bytes;
     for (int c = 32; c <= 126; ++c)
@@ -275,6 +291,28 @@ std::vector<unsigned char> FontCharacters()
         for (const char* p = entry.mText; *p != 0; ++p)
             if (static_cast<unsigned char>(*p) >= 32)
                 bytes.insert(static_cast<unsigned char>(*p));
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::vector<unsigned char> NameCharacters()
+{
+    std::vector<unsigned char> bytes;
+    for (int c = 32; c <= 255; ++c) {
+        const uint32_t code = Cp1252ToCodePoint(static_cast<uint8_t>(c));
+        if (c != 127 && (code < 0x80 || code >= 0xA0))
+            bytes.push_back(static_cast<unsigned char>(c));
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> FontCharacters(const FontStyle& style)
+{
+    std::set<unsigned char> bytes;
+    for (unsigned char c : TextCharacters())
+        bytes.insert(c);
+    if (!style.mWidthsFile)
+        for (unsigned char c : NameCharacters())
+            bytes.insert(c);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
@@ -288,7 +326,7 @@ bool WriteFont(OutputTree& out, const FontStyle& style)
     Typeface face(style.mBold, style.mPixelSize);
     if (!face.IsLoaded())
         return out.Fail(face.Error());
-    std::vector<unsigned char> chars = FontCharacters();
+    std::vector<unsigned char> chars = FontCharacters(style);
     for (unsigned char c : chars)
         if (!face.GetGlyph(c).mPresent)
             return out.Fail(std::string(style.mId) + ": DejaVu Sans has no glyph for byte " + std::to_string(c));

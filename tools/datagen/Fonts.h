@@ -8,9 +8,15 @@ namespace Kolvi::Datagen {
 class OutputTree;
 struct FontStyle;
 
-// The bytes the fonts carry glyphs for: 32 to 126 and every other byte of the
-// text table.
-std::vector<unsigned char> FontCharacters();
+// The bytes the game's texts use: 32 to 126 and every other byte of the
+// text table. The fonts' metrics are measured on these.
+std::vector<unsigned char> TextCharacters();
+// Every printable Windows-1252 character (32 to 255 without 127 and the
+// five bytes that have none): what a player's name may hold.
+std::vector<unsigned char> NameCharacters();
+// The bytes a font carries glyphs for: the texts' characters, and for the
+// descriptor fonts, which draw names too, every name character.
+std::vector<unsigned char> FontCharacters(const FontStyle& style);
 
 // The files of one font: its descriptor (or widths file) and its glyph image,
 // relative to the program folder.

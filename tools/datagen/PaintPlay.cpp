@@ -1,4 +1,5 @@
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/Cursors.h"
 #include "tools/datagen/PaintKit.h"
 #include "tools/datagen/Painting.h"
 
@@ -69,20 +70,27 @@ uint32_t GemColour(int kind)
     return colours[std::clamp(kind - 1, 0, 3)];
 }
 
+// The arrow's point is the hot spot's pixel: the outline starts at that
+// pixel's top-left corner and runs down and to the right only, and the
+// pixel itself is painted whole (the smoothing would leave it faint). Each
+// cel is painted apart, so that nothing reaches into the next cel of an
+// animated cursor.
 void Cursor(Cel& cel, int kind)
 {
-    Canvas& c = cel.mCanvas;
-    const float x = cel.mX + 7.0f, y = cel.mY + 8.0f; // the hot spot
-    c.Triangle(x - 1, y - 2, x - 1, y + 19, x + 15, y + 14, Rgb(20, 20, 20));
-    c.Triangle(x + 0.5f, y + 1, x + 0.5f, y + 15.5f, x + 11.5f, y + 12, Rgb(255, 255, 255));
+    Canvas c(cel.mWidth, cel.mHeight);
+    const float x = kCursorHotX, y = kCursorHotY;
+    const uint32_t outline = Rgb(20, 20, 20);
+    c.Triangle(x, y, x, y + 21, x + 16, y + 16, outline);
+    c.Set(kCursorHotX, kCursorHotY, outline);
+    c.Triangle(x + 1.5f, y + 3, x + 1.5f, y + 17.5f, x + 12.5f, y + 14, Rgb(255, 255, 255));
     if (kind < 8) {
-        c.Ball(cel.mX + 24.0f, cel.mY + 24.0f, 6.5f, PieceColor(kind));
-        return;
+        c.Ball(25.0f, 25.0f, 6.5f, PieceColor(kind));
+    } else {
+        // Bomb, ninja, rainbow, rocket, rocket bomb, triple rocket.
+        static const int shots[] = { 20, 24, 22, 21, 26, 23 };
+        DrawKindSymbol(c, 22.5f, 22.5f, 16.0f + 2.0f * std::sin(cel.Phase() * 2 * kPi), shots[kind - 8], cel.Phase());
     }
-    // Bomb, ninja, rainbow, rocket, rocket bomb, triple rocket.
-    static const int shots[] = { 20, 24, 22, 21, 26, 23 };
-    DrawKindSymbol(c, cel.mX + 23.0f, cel.mY + 23.0f, 18.0f + 2.0f * std::sin(cel.Phase() * 2 * kPi), shots[kind - 8],
-        cel.Phase());
+    cel.mCanvas.Draw(c, cel.mX, cel.mY);
 }
 
 // The eye marker: a round creature whose point (70, 60) lies on the track's

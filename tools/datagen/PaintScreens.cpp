@@ -1,6 +1,7 @@
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/PaintKit.h"
 #include "tools/datagen/Painting.h"
+#include "tools/datagen/PictureTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,41 +20,45 @@ uint32_t ButtonColour(int scheme)
     return colours[std::clamp(scheme, 0, 6)];
 }
 
-// Lettering with a dark outline and a soft shadow, painted apart and laid
-// over the cel.
-void Lettering(Canvas& c, int x, int y, int width, int height, const std::string& text, int pixelSize, uint32_t colour,
-    uint32_t outline)
+// The colour of a button in its cel: normal, hovered (lighter), pressed
+// (darker).
+uint32_t ButtonCelColour(const CatalogueEntry& e, int cel, int cels)
 {
-    Canvas layer(width, height);
-    DrawLabel(layer, 0, 0, width, height, text, pixelSize, colour);
-    Outline(layer, pixelSize >= 24 ? 2.0f : 1.2f, outline);
-    DropShadow(layer, 1, 2, 1, Argb(110, 0, 0, 0));
-    c.Draw(layer, x, y);
+    const uint32_t colour = ButtonColour(e.mParam);
+    if (cels == 3 && cel == 1)
+        return Shade(colour, 1.3f);
+    if (cels == 3 && cel == 2)
+        return Shade(colour, 0.72f);
+    return colour;
+}
+
+uint32_t LogoColour(const CatalogueEntry& e)
+{
+    static const uint32_t colours[] = { Rgb(40, 120, 150), Rgb(120, 70, 150), Rgb(60, 60, 70), Rgb(30, 90, 130),
+        Rgb(200, 90, 30), Rgb(200, 90, 30) };
+    return colours[std::clamp(e.mParam, 0, 5)];
+}
+
+// The height of a logo's name: the game's own logos keep room for a row of
+// vorns under it.
+int LogoTextHeight(const CatalogueEntry& e, int celHeight)
+{
+    return e.mParam >= 4 ? celHeight * 6 / 10 : celHeight;
 }
 
 void Button(Cel& cel, const CatalogueEntry& e)
 {
     Canvas& c = cel.mCanvas;
-    uint32_t colour = ButtonColour(e.mParam);
-    // Normal, hovered (lighter), pressed (darker and a pixel lower).
+    const uint32_t colour = ButtonCelColour(e, cel.mIndex, cel.mCount);
+    // Normal, hovered, pressed (a pixel lower).
     const bool pressed = cel.mCount == 3 && cel.mIndex == 2;
-    if (cel.mCount == 3 && cel.mIndex == 1)
-        colour = Shade(colour, 1.3f);
-    else if (pressed)
-        colour = Shade(colour, 0.72f);
     Canvas face(cel.mWidth, cel.mHeight);
     const float inset = pressed ? 2.0f : 1.0f;
     const float w = cel.mWidth - 2 * inset, h = cel.mHeight - 2 * inset - 2;
     GlossyPill(face, inset, inset + (pressed ? 1.0f : 0.0f), w, h, std::min(h * 0.45f, 12.0f), colour, !pressed);
     c.Draw(face, cel.mX, cel.mY);
-    if (e.mText == nullptr)
-        return;
-    const int lift = pressed ? 1 : 0;
-    if (e.mParam == 4) // a start button: the mode above the game's label
-        Lettering(c, cel.mX, cel.mY + 3 + lift, cel.mWidth, 24, e.mText, 16, Rgb(255, 235, 120), Shade(colour, 0.35f));
-    else
-        Lettering(c, cel.mX, cel.mY + lift, cel.mWidth, cel.mHeight, e.mText, std::min(15, cel.mHeight - 8),
-            Rgb(255, 255, 255), Shade(colour, 0.35f));
+    for (const PictureText& text : PictureTexts(e, cel.mIndex, cel.mCount))
+        PaintPictureText(c, cel.mX, cel.mY, text);
 }
 
 void Panel(Cel& cel, uint32_t fill, uint32_t band)
@@ -77,9 +82,7 @@ void Panel(Cel& cel, uint32_t fill, uint32_t band)
 void Logo(Cel& cel, const CatalogueEntry& e)
 {
     Canvas& c = cel.mCanvas;
-    static const uint32_t colours[] = { Rgb(40, 120, 150), Rgb(120, 70, 150), Rgb(60, 60, 70), Rgb(30, 90, 130),
-        Rgb(200, 90, 30), Rgb(200, 90, 30) };
-    const uint32_t colour = colours[std::clamp(e.mParam, 0, 5)];
+    const uint32_t colour = LogoColour(e);
     Canvas plate(cel.mWidth, cel.mHeight);
     GlossyPill(plate, 2, 2, cel.mWidth - 4.0f, cel.mHeight - 6.0f, cel.mHeight * 0.3f, colour, true);
     c.Draw(plate, cel.mX, cel.mY);
@@ -96,9 +99,8 @@ void Logo(Cel& cel, const CatalogueEntry& e)
             CastSphere(c, ball, [piece](Vec3) { return piece; });
         }
     }
-    const int textHeight = e.mParam >= 4 ? cel.mHeight * 6 / 10 : cel.mHeight;
-    Lettering(c, cel.mX + 6, cel.mY, cel.mWidth - 12, textHeight, e.mText != nullptr ? e.mText : "",
-        std::max(10, textHeight * 55 / 100), Rgb(255, 250, 225), Shade(colour, 0.35f));
+    for (const PictureText& text : PictureTexts(e, cel.mIndex, cel.mCount))
+        PaintPictureText(c, cel.mX, cel.mY, text);
 }
 
 } // namespace
@@ -169,8 +171,8 @@ void PaintScreen(Cel& cel, const CatalogueEntry& e)
         Logo(cel, e);
         return;
     case Art::LABEL:
-        DrawLabel(c, cel.mX, cel.mY, cel.mWidth, cel.mHeight, e.mText != nullptr ? e.mText : "", 11,
-            Rgb(255, 255, 255), false);
+        for (const PictureText& text : PictureTexts(e, cel.mIndex, cel.mCount))
+            PaintPictureText(c, cel.mX, cel.mY, text);
         return;
     case Art::MAP_FRAME:
     case Art::MAP_PIECE:
@@ -181,6 +183,56 @@ void PaintScreen(Cel& cel, const CatalogueEntry& e)
         return;
     default:
         return;
+    }
+}
+
+std::vector<PictureText> PictureTexts(const CatalogueEntry& e, int cel, int cels)
+{
+    if (e.mText == nullptr || e.mText[0] == 0)
+        return {};
+    const int width = e.CelWidth(), height = e.CelHeight();
+    PictureText text;
+    text.mText = e.mText;
+    switch (e.mArt) {
+    case Art::BUTTON: {
+        // Lettered in white on the face, a pixel lower while pressed; a
+        // start button has its mode in gold above the game's own label.
+        const int lift = cels == 3 && cel == 2 ? 1 : 0;
+        text.mOutlined = true;
+        text.mOutlineColour = Shade(ButtonCelColour(e, cel, cels), 0.35f);
+        text.mX = 3;
+        text.mWidth = width - 6;
+        if (e.mParam == 4) {
+            text.mY = 3 + lift;
+            text.mHeight = 24;
+            text.mPixelSize = 16;
+            text.mColour = Rgb(255, 235, 120);
+        } else {
+            text.mY = lift;
+            text.mHeight = height;
+            text.mPixelSize = std::min(15, height - 8);
+            text.mColour = Rgb(255, 255, 255);
+        }
+        return { text };
+    }
+    case Art::LOGO:
+        text.mOutlined = true;
+        text.mOutlineColour = Shade(LogoColour(e), 0.35f);
+        text.mX = 6;
+        text.mWidth = width - 12;
+        text.mHeight = LogoTextHeight(e, height);
+        text.mPixelSize = std::max(10, text.mHeight * 55 / 100);
+        text.mColour = Rgb(255, 250, 225);
+        return { text };
+    case Art::LABEL:
+        text.mWidth = width;
+        text.mHeight = height;
+        text.mPixelSize = 11;
+        text.mBold = false;
+        text.mColour = Rgb(255, 255, 255);
+        return { text };
+    default:
+        return {};
     }
 }
 

@@ -1,11 +1,6 @@
 #include "tools/datagen/Painting.h"
 
 #include "tools/datagen/Catalogue.h"
-#include "tools/datagen/Typeface.h"
-
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace Kolvi::Datagen {
 
@@ -14,18 +9,6 @@ uint32_t PieceColor(int colour)
     static const uint32_t colours[] = { Rgb(255, 255, 255), Rgb(255, 32, 32), Rgb(255, 231, 24), Rgb(60, 194, 42),
         Rgb(57, 173, 255), Rgb(41, 72, 203), Rgb(255, 37, 176), Rgb(20, 20, 20), Rgb(96, 78, 118) };
     return colours[colour >= 0 && colour <= 8 ? colour : 0];
-}
-
-void DrawLabel(Canvas& canvas, int x, int y, int width, int height, const std::string& text, int pixelSize,
-    uint32_t color, bool bold)
-{
-    static std::mutex lock;
-    static std::map<std::pair<bool, int>, std::unique_ptr<Typeface>> faces;
-    std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<Typeface>& face = faces[{ bold, pixelSize }];
-    if (face == nullptr)
-        face = std::make_unique<Typeface>(bold, pixelSize);
-    face->DrawCentred(canvas, x, y, width, height, text, color);
 }
 
 namespace {

@@ -42,8 +42,4 @@ void PaintPicture(Cel& cel, const CatalogueEntry& entry);
 // 0..1 animates it.
 void DrawKindSymbol(Canvas& canvas, float cx, float cy, float size, int kind, float phase);
 
-// Text in DejaVu Sans (bold), centred in the box; shrunk to fit its width.
-void DrawLabel(Canvas& canvas, int x, int y, int width, int height, const std::string& text, int pixelSize,
-    uint32_t color, bool bold = true);
-
 } // namespace Kolvi::Datagen

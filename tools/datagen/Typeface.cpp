@@ -129,12 +129,9 @@ void Typeface::Draw(Canvas& canvas, int x, int y, const std::string& text, uint3
 
 void Typeface::DrawCentred(Canvas& canvas, int x, int y, int width, int height, const std::string& text, uint32_t color)
 {
-    std::string shown = text;
-    while (shown.size() > 1 && Measure(shown) > width)
-        shown.pop_back();
-    const int left = x + (width - Measure(shown)) / 2;
+    const int left = x + (width - Measure(text)) / 2;
     const int baseline = y + (height - LineHeight()) / 2 + Ascender();
-    Draw(canvas, left, baseline, shown, color);
+    Draw(canvas, left, baseline, text, color);
 }
 
 } // namespace Kolvi::Datagen

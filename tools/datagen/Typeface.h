@@ -42,7 +42,7 @@ public:
     int Measure(const std::string& text);
     // The text with its baseline at y, left edge at x.
     void Draw(Canvas& canvas, int x, int y, const std::string& text, uint32_t color);
-    // The text centred in the box, or shrunk from the right when it is wider.
+    // The text centred in the box, whole even where it is wider.
     void DrawCentred(Canvas& canvas, int x, int y, int width, int height, const std::string& text, uint32_t color);
 
 private:

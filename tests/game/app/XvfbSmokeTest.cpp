@@ -54,12 +54,15 @@ void CopyProgramFolder(const fs::path& from, const fs::path& to)
     fs::copy(from / "data", to / "data", fs::copy_options::recursive);
 }
 
+// Reddish brown by the ratio of red to blue, so that the poles still count
+// under the veil a dialog dims the window with (the first start asks for a
+// name over the menu).
 bool IsWood(uint32_t pixel)
 {
     const int r = static_cast<int>(pixel >> 16 & 0xFF);
     const int g = static_cast<int>(pixel >> 8 & 0xFF);
     const int b = static_cast<int>(pixel & 0xFF);
-    return r > b + 30 && r >= g;
+    return 5 * r > 8 * b + 20 && r >= g;
 }
 
 // The share (in percent) of points in two strips along the left and right

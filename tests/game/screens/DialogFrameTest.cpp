@@ -1,5 +1,8 @@
 #include "support/game/DialogTestSupport.h"
 
+#include "MainMenuStart.h"
+
+#include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -9,6 +12,7 @@
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/DialogLoading.h"
 #include "game/screens/GameDialogs.h"
+#include "game/screens/HubDialogs.h"
 #include "game/screens/ScreenHost.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 // The frame every game dialog shares: its buttons, veil and placements.
 
@@ -216,6 +222,58 @@ TEST(DialogFrame, TheVeilCoversTheWholeWindowWhereverTheDialogStands)
         ExpectVeilCoversTheWindow(frame, 100);
         loading.Resize(at);
         ExpectVeilCoversTheWindow(loading, 60);
+    }
+}
+
+// The window as the running program draws it: the widget manager's pass
+// over every widget, through the display, copied out.
+std::vector<uint32_t> DrawnWindow(TestGameApp& app)
+{
+    app.mWidgetManager->DrawScreen();
+    std::unique_ptr<DDImage> copy(app.CopyScreenImage());
+    EXPECT_NE(copy, nullptr);
+    if (copy == nullptr || copy->GetBits() == nullptr)
+        return {};
+    return std::vector<uint32_t>(copy->GetBits(), copy->GetBits() + copy->mWidth * copy->mHeight);
+}
+
+// In the running program the exit dialog over the main menu dims the whole
+// window by its veil, alike far from the dialog and in the transparent rim
+// of its own picture: no dark band round the dialog, no undimmed window.
+TEST(DialogFrame, InTheProgramTheVeilDimsTheWindowEvenlyAroundTheDialog)
+{
+    GameAppFixture f;
+    CBaseMenu* menu = StartOnMainMenu(f);
+    ASSERT_NE(menu, nullptr);
+    TestGameApp& app = *f.mApp;
+    OpenExitDialog(*menu, app);
+    auto* dialog = dynamic_cast<CGameDialog*>(app.GetDialog(DIALOG_CONFIRM));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetRect(), Rect(184, 175, 431, 249));
+    f.Tick(25);
+    ASSERT_EQ(dialog->mDimAlpha, 100);
+    const std::vector<uint32_t> veiled = DrawnWindow(app);
+    // The next frame without the dialog; the points below show nothing
+    // that moves meanwhile.
+    app.CloseDialog(dialog);
+    f.Tick();
+    const std::vector<uint32_t> plain = DrawnWindow(app);
+    ASSERT_EQ(veiled.size(), 800u * 600u);
+    ASSERT_EQ(plain.size(), 800u * 600u);
+
+    // Far from the dialog, just outside it, and in the top-left corner of
+    // its rectangle, where its rounded picture leaves the window showing.
+    const int points[][2] = { { 100, 300 }, { 700, 380 }, { 400, 430 }, { 183, 174 }, { 615, 300 }, { 185, 176 } };
+    for (const auto& p : points) {
+        SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
+        const uint32_t before = plain[p[1] * 800 + p[0]];
+        const uint32_t after = veiled[p[1] * 800 + p[0]];
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int channel = static_cast<int>((before >> shift) & 255);
+            // The display keeps 5 or 6 bits a channel.
+            EXPECT_NEAR(static_cast<int>((after >> shift) & 255), channel * 155 / 255, 8)
+                << std::hex << before << " -> " << after;
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include "game/screens/GameDialogs.h"
 #include "game/screens/ScreenHost.h"
 #include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/foundation/HighScores.h"
 #include "framework/widgets/ControlFonts.h"
 #include "platform/Win32Codes.h"
 #include "platform/sdl/SdlTranslate.h"
@@ -107,9 +110,8 @@ TEST(NameDialog, TheFilterRefusesFifteenCharactersAndTakesEveryOtherByte)
 }
 
 // Text typed on the keyboard: SDL's UTF-8 text events become the window's
-// character messages, which reach the field as Windows-1252 bytes. The data
-// set's fonts draw only the bytes its texts use, so the field gets a font
-// that has the accented letters.
+// character messages, which reach the field as Windows-1252 bytes (here
+// through a system font, which has a glyph for every byte).
 TEST(NameDialog, TypedTextReachesTheFieldAsSingleBytes)
 {
     NameFixture f;
@@ -138,6 +140,101 @@ TEST(NameDialog, TypedTextReachesTheFieldAsSingleBytes)
         app.MainWindowProc(message);
     app.ProcessQueuedMessages(false);
     EXPECT_EQ(dialog->mEdit->mString, "\xE9" "a\x80");
+}
+
+// SDL events delivered as the program's pump delivers them: translated into
+// window messages, queued by the window procedure, handled by the loop.
+void DeliverSdlEvents(GameAppFixture& f, const std::vector<SDL_Event>& events)
+{
+    TestGameApp& app = *f.mApp;
+    SdlTranslateState state;
+    state.mMainWindow = app.mHWnd->Id();
+    std::vector<Message> messages;
+    for (const SDL_Event& event : events)
+        TranslateSdlEvent(event, state, messages);
+    FakeWindowSystem& windows = f.Platform().GetFakeWindows();
+    for (const Message& message : messages)
+        windows.Script(message);
+    Message message;
+    while (windows.PeekMessage(message))
+        app.MainWindowProc(message);
+    app.ProcessQueuedMessages(false);
+}
+
+SDL_Event TextEvent(const GameAppFixture& f, const char* utf8)
+{
+    SDL_Event event {};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = f.mApp->mHWnd->Id();
+    std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+    return event;
+}
+
+SDL_Event KeyEvent(const GameAppFixture& f, bool down, SDL_Keycode key, SDL_Scancode scancode)
+{
+    SDL_Event event {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = f.mApp->mHWnd->Id();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+// A first start: the main menu asks for a name, and the player types "Zoë"
+// on the keyboard. SDL hands the letters over as UTF-8; they reach the
+// field as Windows-1252 bytes, the generated font draws the "ë", and the
+// player is created under the 3-byte name "Zo\xEB", which comes back whole
+// from the profile file and the high-score table and is drawn with its
+// accent.
+TEST(NameDialog, AZoeTypedOnTheKeyboardIsCreatedAndKeepsHerName)
+{
+    GameAppFixture f;
+    TestGameApp& app = f.Start();
+    f.Load();
+    app.HideCompanyLogo();
+    ASSERT_TRUE(gProfiles.empty());
+    ASSERT_TRUE(app.ShowScreen(SCREEN_MAIN_MENU, SLIDE_LEFT, -1));
+    CDialogName* dialog = nullptr;
+    for (int tick = 0; tick < 300 && dialog == nullptr; ++tick) {
+        f.Tick();
+        dialog = dynamic_cast<CDialogName*>(app.GetDialog(DIALOG_NAME));
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->mEdit, nullptr);
+
+    DeliverSdlEvents(f,
+        { TextEvent(f, "Z"), TextEvent(f, "o"), TextEvent(f, "\xC3\xAB"),
+            KeyEvent(f, true, SDLK_RETURN, SDL_SCANCODE_RETURN), KeyEvent(f, false, SDLK_RETURN, SDL_SCANCODE_RETURN) });
+    ASSERT_EQ(app.GetDialog(DIALOG_NAME), nullptr) << "the field holds \"" << dialog->mEdit->mString << "\"";
+    ASSERT_EQ(gProfiles.size(), 1u);
+    ASSERT_TRUE(HasCurrentProfile());
+    EXPECT_STREQ(gCurrentProfile->mName, "Zo\xEB");
+
+    // Drawn by the font the menus use: the "ë" has a glyph of its own.
+    ASSERT_NE(FONT_GENERAL, nullptr);
+    EXPECT_GT(FONT_GENERAL->StringWidth("Zo\xEB"), FONT_GENERAL->StringWidth("Zo"));
+    MemoryImage canvas;
+    canvas.Create(40, 40);
+    Graphics g(&canvas);
+    FONT_GENERAL->DrawString(&g, 10, 30, "\xEB", Color::White, g.mClipRect);
+    int ink = 0;
+    for (int i = 0; i < 40 * 40; ++i)
+        ink += (canvas.GetBits()[i] >> 24) > 128 ? 1 : 0;
+    EXPECT_GT(ink, 10);
+
+    // The high-score table and the profile file keep the bytes.
+    gCurrentProfile->mScore[MODE_ADVENTURE] = 1234;
+    EXPECT_EQ(AddHighScore(MODE_ADVENTURE), 1);
+    f.Finish();
+    gHighScores.clear();
+    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    ASSERT_FALSE(gHighScores[MODE_ADVENTURE].empty());
+    EXPECT_STREQ(gHighScores[MODE_ADVENTURE][0].mName, "Zo\xEB");
+    gProfiles.clear();
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_EQ(gProfiles.size(), 1u);
+    EXPECT_STREQ(gProfiles.front().mName, "Zo\xEB");
 }
 
 TEST(NameDialog, TheFieldStandsOnTheSharedNameField)

@@ -10,12 +10,14 @@
 #include "game/screens/MenuNextLevel.h"
 #include "support/game/ResultScreensSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The level statistics screen after a won level.
 
@@ -420,6 +422,50 @@ TEST_F(NextLevel, EnterActsAsTheButtonOnceAttached)
     EXPECT_FALSE(manager.HasWidget(screen->mContinueButton));
     App().HideScreen(SCREEN_MAP);
     App().mScreenRows[SCREEN_MAP].mCreate = nullptr;
+}
+
+// The rows of the screen's picture that differ between two drawings.
+std::pair<int, int> DifferingRows(MemoryImage& a, MemoryImage& b)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < a.mHeight; ++y)
+        for (int x = 0; x < a.mWidth; ++x)
+            if (a.GetBits()[y * a.mWidth + x] != b.GetBits()[y * b.mWidth + x]) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return { first, last };
+}
+
+// Drawn with the data set's fonts, the big total stands wholly below the
+// "Level score" label that shares its rectangle, and above the first line.
+TEST_F(NextLevel, TheTotalStandsClearUnderTheLevelScoreLabel)
+{
+    SetProgress(MODE_ADVENTURE, 0, 2, 3);
+    gTotalScore = 2147483647;
+    auto screen = Make();
+    const char* label = screen->mTexts[CMenuNextLevel::TEXT_LEVEL_SCORE];
+    ASSERT_NE(label, nullptr);
+    const std::string total = screen->mValues[CMenuNextLevel::kValueTotal];
+    ASSERT_FALSE(total.empty());
+    auto draw = [&screen](const char* text, const std::string& value) {
+        auto image = std::make_unique<MemoryImage>();
+        image->Create(800, 600);
+        screen->mTexts[CMenuNextLevel::TEXT_LEVEL_SCORE] = text;
+        std::snprintf(screen->mValues[CMenuNextLevel::kValueTotal], sizeof(screen->mValues[0]), "%s", value.c_str());
+        Graphics g(image.get());
+        screen->Draw(&g);
+        return image;
+    };
+    const auto neither = draw(nullptr, "");
+    const auto labelRows = DifferingRows(*draw(label, ""), *neither);
+    const auto totalRows = DifferingRows(*draw(nullptr, total), *neither);
+    ASSERT_GE(labelRows.first, 0);
+    ASSERT_GE(totalRows.first, 0);
+    EXPECT_LT(labelRows.second, totalRows.first) << "the label's last row and the total's first";
+    EXPECT_LT(totalRows.second, screen->mRects[CMenuNextLevel::RECT_LINE1].mY);
 }
 
 } // namespace

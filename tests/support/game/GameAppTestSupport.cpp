@@ -239,6 +239,7 @@ void ResetGameGlobals()
     gMenuMusicStarted = 0;
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
+    gProfileHeader = ProfileFileHeader();
     gHighScores.clear();
     ClearGameImages();
 }

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "tools/datagen/Catalogue.h"
 #include "tools/datagen/Check.h"
+#include "tools/datagen/Cursors.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Levels.h"
 #include "tools/datagen/ManifestLoad.h"
@@ -76,6 +77,13 @@ TEST(BuiltDataSet, EveryLayoutTableLoadsWithItsImagesAndCelRows)
 {
     const CheckReport report = CheckIn(kTree, CheckLayouts);
     EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+}
+
+TEST(BuiltDataSet, EveryTextOnAPictureLiesWholeInItsBox)
+{
+    const CheckReport report = CheckIn(kTree, CheckPictureTexts);
+    EXPECT_TRUE(report.Ok()) << Joined(report.Problems());
+    EXPECT_EQ(report.Summary(), std::vector<std::string>({ "texts on pictures: 12" }));
 }
 
 // The manifest's groups load as the game loads them, and every text has its
@@ -182,6 +190,26 @@ TEST(CheckOfADataSet, ReportsAMissingImage)
         << problems;
 }
 
+// The game screen's menu button placed so that, resting one slide step
+// right of its place after the screen slid in, it is cut by the window's
+// right edge.
+TEST(CheckOfADataSet, ReportsAGameMenuButtonThatLeavesTheWindow)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
+    std::vector<LayoutEntry> entries;
+    for (const CatalogueEntry& e : FindTable("game_st")->mEntries) {
+        entries.push_back(e.Record());
+        if (std::strcmp(e.mKey, "menu") == 0)
+            entries.back().mRect.mX = 712;
+    }
+    ASSERT_TRUE(SaveLayoutTable(temp.File("data/game_st.ddi"), entries));
+    const CheckReport report = CheckIn(temp.Path(), CheckLayouts);
+    EXPECT_EQ(Joined(report.Problems()),
+        "layout game_st/menu: differs from the catalogue\n"
+        "layout game_st/menu: the button resting at (732, 6, 80, 30) leaves the window\n");
+}
+
 // A manifest without one of the game's sounds: the game cannot take its
 // handles.
 TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
@@ -199,6 +227,32 @@ TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
     EXPECT_NE(problems.find("manifest: the game cannot take every font and sound of the group Game"),
         std::string::npos)
         << problems;
+}
+
+// A cursor file whose arrow is painted a pixel left of and two above the
+// hot spot, and one whose hot spot is not the software cursor's.
+TEST(CheckOfADataSet, ReportsACursorWhoseArrowMissesTheHotSpot)
+{
+    TempDir temp;
+    ASSERT_TRUE(Generate(temp.Path(), FAMILY_CURSORS));
+    const Canvas picture = CursorPicture(3);
+    Canvas moved(kCursorSize, kCursorSize);
+    for (int y = 0; y < kCursorSize; ++y)
+        for (int x = 0; x < kCursorSize; ++x)
+            moved.Set(x - 1, y - 2, picture.At(x, y));
+    const std::vector<std::string> files = CursorFiles();
+    temp.Write(files[3], CursorFileBytes(moved, kCursorHotX, kCursorHotY));
+    temp.Write(files[9], CursorFileBytes(picture, 6, 6));
+    CheckReport report;
+    InFolder(temp.Path(), report, [&report] { CheckCursors(report); });
+    std::vector<std::string> files39;
+    for (const std::string& problem : report.Problems())
+        if (problem.rfind("data/images/interface/cursors/cursor", 0) != 0) // the software cursor's images: not written
+            files39.push_back(problem);
+    EXPECT_EQ(Joined(files39),
+        "data/images/interface/cursors/3.cur: painted at (6, 6), above or left of the arrow's point at the hot "
+        "spot\n"
+        "data/images/interface/cursors/cur_ninja.cur: the hot spot is not the software cursor's (7, 8)\n");
 }
 
 TEST(CheckOfADataSet, ReportsASeparatorOfTwoCharacters)

@@ -9,6 +9,7 @@
 #include "tools/datagen/Fonts.h"
 #include "tools/datagen/Generator.h"
 #include "tools/datagen/Output.h"
+#include "tools/datagen/Typeface.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F(Fonts, EveryDescriptorLoadsWithoutAnErrorBoxAndHasEveryCharacter)
         ImageFont font(&host, File(FontPath(style)));
         ASSERT_TRUE(font.mFontData->mLoaded) << style.mId;
         EXPECT_TRUE(host.mErrors.empty()) << style.mId << ": " << host.mErrors.front();
-        for (unsigned char c : FontCharacters())
+        for (unsigned char c : FontCharacters(style))
             EXPECT_GT(font.CharWidth(static_cast<char>(c)), 0) << style.mId << " byte " << int(c);
         // The quote characters and the backslash come through the tokens.
         EXPECT_GT(LayerOf(font, 0).mGlyphs['\''].mImageRect.mWidth, 0) << style.mId;
@@ -74,6 +75,53 @@ TEST_F(Fonts, EveryDescriptorLoadsWithoutAnErrorBoxAndHasEveryCharacter)
         EXPECT_GT(LayerOf(font, 0).mGlyphs['"'].mImageRect.mWidth, 0) << style.mId;
         EXPECT_EQ(font.mFontData->mLayers.size(), style.mShadow ? 3u : 2u) << style.mId;
         EXPECT_GE(font.GetHeight(), style.mPixelSize) << style.mId;
+    }
+}
+
+// Accented capitals rise above the line the texts' characters span: their
+// cells have room for the accent (nothing is cut), while the font's ascent
+// and height stay those of the texts' characters, so no text moves.
+TEST_F(Fonts, AccentedCapitalsAreWholeAndTheMetricsStay)
+{
+    for (const char* id : { "FONT_GENERAL", "FONT_MINI_SCORE", "FONT_STAT_TEXT", "FONT_STAGE" }) {
+        const FontStyle& style = *FindFontStyle(id);
+        ErrorBoxes host;
+        ImageFont font(&host, File(FontPath(style)));
+        ASSERT_TRUE(font.mFontData->mLoaded) << id;
+        Typeface face(style.mBold, style.mPixelSize);
+        int ascent = face.Ascender(), below = face.Descender();
+        for (unsigned char c : TextCharacters()) {
+            ascent = std::max(ascent, face.GetGlyph(c).mTop);
+            below = std::max(below, face.GetGlyph(c).mRows - face.GetGlyph(c).mTop);
+        }
+        EXPECT_EQ(font.GetAscent(), ascent) << id;
+        EXPECT_EQ(font.GetHeight(), ascent + below) << id;
+        // Drawn, "\xC3" (A tilde) shows its tilde above the capital A, as
+        // high as FreeType draws it: the rows of the light fill (not the
+        // dark outline) are compared.
+        auto inkRows = [&font](const std::string& text, int& top, int& bottom) {
+            MemoryImage canvas;
+            canvas.Create(100, 100);
+            Graphics g(&canvas);
+            font.DrawString(&g, 20, 60, text, Color::White, g.mClipRect);
+            const uint32_t* bits = canvas.GetBits();
+            top = -1;
+            bottom = -1;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x)
+                    if ((bits[y * 100 + x] >> 24) > 128 && ((bits[y * 100 + x] >> 16) & 255) > 150) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                    }
+        };
+        int aTop = 0, aBottom = 0, tildeTop = 0, tildeBottom = 0;
+        inkRows("A", aTop, aBottom);
+        inkRows("\xC3", tildeTop, tildeBottom);
+        ASSERT_GE(aTop, 0) << id;
+        EXPECT_LT(tildeTop, aTop) << id;
+        EXPECT_EQ(tildeBottom, aBottom) << id;
+        EXPECT_EQ(60 - tildeTop, face.GetGlyph(0xC3).mTop) << id;
     }
 }
 
@@ -190,7 +238,7 @@ TEST_F(Fonts, TheWidthsFileFontReadsFromItsImage)
     image.SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), true);
     ImageFont font(&image, File(FontPath(style)));
     ASSERT_TRUE(font.mFontData->mLoaded);
-    for (unsigned char c : FontCharacters())
+    for (unsigned char c : FontCharacters(style))
         EXPECT_GT(font.CharWidth(static_cast<char>(c)), 0) << int(c);
     EXPECT_EQ(font.StringWidth("1,234"), 4 * font.CharWidth('1') + font.CharWidth(','));
     // The glyphs stand side by side from the left, each its advance wide.
@@ -201,8 +249,28 @@ TEST_F(Fonts, TheWidthsFileFontReadsFromItsImage)
 
 TEST(FontCharacters, AreThePrintableAsciiAndEveryOtherByteOfTheTexts)
 {
-    const std::vector<unsigned char> chars = FontCharacters();
+    const std::vector<unsigned char> chars = TextCharacters();
     EXPECT_EQ(chars.front(), ' ');
     EXPECT_EQ(std::count(chars.begin(), chars.end(), 0xA9), 1); // the copyright sign
     EXPECT_EQ(std::count_if(chars.begin(), chars.end(), [](unsigned char c) { return c >= 32 && c <= 126; }), 95);
+    EXPECT_EQ(FontCharacters(*FindFontStyle("FONT_NUMBER_SMALL")), chars);
+}
+
+// A name may hold every printable Windows-1252 character: the 95 of ASCII
+// and the 123 above 127 (not the five bytes without a character); every
+// descriptor font carries them all.
+TEST(FontCharacters, NamesMayHoldEveryPrintableWindows1252Character)
+{
+    const std::vector<unsigned char> names = NameCharacters();
+    EXPECT_EQ(names.size(), 95u + 123u);
+    for (unsigned char absent : { 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D })
+        EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << int(absent);
+    for (unsigned char present : { 0x80, 0x8A, 0x9F, 0xA0, 0xC9, 0xEB, 0xFF })
+        EXPECT_EQ(std::count(names.begin(), names.end(), present), 1) << int(present);
+    for (const FontStyle& style : FontStyles())
+        if (!style.mWidthsFile) {
+            const std::vector<unsigned char> chars = FontCharacters(style);
+            for (unsigned char c : names)
+                EXPECT_EQ(std::count(chars.begin(), chars.end(), c), 1) << style.mId << " " << int(c);
+        }
 }

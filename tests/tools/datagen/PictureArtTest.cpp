@@ -1,4 +1,5 @@
 #include "tools/datagen/Catalogue.h"
+#include "tools/datagen/Check.h"
 #include "tools/datagen/Painting.h"
 #include "tests/tools/datagen/GameEntry.h"
 
@@ -7,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Kolvi;
 using namespace Kolvi::Datagen;
@@ -171,4 +175,87 @@ TEST(PictureArt, KindSymbolsStayInTheirBox)
             }
         EXPECT_GT(inside, 40) << "kind " << kind;
     }
+}
+
+namespace {
+
+// The letters of a lettered picture: 4-connected shapes of the letters'
+// cream fill (the plate, its gloss and the outline are other colours) of at
+// least three pixels, counted in the box (x, y, width, height).
+int LetterShapes(const Canvas& image, int x0, int y0, int width, int height)
+{
+    auto cream = [&](int x, int y) {
+        const uint32_t p = image.At(x, y);
+        return Alpha(p) == 255 && Red(p) >= 215 && Green(p) >= 210 && Red(p) - Blue(p) >= 12;
+    };
+    std::vector<char> seen(static_cast<size_t>(width) * height, 0);
+    int shapes = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (seen[static_cast<size_t>(y) * width + x] || !cream(x0 + x, y0 + y))
+                continue;
+            int size = 0;
+            std::vector<std::pair<int, int>> stack { { x, y } };
+            seen[static_cast<size_t>(y) * width + x] = 1;
+            while (!stack.empty()) {
+                const auto [cx, cy] = stack.back();
+                stack.pop_back();
+                ++size;
+                const int next[4][2] = { { cx + 1, cy }, { cx - 1, cy }, { cx, cy + 1 }, { cx, cy - 1 } };
+                for (const auto& n : next)
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < width && n[1] < height
+                        && !seen[static_cast<size_t>(n[1]) * width + n[0]] && cream(x0 + n[0], y0 + n[1])) {
+                        seen[static_cast<size_t>(n[1]) * width + n[0]] = 1;
+                        stack.push_back({ n[0], n[1] });
+                    }
+            }
+            shapes += size >= 3 ? 1 : 0;
+        }
+    return shapes;
+}
+
+} // namespace
+
+// The logos show their whole names: "Vorns Project" on the company logo
+// has 13 letter shapes (the j's dot apart), "DejaVu" on the credits badge 7.
+TEST(PictureArt, TheLogosShowTheirWholeNames)
+{
+    const CatalogueEntry* company = FindEntry(*FindTable("comp_l"), "comp_logo");
+    ASSERT_NE(company, nullptr);
+    const Canvas logo = PaintImage(*company);
+    EXPECT_EQ(LetterShapes(logo, 0, 0, logo.mWidth, logo.mHeight), 13);
+    const Canvas badge = PaintImage(Entry("brask"));
+    EXPECT_EQ(LetterShapes(badge, 0, 0, badge.mWidth, badge.mHeight), 7);
+}
+
+// Every text lettered on a picture of the catalogue lies whole in its box,
+// measured as the data-set check measures it.
+TEST(PictureArt, EveryLetteredTextLiesInItsBox)
+{
+    int texts = 0;
+    for (const LayoutTable& table : Catalogue())
+        for (const CatalogueEntry& e : table.mEntries)
+            if (e.mText != nullptr && e.HasImage()) {
+                ++texts;
+                EXPECT_TRUE(PictureTextProblems(e).empty()) << table.mName << "/" << e.mKey << ": "
+                                                            << PictureTextProblems(e).front();
+            }
+    EXPECT_EQ(texts, 12);
+}
+
+// A text too long for its picture even at the smallest size is named by
+// the check, with its box and what leaves it.
+TEST(PictureArt, TheCheckNamesATextThatCannotFitItsPicture)
+{
+    const CatalogueEntry small = Sheet("tiny", 0, 150, 0, 24, "data/images/tiny", 3, Art::BUTTON, 0,
+        "Far too many words for so small a button");
+    const std::vector<std::string> problems = PictureTextProblems(small);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].rfind("tiny cel 0: \"Far too many words for so small a button\" leaves its 44 x 24 box at 8 "
+                                "pixels (",
+                  0),
+        0u)
+        << problems[0];
+    const CatalogueEntry fits = Sheet("fits", 0, 450, 0, 24, "data/images/fits", 3, Art::BUTTON, 0, "Fits");
+    EXPECT_TRUE(PictureTextProblems(fits).empty());
 }
