@@ -7,10 +7,11 @@
 #include "framework/diagnostics/CrashSymbols.h"
 #include "framework/diagnostics/MemoryRegions.h"
 
+#include "platform/Threads.h"
+
 #include <atomic>
 #include <csignal>
 #include <exception>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -24,6 +25,7 @@ constexpr size_t kAltStackSize = 256 * 1024;
 
 alignas(16) char gAltStack[kAltStackSize];
 stack_t gPreviousAltStack;
+
 struct sigaction gPreviousActions[kSignalCount];
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gInstalled = false;
@@ -31,21 +33,19 @@ bool gInstalled = false;
 std::atomic<long> gCrashThread { 0 };
 MemoryRegions gFaultMemory;
 
-long CurrentThreadId()
-{
-    return syscall(SYS_gettid);
-}
-
 // One crash at a time: another thread that faults meanwhile waits for the
-// process to end; a fault inside the handler ends the process at once.
+// process to end. A fault inside the handler ends the walk of the stack it
+// happened in, or else the process, at once.
 void EnterCrash(int signal)
 {
-    const long self = CurrentThreadId();
+    const long self = static_cast<long>(CurrentThreadId());
     long expected = 0;
     if (gCrashThread.compare_exchange_strong(expected, self))
         return;
-    if (expected == self)
+    if (expected == self) {
+        LeaveFaultedStackWalk();
         _exit(128 + signal);
+    }
     for (;;)
         pause();
 }
@@ -71,6 +71,7 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context)
     CrashException exception;
     exception.mRegisters = RegistersOfContext(context);
     exception.mAddress = exception.mRegisters.mRip;
+    exception.mContext = context;
     bool stackGuard = false;
     // Only a fault the system raised carries a fault address.
     if (signal == SIGSEGV && info != nullptr && info->si_code > 0 && gFaultMemory.TakeSnapshot())

@@ -2,9 +2,14 @@
 
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -17,11 +22,12 @@ extern "C" const char* __asan_default_options()
 
 namespace KolviCrashTest {
 
-ChildResult RunChild(const std::string& folder, const std::function<void()>& body)
+ChildResult RunChild(const std::string& folder, const std::function<void()>& body, int limitSeconds)
 {
     ChildResult result;
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         if (chdir(folder.c_str()) != 0)
             _exit(90);
         // Whatever happens, the child never returns into the test runner.
@@ -32,8 +38,27 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
         }
         _exit(91);
     }
+    if (pid < 0)
+        return result;
+    setpgid(pid, pid); // whichever of the two comes first
+    // The child is only looked at until it is reaped: its id, and so its
+    // group's, cannot pass to another process meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    for (;;) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+            || info.si_pid == pid)
+            break;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            result.mTimedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Whatever the child started goes with it.
+    kill(-pid, SIGKILL);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return result;
     result.mSignaled = WIFSIGNALED(status);
     result.mSignal = result.mSignaled ? WTERMSIG(status) : 0;
@@ -122,6 +147,18 @@ __attribute__((noipa)) void Throw()
 void ThrowPastNoexcept() noexcept
 {
     Throw();
+}
+
+__attribute__((noipa)) void CallThroughPointer(uintptr_t address)
+{
+    reinterpret_cast<void (*)()>(address)();
+    // Keeps the call a call, with its return address on the stack.
+    asm volatile("" ::: "memory");
+}
+
+__attribute__((noipa)) size_t MeasureStringAt(uintptr_t address)
+{
+    return std::strlen(reinterpret_cast<const char*>(address));
 }
 
 } // namespace KolviCrashTest

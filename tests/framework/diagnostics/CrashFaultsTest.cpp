@@ -1,0 +1,162 @@
+// Faults the crash handler met badly once: a call into memory without code,
+// a hostile symbol map and frames of other modules. Each runs in a forked
+// child with the real handler.
+
+#include "framework/diagnostics/CrashHandler.h"
+#include "framework/diagnostics/CrashReport.h"
+#include "platform/Threads.h"
+
+#include "CrashTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+using namespace Kolvi;
+using namespace KolviCrashTest;
+using KolviTest::ReadFileBytes;
+using KolviTest::TempDir;
+
+namespace {
+
+// Below the lowest address the system maps anything at.
+constexpr uintptr_t kUnmapped = 0x1000;
+// Readable, writable, never executable.
+char gNoCode[64];
+
+// The child's start: the handler installed, no crash window.
+void InstallWithoutWindow()
+{
+    gShowCrashWindow = false;
+    InstallCrashHandler();
+}
+
+// Runs crash on a worker thread of the program's own, or on this one.
+void RunOn(bool worker, const std::function<void()>& crash)
+{
+    if (!worker) {
+        crash();
+        return;
+    }
+    Thread thread;
+    thread.Start("worker", crash);
+    thread.Join();
+}
+
+std::string Hex(uintptr_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%08llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The index of the first line holding text, or lines.size().
+size_t FindLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(text) != std::string::npos)
+            return i;
+    }
+    return lines.size();
+}
+
+} // namespace
+
+TEST(CrashFaults, CallIntoMemoryWithoutCodeIsReportedWithItsCaller)
+{
+    struct Case {
+        const char* mWhat;
+        uintptr_t mAddress;
+        bool mWorker;
+    };
+    const Case cases[] = {
+        { "unmapped, main thread", kUnmapped, false },
+        { "unmapped, worker", kUnmapped, true },
+        { "data, main thread", reinterpret_cast<uintptr_t>(gNoCode), false },
+        { "data, worker", reinterpret_cast<uintptr_t>(gNoCode), true },
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        const ChildResult result = RunChild(folder.Path(), [&] {
+            InstallWithoutWindow();
+            RunOn(c.mWorker, [&] { CallThroughPointer(c.mAddress); });
+        });
+        EXPECT_EQ(result.mSignal, SIGSEGV) << c.mWhat;
+        const std::vector<std::string> lines = ReportLines(result.mCrashText);
+        ASSERT_GT(lines.size(), 6u) << c.mWhat << ": " << result.mCrashText;
+        EXPECT_EQ(
+            lines[0].rfind("Exception: Access Violation (code 0xc0000005) at address " + Hex(c.mAddress), 0),
+            0u)
+            << lines[0];
+        // The faulting address is the first frame, its caller the next.
+        EXPECT_TRUE(MatchesShape(lines[4], "% " + Hex(c.mAddress) + " *")) << c.mWhat << ": " << lines[4];
+        EXPECT_EQ(lines[5].rfind("Params: ", 0), 0u) << lines[5];
+        EXPECT_EQ(FindLine(lines, "KolviCrashTest::CallThroughPointer(unsigned long)+"), 7u)
+            << c.mWhat << ": " << result.mCrashText;
+        EXPECT_LT(FindLine(lines, "RIP:" + std::string(16 - Hex(c.mAddress).size(), '0') + Hex(c.mAddress)),
+            lines.size())
+            << result.mCrashText;
+    }
+}
+
+TEST(CrashFaults, MapNamesHoldingAddressesAreNotRewrittenAgain)
+{
+    // Every section's symbol is named by an address that falls into the
+    // first one: rewritten again and again, a report would never end.
+    std::string map;
+    for (int section = 1; section <= 64; ++section) {
+        char line[128];
+        std::snprintf(line, sizeof(line), " %04X:00000000       Loop0001:00000000 f x.o\n", section);
+        map += line;
+    }
+    TempDir folder;
+    folder.Write("program.map", map);
+    const ChildResult result = RunChild(
+        folder.Path(),
+        [] {
+            InstallWithoutWindow();
+            WriteThroughPointer(nullptr);
+        },
+        30);
+    EXPECT_FALSE(result.mTimedOut);
+    EXPECT_EQ(result.mSignal, SIGSEGV);
+    const std::vector<std::string> lines = ReportLines(result.mCrashText);
+    ASSERT_GT(lines.size(), 3u) << result.mCrashText;
+    EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: Loop0001:00000000+0x%")) << lines[2];
+}
+
+TEST(CrashFaults, OtherModulesAreNamedByModuleAndOffsetNotFromTheProgramsMap)
+{
+    const std::string map = ReadFileBytes(ProgramMapPath());
+    ASSERT_FALSE(map.empty());
+    TempDir folder;
+    folder.Write("program.map", map);
+    const ChildResult result = RunChild(folder.Path(), [] {
+        InstallWithoutWindow();
+        MeasureStringAt(kUnmapped);
+    });
+    EXPECT_EQ(result.mSignal, SIGSEGV);
+    const std::vector<std::string> lines = ReportLines(result.mCrashText);
+    ASSERT_GT(lines.size(), 6u) << result.mCrashText;
+    // The fault lies in the C library (or a sanitizer's stand-in for it).
+    ASSERT_EQ(lines[1].rfind("Module: ", 0), 0u);
+    const std::string module = lines[1].substr(8);
+    EXPECT_NE(module.find(".so"), std::string::npos) << lines[1];
+    EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: " + module + "+0x%")) << lines[2];
+    int moduleFrames = 0;
+    bool callerNamed = false;
+    for (const std::string& line : lines) {
+        if (MatchesShape(line, "*####:######## *.so*"))
+            ADD_FAILURE() << "a frame of another module as section:offset: " << line;
+        if (MatchesShape(line, "% % *.so*+0x%"))
+            ++moduleFrames;
+        callerNamed = callerNamed
+            || line.find("KolviCrashTest::MeasureStringAt(unsigned long)+") != std::string::npos;
+    }
+    EXPECT_GE(moduleFrames, 1) << result.mCrashText;
+    EXPECT_TRUE(callerNamed) << result.mCrashText;
+}
