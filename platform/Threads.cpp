@@ -2,15 +2,68 @@
 
 #include "platform/Win32Codes.h"
 
+#include <atomic>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Kolvi {
 
+namespace {
+
+std::atomic<void (*)()> gEnterHook { nullptr };
+std::atomic<void (*)()> gLeaveHook { nullptr };
+
+// The hooks a thread entered with: the leave hook that belongs to them runs
+// when it leaves, whatever the hooks are by then.
+struct ThreadEntry {
+    bool mEntered = false;
+    void (*mLeave)() = nullptr;
+
+    void Enter()
+    {
+        if (mEntered)
+            return;
+        mEntered = true;
+        void (*enter)() = gEnterHook.load();
+        if (enter != nullptr) {
+            mLeave = gLeaveHook.load();
+            enter();
+        }
+    }
+
+    void Leave()
+    {
+        if (!mEntered)
+            return;
+        mEntered = false;
+        void (*leave)() = mLeave;
+        mLeave = nullptr;
+        if (leave != nullptr)
+            leave();
+    }
+
+    ~ThreadEntry() { Leave(); }
+};
+
+thread_local ThreadEntry tEntry;
+
+} // namespace
+
 uint32_t CurrentThreadId()
 {
     return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+void SetThreadHooks(const ThreadHooks& hooks)
+{
+    gEnterHook = hooks.mEnter;
+    gLeaveHook = hooks.mLeave;
+}
+
+void AdoptCurrentThread()
+{
+    tEntry.Enter();
 }
 
 void Thread::Start(const std::string& name, std::function<void()> body)
@@ -19,7 +72,9 @@ void Thread::Start(const std::string& name, std::function<void()> body)
     mThread = std::thread([name, body = std::move(body)]() {
         // Linux allows 15 characters plus the terminator.
         pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+        tEntry.Enter();
         body();
+        tEntry.Leave();
     });
 }
 

@@ -16,7 +16,23 @@ using RecursiveLock = std::recursive_mutex;
 // The system's id of the calling thread (shown as "%X" in crash reports).
 uint32_t CurrentThreadId();
 
-// A worker thread; joined by Join or by the destructor.
+// What every thread of the program runs first and last, on itself: the crash
+// handler gives each thread a signal stack of its own there. A leave hook
+// runs only where its enter hook ran.
+struct ThreadHooks {
+    void (*mEnter)() = nullptr;
+    void (*mLeave)() = nullptr;
+};
+void SetThreadHooks(const ThreadHooks& hooks);
+
+// For code that a library runs on a thread of its own (the sound output's
+// callback): runs the enter hook the first time the thread calls it, and the
+// leave hook when the thread ends. Threads started through Thread are taken
+// in already.
+void AdoptCurrentThread();
+
+// A worker thread; joined by Join or by the destructor. Every thread the
+// program starts is one of these, so that none misses the thread hooks.
 class Thread {
 public:
     Thread() = default;
@@ -24,7 +40,8 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts body on a new thread with a short name for debuggers.
+    // Starts body on a new thread with a short name for debuggers; the
+    // thread hooks run before and after it.
     void Start(const std::string& name, std::function<void()> body);
     void Join();
     bool IsStarted() const { return mThread.joinable(); }

@@ -1,6 +1,7 @@
 // Faults the crash handler met badly once: a call into memory without code,
-// a hostile symbol map and frames of other modules. Each runs in a forked
-// child with the real handler.
+// a stack overflow off the installing thread, a hostile symbol map and
+// frames of other modules. Each runs in a forked child with the real
+// handler.
 
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/CrashReport.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 using namespace Kolvi;
@@ -45,6 +47,15 @@ void RunOn(bool worker, const std::function<void()>& crash)
     Thread thread;
     thread.Start("worker", crash);
     thread.Join();
+}
+
+__attribute__((noinline)) int Overflow(int depth)
+{
+    volatile char block[4096];
+    block[0] = static_cast<char>(depth);
+    if (depth < 0)
+        return 0;
+    return Overflow(depth + 1) + block[0];
 }
 
 std::string Hex(uintptr_t value)
@@ -100,6 +111,36 @@ TEST(CrashFaults, CallIntoMemoryWithoutCodeIsReportedWithItsCaller)
         EXPECT_LT(FindLine(lines, "RIP:" + std::string(16 - Hex(c.mAddress).size(), '0') + Hex(c.mAddress)),
             lines.size())
             << result.mCrashText;
+    }
+}
+
+TEST(CrashFaults, StackOverflowOfAnyThreadIsReported)
+{
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mRun;
+    };
+    const Case cases[] = {
+        { "a thread of the program's own", [] { RunOn(true, [] { Overflow(0); }); } },
+        // As the sound output's thread, which a library starts.
+        { "a thread taken in",
+            [] {
+                std::thread thread([] {
+                    AdoptCurrentThread();
+                    Overflow(0);
+                });
+                thread.join();
+            } },
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        const ChildResult result = RunChild(folder.Path(), [&] {
+            InstallWithoutWindow();
+            c.mRun();
+        });
+        EXPECT_EQ(result.mSignal, SIGSEGV) << c.mWhat;
+        EXPECT_EQ(result.mCrashText.rfind("Exception: Stack Overflow (code 0xc00000fd) at address ", 0), 0u)
+            << c.mWhat << ": " << result.mCrashText;
     }
 }
 
