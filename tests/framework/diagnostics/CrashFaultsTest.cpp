@@ -1,11 +1,14 @@
 // Faults the crash handler met badly once: a call into memory without code,
-// a stack overflow off the installing thread, a hostile symbol map and
-// frames of other modules. Each runs in a forked child with the real
-// handler.
+// a stack overflow off the installing thread, a display that does not
+// answer, a hostile symbol map and frames of other modules. Each runs in a
+// forked child with the real handler.
 
+#include "framework/diagnostics/CrashHandOver.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/CrashReport.h"
 #include "platform/Threads.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/posix/PosixProgramSpawner.h"
 
 #include "CrashTestSupport.h"
 #include "support/TempDir.h"
@@ -14,7 +17,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +81,105 @@ size_t FindLine(const std::vector<std::string>& lines, const std::string& text)
     }
     return lines.size();
 }
+
+// The fake platform, except that other programs really start: a crash hands
+// over to this test program's own crash-window mode.
+class SpawningPlatform : public FakePlatform {
+public:
+    SpawningPlatform() { mSpawner = std::make_unique<PosixProgramSpawner>(); }
+};
+
+// A child that crashes with crash windows wanted on the X display number
+// given, as a user's program would: no video driver named.
+void CrashWithWindowsOn(int display, int startLimitMs)
+{
+    static SpawningPlatform platform;
+    InstallPlatform(&platform);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    gShowCrashWindow = true;
+    SetCrashDisplayOverride(-1);
+    SetCrashWindowStartLimit(startLimitMs);
+    InstallCrashHandler();
+    WriteThroughPointer(nullptr);
+}
+
+// The name of an X display's socket in the abstract namespace, which the X
+// library tries first.
+sockaddr_un DisplaySocketAddress(int display, socklen_t& length)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(display);
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return address;
+}
+
+// Whether nothing serves the display number, by either socket name.
+bool DisplayIsFree(int display)
+{
+    struct stat info;
+    if (stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &info) == 0)
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un address = DisplaySocketAddress(display, length);
+    const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    return !answered;
+}
+
+int FreeDisplayNumber()
+{
+    for (int display = 4242; display < 4342; ++display) {
+        if (DisplayIsFree(display))
+            return display;
+    }
+    return -1;
+}
+
+// An X display that takes connections and never answers them: the X
+// library waits for its greeting for ever.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        for (int display = 4342; display < 4442 && mDisplay < 0; ++display) {
+            if (!DisplayIsFree(display))
+                continue;
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            socklen_t length = 0;
+            const sockaddr_un address = DisplaySocketAddress(display, length);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0) {
+                mFd = fd;
+                mDisplay = display;
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    int Display() const { return mDisplay; }
+    // Whether anyone connected (and went again) since it opened.
+    bool WasConnected() const
+    {
+        const int peer = accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0)
+            return false;
+        close(peer);
+        return true;
+    }
+
+private:
+    int mFd = -1;
+    int mDisplay = -1;
+};
 
 } // namespace
 
@@ -142,6 +248,34 @@ TEST(CrashFaults, StackOverflowOfAnyThreadIsReported)
         EXPECT_EQ(result.mCrashText.rfind("Exception: Stack Overflow (code 0xc00000fd) at address ", 0), 0u)
             << c.mWhat << ": " << result.mCrashText;
     }
+}
+
+TEST(CrashFaults, CrashWindowsWithoutAnAnsweringDisplayEndAtOnce)
+{
+    const int display = FreeDisplayNumber();
+    ASSERT_GE(display, 0);
+    TempDir folder;
+    // Far beyond the child's own bound: only the crash windows' end can end
+    // it in time.
+    const ChildResult result = RunChild(
+        folder.Path(), [&] { CrashWithWindowsOn(display, 600 * 1000); }, 30);
+    EXPECT_FALSE(result.mTimedOut);
+    EXPECT_EQ(result.mSignal, SIGSEGV);
+    EXPECT_EQ(result.mCrashText.rfind("Exception: Access Violation", 0), 0u) << result.mCrashText;
+}
+
+TEST(CrashFaults, CrashWindowsThatNeverShowAreEndedAfterTheStartLimit)
+{
+    SilentDisplay display;
+    ASSERT_GE(display.Display(), 0);
+    TempDir folder;
+    const ChildResult result = RunChild(
+        folder.Path(), [&] { CrashWithWindowsOn(display.Display(), 1000); }, 30);
+    EXPECT_FALSE(result.mTimedOut);
+    EXPECT_EQ(result.mSignal, SIGSEGV);
+    EXPECT_EQ(result.mCrashText.rfind("Exception: Access Violation", 0), 0u) << result.mCrashText;
+    // The crash windows did wait on the display.
+    EXPECT_TRUE(display.WasConnected());
 }
 
 TEST(CrashFaults, MapNamesHoldingAddressesAreNotRewrittenAgain)

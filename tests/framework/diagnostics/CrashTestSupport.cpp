@@ -1,6 +1,11 @@
 #include "CrashTestSupport.h"
 
+#include "framework/diagnostics/CrashHandOver.h"
+#include "framework/diagnostics/CrashWindowMode.h"
+#include "framework/diagnostics/CrashWindows.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -19,6 +24,55 @@ extern "C" const char* __asan_default_options()
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
            "allow_user_segv_handler=1";
 }
+
+namespace {
+
+// Whether the environment this program started with named a video driver;
+// read before the test main sets its own.
+const bool gVideoDriverGiven = std::getenv("SDL_VIDEODRIVER") != nullptr;
+
+std::vector<std::string> CommandLine()
+{
+    const std::string bytes = KolviTest::ReadFileBytes("/proc/self/cmdline");
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\0', start);
+        args.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return args;
+}
+
+// This program started by a crash hand-over ("--crash-window <folder>") runs
+// the real crash windows and nothing else, as the game does: once every
+// static object exists, before any test and before the test runner prints.
+class CrashWindowMode : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        std::vector<std::string> args = CommandLine();
+        if (args.size() < 2 || args[1] != Kolvi::kCrashWindowOption)
+            return;
+        // The test main holds SDL to its dummy driver; the program would not.
+        if (!gVideoDriverGiven)
+            unsetenv("SDL_VIDEODRIVER");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
+        std::_Exit(Kolvi::RunCrashWindowMode(static_cast<int>(args.size()), argv.data()));
+    }
+};
+
+const bool gCrashWindowModeListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CrashWindowMode);
+    return true;
+}();
+
+} // namespace
 
 namespace KolviCrashTest {
 
