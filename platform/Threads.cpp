@@ -2,8 +2,11 @@
 
 #include "platform/Win32Codes.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +16,10 @@ namespace {
 
 std::atomic<void (*)()> gEnterHook { nullptr };
 std::atomic<void (*)()> gLeaveHook { nullptr };
+
+// Nice steps per priority level below normal.
+constexpr int kNicePerLevel = 5;
+constexpr int kLowestNice = 19;
 
 // The hooks a thread entered with: the leave hook that belongs to them runs
 // when it leaves, whatever the hooks are by then.
@@ -47,6 +54,32 @@ struct ThreadEntry {
 };
 
 thread_local ThreadEntry tEntry;
+
+// The nice value the process started with: levels count from there.
+int StartNice()
+{
+    static const int nice = [] {
+        errno = 0;
+        const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+        return errno == 0 ? value : 0;
+    }();
+    return nice;
+}
+
+// Lowers the calling thread to the nice value of a level below normal; a
+// thread already as low or lower stays as it is.
+void LowerCurrentThread(int priority)
+{
+    const long long levels = static_cast<long long>(THREAD_PRIORITY_NORMAL) - priority;
+    const int wanted
+        = static_cast<int>(std::min<long long>(kLowestNice, StartNice() + levels * kNicePerLevel));
+    // On Linux the nice value belongs to the thread, named by its own id.
+    const auto self = static_cast<id_t>(CurrentThreadId());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && now < wanted)
+        setpriority(PRIO_PROCESS, self, wanted);
+}
 
 } // namespace
 
@@ -91,6 +124,8 @@ void Thread::Join()
 void ThreadPriorities::SetCurrentThreadPriority(int priority)
 {
     const uint32_t id = CurrentThreadId();
+    if (mApplied.load() && priority < THREAD_PRIORITY_NORMAL)
+        LowerCurrentThread(priority);
     std::lock_guard<std::mutex> lock(mMutex);
     mPriorities[id] = priority;
     if (mChanges.size() < 4096)

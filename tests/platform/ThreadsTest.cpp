@@ -1,5 +1,8 @@
 #include "platform/Threads.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/posix/FileSettingsStore.h"
 
 #include "EnvironmentOverride.h"
@@ -7,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace Kolvi;
@@ -62,6 +68,13 @@ struct RecordingHooks {
         return gHookCalls;
     }
 };
+
+int NiceOf(uint32_t thread)
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    return errno == 0 ? nice : -100;
+}
 
 } // namespace
 
@@ -124,4 +137,38 @@ TEST(ThreadHooks, TheSoundOutputsThreadIsTakenIn)
     device->Release();
     system.reset();
     EXPECT_EQ(RecordingHooks::CallsOf("SDLAudio"), "+-");
+}
+
+TEST(ThreadPriorities, OnlyLevelsBelowNormalAreAppliedAndOnlyByTheSystemBackEnd)
+{
+    std::unique_ptr<Platform> system = CreateSystemPlatform();
+    FakePlatform fake;
+    // Each on a thread of its own: a thread's nice value cannot come back.
+    struct Step {
+        int mPriority;
+        int mNiceSteps; // above where the thread started
+    };
+    const std::vector<Step> steps = {
+        { THREAD_PRIORITY_ABOVE_NORMAL, 0 }, { THREAD_PRIORITY_BELOW_NORMAL, 5 },
+        { THREAD_PRIORITY_NORMAL, 5 }, // cannot go back up
+        { THREAD_PRIORITY_HIGHEST, 5 }, { THREAD_PRIORITY_LOWEST, 10 },
+        { THREAD_PRIORITY_BELOW_NORMAL, 10 }, // no higher than it is
+    };
+    for (Platform* platform : { system.get(), static_cast<Platform*>(&fake) }) {
+        const bool applied = platform == system.get();
+        ThreadPriorities& priorities = platform->GetThreadPriorities();
+        std::thread thread([&] {
+            const uint32_t self = CurrentThreadId();
+            const int start = NiceOf(self);
+            ASSERT_GE(start, -20);
+            for (const Step& step : steps) {
+                priorities.SetCurrentThreadPriority(step.mPriority);
+                EXPECT_EQ(priorities.GetThreadPriority(self), step.mPriority);
+                const int expected = applied ? std::min(19, start + step.mNiceSteps) : start;
+                EXPECT_EQ(NiceOf(self), expected)
+                    << "level " << step.mPriority << (applied ? " applied" : "");
+            }
+        });
+        thread.join();
+    }
 }
