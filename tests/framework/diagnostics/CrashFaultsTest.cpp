@@ -82,6 +82,19 @@ size_t FindLine(const std::vector<std::string>& lines, const std::string& text)
     return lines.size();
 }
 
+// A symbol map with one symbol, name, at the start of each of the first 64
+// sections.
+std::string SectionStartsMap(const std::string& name)
+{
+    std::string map;
+    for (int section = 1; section <= 64; ++section) {
+        char address[32];
+        std::snprintf(address, sizeof(address), " %04X:00000000", section);
+        map += std::string(address) + std::string(21 - std::strlen(address), ' ') + name + " f x.o\n";
+    }
+    return map;
+}
+
 // The fake platform, except that other programs really start: a crash hands
 // over to this test program's own crash-window mode.
 class SpawningPlatform : public FakePlatform {
@@ -282,14 +295,8 @@ TEST(CrashFaults, MapNamesHoldingAddressesAreNotRewrittenAgain)
 {
     // Every section's symbol is named by an address that falls into the
     // first one: rewritten again and again, a report would never end.
-    std::string map;
-    for (int section = 1; section <= 64; ++section) {
-        char line[128];
-        std::snprintf(line, sizeof(line), " %04X:00000000       Loop0001:00000000 f x.o\n", section);
-        map += line;
-    }
     TempDir folder;
-    folder.Write("program.map", map);
+    folder.Write("program.map", SectionStartsMap("Loop0001:00000000"));
     const ChildResult result = RunChild(
         folder.Path(),
         [] {
@@ -306,10 +313,10 @@ TEST(CrashFaults, MapNamesHoldingAddressesAreNotRewrittenAgain)
 
 TEST(CrashFaults, OtherModulesAreNamedByModuleAndOffsetNotFromTheProgramsMap)
 {
-    const std::string map = ReadFileBytes(ProgramMapPath());
-    ASSERT_FALSE(map.empty());
+    // A map with a symbol at the start of every section: whatever address
+    // of another module it were asked about would come out under that name.
     TempDir folder;
-    folder.Write("program.map", map);
+    folder.Write("program.map", SectionStartsMap("NotThisModule"));
     const ChildResult result = RunChild(folder.Path(), [] {
         InstallWithoutWindow();
         MeasureStringAt(kUnmapped);
@@ -325,7 +332,7 @@ TEST(CrashFaults, OtherModulesAreNamedByModuleAndOffsetNotFromTheProgramsMap)
     int moduleFrames = 0;
     bool callerNamed = false;
     for (const std::string& line : lines) {
-        if (MatchesShape(line, "*####:######## *.so*"))
+        if (MatchesShape(line, "*####:######## *.so*") || line.find("NotThisModule") != std::string::npos)
             ADD_FAILURE() << "a frame of another module as section:offset: " << line;
         if (MatchesShape(line, "% % *.so*+0x%"))
             ++moduleFrames;
