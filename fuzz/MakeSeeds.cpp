@@ -4,6 +4,7 @@
 #include "ImageFixtures.h"
 #include "audiofiles/AudioFiles.h"
 #include "framework/app/DemoFileFormat.h"
+#include "framework/diagnostics/CrashWindowInputs.h"
 #include "framework/imagefiles/ImageLib.h"
 #include "game/foundation/GameIds.h"
 #include "game/play/Game.h"
@@ -17,10 +18,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,7 +106,58 @@ void WriteDemoSeeds(const std::filesystem::path& folder)
     recorder.RecordMessage({ 0, WM_CLOSE, 0, 0 }, true, false);
     const std::vector<uint8_t> file = BuildDemoFile(7, "", { { "Boss", 50 }, { "End", 90 } }, 90, recorder.mBuffer);
     WriteBytes(folder / "whole.dmo", std::string(file.begin(), file.end()));
-    WriteBytes(folder / "cut.dmo", std::string(file.begin(), file.begin() + static_cast<long>(file.size()) - 9));
+    WriteBytes(
+        folder / "cut.dmo", std::string(file.begin(), file.begin() + static_cast<long>(file.size()) - 9));
+}
+
+// Seeds of the symbol-map fuzzer: a map with symbols (one named by an address
+// it resolves itself) and a line block, then a zero byte and a report; and
+// the map alone.
+void WriteMapFileSeeds(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::string map
+        = " 0001:00000010       _Foo       00401010 f   foo.obj\n"
+          " 0001:00000040       ?Bar@@YAXXZ 00401040 f   foo.obj\n"
+          " 0002:00000000       Loop0002:00000000 00402000 f   foo.obj\n"
+          "Line numbers for foo.obj(c:\\src\\foo.src) segment .text\n\n"
+          "    12 0001:00000010    13 0001:00000014    14 0001:00000018    15 0001:0000001c\n";
+    WriteBytes(folder / "map.txt", map);
+    WriteBytes(folder / "map-report.txt",
+        map + std::string(1, '\0') + "Logical Address: 0001:00000019\r\n0 0 0002:00000004 vorns\r\n");
+}
+
+// Seeds of the crash-window fuzzer: the files of a hand-over in the order of
+// their names, each ended by a zero byte.
+void WriteCrashWindowSeeds(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    Kolvi::CrashWindowInputs inputs;
+    inputs.mTitle = "Exception at 0001:00000019";
+    inputs.mReport = "Exception: Access Violation\r\nLogical Address: _Foo+0x9\r\n";
+    inputs.mClipboardText = "Exception: Access Violation\r\nLogical Address: 0001:00000019\r\n";
+    inputs.mReportHost = "reports.example";
+    inputs.mHasApp = true;
+    inputs.mProductName = "Vorns";
+    inputs.mProductVersion = "0.1.0";
+    inputs.mFields = { { "level", "2:5" }, { "", "" } };
+    inputs.mDemoFile = "crash.dmo";
+    inputs.mUploadDemo = true;
+    const std::filesystem::path handOver = folder / "hand-over";
+    std::filesystem::create_directories(handOver);
+    if (!Kolvi::WriteCrashWindowInputs(handOver.string(), inputs))
+        std::abort();
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(handOver))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string seed;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        seed += std::string(std::istreambuf_iterator<char>(in), {}) + '\0';
+    }
+    std::filesystem::remove_all(handOver);
+    WriteBytes(folder / "hand-over.bin", seed);
 }
 
 // Seeds of the saved-game fuzzer: real saves of each mode's fixture level
@@ -238,5 +294,7 @@ int main(int argc, char** argv)
     WriteGameFileSeeds(root / "gamefiles");
     WriteDemoSeeds(root / "demo");
     WriteSavedGameSeeds(root / "savedgame");
+    WriteMapFileSeeds(root / "mapfile");
+    WriteCrashWindowSeeds(root / "crashwindow");
     return 0;
 }

@@ -16,6 +16,17 @@ public:
     // started, its output file could not be made or it died by a signal.
     // Allocates nothing: a crash handler may call it.
     virtual int SpawnAndWait(const char* const* argv, const char* outputPath) = 0;
+
+    // The same for a program that tells it is up by creating the file
+    // readyPath: the wait for it is bounded until then, and one that has
+    // neither done so nor ended within limitMs is killed (-1). Allocates
+    // nothing. Without a system behind it, the wait is SpawnAndWait's.
+    virtual int SpawnAndWaitForReady(const char* const* argv, const char* readyPath, int limitMs)
+    {
+        (void)readyPath;
+        (void)limitMs;
+        return SpawnAndWait(argv, nullptr);
+    }
 };
 
 } // namespace Kolvi

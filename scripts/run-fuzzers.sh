@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
-# the resource manifest, sounds, MP3, game files, saved games) with clang (ASan + UBSan) in
-# build-fuzz/ and runs each for a bounded time. Any crash, leak, sanitizer report or timeout
+# the resource manifest, sounds, MP3, tracked modules, game files, saved games, demos, the symbol
+# map, the crash-window inputs) with clang (ASan + UBSan) in build-fuzz/ and runs each for a
+# bounded time. Any crash, leak, sanitizer report or timeout
 # fails the script. Each target runs 30 s, or 20 s on a machine of fewer than four cores (the
 # targets share the cores); KOLVI_FUZZ_SECONDS overrides it.
 set -euo pipefail

@@ -2,6 +2,9 @@
 
 #include "framework/diagnostics/CrashSymbols.h"
 
+#include <csetjmp>
+#include <csignal>
+#include <ucontext.h>
 #include <unwind.h>
 
 namespace Kolvi {
@@ -18,15 +21,29 @@ __attribute__((no_sanitize_address)) uint64_t ReadStackWord(uint64_t address)
     return *reinterpret_cast<const volatile uint64_t*>(address);
 }
 
-void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_t pc, const char* separator)
+// Where a frame's code lies: "section:offset module" in the program's own
+// file (the form its symbol map resolves), "module+0xoffset" in any other
+// module, and "0000:00000000 " in none.
+void AppendCodePlace(CrashText& out, uint64_t pc)
 {
     char module[kModuleNameSize] = {};
+    uint64_t moduleOffset = 0;
+    if (!IsProgramAddress(pc) && GetModuleOffset(pc, module, sizeof(module), moduleOffset)) {
+        out.AppendFormat("%s+0x%llX\r\n", module, static_cast<unsigned long long>(moduleOffset));
+        return;
+    }
     int section = 0;
     int offset = 0;
     GetLogicalAddress(pc, module, sizeof(module), section, offset);
-    out.AppendFormat("%08llX%s%08llX%s%04X:%08X %s\r\n", static_cast<unsigned long long>(first), separator,
-        static_cast<unsigned long long>(second), separator, static_cast<unsigned>(section),
-        static_cast<unsigned>(offset), FileNameOf(module));
+    out.AppendFormat("%04X:%08X %s\r\n", static_cast<unsigned>(section), static_cast<unsigned>(offset),
+        FileNameOf(module));
+}
+
+void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_t pc, const char* separator)
+{
+    out.AppendFormat("%08llX%s%08llX%s", static_cast<unsigned long long>(first), separator,
+        static_cast<unsigned long long>(second), separator);
+    AppendCodePlace(out, pc);
 }
 
 constexpr int kMaxFrames = 512;
@@ -55,15 +72,29 @@ _Unwind_Reason_Code WalkStep(_Unwind_Context* context, void* arg)
     return _URC_NO_REASON;
 }
 
-void AppendFrame(CrashText& out, uint64_t pc, uint64_t frame, uint64_t callerStack, const MemoryRegions& memory)
+// One frame's block. A frame whose program counter holds no code is given by
+// its place alone: the nearest function name would only mislead.
+void AppendFrame(CrashText& out, uint64_t pc, uint64_t frame, uint64_t callerStack,
+    const MemoryRegions& memory, bool isCode = true)
 {
     char name[512];
     uint64_t displacement = 0;
-    if (FindSymbolName(pc, name, sizeof(name), displacement)) {
-        out.AppendFormat("%08llX %08llX %s+%llX\r\n", static_cast<unsigned long long>(frame),
-            static_cast<unsigned long long>(pc), name, static_cast<unsigned long long>(displacement));
-    } else {
+    if (!isCode) {
         AppendLogicalFrame(out, frame, pc, pc, " ");
+    } else if (IsProgramAddress(pc)) {
+        if (FindSymbolName(pc, name, sizeof(name), displacement))
+            out.AppendFormat("%08llX %08llX %s+%llX\r\n", static_cast<unsigned long long>(frame),
+                static_cast<unsigned long long>(pc), name, static_cast<unsigned long long>(displacement));
+        else
+            AppendLogicalFrame(out, frame, pc, pc, " ");
+    } else {
+        // Another module's frame: the loader's name for it, where it has one,
+        // and always the module and offset.
+        out.AppendFormat(
+            "%08llX %08llX ", static_cast<unsigned long long>(frame), static_cast<unsigned long long>(pc));
+        if (FindExportedSymbol(pc, name, sizeof(name), displacement))
+            out.AppendFormat("%s+%llX ", name, static_cast<unsigned long long>(displacement));
+        AppendCodePlace(out, pc);
     }
     // The words after the return address: where a caller's arguments on the
     // stack would be.
@@ -85,6 +116,69 @@ _Unwind_Reason_Code CountStep(_Unwind_Context*, void* arg)
     return _URC_NO_REASON;
 }
 
+// The unwinder reads what the stack says, however damaged: a fault while it
+// runs comes back here (LeaveFaultedStackWalk) and ends the walk with the
+// frames found so far.
+sigjmp_buf gWalkEscape;
+volatile sig_atomic_t gWalking = 0;
+
+_Unwind_Reason_Code RunUnwinder(Walk& walk)
+{
+    if (sigsetjmp(gWalkEscape, 1) != 0)
+        return _URC_FATAL_PHASE1_ERROR;
+    gWalking = 1;
+    const _Unwind_Reason_Code result = _Unwind_Backtrace(WalkStep, &walk);
+    gWalking = 0;
+    return result;
+}
+
+// A fault at an address that holds no code (a call through a garbage
+// pointer) leaves a frame the unwinder cannot read: it would look at the
+// bytes there. The walk starts at the caller instead, as the call left it:
+// the return address on top of the stack becomes the program counter and the
+// stack pointer moves past it. The unwinder takes the registers from the
+// signal's saved context, so the change is made there and undone after the
+// walk.
+class CallerStart {
+public:
+    bool Apply(void* context, const MemoryRegions& memory)
+    {
+        if (context == nullptr)
+            return false;
+        greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+        const auto stack = static_cast<uint64_t>(registers[REG_RSP]);
+        if (!memory.IsReadable(stack, 8))
+            return false;
+        const uint64_t returnAddress = ReadStackWord(stack);
+        if (!memory.IsReadableCode(returnAddress))
+            return false;
+        mRegisters = registers;
+        mPc = registers[REG_RIP];
+        mStack = registers[REG_RSP];
+        registers[REG_RIP] = static_cast<greg_t>(returnAddress);
+        registers[REG_RSP] = static_cast<greg_t>(stack + 8);
+        mReturnAddress = returnAddress;
+        return true;
+    }
+
+    void Undo()
+    {
+        if (mRegisters == nullptr)
+            return;
+        mRegisters[REG_RIP] = mPc;
+        mRegisters[REG_RSP] = mStack;
+        mRegisters = nullptr;
+    }
+
+    uint64_t ReturnAddress() const { return mReturnAddress; }
+
+private:
+    greg_t* mRegisters = nullptr;
+    greg_t mPc = 0;
+    greg_t mStack = 0;
+    uint64_t mReturnAddress = 0;
+};
+
 } // namespace
 
 void PrepareUnwinder()
@@ -93,25 +187,51 @@ void PrepareUnwinder()
     _Unwind_Backtrace(CountStep, &frames);
 }
 
+void LeaveFaultedStackWalk()
+{
+    if (gWalking == 0)
+        return;
+    gWalking = 0;
+    siglongjmp(gWalkEscape, 1);
+}
+
 void GetImageHlpCallstack(
     const CrashException& exception, int framesToSkip, const MemoryRegions& memory, CrashText& out)
 {
+    const CrashRegisters& registers = exception.mRegisters;
+    // The unwinder never reads at the faulting address: without code there,
+    // the faulting frame is listed by its address alone and the walk starts
+    // at its caller (or the frame-pointer walk takes over).
+    uint64_t startPc = registers.mRip;
+    const bool noCode = exception.mFromSignal && !memory.IsReadableCode(registers.mRip);
+    CallerStart callerStart;
+    if (noCode) {
+        if (!callerStart.Apply(exception.mContext, memory))
+            return;
+        startPc = callerStart.ReturnAddress();
+    }
     Walk& walk = gWalk;
     walk.mCount = 0;
     walk.mFull = false;
-    const _Unwind_Reason_Code result = _Unwind_Backtrace(WalkStep, &walk);
+    const _Unwind_Reason_Code result = RunUnwinder(walk);
+    callerStart.Undo();
     // The handler's own frames come first; the stack begins with the
     // faulting instruction, or, without a signal, with the function whose
     // registers were taken.
-    const CrashRegisters& registers = exception.mRegisters;
     int first = 0;
     while (first < walk.mCount
-        && !(exception.mFromSignal ? walk.mPcs[first] == registers.mRip
+        && !(exception.mFromSignal ? walk.mPcs[first] == startPc
                                    : walk.mStackPointers[first] >= registers.mRsp))
         ++first;
     if (first == walk.mCount)
         return;
-    for (int i = first + framesToSkip; i < walk.mCount; ++i) {
+    int skip = framesToSkip;
+    if (noCode && skip-- <= 0) {
+        // The call pushed the return address: the caller's stack starts past it.
+        const uint64_t callerStack = registers.mRsp + 8;
+        AppendFrame(out, registers.mRip, callerStack - 16, callerStack, memory, false);
+    }
+    for (int i = first + (skip > 0 ? skip : 0); i < walk.mCount; ++i) {
         const uint64_t pc = walk.mPcs[i];
         if (pc == 0)
             return;

@@ -16,12 +16,14 @@ struct CrashRegisters {
 // What a crash hands to the report: the exception code, the address of the
 // faulting instruction and the registers. mFromSignal is false for a report
 // not raised by a signal (an uncaught exception), whose registers were taken
-// where it was noticed.
+// where it was noticed. mContext is the signal's saved context (a
+// ucontext_t), which the stack walk reads; null without one.
 struct CrashException {
     uint32_t mCode = 0;
     uint64_t mAddress = 0;
     CrashRegisters mRegisters;
     bool mFromSignal = true;
+    void* mContext = nullptr;
 };
 
 // The registers of a signal's saved context (a ucontext_t).

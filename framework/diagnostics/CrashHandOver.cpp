@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Kolvi {
 
 namespace {
 
 std::atomic<int> gDisplayOverride { -1 };
+std::atomic<int> gStartLimitMs { 20000 };
 
 bool IsHeadlessDriver(const char* driver)
 {
@@ -55,10 +57,16 @@ bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
     bool started = false;
     if (WriteCrashWindowInputs(folder, inputs)) {
         const char* argv[] = { ProgramFilePath(), kCrashWindowOption, folder, nullptr };
-        started = platform->GetSpawner().SpawnAndWait(argv, nullptr) >= 0;
+        const std::string shown = std::string(folder) + "/" + kCrashWindowShownFile;
+        started = platform->GetSpawner().SpawnAndWaitForReady(argv, shown.c_str(), gStartLimitMs.load()) >= 0;
     }
     RemoveCrashWindowInputs(folder);
     return started;
+}
+
+void SetCrashWindowStartLimit(int milliseconds)
+{
+    gStartLimitMs = milliseconds;
 }
 
 } // namespace Kolvi

@@ -19,7 +19,12 @@ bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, cons
 // Writes the inputs into a fresh private folder, starts this program in its
 // crash-window mode through the platform's spawner (an argument vector, no
 // shell) and waits for it; the folder is removed afterwards. False when
-// nothing could be started.
+// nothing could be started. A crash-window mode whose first window is not up
+// within the start limit (it may hang on a display server that does not
+// answer) is ended, so that the crashed program always ends.
 bool HandOverToCrashWindows(const CrashWindowInputs& inputs);
+
+// The start limit in milliseconds: 20 s unless a test sets another.
+void SetCrashWindowStartLimit(int milliseconds);
 
 } // namespace Kolvi

@@ -7,10 +7,12 @@
 #include "framework/diagnostics/CrashSymbols.h"
 #include "framework/diagnostics/MemoryRegions.h"
 
+#include "platform/Threads.h"
+
 #include <atomic>
 #include <csignal>
 #include <exception>
-#include <sys/syscall.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -24,6 +26,15 @@ constexpr size_t kAltStackSize = 256 * 1024;
 
 alignas(16) char gAltStack[kAltStackSize];
 stack_t gPreviousAltStack;
+
+// The signal stack of every other thread: mapped when the thread starts,
+// with a guard page below it, and given back when it ends.
+struct ThreadSignalStack {
+    void* mMapping = nullptr;
+    size_t mSize = 0;
+    stack_t mPrevious = {};
+};
+thread_local ThreadSignalStack tSignalStack;
 struct sigaction gPreviousActions[kSignalCount];
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gInstalled = false;
@@ -31,21 +42,19 @@ bool gInstalled = false;
 std::atomic<long> gCrashThread { 0 };
 MemoryRegions gFaultMemory;
 
-long CurrentThreadId()
-{
-    return syscall(SYS_gettid);
-}
-
 // One crash at a time: another thread that faults meanwhile waits for the
-// process to end; a fault inside the handler ends the process at once.
+// process to end. A fault inside the handler ends the walk of the stack it
+// happened in, or else the process, at once.
 void EnterCrash(int signal)
 {
-    const long self = CurrentThreadId();
+    const long self = static_cast<long>(CurrentThreadId());
     long expected = 0;
     if (gCrashThread.compare_exchange_strong(expected, self))
         return;
-    if (expected == self)
+    if (expected == self) {
+        LeaveFaultedStackWalk();
         _exit(128 + signal);
+    }
     for (;;)
         pause();
 }
@@ -71,6 +80,7 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context)
     CrashException exception;
     exception.mRegisters = RegistersOfContext(context);
     exception.mAddress = exception.mRegisters.mRip;
+    exception.mContext = context;
     bool stackGuard = false;
     // Only a fault the system raised carries a fault address.
     if (signal == SIGSEGV && info != nullptr && info->si_code > 0 && gFaultMemory.TakeSnapshot())
@@ -95,6 +105,36 @@ void CrashTerminateHandler()
     abort();
 }
 
+void GiveThreadSignalStack()
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = kAltStackSize + page;
+    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED)
+        return; // the thread does without: only its stack overflow goes unreported
+    // A handler that outgrows the stack faults instead of writing below it.
+    mprotect(mapping, page, PROT_NONE);
+    stack_t stack = {};
+    stack.ss_sp = static_cast<char*>(mapping) + page;
+    stack.ss_size = kAltStackSize;
+    if (sigaltstack(&stack, &tSignalStack.mPrevious) != 0) {
+        munmap(mapping, size);
+        return;
+    }
+    tSignalStack.mMapping = mapping;
+    tSignalStack.mSize = size;
+}
+
+void TakeThreadSignalStack()
+{
+    if (tSignalStack.mMapping == nullptr)
+        return;
+    sigaltstack(&tSignalStack.mPrevious, nullptr);
+    munmap(tSignalStack.mMapping, tSignalStack.mSize);
+    tSignalStack = ThreadSignalStack();
+}
+
 } // namespace
 
 void InstallCrashHandler()
@@ -111,6 +151,9 @@ void InstallCrashHandler()
     stack.ss_sp = gAltStack;
     stack.ss_size = sizeof(gAltStack);
     sigaltstack(&stack, &gPreviousAltStack);
+    // Every thread started from now on gets a signal stack of its own: a
+    // stack overflow is reported on whichever thread it happens.
+    SetThreadHooks({ GiveThreadSignalStack, TakeThreadSignalStack });
 
     for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction action = {};
@@ -131,6 +174,7 @@ void RemoveCrashHandler()
     if (!gInstalled)
         return;
     gInstalled = false;
+    SetThreadHooks({});
     SetCrashRequestHandler(nullptr);
     std::set_terminate(gPreviousTerminate);
     for (int i = 0; i < kSignalCount; ++i)

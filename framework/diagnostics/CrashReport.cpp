@@ -153,21 +153,43 @@ void BuildCrashReport(const CrashException& exception)
         offset = 0;
     }
     report.AppendFormat("Module: %s\r\n", FileNameOf(module));
-    report.AppendFormat("Logical Address: %04X:%08X\r\n\r\n", static_cast<unsigned>(section),
-        static_cast<unsigned>(offset));
+    // The symbol map describes the program's own file only: an address in
+    // another module is given as that module's offset, which nothing
+    // rewrites.
+    char moduleName[260];
+    uint64_t moduleOffset = 0;
+    if (!IsProgramAddress(exception.mAddress)
+        && GetModuleOffset(exception.mAddress, moduleName, sizeof(moduleName), moduleOffset))
+        report.AppendFormat(
+            "Logical Address: %s+0x%llX\r\n\r\n", moduleName, static_cast<unsigned long long>(moduleOffset));
+    else
+        report.AppendFormat("Logical Address: %04X:%08X\r\n\r\n", static_cast<unsigned>(section),
+            static_cast<unsigned>(offset));
     char title[64];
     CrashText titleText(title, sizeof(title));
-    titleText.AppendFormat("Exception at %04X:%08X", static_cast<unsigned>(section), static_cast<unsigned>(offset));
+    titleText.AppendFormat(
+        "Exception at %04X:%08X", static_cast<unsigned>(section), static_cast<unsigned>(offset));
 
+    // The registers and the system, kept apart until the stack is known.
+    char tailStorage[2048];
+    CrashText tail(tailStorage, sizeof(tailStorage));
+    tail.Append("\r\n");
+    AppendRegisters(exception.mRegisters, tail);
+    tail.Append("\r\n");
+    AppendSysInfoText(tail);
+
+    // Before the stack is walked the report goes to the file without it:
+    // should the walk fail, the file still tells what happened.
     const size_t stackStart = report.Size();
+    report.Append(tail.Data(), tail.Size());
+    WriteCrashFile(report.Data(), report.Size());
+    report.Truncate(stackStart);
+
     if (symbols)
         GetImageHlpCallstack(exception, 0, gMemory, report);
     if (!symbols || report.Size() == stackStart)
         GetFramePointerCallstack(exception.mRegisters, gMemory, report);
-    report.Append("\r\n");
-    AppendRegisters(exception.mRegisters, report);
-    report.Append("\r\n");
-    AppendSysInfoText(report);
+    report.Append(tail.Data(), tail.Size());
 
     // What the report holds so far goes to the file at once: should anything
     // below fail, the file still tells what happened.

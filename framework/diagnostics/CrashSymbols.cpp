@@ -1,5 +1,6 @@
 #include "framework/diagnostics/CrashSymbols.h"
 
+#include "framework/diagnostics/CrashText.h"
 #include "framework/diagnostics/ElfSections.h"
 
 #include <atomic>
@@ -10,6 +11,8 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -19,6 +22,36 @@ namespace {
 std::atomic<bool> gImageHlpFails { false };
 char gProgramPath[4096];
 std::atomic<bool> gProgramPathRead { false };
+
+// The address ranges of the program's loaded segments.
+constexpr int kMaxProgramSegments = 16;
+struct Segment {
+    uint64_t mStart;
+    uint64_t mEnd;
+};
+Segment gProgramSegments[kMaxProgramSegments];
+int gProgramSegmentCount = 0;
+std::once_flag gProgramSegmentsRead;
+
+// The loader lists the program itself first.
+int TakeProgramSegments(dl_phdr_info* info, size_t, void*)
+{
+    for (int i = 0; i < info->dlpi_phnum && gProgramSegmentCount < kMaxProgramSegments; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        const uint64_t start = info->dlpi_addr + header.p_vaddr;
+        gProgramSegments[gProgramSegmentCount++] = { start, start + header.p_memsz };
+    }
+    return 1;
+}
+
+// Once: the crash handler's installation reads them, so that a crash only
+// finds them read.
+void ReadProgramSegments()
+{
+    std::call_once(gProgramSegmentsRead, [] { dl_iterate_phdr(TakeProgramSegments, nullptr); });
+}
 
 void CopyName(const char* from, char* to, size_t size)
 {
@@ -39,7 +72,13 @@ bool FindModule(uint64_t address, uint64_t& base, const char*& path)
     base = reinterpret_cast<uint64_t>(info.dli_fbase);
     // The loader names the program itself as it was started (possibly
     // relative, or not at all): its own file is found through the system.
-    path = info.dli_fname != nullptr && info.dli_fname[0] == '/' ? info.dli_fname : ProgramFilePath();
+    // Other modules without a path (the kernel's vdso) keep their name.
+    if (info.dli_fname != nullptr && info.dli_fname[0] == '/')
+        path = info.dli_fname;
+    else if (IsProgramAddress(address))
+        path = ProgramFilePath();
+    else
+        path = info.dli_fname != nullptr ? info.dli_fname : "";
     return true;
 }
 
@@ -124,6 +163,7 @@ const char* ProgramFilePath()
 bool LoadImageHlp()
 {
     ProgramFilePath();
+    ReadProgramSegments();
     return !gImageHlpFails.load();
 }
 
@@ -172,6 +212,38 @@ bool FindSymbolName(uint64_t address, char* name, size_t nameSize, uint64_t& dis
         displacement = address - reinterpret_cast<uint64_t>(info.dli_saddr);
     }
     DemangleInto(mangled, name, nameSize);
+    return true;
+}
+
+bool IsProgramAddress(uint64_t address)
+{
+    ReadProgramSegments();
+    for (int i = 0; i < gProgramSegmentCount; ++i) {
+        if (address >= gProgramSegments[i].mStart && address < gProgramSegments[i].mEnd)
+            return true;
+    }
+    return false;
+}
+
+bool GetModuleOffset(uint64_t address, char* name, size_t nameSize, uint64_t& offset)
+{
+    uint64_t base = 0;
+    const char* path = nullptr;
+    if (!FindModule(address, base, path))
+        return false;
+    CopyName(FileNameOf(path), name, nameSize);
+    offset = address - base;
+    return true;
+}
+
+bool FindExportedSymbol(uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_sname == nullptr
+        || info.dli_saddr == nullptr)
+        return false;
+    DemangleInto(info.dli_sname, name, nameSize);
+    displacement = address - reinterpret_cast<uint64_t>(info.dli_saddr);
     return true;
 }
 

@@ -48,9 +48,15 @@ void CrashText::AppendFormat(const char* format, ...)
 
 void CrashText::Clear()
 {
-    mSize = 0;
+    Truncate(0);
+}
+
+void CrashText::Truncate(size_t size)
+{
+    if (size < mSize)
+        mSize = size;
     if (mCapacity > 0)
-        mData[0] = 0;
+        mData[mSize] = 0;
 }
 
 const char* FileNameOf(const char* path)

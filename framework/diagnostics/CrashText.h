@@ -17,6 +17,8 @@ public:
     void Append(const std::string& text) { Append(text.data(), text.size()); }
     void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Clear();
+    // Keeps only the first size characters.
+    void Truncate(size_t size);
 
     const char* Data() const { return mData; }
     size_t Size() const { return mSize; }

@@ -154,6 +154,7 @@ void RemoveCrashWindowInputs(const std::string& folder)
     CrashWindowInputs unused;
     for (const Entry& entry : Entries(unused))
         unlink((folder + "/" + entry.mName).c_str());
+    unlink((folder + "/" + kCrashWindowShownFile).c_str());
     rmdir(folder.c_str());
 }
 

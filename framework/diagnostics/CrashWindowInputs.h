@@ -40,7 +40,11 @@ struct CrashWindowInputs {
 // gives false.
 bool WriteCrashWindowInputs(const std::string& folder, const CrashWindowInputs& inputs);
 bool ReadCrashWindowInputs(const std::string& folder, CrashWindowInputs& inputs);
-// Deletes the files the writer makes and the folder.
+// Deletes the files the writer makes (and the one below) and the folder.
 void RemoveCrashWindowInputs(const std::string& folder);
+
+// The file the crash-window mode creates in the folder once its first window
+// is up: until then the crashed program's wait for it is bounded.
+inline constexpr const char* kCrashWindowShownFile = "shown";
 
 } // namespace Kolvi

@@ -5,12 +5,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace Kolvi {
 
 namespace {
 
 std::atomic<CrashWindowRunner> gRunner { nullptr };
+// The folder of the mode's inputs, where it marks its window shown.
+std::string gFolder;
+bool gShownMarked = false;
 
 } // namespace
 
@@ -28,8 +34,23 @@ int RunCrashWindowMode(int argc, char** argv)
         std::fprintf(stderr, "The crash window's inputs could not be read\n");
         return 1;
     }
+    gFolder = argv[2];
+    gShownMarked = false;
     const CrashWindowRunner runner = gRunner.load();
-    return runner != nullptr ? runner(inputs) : 0;
+    const int code = runner != nullptr ? runner(inputs) : 0;
+    gFolder.clear();
+    return code;
+}
+
+void MarkCrashWindowShown()
+{
+    if (gFolder.empty() || gShownMarked)
+        return;
+    gShownMarked = true;
+    const std::string path = gFolder + "/" + kCrashWindowShownFile;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
 }
 
 } // namespace Kolvi

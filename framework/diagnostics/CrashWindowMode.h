@@ -16,4 +16,8 @@ void SetCrashWindowRunner(CrashWindowRunner runner);
 // read.
 int RunCrashWindowMode(int argc, char** argv);
 
+// Tells the crashed program waiting for this mode that its first window is
+// up; does nothing outside the mode, and nothing the second time.
+void MarkCrashWindowShown();
+
 } // namespace Kolvi

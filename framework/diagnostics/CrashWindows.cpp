@@ -2,6 +2,7 @@
 
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/diagnostics/CrashUpload.h"
+#include "framework/diagnostics/CrashWindowMode.h"
 #include "framework/diagnostics/HTTPTransfer.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
@@ -69,23 +70,23 @@ ToolWindowDesc CrashWindow(const char* title, int width, int height, int x, int 
     return desc;
 }
 
-// Adds the timer that puts the held report on the clipboard once the
-// window is up.
+// Adds the timer that, once the window is up, puts the held report on the
+// clipboard and tells the crashed program the window is shown.
 ToolWindowAnswer RunHoldingClipboard(ToolWindowDesc desc)
 {
-    if (!gHeldClipboardText.empty()) {
-        desc.mTimers.push_back({ CRASH_CLIPBOARD_TIMER, 50 });
-        auto held = std::make_shared<bool>(false);
-        desc.mOnTimer = [held, onTimer = desc.mOnTimer](int timer, ToolWindowControls& controls) {
-            if (timer != CRASH_CLIPBOARD_TIMER) {
-                if (onTimer)
-                    onTimer(timer, controls);
-            } else if (!*held) {
-                *held = true;
+    desc.mTimers.push_back({ CRASH_CLIPBOARD_TIMER, 50 });
+    auto held = std::make_shared<bool>(false);
+    desc.mOnTimer = [held, onTimer = desc.mOnTimer](int timer, ToolWindowControls& controls) {
+        if (timer != CRASH_CLIPBOARD_TIMER) {
+            if (onTimer)
+                onTimer(timer, controls);
+        } else if (!*held) {
+            *held = true;
+            MarkCrashWindowShown();
+            if (!gHeldClipboardText.empty())
                 GetPlatform().GetClipboard().SetText(gHeldClipboardText);
-            }
-        };
-    }
+        }
+    };
     return GetPlatform().GetToolWindows().Run(desc, nullptr);
 }
 

@@ -24,8 +24,9 @@ enum CrashControlId {
 };
 
 // The timers of "Submitting Report": the poll of the upload and the dots.
-// Every window also has one that puts the report on the clipboard once it
-// is up (the system clipboard is only reachable while a window is).
+// Every window also has one that, once it is up, puts the report on the
+// clipboard (the system clipboard is only reachable while a window is) and
+// tells the crashed program that the window shows.
 enum CrashTimerId {
     CRASH_POLL_TIMER = 0,
     CRASH_DOTS_TIMER = 1,

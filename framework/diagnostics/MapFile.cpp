@@ -135,6 +135,8 @@ void ReadMapTables(std::istream& in, MapTables& tables)
 
 void ResolveLogicalAddresses(std::string& report, const MapTables& tables)
 {
+    // Text inserted for one address is never scanned again: a name that
+    // holds an address itself would otherwise be rewritten without end.
     for (size_t j = 4; j < report.size(); ++j) {
         if (report[j] != ':')
             continue;
@@ -162,6 +164,8 @@ void ResolveLogicalAddresses(std::string& report, const MapTables& tables)
         }
         const size_t end = std::min(report.size(), j + 9);
         report.replace(j - 4, end - (j - 4), replacement);
+        // The next address starts after it at the earliest.
+        j = j - 4 + replacement.size() + 3;
     }
 }
 

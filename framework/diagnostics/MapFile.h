@@ -26,7 +26,8 @@ void ReadMapTables(std::istream& in, MapTables& tables);
 
 // Replaces every section:offset text of the report by the symbol it falls
 // into ("name+0xN") and, where the line table knows it, a second line
-// "    file line N +0xM". The scan goes on inside the inserted text.
+// "    file line N +0xM". Each address is rewritten once: the scan goes on
+// after the inserted text, never inside it.
 void ResolveLogicalAddresses(std::string& report, const MapTables& tables);
 
 // The same with the tables of the first "*.map" file of the current folder;

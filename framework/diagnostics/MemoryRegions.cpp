@@ -96,6 +96,7 @@ void MemoryRegions::ParseLine(const char* line, size_t length)
     region.mEnd = end;
     region.mReadable = line[pos + 1] == 'r';
     region.mWritable = line[pos + 2] == 'w';
+    region.mExecutable = line[pos + 3] == 'x';
 }
 
 bool MemoryRegions::Covered(uint64_t address, uint64_t length, bool writable) const
@@ -123,6 +124,16 @@ bool MemoryRegions::IsWritable(uint64_t address, uint64_t length) const
 bool MemoryRegions::IsReadable(uint64_t address, uint64_t length) const
 {
     return Covered(address, length, false);
+}
+
+bool MemoryRegions::IsReadableCode(uint64_t address) const
+{
+    for (int i = 0; i < mCount; ++i) {
+        const Region& region = mRegions[i];
+        if (address >= region.mStart && address < region.mEnd)
+            return region.mReadable && region.mExecutable;
+    }
+    return false;
 }
 
 bool MemoryRegions::IsStackGuardFault(uint64_t faultAddress, uint64_t stackPointer) const

@@ -14,6 +14,7 @@ public:
         uint64_t mEnd; // one past the last byte
         bool mReadable;
         bool mWritable;
+        bool mExecutable;
     };
 
     static constexpr int kMaxRegions = 8192;
@@ -33,6 +34,9 @@ public:
     // memory, across neighbouring regions.
     bool IsWritable(uint64_t address, uint64_t length) const;
     bool IsReadable(uint64_t address, uint64_t length) const;
+    // Whether address lies in memory that is both readable and executable:
+    // code that a stack walk can look at.
+    bool IsReadableCode(uint64_t address) const;
     // Whether a fault at faultAddress with the thread's stack pointer at
     // stackPointer hit the guard region below a thread's stack: the address
     // is in no accessible memory, close to the stack pointer, and a writable

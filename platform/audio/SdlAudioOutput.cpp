@@ -1,3 +1,4 @@
+#include "platform/Threads.h"
 #include "platform/audio/AudioSystem.h"
 
 #include <SDL.h>
@@ -53,6 +54,9 @@ private:
 
     static void SDLCALL Callback(void* userdata, Uint8* stream, int length)
     {
+        // SDL's own thread runs the mixer: it gets what the program's own
+        // threads get.
+        AdoptCurrentThread();
         auto* mixer = static_cast<AudioMixer*>(userdata);
         mixer->Render(reinterpret_cast<int16_t*>(stream), length / 4);
     }

@@ -128,8 +128,7 @@ FileSettingsStore::~FileSettingsStore()
         mStopping = true;
     }
     mWake.notify_all();
-    if (mWriter.joinable())
-        mWriter.join();
+    mWriter.Join();
     std::lock_guard<std::mutex> lock(mMutex);
     SaveChanged();
 }
@@ -181,8 +180,8 @@ bool FileSettingsStore::Changed(KeyState& state)
     state.mChanged = true;
     if (!mEverSaved || Clock::now() - mLastSave >= mInterval)
         return SaveChanged();
-    if (!mWriter.joinable())
-        mWriter = std::thread(&FileSettingsStore::WriterLoop, this);
+    if (!mWriter.IsStarted())
+        mWriter.Start("settings", [this] { WriterLoop(); });
     mWaiting = true;
     mWake.notify_all();
     return true;

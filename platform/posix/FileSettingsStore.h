@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Settings.h"
+#include "platform/Threads.h"
 #include "platform/posix/SettingsFile.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace Kolvi {
 
@@ -67,7 +67,7 @@ private:
     bool mEverSaved = false;
     bool mWaiting = false;
     bool mStopping = false;
-    std::thread mWriter;
+    Thread mWriter;
 };
 
 } // namespace Kolvi

@@ -8,6 +8,7 @@ namespace Kolvi {
 class PosixProgramSpawner : public ProgramSpawner {
 public:
     int SpawnAndWait(const char* const* argv, const char* outputPath) override;
+    int SpawnAndWaitForReady(const char* const* argv, const char* readyPath, int limitMs) override;
 };
 
 } // namespace Kolvi

@@ -29,6 +29,7 @@ public:
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>();
         mSpawner = std::make_unique<PosixProgramSpawner>();
+        mThreadPriorities.SetApplied(true);
         mGraphics = CreateSystemDDAdapter(mWindows.get());
         mAudio = CreateSystemAudio();
         mLibraries = std::make_unique<Libraries>();

@@ -144,7 +144,9 @@ bool SdlToolWindows::RunWindow(const ToolWindowDesc& desc, Window*, ToolWindowAn
         controlFonts.push_back(chosen);
     }
     PlainWindowSession session;
-    if (!session.IsReady())
+    // Where no display answers SDL falls back on a driver that shows
+    // nothing: a window there would wait for an answer nobody can give.
+    if (!session.IsReady() || SdlMessageBoxes::IsHeadless())
         return false;
     ToolWindowView view(*font, desc, controlFonts);
     SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight(), desc.mX, desc.mY);

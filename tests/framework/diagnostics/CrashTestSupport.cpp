@@ -1,10 +1,20 @@
 #include "CrashTestSupport.h"
 
+#include "framework/diagnostics/CrashHandOver.h"
+#include "framework/diagnostics/CrashWindowMode.h"
+#include "framework/diagnostics/CrashWindows.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -15,13 +25,63 @@ extern "C" const char* __asan_default_options()
            "allow_user_segv_handler=1";
 }
 
+namespace {
+
+// Whether the environment this program started with named a video driver;
+// read before the test main sets its own.
+const bool gVideoDriverGiven = std::getenv("SDL_VIDEODRIVER") != nullptr;
+
+std::vector<std::string> CommandLine()
+{
+    const std::string bytes = KolviTest::ReadFileBytes("/proc/self/cmdline");
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = bytes.find('\0', start);
+        args.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return args;
+}
+
+// This program started by a crash hand-over ("--crash-window <folder>") runs
+// the real crash windows and nothing else, as the game does: once every
+// static object exists, before any test and before the test runner prints.
+class CrashWindowMode : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        std::vector<std::string> args = CommandLine();
+        if (args.size() < 2 || args[1] != Kolvi::kCrashWindowOption)
+            return;
+        // The test main holds SDL to its dummy driver; the program would not.
+        if (!gVideoDriverGiven)
+            unsetenv("SDL_VIDEODRIVER");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
+        std::_Exit(Kolvi::RunCrashWindowMode(static_cast<int>(args.size()), argv.data()));
+    }
+};
+
+const bool gCrashWindowModeListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CrashWindowMode);
+    return true;
+}();
+
+} // namespace
+
 namespace KolviCrashTest {
 
-ChildResult RunChild(const std::string& folder, const std::function<void()>& body)
+ChildResult RunChild(const std::string& folder, const std::function<void()>& body, int limitSeconds)
 {
     ChildResult result;
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         if (chdir(folder.c_str()) != 0)
             _exit(90);
         // Whatever happens, the child never returns into the test runner.
@@ -32,8 +92,27 @@ ChildResult RunChild(const std::string& folder, const std::function<void()>& bod
         }
         _exit(91);
     }
+    if (pid < 0)
+        return result;
+    setpgid(pid, pid); // whichever of the two comes first
+    // The child is only looked at until it is reaped: its id, and so its
+    // group's, cannot pass to another process meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    for (;;) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0
+            || info.si_pid == pid)
+            break;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            result.mTimedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Whatever the child started goes with it.
+    kill(-pid, SIGKILL);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return result;
     result.mSignaled = WIFSIGNALED(status);
     result.mSignal = result.mSignaled ? WTERMSIG(status) : 0;
@@ -122,6 +201,18 @@ __attribute__((noipa)) void Throw()
 void ThrowPastNoexcept() noexcept
 {
     Throw();
+}
+
+__attribute__((noipa)) void CallThroughPointer(uintptr_t address)
+{
+    reinterpret_cast<void (*)()>(address)();
+    // Keeps the call a call, with its return address on the stack.
+    asm volatile("" ::: "memory");
+}
+
+__attribute__((noipa)) size_t MeasureStringAt(uintptr_t address)
+{
+    return std::strlen(reinterpret_cast<const char*>(address));
 }
 
 } // namespace KolviCrashTest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,16 +9,20 @@
 namespace KolviCrashTest {
 
 // How a child process ended and the "crash.txt" it left in its folder.
+// mTimedOut: it had not ended within its bound and was killed.
 struct ChildResult {
     bool mSignaled = false;
     int mSignal = 0;
     int mExitCode = -1;
+    bool mTimedOut = false;
     std::string mCrashText;
 };
 
 // Runs body in a forked child whose working folder is folder; body is
-// expected to crash. The test program itself never faults.
-ChildResult RunChild(const std::string& folder, const std::function<void()>& body);
+// expected to crash. The test program itself never faults. The child and
+// whatever it starts form a process group of their own, killed when the
+// child has not ended within limitSeconds.
+ChildResult RunChild(const std::string& folder, const std::function<void()>& body, int limitSeconds = 60);
 
 // The lines of a text split at "\r\n".
 std::vector<std::string> ReportLines(const std::string& text);
@@ -34,5 +40,9 @@ void WriteThroughPointer(int* pointer);
 int DivideIntegers(int a, int b);
 // Throws through a function that lets no exception out: nothing catches it.
 void ThrowPastNoexcept() noexcept;
+// Calls the code at address, as through a damaged function pointer.
+void CallThroughPointer(uintptr_t address);
+// Faults inside the C library (a string read at a bad address).
+size_t MeasureStringAt(uintptr_t address);
 
 } // namespace KolviCrashTest

@@ -131,6 +131,20 @@ TEST(MapFile, ReportIsRewrittenInPlace)
         "    c:\\src\\foo.src line 14 +0x0\r\n\r\n0000AB00 00001234 _Foo+0x2C vorns\r\nEnd");
 }
 
+TEST(MapFile, EachAddressIsRewrittenOnceAndNamesAreNotScanned)
+{
+    // A name that holds an address of the map itself, and two addresses in a
+    // row whose second would begin inside the first one's name.
+    const std::string map = SymbolLine("0001:00000010", "Loop0001:00000010") + "\n"
+        + SymbolLine("0001:00000040", "_Bar") + "\n";
+    EXPECT_EQ(Resolved(map, "at 0001:00000018 and 0001:00000040"), "at Loop0001:00000010+0x8 and _Bar");
+    EXPECT_EQ(Resolved(map, "0001:00000010:00000040"), "Loop0001:00000010:00000040");
+    // A name rewritten to nothing: the scan goes on where the address was.
+    const std::string empty
+        = SymbolLine("0001:00000010", "") + "\n" + SymbolLine("0001:00000040", "_Bar") + "\n";
+    EXPECT_EQ(Resolved(empty, "[0001:000000100001:00000040]"), "[_Bar]");
+}
+
 TEST(MapFile, MalformedLinesAreSkipped)
 {
     const std::string map = "\n:\n 0001:0000001G      _Bad x\n 0001:00000020     x_Bad y\n"

@@ -90,3 +90,24 @@ TEST(MemoryRegions, SnapshotOfThisProcess)
     EXPECT_TRUE(regions.IsWritable(reinterpret_cast<uint64_t>(&local), sizeof(local)));
     EXPECT_FALSE(regions.IsWritable(0, 16));
 }
+
+TEST(MemoryRegions, ReadableCode)
+{
+    const std::string maps = "7f0000200000-7f0000201000 r-xp 00000000 08:01 1234 /usr/lib/x.so\n"
+                             "7f0000201000-7f0000202000 --xp 00000000 08:01 1234 /usr/lib/x.so\n"
+                             "7f0000202000-7f0000203000 rw-p 00000000 00:00 0 \n";
+    MemoryRegions regions;
+    regions.Parse(maps.data(), maps.size());
+    struct Case {
+        uint64_t mAddress;
+        bool mCode;
+    };
+    const Case cases[] = {
+        { 0x7f0000200000, true }, { 0x7f0000200fff, true },
+        { 0x7f0000201000, false }, // executable, but a walk could not read it
+        { 0x7f0000202000, false }, // data
+        { 0x1000, false }, // nothing there
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(regions.IsReadableCode(c.mAddress), c.mCode) << std::hex << c.mAddress;
+}
