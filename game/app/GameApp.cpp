@@ -18,6 +18,7 @@
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/foundation/SoftwareCursor.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/screens/MapSparks.h"
 #include "platform/Window.h"
@@ -53,6 +54,7 @@ std::string FieldText(const char* field, size_t size)
 } // namespace
 
 GameApp::GameApp()
+    : mFlyers(std::make_unique<ProgramFlyers>(this))
 {
     FillScreenRows();
     CreateMapSparks();
@@ -93,6 +95,8 @@ GameApp::~GameApp()
         HideScreen(id);
     while (!mPendingDrops.empty())
         DeleteScreen(mPendingDrops.front());
+    // No screen is left to drive them.
+    mFlyers.reset();
 
     const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
     if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {

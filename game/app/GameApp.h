@@ -23,6 +23,7 @@ class CLoadingMenu;
 class CLoadingMenuGame;
 class Cursor;
 class DDImage;
+class ProgramFlyers;
 
 // The game's one application object: the main data file and its texts, the
 // shared layout, the current stage's art, the cursors, the screens and the
@@ -51,6 +52,8 @@ public:
     std::atomic<bool> mLogoDirtyRequest { false };
     // The entry point has already changed to the program's folder.
     bool mProgramFolderSet = false;
+    // The three flyer sets, made before any screen and deleted at exit.
+    std::unique_ptr<ProgramFlyers> mFlyers;
 
     GameApp();
     ~GameApp() override;
