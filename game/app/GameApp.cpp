@@ -21,6 +21,7 @@
 #include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/screens/MapSparks.h"
+#include "game/screens/OptionsMenu.h"
 #include "platform/Window.h"
 
 namespace Kolvi {
@@ -123,6 +124,12 @@ GameApp::~GameApp()
         OpenURL("play.url", false);
     if (gGameApp == this)
         gGameApp = nullptr;
+}
+
+void GameApp::ChangeScreenMode(bool windowed, bool is3D, bool force)
+{
+    KolviAppBase::ChangeScreenMode(windowed, is3D, force);
+    KeepFullscreenChoice(!mIsWindowed, GetCurrentProfile());
 }
 
 void GameApp::ReportStartupFailure(const std::string& text)

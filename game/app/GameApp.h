@@ -64,6 +64,10 @@ public:
     void LoadingThreadProc() override;
     void LoadingFinished() override;
     void UpdateTick() override;
+    // Any change of the window mode (Alt+Enter, the options' box, a mode the
+    // display refused) is kept as the full-screen option and in the current
+    // profile, so that the next start comes up as this run ended.
+    void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
     bool SkipChangeDirectory(const std::string& folder) override;
 
     // Stage art.
