@@ -162,6 +162,8 @@ private:
     void DeleteScreen(CBaseMenu* screen);
     void DropOffScreenPending();
     void StartPendingStage();
+    // Empties what outlives the application and points at its images.
+    void ForgetImageUsers();
 
     std::list<CBaseMenu*> mPendingDrops;
     // The screen the running pan drops when it ends; null for none.
