@@ -106,7 +106,7 @@ void FullArcade(CGame& game)
         game.mAlarmGlowAlpha = 160;
     }
     for (int i = 0; i < 12; ++i)
-        gGameFlyerSet.Launch(static_cast<int8_t>(i % 2 == 0 ? 2 : -1), 100 + 50 * i, 80 + 20 * i, i % 8);
+        gGameFlyers->Launch(static_cast<int8_t>(i % 2 == 0 ? 2 : -1), 100 + 50 * i, 80 + 20 * i, i % 8);
 }
 
 void PlayDraw(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/LogoScreens.h"
 #include "game/app/WindowIcon.h"
+#include "game/foundation/DecorLayer.h"
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/EngineImageBase.h"
 #include "game/foundation/EngineResource.h"
@@ -15,11 +16,15 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
+#include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/foundation/SoftwareCursor.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
+#include "game/play/PlayGlobals.h"
 #include "game/screens/MapSparks.h"
+#include "game/screens/OptionsMenu.h"
 #include "platform/Window.h"
 
 namespace Kolvi {
@@ -53,6 +58,7 @@ std::string FieldText(const char* field, size_t size)
 } // namespace
 
 GameApp::GameApp()
+    : mFlyers(std::make_unique<ProgramFlyers>(this))
 {
     FillScreenRows();
     CreateMapSparks();
@@ -93,6 +99,9 @@ GameApp::~GameApp()
         HideScreen(id);
     while (!mPendingDrops.empty())
         DeleteScreen(mPendingDrops.front());
+    // No screen is left to drive them.
+    mFlyers.reset();
+    ForgetImageUsers();
 
     const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
     if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
@@ -109,6 +118,7 @@ GameApp::~GameApp()
     ClearGameImages();
     if (mResourceManager != nullptr)
         mResourceManager->UnloadGroup("");
+    ForgetGameFonts();
     for (Cursor*& cursor : gWindowsCursors)
         cursor = nullptr;
     for (auto& cursor : mCursorFiles)
@@ -119,6 +129,24 @@ GameApp::~GameApp()
         OpenURL("play.url", false);
     if (gGameApp == this)
         gGameApp = nullptr;
+}
+
+void GameApp::ForgetImageUsers()
+{
+    // Bursts and decorations hold images of the shared layout and the stage
+    // art; the grey copy of a lost level is an image of this display.
+    gParticleEffect.mEmitters.clear();
+    for (DecorLayer* layer : { &gDecorBack, &gDecorFront, &gPrevDecorBack, &gPrevDecorFront })
+        layer->Clear();
+    gDecorState.store(DECOR_UNSET, std::memory_order_release);
+    delete gGreyScreen;
+    gGreyScreen = nullptr;
+}
+
+void GameApp::ChangeScreenMode(bool windowed, bool is3D, bool force)
+{
+    KolviAppBase::ChangeScreenMode(windowed, is3D, force);
+    KeepFullscreenChoice(!mIsWindowed, GetCurrentProfile());
 }
 
 void GameApp::ReportStartupFailure(const std::string& text)

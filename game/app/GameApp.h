@@ -23,6 +23,7 @@ class CLoadingMenu;
 class CLoadingMenuGame;
 class Cursor;
 class DDImage;
+class ProgramFlyers;
 
 // The game's one application object: the main data file and its texts, the
 // shared layout, the current stage's art, the cursors, the screens and the
@@ -51,6 +52,8 @@ public:
     std::atomic<bool> mLogoDirtyRequest { false };
     // The entry point has already changed to the program's folder.
     bool mProgramFolderSet = false;
+    // The three flyer sets, made before any screen and deleted at exit.
+    std::unique_ptr<ProgramFlyers> mFlyers;
 
     GameApp();
     ~GameApp() override;
@@ -61,6 +64,10 @@ public:
     void LoadingThreadProc() override;
     void LoadingFinished() override;
     void UpdateTick() override;
+    // Any change of the window mode (Alt+Enter, the options' box, a mode the
+    // display refused) is kept as the full-screen option and in the current
+    // profile, so that the next start comes up as this run ended.
+    void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
     bool SkipChangeDirectory(const std::string& folder) override;
 
     // Stage art.
@@ -155,6 +162,8 @@ private:
     void DeleteScreen(CBaseMenu* screen);
     void DropOffScreenPending();
     void StartPendingStage();
+    // Empties what outlives the application and points at its images.
+    void ForgetImageUsers();
 
     std::list<CBaseMenu*> mPendingDrops;
     // The screen the running pan drops when it ends; null for none.

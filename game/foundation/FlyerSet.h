@@ -35,7 +35,8 @@ public:
     virtual void SetSlotCount(int32_t count) = 0;
 };
 
-// The shared sets; null until the application installs them.
+// The shared sets; null while the application's sets do not exist
+// (ProgramFlyers, made by the application before any screen).
 extern FlyerSet* gMenuFlyers;
 extern FlyerSet* gLeavingVorns;
 

@@ -169,6 +169,12 @@ bool TakeGameResourceIds(ResourceManager* manager)
     return true;
 }
 
+void ForgetGameFonts()
+{
+    for (const FontHandle& font : kGameFonts)
+        *font.mHandle = nullptr;
+}
+
 bool TakeLoadingResourceIds(ResourceManager* manager)
 {
     try {

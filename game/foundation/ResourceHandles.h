@@ -87,5 +87,7 @@ extern int32_t SOUND_START_GAME;
 bool TakeGameResourceIds(ResourceManager* manager);
 // Takes SOUND_START_GAME; false when it is missing.
 bool TakeLoadingResourceIds(ResourceManager* manager);
+// The font handles back to null, once the manager has unloaded the fonts.
+void ForgetGameFonts();
 
 } // namespace Kolvi

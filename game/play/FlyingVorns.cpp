@@ -16,17 +16,23 @@
 
 namespace Kolvi {
 
-FlyingVorns gMenuFlyerSet;
-FlyingVorns gLeavingVornSet;
-FlyingVorns gGameFlyerSet;
-
-void InstallFlyingVorns(GameContext* app)
+ProgramFlyers::ProgramFlyers(GameContext* sounds)
 {
-    for (FlyingVorns* set : { &gMenuFlyerSet, &gLeavingVornSet, &gGameFlyerSet })
-        set->mSounds = app;
-    gMenuFlyers = &gMenuFlyerSet;
-    gLeavingVorns = &gLeavingVornSet;
-    gGameFlyers = &gGameFlyerSet;
+    for (FlyingVorns* set : { &mMenu, &mLeaving, &mGame })
+        set->mSounds = sounds;
+    gMenuFlyers = &mMenu;
+    gLeavingVorns = &mLeaving;
+    gGameFlyers = &mGame;
+}
+
+ProgramFlyers::~ProgramFlyers()
+{
+    if (gMenuFlyers == &mMenu)
+        gMenuFlyers = nullptr;
+    if (gLeavingVorns == &mLeaving)
+        gLeavingVorns = nullptr;
+    if (gGameFlyers == &mGame)
+        gGameFlyers = nullptr;
 }
 
 namespace {

@@ -74,12 +74,21 @@ private:
     void PlaySound(int32_t id);
 };
 
-// The three sets of the program (they live as long as it does).
-extern FlyingVorns gMenuFlyerSet;
-extern FlyingVorns gLeavingVornSet;
-extern FlyingVorns gGameFlyerSet;
-// Points gMenuFlyers, gLeavingVorns and gGameFlyers at them; sounds go
-// through app.
-void InstallFlyingVorns(GameContext* app);
+// The program's three sets: the menu flyers, the decorative vorns leaving
+// their wires and the game's released grid pieces. The application makes
+// them before any screen exists and deletes them at exit; while they live,
+// gMenuFlyers, gLeavingVorns and gGameFlyers point at them.
+class ProgramFlyers {
+public:
+    // Hit sounds play through sounds.
+    explicit ProgramFlyers(GameContext* sounds);
+    ~ProgramFlyers();
+    ProgramFlyers(const ProgramFlyers&) = delete;
+    ProgramFlyers& operator=(const ProgramFlyers&) = delete;
+
+    FlyingVorns mMenu;
+    FlyingVorns mLeaving;
+    FlyingVorns mGame;
+};
 
 } // namespace Kolvi

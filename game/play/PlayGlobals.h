@@ -93,7 +93,8 @@ extern int32_t gNextChainSlot;
 extern int32_t gNextChainTrack;
 // Arcade: pieces on the flood fill's hit list.
 extern int32_t gGridHitCount;
-// The game's flying vorns (released grid pieces); null until installed.
+// The game's flying vorns (released grid pieces); null while the
+// application's sets do not exist.
 extern GameFlyerSet* gGameFlyers;
 
 // Colour supply: the index of the latest level draw, and the ring of the last

@@ -40,6 +40,13 @@ uint32_t Half(int32_t value)
 
 } // namespace
 
+void KeepFullscreenChoice(bool fullscreen, PlayerProfile* profile)
+{
+    gOptionFullscreen = fullscreen ? 1 : 0;
+    if (profile != nullptr)
+        profile->mFullscreen = gOptionFullscreen;
+}
+
 COptionsMenu::COptionsMenu(ScreenHost* host, int slide, const char* tableName)
     : COptionsMenu(host, slide, tableName, kOptionsKind)
 {
@@ -116,7 +123,7 @@ void COptionsMenu::AttachedToManager(WidgetManager* manager)
     }
 
     // The box shows the real window mode, whatever the option said.
-    gOptionFullscreen = mHost->Base().mIsWindowed ? 0 : 1;
+    KeepFullscreenChoice(!mHost->Base().mIsWindowed, mHost->GetCurrentProfile());
     mFullscreenBox = MakeCheckbox(mKind.mFullscreenId, mFullscreenRect, gOptionFullscreen != 0);
     mCursorBox = MakeCheckbox(mKind.mCursorId, mCursorRect, gOptionCustomCursor != 0);
     mAccelerationBox = MakeCheckbox(mKind.mAccelerationId, mAccelerationRect, gOptionAcceleration != 0);
@@ -154,12 +161,13 @@ void COptionsMenu::PlaceControls()
 void COptionsMenu::Update()
 {
     PlaceControls();
-    // The window mode can change behind the screen (Alt+Enter): the box
-    // follows it; the profile keeps what the player chose.
+    // The window mode can change behind the screen (Alt+Enter, a demo's
+    // recorded mode): the box follows it, and so do the option and the
+    // profile, so that the next start keeps what was showing.
     const bool fullscreen = !mHost->Base().mIsWindowed;
     if (mFullscreenBox != nullptr && mFullscreenBox->mChecked != fullscreen) {
         mFullscreenBox->mChecked = fullscreen;
-        gOptionFullscreen = fullscreen ? 1 : 0;
+        KeepFullscreenChoice(fullscreen, mHost->GetCurrentProfile());
         mFullscreenBox->MarkDirty();
     }
     CBaseMenu::Update();
@@ -191,9 +199,7 @@ void COptionsMenu::CheckboxToggled(int id, bool checked)
     PlayerProfile* profile = mHost->GetCurrentProfile();
     KolviAppBase& app = mHost->Base();
     if (id == mKind.mFullscreenId) {
-        gOptionFullscreen = on;
-        if (profile != nullptr)
-            profile->mFullscreen = on;
+        KeepFullscreenChoice(checked, profile);
         app.ChangeScreenMode(gOptionFullscreen == 0, gOptionAcceleration != 0, false);
         mHost->RefreshWindow();
     } else if (id == mKind.mCursorId) {

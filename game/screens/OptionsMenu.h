@@ -12,9 +12,14 @@ namespace Kolvi {
 class ButtonWidget;
 class Checkbox;
 class Image;
+struct PlayerProfile;
 class ScreenHost;
 class Slider;
 class WidgetManager;
+
+// The window mode in use becomes the full-screen option and the profile's
+// full-screen byte (profile may be null): the choice a next start takes up.
+void KeepFullscreenChoice(bool fullscreen, PlayerProfile* profile);
 
 // What tells the options screen and the in-game menu apart: the title's key,
 // the ids of the three check boxes and two sliders, and the buttons (their

@@ -42,7 +42,7 @@ PlaySession::~PlaySession()
 {
     mGame.reset();
     ResetGameGlobals();
-    gGameFlyerSet = FlyingVorns();
+    mGameFlyers.reset();
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     mContext.reset();
@@ -87,11 +87,11 @@ bool PlaySession::Begin(const LevelData* level, const std::string& levelFile, in
     mContext = std::make_unique<PlayContext>();
     if (mDrawing)
         mContext->AddDrawingArt();
-    // The game's flyers as the application installs them; the menu sets stay
+    // The game's flyers as the application makes them; the menu sets stay
     // out (their spawns would draw from the generator).
-    gGameFlyerSet = FlyingVorns();
-    gGameFlyerSet.mSounds = mContext.get();
-    gGameFlyers = &gGameFlyerSet;
+    mGameFlyers = std::make_unique<FlyingVorns>();
+    mGameFlyers->mSounds = mContext.get();
+    gGameFlyers = mGameFlyers.get();
     mUpdates = 0;
     mNextEvent = 0;
     mMode = mode;

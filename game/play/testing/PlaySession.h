@@ -13,6 +13,7 @@
 namespace Kolvi {
 
 class CGame;
+class FlyingVorns;
 
 // How a session's level went so far.
 enum PlayOutcome {
@@ -91,6 +92,8 @@ private:
     std::filesystem::path mPreviousFolder;
     std::unique_ptr<PlayContext> mContext;
     std::unique_ptr<CGame> mGame;
+    // The game's flyers as the application makes them.
+    std::unique_ptr<FlyingVorns> mGameFlyers;
     std::vector<ScriptEvent> mScript;
     size_t mNextEvent = 0;
     int32_t mUpdates = 0;

@@ -1,7 +1,15 @@
 #include "support/game/GameAppTestSupport.h"
 
+#include "game/foundation/BaseMenu.h"
+#include "game/foundation/DecorLayer.h"
+#include "game/foundation/FlyerSet.h"
 #include "game/foundation/GameOptions.h"
+#include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
+#include "game/foundation/ResourceHandles.h"
+#include "game/play/PlayGlobals.h"
+#include "platform/Message.h"
+#include "platform/Win32Codes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +87,44 @@ TEST(GameAppShutdown, PlayUrlOpensOnlyThroughTheSafeOpener)
         f.Finish();
         EXPECT_EQ(f.Platform().GetFakeUrlOpener().mLaunched, c.mOpened) << (c.mFile ? c.mFile : "none");
     }
+}
+
+TEST(GameAppShutdown, NothingLeftBehindPointsAtTheApplicationsImages)
+{
+    GameAppFixture f;
+    WriteProfile(f.mTree, 1);
+    TestGameApp& app = f.Start();
+    f.Load();
+    app.HideCompanyLogo();
+    ASSERT_TRUE(app.ShowScreen(SCREEN_MAIN_MENU, SLIDE_LEFT, -1));
+    for (int tick = 0; tick < 200 && app.GetScreen(SCREEN_MAIN_MENU)->mSlideX != 0; ++tick)
+        f.Tick();
+    // A click pops a vorn of the menu's flock: bursts of the shared images.
+    const auto& row = app.GetScreen(SCREEN_MAIN_MENU)->mFlock.mRows.at(0);
+    ASSERT_FALSE(row.empty());
+    const int x = static_cast<int>(row.front().mX) + 18;
+    const int y = static_cast<int>(row.front().mY) + 18;
+    app.MainWindowProc({ app.mHWnd->Id(), WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y) });
+    app.MainWindowProc({ app.mHWnd->Id(), WM_LBUTTONUP, 0, MakeLParam(x, y) });
+    app.ProcessQueuedMessages(false);
+    ASSERT_EQ(gParticleEffect.mEmitters.size(), 3u);
+    // The grey picture of a lost arcade level, as the game keeps it.
+    gGreyScreen = app.CopyScreenImage();
+    ASSERT_NE(gGreyScreen, nullptr);
+    ASSERT_NE(FONT_GENERAL, nullptr);
+    // The first level's decorations, of the shared layout's images.
+    ASSERT_FALSE(gDecorBack.Empty() && gDecorFront.Empty());
+
+    f.Finish();
+    EXPECT_TRUE(gParticleEffect.mEmitters.empty());
+    for (const DecorLayer* layer : { &gDecorBack, &gDecorFront, &gPrevDecorBack, &gPrevDecorFront })
+        EXPECT_TRUE(layer->Empty());
+    EXPECT_EQ(gDecorState.load(), DECOR_UNSET);
+    EXPECT_EQ(FONT_GENERAL, nullptr);
+    EXPECT_EQ(gMenuFlyers, nullptr);
+    EXPECT_EQ(gLeavingVorns, nullptr);
+    EXPECT_EQ(gGameFlyers, nullptr);
+    // An image of a display that is gone cannot be deleted any more.
+    EXPECT_EQ(gGreyScreen, nullptr);
+    gGreyScreen = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
+#include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameName.h"
@@ -42,6 +43,18 @@ constexpr int kCrossFadeLimit = 700;
 CMainMenu* MainMenu(Walk& w)
 {
     return dynamic_cast<CMainMenu*>(w.App().GetScreen(SCREEN_MAIN_MENU));
+}
+
+// The menu flyers in the air, "none" without the set.
+std::string MenuFlyers()
+{
+    const auto* set = dynamic_cast<const FlyingVorns*>(gMenuFlyers);
+    if (set == nullptr)
+        return "none";
+    int flying = 0;
+    for (const Flyer& flyer : set->mFlyers)
+        flying += flyer.mState != FLYER_FREE ? 1 : 0;
+    return std::to_string(flying);
 }
 
 std::string CurrentName()
@@ -191,6 +204,7 @@ void Boot(Walk& w)
     LogoFadeIn(w);
     w.RunUntil("the main menu", [&]() { return w.Screen() == "main_menu"; }, kBootLimit);
     w.Fact("main_menu_update", std::to_string(w.Update()));
+    w.Fact("menu_flyers", MenuFlyers());
 }
 
 // The exit dialog from the main menu, optionally answered "no" once first.
@@ -223,6 +237,7 @@ void FirstRun(Walk& w)
     w.RunUntil("the main menu", [&]() { return w.Screen() == "main_menu"; }, kSlideLimit);
     const int stood = w.Update();
     w.Fact("main_menu_update", std::to_string(stood));
+    w.Fact("menu_flyers", MenuFlyers());
     // The slide has ended, the name dialog is still to open: nor does this.
     w.Click(0);
     w.Step();

@@ -307,6 +307,10 @@ const std::vector<std::string> kFixtureViews = {
 // Every start comes to the main menu at the same update: two logos (the
 // company logo's fade-in, holds and veil), two slides with their pans.
 constexpr const char* kMainMenuUpdate = "816";
+// The menu flyers in the air then: the one the game logo launched on its
+// 300th update (menu flyers come once loading is over and the company logo
+// has gone).
+constexpr const char* kMainMenuFlyers = "1";
 
 // The program folder's player files after a chain.
 struct PlayerFiles {
@@ -331,6 +335,7 @@ void ExpectChain(const std::vector<SegmentRun>& runs, const std::vector<std::str
     ExpectFacts(runs, segments, facts);
     for (const SegmentRun& run : runs) {
         EXPECT_EQ(run.Fact("main_menu_update"), kMainMenuUpdate) << run.mViews.front();
+        EXPECT_EQ(run.Fact("menu_flyers"), kMainMenuFlyers) << run.mViews.front();
         // Loading is over before the company logo has faded in.
         EXPECT_EQ(run.Fact("loaded_before_full_logo"), "1") << run.mViews.front();
     }

@@ -118,12 +118,12 @@ TEST(Options, TheFullScreenBoxSwitchesTheWindowAndWritesTheProfile)
     EXPECT_TRUE(m.app->mIsWindowed);
 
     // The window mode changed behind the screen: the box follows on the next
-    // update, the option with it, the profile keeps the player's choice.
+    // update; the option and the profile keep what is showing.
     m.app->ChangeScreenMode(false, true, false);
     m.f.Tick();
     EXPECT_TRUE(options->mFullscreenBox->mChecked);
     EXPECT_EQ(gOptionFullscreen, 1);
-    EXPECT_EQ(gCurrentProfile->mFullscreen, 0);
+    EXPECT_EQ(gCurrentProfile->mFullscreen, 1);
 }
 
 TEST(Options, TheCursorAndAccelerationBoxesWriteTheirOptions)

@@ -1,0 +1,155 @@
+#include "support/game/GameAppTestSupport.h"
+
+#include "framework/widgets/Checkbox.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/foundation/BaseMenu.h"
+#include "game/foundation/GameOptions.h"
+#include "game/foundation/Profiles.h"
+#include "game/screens/OptionsMenu.h"
+#include "platform/Message.h"
+#include "platform/Win32Codes.h"
+#include "platform/gfx/DDAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// The full-screen choice is kept wherever the window mode changes: the
+// option, the current profile and the options screen's box follow every
+// switch, and the next start comes up as the last run ended.
+
+namespace {
+
+using namespace Kolvi;
+using namespace KolviTest;
+
+constexpr size_t kFullscreenByte = 16 + 12; // the file header, then the name
+
+struct Switcher {
+    GameAppFixture& f;
+    TestGameApp& app;
+
+    void TickUntilStanding(ScreenId id)
+    {
+        for (int tick = 0; tick < 200; ++tick) {
+            CBaseMenu* screen = app.GetScreen(id);
+            if (screen != nullptr && screen->mSlideX == 0 && screen->mSlideMode == SLIDE_NONE)
+                return;
+            f.Tick();
+        }
+        FAIL() << "screen " << id << " never stood";
+    }
+    void Show(ScreenId id)
+    {
+        ASSERT_TRUE(app.ShowScreen(id, SLIDE_LEFT, -1));
+        TickUntilStanding(id);
+    }
+    COptionsMenu* Options() { return dynamic_cast<COptionsMenu*>(app.GetScreen(SCREEN_OPTIONS)); }
+    void AltEnter()
+    {
+        app.MainWindowProc({ app.mHWnd->Id(), WM_SYSKEYDOWN, VK_RETURN, 1 | KEY_LPARAM_ALT_HELD });
+        app.ProcessQueuedMessages(false);
+    }
+    void ClickFullscreenBox()
+    {
+        const Checkbox& box = *Options()->mFullscreenBox;
+        const int x = box.mX + box.mWidth / 2;
+        const int y = box.mY + box.mHeight / 2;
+        app.mWidgetManager->MouseMove(x, y);
+        app.mWidgetManager->MouseDown(x, y, 1);
+        app.mWidgetManager->MouseUp(x, y, 1);
+    }
+};
+
+struct Case {
+    const char* mName;
+    uint8_t mStartFullscreen;
+    std::function<void(Switcher&)> mSwitch;
+    bool mEndFullscreen;
+};
+
+const Case kCases[] = {
+    { "Alt+Enter on the options screen", 1,
+        [](Switcher& r) {
+            r.Show(SCREEN_OPTIONS);
+            r.AltEnter();
+        },
+        false },
+    { "Alt+Enter twice on the options screen", 0,
+        [](Switcher& r) {
+            r.Show(SCREEN_OPTIONS);
+            r.AltEnter();
+            r.f.Tick();
+            r.AltEnter();
+            r.f.Tick();
+            r.AltEnter();
+        },
+        true },
+    { "Alt+Enter on the main menu", 1,
+        [](Switcher& r) {
+            r.Show(SCREEN_MAIN_MENU);
+            r.AltEnter();
+        },
+        false },
+    { "Alt+Enter on the main menu, then the options opened", 0,
+        [](Switcher& r) {
+            r.Show(SCREEN_MAIN_MENU);
+            r.AltEnter();
+            r.Show(SCREEN_OPTIONS);
+        },
+        true },
+    { "the options' box", 1,
+        [](Switcher& r) {
+            r.Show(SCREEN_OPTIONS);
+            r.ClickFullscreenBox();
+        },
+        false },
+    { "the box, while the display refuses full screen", 0,
+        [](Switcher& r) {
+            r.Show(SCREEN_OPTIONS);
+            r.f.Platform().GetGraphics().GetFaults().Inject(DDCALL_SET_DISPLAY_MODE, GFX_ERR_GENERIC);
+            r.ClickFullscreenBox();
+            EXPECT_TRUE(r.app.mForceWindowed);
+        },
+        false },
+};
+
+TEST(WindowMode, EverySwitchIsKeptByTheOptionTheProfileTheBoxAndTheNextStart)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mName);
+        GameAppFixture f;
+        PlayerProfile profile = MakeProfile("Ann", 1);
+        profile.mFullscreen = c.mStartFullscreen;
+        f.mTree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
+        TestGameApp& app = f.Start();
+        f.Load();
+        app.HideCompanyLogo();
+        ASSERT_EQ(app.mIsWindowed, c.mStartFullscreen == 0);
+
+        Switcher run { f, app };
+        c.mSwitch(run);
+        f.Tick();
+        const uint8_t fullscreen = c.mEndFullscreen ? 1 : 0;
+        ASSERT_EQ(!app.mIsWindowed, c.mEndFullscreen);
+        EXPECT_EQ(gOptionFullscreen, fullscreen);
+        ASSERT_TRUE(HasCurrentProfile());
+        EXPECT_EQ(gCurrentProfile->mFullscreen, fullscreen);
+        if (COptionsMenu* options = run.Options()) {
+            EXPECT_EQ(options->mFullscreenBox->mChecked, c.mEndFullscreen);
+        }
+
+        f.Finish();
+        const std::string file = ReadFileBytes(f.mTree.File("profile.dat"));
+        ASSERT_GT(file.size(), kFullscreenByte);
+        EXPECT_EQ(file[kFullscreenByte], static_cast<char>(fullscreen));
+
+        // The next start.
+        TestGameApp& next = f.Start();
+        EXPECT_EQ(!next.mIsWindowed, c.mEndFullscreen);
+        f.Finish();
+    }
+}
+
+} // namespace
