@@ -19,14 +19,21 @@ using namespace MemoryImageRotateDetail;
 
 namespace {
 
+// numerator / step, truncated; a translation's step of one whole source
+// pixel divides without a division instruction.
+int64_t DivideByStep(int64_t numerator, int step)
+{
+    return step == 65536 ? numerator / 65536 : numerator / step;
+}
+
 void RaiseFirst(int& first, int64_t numerator, int step)
 {
-    first = static_cast<int>(std::max<int64_t>(first, numerator / step));
+    first = static_cast<int>(std::max<int64_t>(first, DivideByStep(numerator, step)));
 }
 
 void LowerLast(int& last, int64_t numerator, int step)
 {
-    last = static_cast<int>(std::min<int64_t>(last, numerator / step));
+    last = static_cast<int>(std::min<int64_t>(last, DivideByStep(numerator, step)));
 }
 
 // Applies the clipping rules of one axis; false skips the row.
@@ -108,21 +115,56 @@ void RotatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16
     }
 }
 
-template <bool Palette> SpanFunction PickSpan(RotatedRule rule)
+// A translation's row: the same pixels with the row's weights taken once.
+template <bool Palette, RotatedRule Rule>
+void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int, int, int count)
+{
+    constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
+    ForTranslatedSamples<Palette, colored>(draw.mTaps, u, v, count, [&](int k, const Sample& s) {
+        if (s.mCoverage != 0)
+            dst[k] = ApplyRotated<Rule>(draw, s, dst[k]);
+    });
+}
+
+template <bool Palette, bool Translation, RotatedRule Rule> SpanFunction ScalarSpan()
+{
+    if constexpr (Translation)
+        return TranslatedSpan<Palette, Rule>;
+    else
+        return RotatedSpan<Palette, Rule>;
+}
+
+template <bool Palette, bool Translation> SpanFunction ScalarSpan(RotatedRule rule)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return RotatedSpan<Palette, ROTATED_NORMAL>;
+        return ScalarSpan<Palette, Translation, ROTATED_NORMAL>();
     case ROTATED_NORMAL_COLORED:
-        return RotatedSpan<Palette, ROTATED_NORMAL_COLORED>;
+        return ScalarSpan<Palette, Translation, ROTATED_NORMAL_COLORED>();
     case ROTATED_ADDITIVE:
-        return RotatedSpan<Palette, ROTATED_ADDITIVE>;
+        return ScalarSpan<Palette, Translation, ROTATED_ADDITIVE>();
     default:
-        return RotatedSpan<Palette, ROTATED_ADDITIVE_COLORED>;
+        return ScalarSpan<Palette, Translation, ROTATED_ADDITIVE_COLORED>();
     }
 }
 
 } // namespace
+
+namespace MemoryImageRotateDetail {
+
+SpanFunction PickRotatedSpan(
+    RotatedRule rule, bool palette, bool translation, PixelKernelLevel level, bool standardTable)
+{
+    bool additive = rule == ROTATED_ADDITIVE || rule == ROTATED_ADDITIVE_COLORED;
+    // The vector loops read 32-bit taps and add through the standard table.
+    if (!palette && level == PIXELKERNEL_AVX2 && (!additive || standardTable))
+        return translation ? Avx2TranslatedSpan(rule) : Avx2RotatedSpan(rule);
+    if (palette)
+        return translation ? ScalarSpan<true, true>(rule) : ScalarSpan<true, false>(rule);
+    return translation ? ScalarSpan<false, true>(rule) : ScalarSpan<false, false>(rule);
+}
+
+} // namespace MemoryImageRotateDetail
 
 bool ComputeRotatedBounds(float x, float y, const Rect& sourceRect, const Rect& clip, double angle,
     RectD& bounds, float centerX, float centerY)
@@ -204,13 +246,10 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     bool white = draw.mColor == Color::White;
     RotatedRule rule = drawMode == DRAWMODE_NORMAL ? (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED)
                                                    : (white ? ROTATED_ADDITIVE : ROTATED_ADDITIVE_COLORED);
-    SpanFunction span = draw.mTaps.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
-    // The vector loop gathers 32-bit taps and adds through the standard table.
-    if (draw.mTaps.mPixels.mBits && GetPixelKernelLevel() == PIXELKERNEL_AVX2
-        && (drawMode == DRAWMODE_NORMAL || IsStandardSaturationTable(draw.mSat)))
-        span = Avx2RotatedSpan(rule);
-
     Steps steps = StepsOf(angle);
+    SpanFunction span = PickRotatedSpan(rule, draw.mTaps.mPixels.mBits == nullptr, IsTranslation(steps),
+        GetPixelKernelLevel(), IsStandardSaturationTable(draw.mSat));
+
     WalkRows(
         bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
             uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;

@@ -2,6 +2,7 @@
 
 #include "framework/geometry/Color.h"
 #include "framework/graphics/RotatedSampling.h"
+#include "framework/kernels/BlitKernels.h"
 #include "framework/kernels/PixelBlend.h"
 
 #include <cstdint>
@@ -26,8 +27,16 @@ struct RotatedDraw {
 
 using SpanFunction = void (*)(const RotatedDraw&, uint32_t*, int, int, int, int, int);
 
-// The AVX2 loop of a rule for a source of 32-bit pixels; the additive ones
-// need the standard saturation table.
+// The AVX2 loops of a rule for a source of 32-bit pixels, the general walk
+// and the translation's; the additive ones need the standard saturation table.
 SpanFunction Avx2RotatedSpan(RotatedRule rule);
+SpanFunction Avx2TranslatedSpan(RotatedRule rule);
+
+// The loop that draws each row: the general walk, or the translation's when
+// the steps are a translation (IsTranslation); the vector loop of the level
+// where one serves (32-bit source; additive rules with the standard table).
+// Every choice gives the general walk's pixels.
+SpanFunction PickRotatedSpan(
+    RotatedRule rule, bool palette, bool translation, PixelKernelLevel level, bool standardTable);
 
 } // namespace Kolvi::MemoryImageRotateDetail

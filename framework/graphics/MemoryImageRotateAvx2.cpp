@@ -55,6 +55,38 @@ KOLVI_AVX2 inline __m256i CoverNormal(__m256i d, __m256i h, __m256i r, __m256i g
     return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
 }
 
+// floor(floor(c x 255 / 256) x keep / 256) for the channel value c in each word.
+KOLVI_AVX2 inline __m256i KeptWords(__m256i channels, __m256i keep)
+{
+    __m256i scaled = _mm256_srli_epi16(_mm256_mullo_epi16(channels, _mm256_set1_epi16(255)), 8);
+    return _mm256_srli_epi16(_mm256_mullo_epi16(scaled, keep), 8);
+}
+
+// The same onto eight opaque destination pixels, in words: with the
+// destination's alpha 255 the rule's divisor is 256, so each channel is the
+// source's plus floor(floor(dC x 255 / 256) x (256 - h) / 256) (nothing
+// kept when h >= 251) and the alpha stays 255. sourceBR holds the blue and
+// red values in the low and high word of each lane, sourceG the green in
+// the low word (the high word is ignored); coverageHigh the coverage in the
+// high word.
+KOLVI_AVX2 inline __m256i CoverOpaque(__m256i d, __m256i coverageHigh, __m256i sourceBR, __m256i sourceG)
+{
+    __m256i h = _mm256_srli_epi32(coverageHigh, 16);
+    __m256i keep = _mm256_andnot_si256(_mm256_cmpgt_epi32(h, Set32(250)), _mm256_sub_epi32(Set32(256), h));
+    __m256i keep2 = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    __m256i br = _mm256_add_epi16(sourceBR, KeptWords(_mm256_and_si256(d, Set32(0x00FF00FF)), keep2));
+    // The high word of ga carries alpha terms, which the opaque alpha covers.
+    __m256i ga = _mm256_add_epi16(sourceG, KeptWords(_mm256_srli_epi16(d, 8), keep2));
+    __m256i result = _mm256_or_si256(_mm256_or_si256(br, _mm256_slli_epi32(ga, 8)), Set32(0xFF000000u));
+    return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
+}
+
+// Whether all eight destination pixels are opaque.
+KOLVI_AVX2 inline bool AllOpaque(__m256i d)
+{
+    return _mm256_testc_si256(d, Set32(0xFF000000u)) != 0;
+}
+
 // d's channel at shift plus t, held to 255 (the standard saturation table).
 KOLVI_AVX2 inline __m256i AddChannel(__m256i d, int shift, __m256i t)
 {
@@ -73,9 +105,20 @@ template <RotatedRule Rule> KOLVI_AVX2 inline __m256i Pixels(const RotatedDraw& 
     __m256i g = _mm256_srli_epi32(s.mGreen, 8);
     __m256i b = _mm256_srli_epi32(s.mBlue, 8);
     if constexpr (Rule == ROTATED_NORMAL) {
+        if (AllOpaque(d))
+            return CoverOpaque(d, s.mCoverageHigh, _mm256_srli_epi16(s.mBlueRed, 8), _mm256_srli_epi16(s.mGreenPair, 8));
         return CoverNormal(d, s.mCoverage, r, g, b);
     } else if constexpr (Rule == ROTATED_NORMAL_COLORED) {
         const Color& c = draw.mColor;
+        if (AllOpaque(d)) {
+            // (v x (field + 1)) >> 8 on both words at once.
+            __m256i tintBR = _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(c.mRed + 1) << 16)
+                | static_cast<uint32_t>(c.mBlue + 1)));
+            __m256i tintG = _mm256_set1_epi32(c.mGreen + 1);
+            __m256i br = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s.mBlueRed, 8), tintBR), 8);
+            __m256i ga = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s.mGreenPair, 8), tintG), 8);
+            return CoverOpaque(d, s.mCoverageHigh, br, ga);
+        }
         return CoverNormal(d, s.mCoverage, Tint(r, c.mRed), Tint(g, c.mGreen), Tint(b, c.mBlue));
     } else {
         __m256i tr = r, tg = g, tb = b;
@@ -97,15 +140,20 @@ template <RotatedRule Rule> struct SpanStore {
 
     KOLVI_AVX2 void Eight(int k, const Sums& s)
     {
+        // Eight clear samples leave their pixels as they are.
+        if (_mm256_testz_si256(s.mCoverageHigh, s.mCoverageHigh))
+            return;
         __m256i* at = reinterpret_cast<__m256i*>(mDst + k);
         _mm256_storeu_si256(at, Pixels<Rule>(mDraw, s, _mm256_loadu_si256(at)));
     }
 
-    // The lanes past the span are neither read nor written.
+    // The lanes past the span are neither read nor written; they count as
+    // opaque, so that they do not keep the rest from the opaque form.
     KOLVI_AVX2 void Last(int k, int, __m256i mask, const Sums& s)
     {
         int* at = reinterpret_cast<int*>(mDst + k);
-        _mm256_maskstore_epi32(at, mask, Pixels<Rule>(mDraw, s, _mm256_maskload_epi32(at, mask)));
+        __m256i d = _mm256_or_si256(_mm256_maskload_epi32(at, mask), _mm256_andnot_si256(mask, Set32(0xFF000000u)));
+        _mm256_maskstore_epi32(at, mask, Pixels<Rule>(mDraw, s, d));
     }
 };
 
@@ -116,20 +164,45 @@ KOLVI_AVX2 void Span(const RotatedDraw& draw, uint32_t* dst, int u, int v, int c
     RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(draw.mTaps, u, v, cos16, sin16, count, store);
 }
 
+template <RotatedRule Rule>
+KOLVI_AVX2 void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int, int, int count)
+{
+    SpanStore<Rule> store { draw, dst };
+    RotatedSampling::Avx2::WalkTranslatedSpan<Rule == ROTATED_NORMAL_COLORED>(draw.mTaps, u, v, count, store);
+}
+
+template <RotatedRule Rule, bool Translation> SpanFunction SpanOf()
+{
+    if constexpr (Translation)
+        return TranslatedSpan<Rule>;
+    else
+        return Span<Rule>;
+}
+
+template <bool Translation> SpanFunction SpanOf(RotatedRule rule)
+{
+    switch (rule) {
+    case ROTATED_NORMAL:
+        return SpanOf<ROTATED_NORMAL, Translation>();
+    case ROTATED_NORMAL_COLORED:
+        return SpanOf<ROTATED_NORMAL_COLORED, Translation>();
+    case ROTATED_ADDITIVE:
+        return SpanOf<ROTATED_ADDITIVE, Translation>();
+    default:
+        return SpanOf<ROTATED_ADDITIVE_COLORED, Translation>();
+    }
+}
+
 } // namespace
 
 SpanFunction Avx2RotatedSpan(RotatedRule rule)
 {
-    switch (rule) {
-    case ROTATED_NORMAL:
-        return Span<ROTATED_NORMAL>;
-    case ROTATED_NORMAL_COLORED:
-        return Span<ROTATED_NORMAL_COLORED>;
-    case ROTATED_ADDITIVE:
-        return Span<ROTATED_ADDITIVE>;
-    default:
-        return Span<ROTATED_ADDITIVE_COLORED>;
-    }
+    return SpanOf<false>(rule);
+}
+
+SpanFunction Avx2TranslatedSpan(RotatedRule rule)
+{
+    return SpanOf<true>(rule);
 }
 
 } // namespace Kolvi::MemoryImageRotateDetail
