@@ -55,30 +55,28 @@ KOLVI_AVX2 inline __m256i CoverNormal(__m256i d, __m256i h, __m256i r, __m256i g
     return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
 }
 
-// floor(floor(c x 255 / 256) x keep / 256) for the channel value c in each word.
-KOLVI_AVX2 inline __m256i KeptWords(__m256i channels, __m256i keep)
-{
-    __m256i scaled = _mm256_srli_epi16(_mm256_mullo_epi16(channels, _mm256_set1_epi16(255)), 8);
-    return _mm256_srli_epi16(_mm256_mullo_epi16(scaled, keep), 8);
-}
-
 // The same onto eight opaque destination pixels, in words: with the
 // destination's alpha 255 the rule's divisor is 256, so each channel is the
 // source's plus floor(floor(dC x 255 / 256) x (256 - h) / 256) (nothing
-// kept when h >= 251) and the alpha stays 255. sourceBR holds the blue and
-// red values in the low and high word of each lane, sourceG the green in
-// the low word (the high word is ignored); coverageHigh the coverage in the
-// high word.
+// kept when h >= 251) and the alpha stays 255. floor(dC x 255 / 256) is
+// dC - 1, or 0 for 0. sourceBR holds the blue and red values in the low and
+// high word of each lane, sourceG the green in the low word (the high word is
+// ignored); coverageHigh the coverage in the high word.
 KOLVI_AVX2 inline __m256i CoverOpaque(__m256i d, __m256i coverageHigh, __m256i sourceBR, __m256i sourceG)
 {
-    __m256i h = _mm256_srli_epi32(coverageHigh, 16);
-    __m256i keep = _mm256_andnot_si256(_mm256_cmpgt_epi32(h, Set32(250)), _mm256_sub_epi32(Set32(256), h));
-    __m256i keep2 = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
-    __m256i br = _mm256_add_epi16(sourceBR, KeptWords(_mm256_and_si256(d, Set32(0x00FF00FF)), keep2));
+    using RotatedSampling::Avx2::HighToBothWords;
+    __m256i h = HighToBothWords(coverageHigh);
+    // (256 - h) x 256 in 16 bits; lanes of coverage 0 keep d below.
+    __m256i keep = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_slli_epi16(h, 8));
+    keep = _mm256_andnot_si256(_mm256_cmpgt_epi16(h, _mm256_set1_epi16(250)), keep);
+    __m256i one = _mm256_set1_epi16(1);
+    __m256i br = _mm256_and_si256(d, Set32(0x00FF00FF));
+    br = _mm256_add_epi16(sourceBR, _mm256_mulhi_epu16(_mm256_subs_epu16(br, one), keep));
     // The high word of ga carries alpha terms, which the opaque alpha covers.
-    __m256i ga = _mm256_add_epi16(sourceG, KeptWords(_mm256_srli_epi16(d, 8), keep2));
+    __m256i ga = _mm256_srli_epi16(d, 8);
+    ga = _mm256_add_epi16(sourceG, _mm256_mulhi_epu16(_mm256_subs_epu16(ga, one), keep));
     __m256i result = _mm256_or_si256(_mm256_or_si256(br, _mm256_slli_epi32(ga, 8)), Set32(0xFF000000u));
-    return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
+    return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(coverageHigh, _mm256_setzero_si256()));
 }
 
 // Whether all eight destination pixels are opaque.

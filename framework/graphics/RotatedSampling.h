@@ -161,6 +161,13 @@ void WalkRows(const RectD& bounds, float x, float y, double angle, float centerX
     int startCol = static_cast<int>(bounds.mX);
     int lastColumn = std::min(static_cast<int>(bounds.mWidth - 1), destWidth - 1 - startCol);
     float dx0 = static_cast<float>(startCol) - centerX - x;
+    // A translation's row is drawn when its v leaves both tap rows inside the
+    // source; its columns then depend on uRow alone, which mostly stays the
+    // same from row to row, so the last clip is kept.
+    const bool translation = IsTranslation(steps);
+    const int64_t vEnd = (static_cast<int64_t>(sourceRect.mHeight) << 16) - 0x10000;
+    bool clipKept = false, keptDrawn = false;
+    int keptU = 0, keptFirst = 0, keptLast = 0;
     for (int i = 0; i < bounds.mHeight; ++i) {
         int destY = startRow + i;
         if (destY >= destHeight)
@@ -173,9 +180,23 @@ void WalkRows(const RectD& bounds, float x, float y, double angle, float centerX
         int uRow = static_cast<int>(uStart);
         int vRow = static_cast<int>(vStart);
         int first, last;
-        if (!ClipRotatedRow(uRow, vRow, steps.mCos16, steps.mSin16, sourceRect.mWidth, sourceRect.mHeight,
-                lastColumn, first, last))
+        if (translation) {
+            if (vRow < 0 || vRow >= vEnd)
+                continue;
+            if (!clipKept || uRow != keptU) {
+                keptDrawn = ClipRotatedRow(uRow, vRow, steps.mCos16, steps.mSin16, sourceRect.mWidth,
+                    sourceRect.mHeight, lastColumn, keptFirst, keptLast);
+                keptU = uRow;
+                clipKept = true;
+            }
+            if (!keptDrawn)
+                continue;
+            first = keptFirst;
+            last = keptLast;
+        } else if (!ClipRotatedRow(uRow, vRow, steps.mCos16, steps.mSin16, sourceRect.mWidth,
+                       sourceRect.mHeight, lastColumn, first, last)) {
             continue;
+        }
         int u = static_cast<int>(uRow + static_cast<int64_t>(first) * steps.mCos16);
         int v = static_cast<int>(vRow + static_cast<int64_t>(first) * steps.mSin16);
         fn(RowSpan { destY, startCol, first, last - first + 1, u, v });
