@@ -117,7 +117,7 @@ void RotatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16
 
 // A translation's row: the same pixels with the row's weights taken once.
 template <bool Palette, RotatedRule Rule>
-void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int, int, int count)
+void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int count)
 {
     constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
     ForTranslatedSamples<Palette, colored>(draw.mTaps, u, v, count, [&](int k, const Sample& s) {
@@ -126,25 +126,30 @@ void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int, i
     });
 }
 
-template <bool Palette, bool Translation, RotatedRule Rule> SpanFunction ScalarSpan()
+template <bool Palette, bool Translation, RotatedRule Rule>
+void ScalarRows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
 {
-    if constexpr (Translation)
-        return TranslatedSpan<Palette, Rule>;
-    else
-        return RotatedSpan<Palette, Rule>;
+    for (int i = 0; i < count; ++i) {
+        const RowSpan& row = rows[i];
+        uint32_t* dst = SpanStart(target, row);
+        if constexpr (Translation)
+            TranslatedSpan<Palette, Rule>(draw, dst, row.mU, row.mV, row.mCount);
+        else
+            RotatedSpan<Palette, Rule>(draw, dst, row.mU, row.mV, target.mCos16, target.mSin16, row.mCount);
+    }
 }
 
-template <bool Palette, bool Translation> SpanFunction ScalarSpan(RotatedRule rule)
+template <bool Palette, bool Translation> RowsFunction ScalarRows(RotatedRule rule)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return ScalarSpan<Palette, Translation, ROTATED_NORMAL>();
+        return ScalarRows<Palette, Translation, ROTATED_NORMAL>;
     case ROTATED_NORMAL_COLORED:
-        return ScalarSpan<Palette, Translation, ROTATED_NORMAL_COLORED>();
+        return ScalarRows<Palette, Translation, ROTATED_NORMAL_COLORED>;
     case ROTATED_ADDITIVE:
-        return ScalarSpan<Palette, Translation, ROTATED_ADDITIVE>();
+        return ScalarRows<Palette, Translation, ROTATED_ADDITIVE>;
     default:
-        return ScalarSpan<Palette, Translation, ROTATED_ADDITIVE_COLORED>();
+        return ScalarRows<Palette, Translation, ROTATED_ADDITIVE_COLORED>;
     }
 }
 
@@ -152,16 +157,16 @@ template <bool Palette, bool Translation> SpanFunction ScalarSpan(RotatedRule ru
 
 namespace MemoryImageRotateDetail {
 
-SpanFunction PickRotatedSpan(
+RowsFunction PickRotatedRows(
     RotatedRule rule, bool palette, bool translation, PixelKernelLevel level, bool standardTable)
 {
     bool additive = rule == ROTATED_ADDITIVE || rule == ROTATED_ADDITIVE_COLORED;
     // The vector loops read 32-bit taps and add through the standard table.
     if (!palette && level == PIXELKERNEL_AVX2 && (!additive || standardTable))
-        return translation ? Avx2TranslatedSpan(rule) : Avx2RotatedSpan(rule);
+        return translation ? Avx2TranslatedRows(rule) : Avx2RotatedRows(rule);
     if (palette)
-        return translation ? ScalarSpan<true, true>(rule) : ScalarSpan<true, false>(rule);
-    return translation ? ScalarSpan<false, true>(rule) : ScalarSpan<false, false>(rule);
+        return translation ? ScalarRows<true, true>(rule) : ScalarRows<true, false>(rule);
+    return translation ? ScalarRows<false, true>(rule) : ScalarRows<false, false>(rule);
 }
 
 } // namespace MemoryImageRotateDetail
@@ -247,14 +252,23 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     RotatedRule rule = drawMode == DRAWMODE_NORMAL ? (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED)
                                                    : (white ? ROTATED_ADDITIVE : ROTATED_ADDITIVE_COLORED);
     Steps steps = StepsOf(angle);
-    SpanFunction span = PickRotatedSpan(rule, draw.mTaps.mPixels.mBits == nullptr, IsTranslation(steps),
+    RowsFunction drawRows = PickRotatedRows(rule, draw.mTaps.mPixels.mBits == nullptr, IsTranslation(steps),
         GetPixelKernelLevel(), IsStandardSaturationTable(draw.mSat));
-
+    const RowTarget target { bits, mWidth, steps.mCos16, steps.mSin16 };
+    // The rows go to the loop in batches.
+    constexpr int BATCH = 32;
+    RowSpan batch[BATCH];
+    int batched = 0;
     WalkRows(
         bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
-            uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;
-            span(draw, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            batch[batched++] = row;
+            if (batched == BATCH) {
+                drawRows(draw, target, batch, batched);
+                batched = 0;
+            }
         });
+    if (batched > 0)
+        drawRows(draw, target, batch, batched);
     BitsChanged();
 }
 

@@ -13,6 +13,7 @@ namespace Kolvi::MemoryImageRotateDetail {
 namespace {
 
 using RotatedSampling::Avx2::Set32;
+using RotatedSampling::RowSpan;
 using RotatedSampling::Avx2::Sums;
 
 // (numerator / divisor) truncated, lane by lane.
@@ -156,51 +157,59 @@ template <RotatedRule Rule> struct SpanStore {
 };
 
 template <RotatedRule Rule>
-KOLVI_AVX2 void Span(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16, int sin16, int count)
+KOLVI_AVX2 void Rows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
 {
-    SpanStore<Rule> store { draw, dst };
-    RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(draw.mTaps, u, v, cos16, sin16, count, store);
+    for (int i = 0; i < count; ++i) {
+        const RowSpan& row = rows[i];
+        SpanStore<Rule> store { draw, SpanStart(target, row) };
+        RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(
+            draw.mTaps, row.mU, row.mV, target.mCos16, target.mSin16, row.mCount, store);
+    }
 }
 
 template <RotatedRule Rule>
-KOLVI_AVX2 void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int, int, int count)
+KOLVI_AVX2 void TranslatedRows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
 {
-    SpanStore<Rule> store { draw, dst };
-    RotatedSampling::Avx2::WalkTranslatedSpan<Rule == ROTATED_NORMAL_COLORED>(draw.mTaps, u, v, count, store);
+    for (int i = 0; i < count; ++i) {
+        const RowSpan& row = rows[i];
+        SpanStore<Rule> store { draw, SpanStart(target, row) };
+        RotatedSampling::Avx2::WalkTranslatedSpan<Rule == ROTATED_NORMAL_COLORED>(
+            draw.mTaps, row.mU, row.mV, row.mCount, store);
+    }
 }
 
-template <RotatedRule Rule, bool Translation> SpanFunction SpanOf()
+template <RotatedRule Rule, bool Translation> RowsFunction RowsOf()
 {
     if constexpr (Translation)
-        return TranslatedSpan<Rule>;
+        return TranslatedRows<Rule>;
     else
-        return Span<Rule>;
+        return Rows<Rule>;
 }
 
-template <bool Translation> SpanFunction SpanOf(RotatedRule rule)
+template <bool Translation> RowsFunction RowsOf(RotatedRule rule)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return SpanOf<ROTATED_NORMAL, Translation>();
+        return RowsOf<ROTATED_NORMAL, Translation>();
     case ROTATED_NORMAL_COLORED:
-        return SpanOf<ROTATED_NORMAL_COLORED, Translation>();
+        return RowsOf<ROTATED_NORMAL_COLORED, Translation>();
     case ROTATED_ADDITIVE:
-        return SpanOf<ROTATED_ADDITIVE, Translation>();
+        return RowsOf<ROTATED_ADDITIVE, Translation>();
     default:
-        return SpanOf<ROTATED_ADDITIVE_COLORED, Translation>();
+        return RowsOf<ROTATED_ADDITIVE_COLORED, Translation>();
     }
 }
 
 } // namespace
 
-SpanFunction Avx2RotatedSpan(RotatedRule rule)
+RowsFunction Avx2RotatedRows(RotatedRule rule)
 {
-    return SpanOf<false>(rule);
+    return RowsOf<false>(rule);
 }
 
-SpanFunction Avx2TranslatedSpan(RotatedRule rule)
+RowsFunction Avx2TranslatedRows(RotatedRule rule)
 {
-    return SpanOf<true>(rule);
+    return RowsOf<true>(rule);
 }
 
 } // namespace Kolvi::MemoryImageRotateDetail
