@@ -141,3 +141,51 @@ TEST(SurfaceRotateDifferential, MatchesTheReference)
     }
     EXPECT_GT(changed, 600);
 }
+
+// Translations (angle nought, or near enough for the steps) at random
+// fractional and whole positions on every layout, source kind, colour and
+// mode, at every kernel level, with spans long enough for whole vector
+// groups and their tails: the blit gives the reference's pixels.
+TEST(SurfaceTranslateDifferential, MatchesTheReference)
+{
+    DrawReference::Material random(4107);
+    const double angles[] = { 0.0, 1e-9, -1e-9, 2 * std::numbers::pi };
+    int changed = 0;
+    for (const Format& f : AllFormats()) {
+        for (int round = 0; round < 240; ++round) {
+            auto levels = DrawTest::KernelLevels();
+            DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
+            int sw = random.Between(2, 48), sh = random.Between(2, 16);
+            bool palette = random.Next(4) == 0;
+            Pixels picture
+                = palette ? random.FewColours(sw, sh, random.Between(1, 30)) : random.Picture(sw, sh);
+            if (random.Next(3) == 0) {
+                for (uint32_t& p : picture.mWords)
+                    p |= 0xFF000000; // an opaque source
+            }
+            SourceImage image(picture, f, palette);
+            Rect sr = random.Next(3) ? Rect(0, 0, sw, sh) : random.Part(sw, sh);
+            int w = random.Between(4, 70), h = random.Between(4, 24);
+            Surface got(f, w, h, random.Between(0, 3));
+            got.Randomise(random);
+            Rect clip = random.Next(3) == 0 ? random.Part(w, h) : Rect(0, 0, w, h);
+            float x = static_cast<float>(random.Unit() * (w + 8) - sr.mWidth / 2 - 4);
+            float y = static_cast<float>(random.Unit() * (h + 8) - sr.mHeight / 2 - 4);
+            if (random.Next(3) == 0) {
+                x = std::floor(x);
+                y = std::floor(y);
+            }
+            double angle = angles[random.Next(4)];
+            Color c = random.Next(3) == 0 ? Color::White : random.Colour();
+            int mode = random.Next(3) == 0 ? 1 : 0;
+            Surface want = got;
+            Surface before = got;
+            Kolvi::SurfaceBlitRotated(got.Target(), image.Pixels(), x, y, sr, clip, c, mode, angle, 0, 0);
+            Rotated(want, picture, x, y, sr, clip, c, mode, angle, 0, 0);
+            ASSERT_EQ(FirstDifference(got, want), "")
+                << "round " << round << " palette " << palette << " angle " << angle << " mode " << mode;
+            changed += got.mBytes != before.mBytes ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 700);
+}

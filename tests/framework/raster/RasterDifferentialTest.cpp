@@ -313,3 +313,82 @@ TEST(RasterDifferential, StripsThroughTheEntryPointMatchTheReference)
         }
     }
 }
+
+namespace {
+
+// An image part drawn through a matrix that only scales and moves it, as
+// the matrix blit builds its corners: the strip (-hw, -hh), (hw, -hh),
+// (-hw, hh), (hw, hh) scaled, moved and set half a pixel up and left.
+template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
+{
+    const int width = g.Range(8, 120), height = g.Range(4, 40);
+    const int clipX = g.Range(0, width / 4), clipY = g.Range(0, height / 4);
+    const Rect clip = g.Chance(50) ? Rect(0, 0, width, height)
+                                   : Rect(clipX, clipY, g.Range(1, width - clipX), g.Range(1, height - clipY));
+    const int tw = g.Range(1, 48), th = g.Range(1, 24);
+    RasterTest::TextureImage texture(g.Texels(tw * th), tw, th);
+    const int partX = g.Range(0, tw - 1), partY = g.Range(0, th - 1);
+    const int partW = g.Range(1, tw - partX), partH = g.Range(1, th - partY);
+
+    // Scales whole, fractional and mirrored; moves whole and fractional.
+    static const float kScales[] = { 1.0f, 1.0f, 2.0f, 0.5f, -1.0f, 1.37f, 0.731f, 3.25f, -0.6f };
+    const float sx = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
+    const float sy = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
+    const float tx = float(g.Range(-10, width + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float ty = float(g.Range(-10, height + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float hw = float(partW) * 0.5f, hh = float(partH) * 0.5f;
+    const float uL = float(partX) / float(tw), uR = float(partX + partW) / float(tw);
+    const float vT = float(partY) / float(th), vB = float(partY + partH) / float(th);
+    TriVertex corners[4] = { { -hw, -hh, uL, vT, 0xFFFFFFFF }, { hw, -hh, uR, vT, 0xFFFFFFFF },
+        { -hw, hh, uL, vB, 0xFFFFFFFF }, { hw, hh, uR, vB, 0xFFFFFFFF } };
+    for (TriVertex& c : corners) {
+        c.x = c.x * sx + tx - 0.5f;
+        c.y = c.y * sy + ty - 0.5f;
+    }
+    const bool filter = g.Chance(30);
+    const Color colour = g.Chance(60)
+        ? Color::White
+        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
+    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
+    const int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+    // Opaque destinations, as a window is, and any others.
+    const uint32_t fill = g.Colour() | (g.Chance(60) ? 0xFF000000u : 0u);
+
+    Canvas<Pixel> fast(width, height, static_cast<Pixel>(fill)), reference = fast, before = fast;
+    InitRasterFillTable();
+    RasterizeTriangles(
+        corners, 4, texture.View(), colour, 0, clip, fast.Bits(), fast.Pitch(), format, filter, false);
+    {
+        RasterTest::TableSwap swap;
+        std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
+        RasterizeTriangles(corners, 4, texture.View(), colour, 0, clip, reference.Bits(), reference.Pitch(),
+            format, filter, false);
+    }
+    ASSERT_EQ(fast.All(), reference.All()) << "quad " << trial << " format " << std::hex << format << std::dec
+                                           << " scale " << sx << " x " << sy << " filter " << filter;
+    ASSERT_TRUE(fast.UnchangedOutside(
+        before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
+        << "quad " << trial;
+}
+
+} // namespace
+
+// Image parts through matrices of translations and scales, fractional and
+// mirrored ones included, into every destination format with and without
+// the filter and a draw colour, at every kernel: the pixels of the
+// reference fills.
+TEST(RasterDifferential, ScaledAndMovedPartsMatchTheReference)
+{
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        Generator g(0x5CA1Eu);
+        for (int trial = 0; trial < STRIPS / 2; ++trial) {
+            if (g.Chance(60))
+                CompareScaledQuad<uint32_t>(g, trial);
+            else
+                CompareScaledQuad<uint16_t>(g, trial);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
