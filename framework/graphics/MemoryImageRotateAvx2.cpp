@@ -66,16 +66,20 @@ KOLVI_AVX2 inline __m256i CoverNormal(__m256i d, __m256i h, __m256i r, __m256i g
 KOLVI_AVX2 inline __m256i CoverOpaque(__m256i d, __m256i coverageHigh, __m256i sourceBR, __m256i sourceG)
 {
     using RotatedSampling::Avx2::HighToBothWords;
+    // Read from memory where used: the loop around has no registers to spare.
+    alignas(32) static const uint16_t kAbove250[16]
+        = { 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250 };
     __m256i h = HighToBothWords(coverageHigh);
     // (256 - h) x 256 in 16 bits; lanes of coverage 0 keep d below.
     __m256i keep = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_slli_epi16(h, 8));
-    keep = _mm256_andnot_si256(_mm256_cmpgt_epi16(h, _mm256_set1_epi16(250)), keep);
-    __m256i one = _mm256_set1_epi16(1);
-    __m256i br = _mm256_and_si256(d, Set32(0x00FF00FF));
-    br = _mm256_add_epi16(sourceBR, _mm256_mulhi_epu16(_mm256_subs_epu16(br, one), keep));
+    keep = _mm256_andnot_si256(
+        _mm256_cmpgt_epi16(h, _mm256_load_si256(reinterpret_cast<const __m256i*>(kAbove250))), keep);
+    // floor(dC x 255 / 256) is dC - 1, or 0 for 0, in every byte.
+    __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
+    __m256i br = _mm256_and_si256(faded, Set32(0x00FF00FF));
+    br = _mm256_add_epi16(sourceBR, _mm256_mulhi_epu16(br, keep));
     // The high word of ga carries alpha terms, which the opaque alpha covers.
-    __m256i ga = _mm256_srli_epi16(d, 8);
-    ga = _mm256_add_epi16(sourceG, _mm256_mulhi_epu16(_mm256_subs_epu16(ga, one), keep));
+    __m256i ga = _mm256_add_epi16(sourceG, _mm256_mulhi_epu16(_mm256_srli_epi16(faded, 8), keep));
     __m256i result = _mm256_or_si256(_mm256_or_si256(br, _mm256_slli_epi32(ga, 8)), Set32(0xFF000000u));
     return _mm256_blendv_epi8(result, d, _mm256_cmpeq_epi32(coverageHigh, _mm256_setzero_si256()));
 }

@@ -143,7 +143,7 @@ KOLVI_AVX2 inline void WalkSpan(const Taps& taps, int u, int v, int cos16, int s
 // are runs of neighbours in two source rows, loaded whole, and the weights
 // are the row's.
 template <bool Colored, class Store>
-KOLVI_AVX2 inline void WalkTranslatedSpan(const Taps& taps, int u, int v, int count, Store& store)
+KOLVI_AVX2 inline __attribute__((always_inline)) void WalkTranslatedSpan(const Taps& taps, int u, int v, int count, Store& store)
 {
     size_t stride = static_cast<size_t>(taps.mPixels.mWidth);
     const int* top = reinterpret_cast<const int*>(taps.mPixels.mBits + TapIndex(taps, u, v));
