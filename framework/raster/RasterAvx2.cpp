@@ -192,6 +192,28 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
             reinterpret_cast<int*>(out + i), FirstLanes(n - i), FilterGroup(texels, w, limit, uu, vv));
 }
 
+// Blended ARGB pixels: the destination's channels already scaled by its own
+// alpha (d * dA >> 8, in 16-bit lanes of the low and high halves) fade by
+// 256 - a, and the source (times a unless premultiplied) adds; opaque.
+template <bool Premultiplied>
+KOLVI_AVX2 static inline __m256i BlendArgbHalves(const __m256i scaled[2], __m256i source, __m256i alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
+    const __m256i full16 = _mm256_set1_epi16(256);
+    const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+    const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
+    __m256i result[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m256i part
+            = _mm256_srli_epi16(_mm256_mullo_epi16(scaled[half], _mm256_sub_epi16(full16, a16[half])), 8);
+        const __m256i add
+            = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
+        result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
+    }
+    return _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
 // What eight ARGB destination pixels d become under their sources and codes
 // (isSkip and isOpaque: the code lanes that skip and write opaquely, not all
 // of them opaque). False when some lane's blend needs a true division (a
@@ -202,12 +224,9 @@ KOLVI_AVX2 static inline bool ArgbGroup(
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i lowByte32 = _mm256_set1_epi32(0xFF);
-    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
     const __m256i full32 = _mm256_set1_epi32(256);
-    const __m256i full16 = _mm256_set1_epi16(256);
     const __m256i opaqueValue = _mm256_or_si256(source, alphaByte);
-    const __m256i alpha = _mm256_and_si256(code, lowByte32);
+    const __m256i alpha = _mm256_and_si256(code, _mm256_set1_epi32(0xFF));
     if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
             == 0xFF
         && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
@@ -215,18 +234,7 @@ KOLVI_AVX2 static inline bool ArgbGroup(
         // d - 1 (0 staying 0).
         const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
         const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
-        const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-        const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
-        __m256i result[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m256i part
-                = _mm256_srli_epi16(_mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
-            const __m256i add
-                = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-            result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
-        }
-        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-        out = Select(isSkip, d, Select(isOpaque, opaqueValue, blended));
+        out = Select(isSkip, d, Select(isOpaque, opaqueValue, BlendArgbHalves<Premultiplied>(f16, source, alpha)));
         return true;
     }
     const __m256i dA = _mm256_srli_epi32(d, 24);
@@ -235,21 +243,11 @@ KOLVI_AVX2 static inline bool ArgbGroup(
         _mm256_or_si256(isSkip, isOpaque), _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
     if (_mm256_movemask_ps(_mm256_castsi256_ps(divides)) != 0)
         return false;
-    const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
-    const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-    const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
     const __m256i dA16[2] = { SpreadLow(dA), SpreadHigh(dA) };
-    __m256i result[2];
-    for (int half = 0; half < 2; ++half) {
-        const __m256i keep = _mm256_sub_epi16(full16, a16[half]);
-        __m256i part = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], dA16[half]), 8);
-        part = _mm256_srli_epi16(_mm256_mullo_epi16(part, keep), 8);
-        const __m256i add
-            = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-        result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
-    }
-    const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-    out = Select(isSkip, d, Select(isOpaque, opaqueValue, blended));
+    const __m256i scaled[2]
+        = { _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), dA16[0]), 8),
+              _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), dA16[1]), 8) };
+    out = Select(isSkip, d, Select(isOpaque, opaqueValue, BlendArgbHalves<Premultiplied>(scaled, source, alpha)));
     return true;
 }
 

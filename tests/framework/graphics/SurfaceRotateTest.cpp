@@ -94,6 +94,23 @@ TEST(SurfaceRotate, BadInputsDrawNothing)
     EXPECT_EQ(FirstDifference(s, want), "");
 }
 
+namespace {
+
+// A source of a few colours (to be palettized) or of every alpha class,
+// now and then wholly opaque.
+Pixels RandomPicture(DrawReference::Material& random, int width, int height, bool palette)
+{
+    Pixels picture = palette ? random.FewColours(width, height, random.Between(1, 30))
+                             : random.Picture(width, height);
+    if (random.Next(3) == 0) {
+        for (uint32_t& p : picture.mWords)
+            p |= 0xFF000000; // an opaque source
+    }
+    return picture;
+}
+
+} // namespace
+
 TEST(SurfaceRotateDifferential, MatchesTheReference)
 {
     DrawReference::Material random(1204);
@@ -105,12 +122,7 @@ TEST(SurfaceRotateDifferential, MatchesTheReference)
             DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
             int sw = random.Between(2, 20), sh = random.Between(2, 16);
             bool palette = random.Next(4) == 0;
-            Pixels picture
-                = palette ? random.FewColours(sw, sh, random.Between(1, 30)) : random.Picture(sw, sh);
-            if (random.Next(3) == 0) {
-                for (uint32_t& p : picture.mWords)
-                    p |= 0xFF000000; // an opaque source
-            }
+            Pixels picture = RandomPicture(random, sw, sh, palette);
             SourceImage image(picture, f, palette);
             Rect sr = random.Next(2) ? Rect(0, 0, sw, sh) : random.Part(sw, sh);
             int w = random.Between(4, 40), h = random.Between(4, 30);
@@ -157,12 +169,7 @@ TEST(SurfaceTranslateDifferential, MatchesTheReference)
             DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
             int sw = random.Between(2, 48), sh = random.Between(2, 16);
             bool palette = random.Next(4) == 0;
-            Pixels picture
-                = palette ? random.FewColours(sw, sh, random.Between(1, 30)) : random.Picture(sw, sh);
-            if (random.Next(3) == 0) {
-                for (uint32_t& p : picture.mWords)
-                    p |= 0xFF000000; // an opaque source
-            }
+            Pixels picture = RandomPicture(random, sw, sh, palette);
             SourceImage image(picture, f, palette);
             Rect sr = random.Next(3) ? Rect(0, 0, sw, sh) : random.Part(sw, sh);
             int w = random.Between(4, 70), h = random.Between(4, 24);

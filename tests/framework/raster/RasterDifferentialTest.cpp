@@ -253,6 +253,21 @@ TEST(RasterDifferential, LongSpansMatchTheReference)
 
 namespace {
 
+// The strip drawn through the entry point twice: into fast with the fills,
+// into reference with the reference fills.
+template <class Pixel>
+void DrawThroughBoth(const TriVertex* vertices, int count, const RasterTextureView* texture, const Color& colour,
+    const Rect& clip, int format, bool filter, bool vertexColours, Canvas<Pixel>& fast, Canvas<Pixel>& reference)
+{
+    InitRasterFillTable();
+    RasterizeTriangles(
+        vertices, count, texture, colour, 0, clip, fast.Bits(), fast.Pitch(), format, filter, vertexColours);
+    RasterTest::TableSwap swap;
+    std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
+    RasterizeTriangles(vertices, count, texture, colour, 0, clip, reference.Bits(), reference.Pitch(), format,
+        filter, vertexColours);
+}
+
 // A random strip through the whole entry point, with a clip rectangle that
 // cuts it, drawn once through the fills and once through the reference.
 template <class Pixel> void CompareStrip(Generator& g, int trial)
@@ -281,15 +296,8 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
     int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
-    InitRasterFillTable();
-    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
-        clip, fast.Bits(), fast.Pitch(), format, filter, vertexColours);
-    {
-        RasterTest::TableSwap swap;
-        std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
-        RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
-            clip, reference.Bits(), reference.Pitch(), format, filter, vertexColours);
-    }
+    DrawThroughBoth(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, clip, format,
+        filter, vertexColours, fast, reference);
     ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
     ASSERT_TRUE(fast.UnchangedOutside(
         before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
@@ -355,15 +363,7 @@ template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
     const uint32_t fill = g.Colour() | (g.Chance(60) ? 0xFF000000u : 0u);
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(fill)), reference = fast, before = fast;
-    InitRasterFillTable();
-    RasterizeTriangles(
-        corners, 4, texture.View(), colour, 0, clip, fast.Bits(), fast.Pitch(), format, filter, false);
-    {
-        RasterTest::TableSwap swap;
-        std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
-        RasterizeTriangles(corners, 4, texture.View(), colour, 0, clip, reference.Bits(), reference.Pitch(),
-            format, filter, false);
-    }
+    DrawThroughBoth(corners, 4, texture.View(), colour, clip, format, filter, false, fast, reference);
     ASSERT_EQ(fast.All(), reference.All()) << "quad " << trial << " format " << std::hex << format << std::dec
                                            << " scale " << sx << " x " << sy << " filter " << filter;
     ASSERT_TRUE(fast.UnchangedOutside(
