@@ -76,10 +76,11 @@ uint32_t CoverNormal(uint32_t d, uint32_t h, uint32_t r, uint32_t g, uint32_t b)
     uint32_t q = (256 - h) * (256 - da) / 256;
     uint32_t D = 256 - q;
     uint32_t keep = 256 - h;
-    r = (r * 256 + RedOf(d) * da / 256 * keep) / D;
-    g = (g * 256 + GreenOf(d) * da / 256 * keep) / D;
-    b = (b * 256 + BlueOf(d) * da / 256 * keep) / D;
-    return Pack(D - 1, r, g, b);
+    auto mix = [&](uint32_t s, uint32_t dc, uint32_t divisor) { return (s * 256 + dc * da / 256 * keep) / divisor; };
+    // Onto an opaque pixel the divisor is 256, which takes no division.
+    if (D == 256)
+        return Pack(255, mix(r, RedOf(d), 256), mix(g, GreenOf(d), 256), mix(b, BlueOf(d), 256));
+    return Pack(D - 1, mix(r, RedOf(d), D), mix(g, GreenOf(d), D), mix(b, BlueOf(d), D));
 }
 
 template <RotatedRule Rule> uint32_t ApplyRotated(const RotatedDraw& draw, const Sample& s, uint32_t d)
