@@ -76,7 +76,9 @@ uint32_t CoverNormal(uint32_t d, uint32_t h, uint32_t r, uint32_t g, uint32_t b)
     uint32_t q = (256 - h) * (256 - da) / 256;
     uint32_t D = 256 - q;
     uint32_t keep = 256 - h;
-    auto mix = [&](uint32_t s, uint32_t dc, uint32_t divisor) { return (s * 256 + dc * da / 256 * keep) / divisor; };
+    auto mix = [&](uint32_t s, uint32_t dc, uint32_t divisor) {
+        return (s * 256 + dc * da / 256 * keep) / divisor;
+    };
     // Onto an opaque pixel the divisor is 256, which takes no division.
     if (D == 256)
         return Pack(255, mix(r, RedOf(d), 256), mix(g, GreenOf(d), 256), mix(b, BlueOf(d), 256));
@@ -164,7 +166,7 @@ RowsFunction PickRotatedRows(
     bool additive = rule == ROTATED_ADDITIVE || rule == ROTATED_ADDITIVE_COLORED;
     // The vector loops read 32-bit taps and add through the standard table.
     if (!palette && level == PIXELKERNEL_AVX2 && (!additive || standardTable))
-        return translation ? Avx2TranslatedRows(rule) : Avx2RotatedRows(rule);
+        return Avx2Rows(rule, translation);
     if (palette)
         return translation ? ScalarRows<true, true>(rule) : ScalarRows<true, false>(rule);
     return translation ? ScalarRows<false, true>(rule) : ScalarRows<false, false>(rule);

@@ -45,10 +45,9 @@ inline uint32_t* SpanStart(const RowTarget& target, const RotatedSampling::RowSp
         + static_cast<size_t>(row.mStartCol + row.mFirst);
 }
 
-// The AVX2 loops of a rule for a source of 32-bit pixels, the general walk
-// and the translation's; the additive ones need the standard saturation table.
-RowsFunction Avx2RotatedRows(RotatedRule rule);
-RowsFunction Avx2TranslatedRows(RotatedRule rule);
+// The AVX2 loop of a rule for a source of 32-bit pixels, the general walk
+// or the translation's; the additive ones need the standard saturation table.
+RowsFunction Avx2Rows(RotatedRule rule, bool translation);
 
 // The loop that draws the rows: the general walk, or the translation's when
 // the steps are a translation (IsTranslation); the vector loop of the level

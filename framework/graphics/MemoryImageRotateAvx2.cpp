@@ -12,8 +12,8 @@ namespace Kolvi::MemoryImageRotateDetail {
 
 namespace {
 
-using RotatedSampling::Avx2::Set32;
 using RotatedSampling::RowSpan;
+using RotatedSampling::Avx2::Set32;
 using RotatedSampling::Avx2::Sums;
 
 // (numerator / divisor) truncated, lane by lane.
@@ -46,7 +46,8 @@ KOLVI_AVX2 inline __m256i CoverNormal(__m256i d, __m256i h, __m256i r, __m256i g
     __m256i channel[3];
     const __m256i source[3] = { r, g, b };
     for (int c = 0; c < 3; ++c) {
-        __m256i kept = _mm256_mullo_epi16(_mm256_srli_epi32(_mm256_mullo_epi16(ChannelOf(d, 16 - 8 * c), da), 8), keep);
+        __m256i kept = _mm256_mullo_epi16(
+            _mm256_srli_epi32(_mm256_mullo_epi16(ChannelOf(d, 16 - 8 * c), da), 8), keep);
         channel[c] = Quotient(_mm256_add_epi32(_mm256_slli_epi32(source[c], 8), kept), divisor);
     }
     __m256i blended = Join(_mm256_sub_epi32(D, Set32(1)), channel[0], channel[1], channel[2]);
@@ -102,21 +103,23 @@ KOLVI_AVX2 inline __m256i Tint(__m256i v, int field)
     return _mm256_srli_epi32(_mm256_mullo_epi16(v, Set32(static_cast<uint32_t>(field + 1))), 8);
 }
 
-template <RotatedRule Rule> KOLVI_AVX2 inline __m256i Pixels(const RotatedDraw& draw, const Sums& s, __m256i d)
+template <RotatedRule Rule>
+KOLVI_AVX2 inline __m256i Pixels(const RotatedDraw& draw, const Sums& s, __m256i d)
 {
     __m256i r = _mm256_srli_epi32(s.mRed, 8);
     __m256i g = _mm256_srli_epi32(s.mGreen, 8);
     __m256i b = _mm256_srli_epi32(s.mBlue, 8);
     if constexpr (Rule == ROTATED_NORMAL) {
         if (AllOpaque(d))
-            return CoverOpaque(d, s.mCoverageHigh, _mm256_srli_epi16(s.mBlueRed, 8), _mm256_srli_epi16(s.mGreenPair, 8));
+            return CoverOpaque(
+                d, s.mCoverageHigh, _mm256_srli_epi16(s.mBlueRed, 8), _mm256_srli_epi16(s.mGreenPair, 8));
         return CoverNormal(d, s.mCoverage, r, g, b);
     } else if constexpr (Rule == ROTATED_NORMAL_COLORED) {
         const Color& c = draw.mColor;
         if (AllOpaque(d)) {
             // (v x (field + 1)) >> 8 on both words at once.
-            __m256i tintBR = _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(c.mRed + 1) << 16)
-                | static_cast<uint32_t>(c.mBlue + 1)));
+            __m256i tintBR = _mm256_set1_epi32(static_cast<int>(
+                (static_cast<uint32_t>(c.mRed + 1) << 16) | static_cast<uint32_t>(c.mBlue + 1)));
             __m256i tintG = _mm256_set1_epi32(c.mGreen + 1);
             __m256i br = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s.mBlueRed, 8), tintBR), 8);
             __m256i ga = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s.mGreenPair, 8), tintG), 8);
@@ -155,65 +158,46 @@ template <RotatedRule Rule> struct SpanStore {
     KOLVI_AVX2 void Last(int k, int, __m256i mask, const Sums& s)
     {
         int* at = reinterpret_cast<int*>(mDst + k);
-        __m256i d = _mm256_or_si256(_mm256_maskload_epi32(at, mask), _mm256_andnot_si256(mask, Set32(0xFF000000u)));
+        __m256i d
+            = _mm256_or_si256(_mm256_maskload_epi32(at, mask), _mm256_andnot_si256(mask, Set32(0xFF000000u)));
         _mm256_maskstore_epi32(at, mask, Pixels<Rule>(mDraw, s, d));
     }
 };
 
-template <RotatedRule Rule>
+template <bool Translation, RotatedRule Rule>
 KOLVI_AVX2 void Rows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
 {
+    constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
     for (int i = 0; i < count; ++i) {
         const RowSpan& row = rows[i];
         SpanStore<Rule> store { draw, SpanStart(target, row) };
-        RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(
-            draw.mTaps, row.mU, row.mV, target.mCos16, target.mSin16, row.mCount, store);
+        if constexpr (Translation)
+            RotatedSampling::Avx2::WalkTranslatedSpan<colored>(draw.mTaps, row.mU, row.mV, row.mCount, store);
+        else
+            RotatedSampling::Avx2::WalkSpan<colored>(
+                draw.mTaps, row.mU, row.mV, target.mCos16, target.mSin16, row.mCount, store);
     }
-}
-
-template <RotatedRule Rule>
-KOLVI_AVX2 void TranslatedRows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const RowSpan& row = rows[i];
-        SpanStore<Rule> store { draw, SpanStart(target, row) };
-        RotatedSampling::Avx2::WalkTranslatedSpan<Rule == ROTATED_NORMAL_COLORED>(
-            draw.mTaps, row.mU, row.mV, row.mCount, store);
-    }
-}
-
-template <RotatedRule Rule, bool Translation> RowsFunction RowsOf()
-{
-    if constexpr (Translation)
-        return TranslatedRows<Rule>;
-    else
-        return Rows<Rule>;
 }
 
 template <bool Translation> RowsFunction RowsOf(RotatedRule rule)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return RowsOf<ROTATED_NORMAL, Translation>();
+        return Rows<Translation, ROTATED_NORMAL>;
     case ROTATED_NORMAL_COLORED:
-        return RowsOf<ROTATED_NORMAL_COLORED, Translation>();
+        return Rows<Translation, ROTATED_NORMAL_COLORED>;
     case ROTATED_ADDITIVE:
-        return RowsOf<ROTATED_ADDITIVE, Translation>();
+        return Rows<Translation, ROTATED_ADDITIVE>;
     default:
-        return RowsOf<ROTATED_ADDITIVE_COLORED, Translation>();
+        return Rows<Translation, ROTATED_ADDITIVE_COLORED>;
     }
 }
 
 } // namespace
 
-RowsFunction Avx2RotatedRows(RotatedRule rule)
+RowsFunction Avx2Rows(RotatedRule rule, bool translation)
 {
-    return RowsOf<false>(rule);
-}
-
-RowsFunction Avx2TranslatedRows(RotatedRule rule)
-{
-    return RowsOf<true>(rule);
+    return translation ? RowsOf<true>(rule) : RowsOf<false>(rule);
 }
 
 } // namespace Kolvi::MemoryImageRotateDetail

@@ -192,21 +192,23 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
             reinterpret_cast<int*>(out + i), FirstLanes(n - i), FilterGroup(texels, w, limit, uu, vv));
 }
 
-// Blended ARGB pixels: the destination's channels already scaled by its own
-// alpha (d * dA >> 8, in 16-bit lanes of the low and high halves) fade by
-// 256 - a, and the source (times a unless premultiplied) adds; opaque.
+// Blended pixels: a base in 16-bit lanes of the low and high halves (the
+// destination, for ARGB already scaled by its own alpha) fades by full - a
+// (256 for ARGB, 255 for RGB), and the source (times a unless premultiplied)
+// adds; opaque.
 template <bool Premultiplied>
-KOLVI_AVX2 static inline __m256i BlendArgbHalves(const __m256i scaled[2], __m256i source, __m256i alpha)
+KOLVI_AVX2 static inline __m256i FadeAndAddHalves(
+    const __m256i base[2], __m256i source, __m256i alpha, short full)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
-    const __m256i full16 = _mm256_set1_epi16(256);
+    const __m256i full16 = _mm256_set1_epi16(full);
     const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
     const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
     __m256i result[2];
     for (int half = 0; half < 2; ++half) {
         const __m256i part
-            = _mm256_srli_epi16(_mm256_mullo_epi16(scaled[half], _mm256_sub_epi16(full16, a16[half])), 8);
+            = _mm256_srli_epi16(_mm256_mullo_epi16(base[half], _mm256_sub_epi16(full16, a16[half])), 8);
         const __m256i add
             = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
         result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
@@ -234,7 +236,8 @@ KOLVI_AVX2 static inline bool ArgbGroup(
         // d - 1 (0 staying 0).
         const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
         const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
-        out = Select(isSkip, d, Select(isOpaque, opaqueValue, BlendArgbHalves<Premultiplied>(f16, source, alpha)));
+        out = Select(isSkip, d,
+            Select(isOpaque, opaqueValue, FadeAndAddHalves<Premultiplied>(f16, source, alpha, 256)));
         return true;
     }
     const __m256i dA = _mm256_srli_epi32(d, 24);
@@ -247,32 +250,21 @@ KOLVI_AVX2 static inline bool ArgbGroup(
     const __m256i scaled[2]
         = { _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), dA16[0]), 8),
               _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), dA16[1]), 8) };
-    out = Select(isSkip, d, Select(isOpaque, opaqueValue, BlendArgbHalves<Premultiplied>(scaled, source, alpha)));
+    out = Select(isSkip, d,
+        Select(isOpaque, opaqueValue, FadeAndAddHalves<Premultiplied>(scaled, source, alpha, 256)));
     return true;
 }
 
 // What eight RGB destination pixels d become under their sources and codes.
 template <bool Premultiplied>
-KOLVI_AVX2 static inline __m256i RgbGroup(__m256i d, __m256i source, __m256i code, __m256i isSkip, __m256i isOpaque)
+KOLVI_AVX2 static inline __m256i RgbGroup(
+    __m256i d, __m256i source, __m256i code, __m256i isSkip, __m256i isOpaque)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i lowByte32 = _mm256_set1_epi32(0xFF);
-    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
-    const __m256i alpha = _mm256_and_si256(code, lowByte32);
+    const __m256i alpha = _mm256_and_si256(code, _mm256_set1_epi32(0xFF));
     const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
-    const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-    const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
-    __m256i result[2];
-    for (int half = 0; half < 2; ++half) {
-        const __m256i fade
-            = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], _mm256_sub_epi16(lowByte16, a16[half])), 8);
-        const __m256i add
-            = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-        result[half] = _mm256_and_si256(_mm256_add_epi16(fade, add), lowByte16);
-    }
-    const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-    return Select(isSkip, d, Select(isOpaque, source, blended));
+    return Select(
+        isSkip, d, Select(isOpaque, source, FadeAndAddHalves<Premultiplied>(d16, source, alpha, 255)));
 }
 
 // With FromAlpha the codes are unused: each source's own alpha gives its code.
@@ -330,7 +322,8 @@ KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, con
             _mm256_storeu_si256(target, source);
             continue;
         }
-        _mm256_storeu_si256(target, RgbGroup<Premultiplied>(_mm256_loadu_si256(target), source, code, isSkip, isOpaque));
+        _mm256_storeu_si256(
+            target, RgbGroup<Premultiplied>(_mm256_loadu_si256(target), source, code, isSkip, isOpaque));
     }
     return i;
 }
@@ -467,7 +460,8 @@ KOLVI_AVX2 static void PointSpan(uint32_t* p, int n, uint32_t u, uint32_t v, uin
             alignas(32) uint32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
             texel = _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]),
-                int(texels[at[3]]), int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
+                int(texels[at[3]]), int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]),
+                int(texels[at[7]]));
         } else {
             texel = _mm256_mask_i32gather_epi32(
                 _mm256_setzero_si256(), reinterpret_cast<const int*>(texels), index, fetched, 4);
@@ -502,7 +496,8 @@ KOLVI_AVX2 static void PointSpan(uint32_t* p, int n, uint32_t u, uint32_t v, uin
                     alignas(32) uint32_t codeWords[8];
                     _mm256_store_si256(reinterpret_cast<__m256i*>(sourceWords), texel);
                     _mm256_store_si256(reinterpret_cast<__m256i*>(codeWords), code);
-                    CombineScalar<RASTER_VARIANT_ARGB, false>(p + i, sourceWords, codeWords, rest < 8 ? rest : 8);
+                    CombineScalar<RASTER_VARIANT_ARGB, false>(
+                        p + i, sourceWords, codeWords, rest < 8 ? rest : 8);
                     continue;
                 }
             } else {
@@ -516,22 +511,12 @@ KOLVI_AVX2 static void PointSpan(uint32_t* p, int n, uint32_t u, uint32_t v, uin
     }
 }
 
-void PointSpanArgb(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const uint32_t* texels,
-    uint32_t width, uint32_t texelCount, bool blended)
+void PointSpan32(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const uint32_t* texels,
+    uint32_t width, uint32_t texelCount, bool argb, bool blended)
 {
-    if (blended)
-        PointSpan<true, true>(p, n, u, v, du, dv, texels, width, texelCount);
-    else
-        PointSpan<true, false>(p, n, u, v, du, dv, texels, width, texelCount);
-}
-
-void PointSpanRgb(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const uint32_t* texels,
-    uint32_t width, uint32_t texelCount, bool blended)
-{
-    if (blended)
-        PointSpan<false, true>(p, n, u, v, du, dv, texels, width, texelCount);
-    else
-        PointSpan<false, false>(p, n, u, v, du, dv, texels, width, texelCount);
+    auto span = argb ? (blended ? PointSpan<true, true> : PointSpan<true, false>)
+                     : (blended ? PointSpan<false, true> : PointSpan<false, false>);
+    span(p, n, u, v, du, dv, texels, width, texelCount);
 }
 
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied)
@@ -600,8 +585,10 @@ void FetchFiltered(
     const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int)
 {
 }
-void PointSpanArgb(uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t, bool) { }
-void PointSpanRgb(uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t, bool) { }
+void PointSpan32(uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t,
+    bool, bool)
+{
+}
 void CombineArgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
 void CombineRgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }
 void CombineArgbTexels(uint32_t*, const uint32_t*, int, bool) { }

@@ -243,10 +243,8 @@ inline void DrawSpan(
         if constexpr (V::WIDE && !V::FILTER && !V::VERTEX_COLORS && !V::MODULATE) {
             // The texel is the source: one vector pass of fetch and combine.
             if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
-                if constexpr (FORMAT == RASTER_VARIANT_ARGB)
-                    RasterAvx2::PointSpanArgb(p, count, u, v, du, dv, c.mTexels, c.mWidth, c.mTexelCount, V::BLENDED);
-                else
-                    RasterAvx2::PointSpanRgb(p, count, u, v, du, dv, c.mTexels, c.mWidth, c.mTexelCount, V::BLENDED);
+                RasterAvx2::PointSpan32(p, count, u, v, du, dv, c.mTexels, c.mWidth, c.mTexelCount,
+                    FORMAT == RASTER_VARIANT_ARGB, V::BLENDED);
                 return;
             }
         }

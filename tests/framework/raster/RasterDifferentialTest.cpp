@@ -253,11 +253,43 @@ TEST(RasterDifferential, LongSpansMatchTheReference)
 
 namespace {
 
+// A draw colour: white by the given chance, else any.
+Color RandomDrawColour(Generator& g, int whitePercent)
+{
+    return g.Chance(whitePercent)
+        ? Color::White
+        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
+}
+
+// A destination format of the pixel's size.
+template <class Pixel> int RandomFormat(Generator& g)
+{
+    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
+    return formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+}
+
+// The same trials at every kernel, into 32-bit pixels by the given chance
+// and 16-bit ones otherwise, until the first fatal failure.
+void AtEveryKernel(uint32_t seed, int trials, int widePercent, void (*wide)(Generator&, int),
+    void (*narrow)(Generator&, int))
+{
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        Generator g(seed);
+        for (int trial = 0; trial < trials; ++trial) {
+            (g.Chance(widePercent) ? wide : narrow)(g, trial);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // The strip drawn through the entry point twice: into fast with the fills,
 // into reference with the reference fills.
 template <class Pixel>
-void DrawThroughBoth(const TriVertex* vertices, int count, const RasterTextureView* texture, const Color& colour,
-    const Rect& clip, int format, bool filter, bool vertexColours, Canvas<Pixel>& fast, Canvas<Pixel>& reference)
+void DrawThroughBoth(const TriVertex* vertices, int count, const RasterTextureView* texture,
+    const Color& colour, const Rect& clip, int format, bool filter, bool vertexColours, Canvas<Pixel>& fast,
+    Canvas<Pixel>& reference)
 {
     InitRasterFillTable();
     RasterizeTriangles(
@@ -289,15 +321,12 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
         v.color = g.Colour();
     }
     const bool useTexture = g.Chance(75), filter = g.Chance(40), vertexColours = g.Chance(50);
-    const Color colour = g.Chance(30)
-        ? Color::White
-        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
-    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
-    int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+    const Color colour = RandomDrawColour(g, 30);
+    const int format = RandomFormat<Pixel>(g);
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
-    DrawThroughBoth(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, clip, format,
-        filter, vertexColours, fast, reference);
+    DrawThroughBoth(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, clip,
+        format, filter, vertexColours, fast, reference);
     ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
     ASSERT_TRUE(fast.UnchangedOutside(
         before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
@@ -308,18 +337,7 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
 
 TEST(RasterDifferential, StripsThroughTheEntryPointMatchTheReference)
 {
-    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
-        RasterTest::KernelScope scope(kernel);
-        Generator g(0xC11Bu);
-        for (int trial = 0; trial < STRIPS; ++trial) {
-            if (g.Chance(50))
-                CompareStrip<uint32_t>(g, trial);
-            else
-                CompareStrip<uint16_t>(g, trial);
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    AtEveryKernel(0xC11Bu, STRIPS, 50, CompareStrip<uint32_t>, CompareStrip<uint16_t>);
 }
 
 namespace {
@@ -331,8 +349,9 @@ template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
 {
     const int width = g.Range(8, 120), height = g.Range(4, 40);
     const int clipX = g.Range(0, width / 4), clipY = g.Range(0, height / 4);
-    const Rect clip = g.Chance(50) ? Rect(0, 0, width, height)
-                                   : Rect(clipX, clipY, g.Range(1, width - clipX), g.Range(1, height - clipY));
+    const Rect clip = g.Chance(50)
+        ? Rect(0, 0, width, height)
+        : Rect(clipX, clipY, g.Range(1, width - clipX), g.Range(1, height - clipY));
     const int tw = g.Range(1, 48), th = g.Range(1, 24);
     RasterTest::TextureImage texture(g.Texels(tw * th), tw, th);
     const int partX = g.Range(0, tw - 1), partY = g.Range(0, th - 1);
@@ -342,8 +361,10 @@ template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
     static const float kScales[] = { 1.0f, 1.0f, 2.0f, 0.5f, -1.0f, 1.37f, 0.731f, 3.25f, -0.6f };
     const float sx = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
     const float sy = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
-    const float tx = float(g.Range(-10, width + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
-    const float ty = float(g.Range(-10, height + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float tx
+        = float(g.Range(-10, width + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float ty
+        = float(g.Range(-10, height + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
     const float hw = float(partW) * 0.5f, hh = float(partH) * 0.5f;
     const float uL = float(partX) / float(tw), uR = float(partX + partW) / float(tw);
     const float vT = float(partY) / float(th), vB = float(partY + partH) / float(th);
@@ -354,11 +375,8 @@ template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
         c.y = c.y * sy + ty - 0.5f;
     }
     const bool filter = g.Chance(30);
-    const Color colour = g.Chance(60)
-        ? Color::White
-        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
-    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
-    const int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+    const Color colour = RandomDrawColour(g, 60);
+    const int format = RandomFormat<Pixel>(g);
     // Opaque destinations, as a window is, and any others.
     const uint32_t fill = g.Colour() | (g.Chance(60) ? 0xFF000000u : 0u);
 
@@ -379,16 +397,5 @@ template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
 // reference fills.
 TEST(RasterDifferential, ScaledAndMovedPartsMatchTheReference)
 {
-    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
-        RasterTest::KernelScope scope(kernel);
-        Generator g(0x5CA1Eu);
-        for (int trial = 0; trial < STRIPS / 2; ++trial) {
-            if (g.Chance(60))
-                CompareScaledQuad<uint32_t>(g, trial);
-            else
-                CompareScaledQuad<uint16_t>(g, trial);
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    AtEveryKernel(0x5CA1Eu, STRIPS / 2, 60, CompareScaledQuad<uint32_t>, CompareScaledQuad<uint16_t>);
 }
