@@ -35,6 +35,15 @@ std::unique_ptr<MemoryImage> Picture(int width, int height, uint32_t seed, bool 
     });
 }
 
+// The sky: opaque noise down to the horizon, clear below it (the lake stages
+// show their water there).
+std::unique_ptr<MemoryImage> Sky(int stage, uint32_t seed)
+{
+    const int horizon = stage == 1 ? 280 : stage == 3 ? 314 : 600;
+    return KolviBench::NoiseImage(
+        800, 600, seed, [horizon](int, int y) -> uint32_t { return y < horizon ? 255 : 0; });
+}
+
 // Wall time of one iteration over the 10 ms update tick.
 void ReportTickShare(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
@@ -43,16 +52,24 @@ void ReportTickShare(benchmark::State& state, std::chrono::steady_clock::time_po
     state.counters["share_of_tick"] = seconds / iterations / 0.010;
 }
 
+// Stage art of the game's sizes (tools/datagen): an 800 x 600 sky, a middle
+// layer 400 wide (326 high on stage 1, 800 x 290 on stage 3) and a front layer
+// 400 x 135, drawn as copies 400 apart; 64 x 64 water sprites, the water bands
+// and the islands. The pictures are noise, the water sprites' included, so
+// that every pixel costs what the rules make it cost.
 class LandscapeArt : public GameContext {
 public:
     LandscapeArt()
     {
-        for (int stage : { 1, 2 }) {
-            mLayers.push_back(Picture(800, 600, 10 + stage, true));
+        for (int stage = 1; stage <= 5; ++stage) {
+            const uint32_t seed = 10 * static_cast<uint32_t>(stage);
+            mLayers.push_back(Sky(stage, seed));
             mStageLayers[stage][0] = mLayers.back().get();
-            mLayers.push_back(Picture(800, 300, 20 + stage, false));
+            const int middleWidth = stage == 3 ? 800 : 400;
+            const int middleHeight = stage == 1 ? 326 : stage == 3 ? 290 : 300;
+            mLayers.push_back(Picture(middleWidth, middleHeight, seed + 1, false));
             mStageLayers[stage][1] = mLayers.back().get();
-            mLayers.push_back(Picture(800, 135, 30 + stage, false));
+            mLayers.push_back(Picture(400, 135, seed + 2, false));
             mStageLayers[stage][2] = mLayers.back().get();
         }
         auto own = [this](int width, int height, uint32_t seed) {
@@ -61,9 +78,12 @@ public:
         };
         gGameImages.mWater0 = own(64, 64, 40);
         gGameImages.mWater1 = own(64, 64, 41);
-        gGameImages.mWaterAlpha = own(400, 80, 42);
-        gGameImages.mIslandLeft = own(150, 90, 43);
-        gGameImages.mIslandRight = own(143, 90, 44);
+        gGameImages.mWater2 = own(64, 64, 45);
+        gGameImages.mWater3 = own(64, 64, 46);
+        gGameImages.mWaterAlpha = own(400, 120, 42);
+        gGameImages.mWaterAlpha2 = own(800, 120, 47);
+        gGameImages.mIslandLeft = own(150, 70, 43);
+        gGameImages.mIslandRight = own(143, 70, 44);
         DecorEntry entry;
         std::strcpy(entry.mImageKey, "dekor");
         for (int i = 0; i < 6; ++i) {
@@ -90,8 +110,10 @@ public:
     bool mLoaded = false;
 };
 
-// Args: the stage, 1 (water and islands) or 2; acceleration (the water
-// sprites, 2 x 84 transformed draws, come only with it).
+// Args: the stage, 1 to 5 (1 and 3 have water, 1 islands too);
+// acceleration (the water sprites, 2 x 84 transformed draws, come only with
+// it). The screen starts opaque black and keeps the last iteration's
+// picture, as a window does.
 void BM_LandscapeDraw(benchmark::State& state)
 {
     LandscapeArt app;
@@ -104,6 +126,9 @@ void BM_LandscapeDraw(benchmark::State& state)
     auto screen = std::make_unique<MemoryImage>();
     screen->Create(800, 600);
     Graphics g(screen.get());
+    // A window's picture is opaque.
+    g.SetColor(Color::Black);
+    g.FillRect(0, 0, 800, 600);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         landscape.Draw(&g);
@@ -112,7 +137,15 @@ void BM_LandscapeDraw(benchmark::State& state)
     ReportTickShare(state, start);
     gOptionAcceleration = acceleration;
 }
-BENCHMARK(BM_LandscapeDraw)->Args({ 1, 1 })->Args({ 1, 0 })->Args({ 2, 1 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandscapeDraw)
+    ->Args({ 1, 1 })
+    ->Args({ 1, 0 })
+    ->Args({ 2, 1 })
+    ->Args({ 3, 1 })
+    ->Args({ 3, 0 })
+    ->Args({ 4, 1 })
+    ->Args({ 5, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 // The main menu's six rows, updated and drawn once per iteration.
 void BM_MainMenuFlock(benchmark::State& state)

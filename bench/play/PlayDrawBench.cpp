@@ -2,9 +2,9 @@
 // 32-bit screen image of a display (fake adapter, windowed; software drawing,
 // one core), on the play harness with its drawing art: a busy adventure
 // frame (three tracks' images, about 150 pieces, 4 shots, 30 pop-ups,
-// particles, the aim guide) and a full arcade frame (a 19 x 18 grid, the
-// danger line alarmed, flyers), each with the acceleration option off and
-// on. The counter median_ms is the median thread CPU time of one frame;
+// particles, the aim guide), the same busy frame in action mode, and a full
+// arcade frame (a 19 x 18 grid, the danger line alarmed, flyers), each with
+// the acceleration option off and on. The counter median_ms is the median thread CPU time of one frame;
 // per_synthetic is its ratio to BM_Frame_32 when that ran first in the same
 // run (bench --benchmark_filter='BM_Frame_32|PlayDraw'), else 0.
 #include "frame/SyntheticFrameTime.h"
@@ -173,5 +173,7 @@ BENCHMARK(PlayDraw)
     ->Args({ MODE_ADVENTURE, 1 })
     ->Args({ MODE_ARCADE, 0 })
     ->Args({ MODE_ARCADE, 1 })
+    ->Args({ MODE_ACTION, 0 })
+    ->Args({ MODE_ACTION, 1 })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

@@ -19,14 +19,21 @@ using namespace MemoryImageRotateDetail;
 
 namespace {
 
+// numerator / step, truncated; a translation's step of one whole source
+// pixel divides without a division instruction.
+int64_t DivideByStep(int64_t numerator, int step)
+{
+    return step == 65536 ? numerator / 65536 : numerator / step;
+}
+
 void RaiseFirst(int& first, int64_t numerator, int step)
 {
-    first = static_cast<int>(std::max<int64_t>(first, numerator / step));
+    first = static_cast<int>(std::max<int64_t>(first, DivideByStep(numerator, step)));
 }
 
 void LowerLast(int& last, int64_t numerator, int step)
 {
-    last = static_cast<int>(std::min<int64_t>(last, numerator / step));
+    last = static_cast<int>(std::min<int64_t>(last, DivideByStep(numerator, step)));
 }
 
 // Applies the clipping rules of one axis; false skips the row.
@@ -69,10 +76,13 @@ uint32_t CoverNormal(uint32_t d, uint32_t h, uint32_t r, uint32_t g, uint32_t b)
     uint32_t q = (256 - h) * (256 - da) / 256;
     uint32_t D = 256 - q;
     uint32_t keep = 256 - h;
-    r = (r * 256 + RedOf(d) * da / 256 * keep) / D;
-    g = (g * 256 + GreenOf(d) * da / 256 * keep) / D;
-    b = (b * 256 + BlueOf(d) * da / 256 * keep) / D;
-    return Pack(D - 1, r, g, b);
+    auto mix = [&](uint32_t s, uint32_t dc, uint32_t divisor) {
+        return (s * 256 + dc * da / 256 * keep) / divisor;
+    };
+    // Onto an opaque pixel the divisor is 256, which takes no division.
+    if (D == 256)
+        return Pack(255, mix(r, RedOf(d), 256), mix(g, GreenOf(d), 256), mix(b, BlueOf(d), 256));
+    return Pack(D - 1, mix(r, RedOf(d), D), mix(g, GreenOf(d), D), mix(b, BlueOf(d), D));
 }
 
 template <RotatedRule Rule> uint32_t ApplyRotated(const RotatedDraw& draw, const Sample& s, uint32_t d)
@@ -108,21 +118,61 @@ void RotatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int cos16
     }
 }
 
-template <bool Palette> SpanFunction PickSpan(RotatedRule rule)
+// A translation's row: the same pixels with the row's weights taken once.
+template <bool Palette, RotatedRule Rule>
+void TranslatedSpan(const RotatedDraw& draw, uint32_t* dst, int u, int v, int count)
+{
+    constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
+    ForTranslatedSamples<Palette, colored>(draw.mTaps, u, v, count, [&](int k, const Sample& s) {
+        if (s.mCoverage != 0)
+            dst[k] = ApplyRotated<Rule>(draw, s, dst[k]);
+    });
+}
+
+template <bool Palette, bool Translation, RotatedRule Rule>
+void ScalarRows(const RotatedDraw& draw, const RowTarget& target, const RowSpan* rows, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const RowSpan& row = rows[i];
+        uint32_t* dst = SpanStart(target, row);
+        if constexpr (Translation)
+            TranslatedSpan<Palette, Rule>(draw, dst, row.mU, row.mV, row.mCount);
+        else
+            RotatedSpan<Palette, Rule>(draw, dst, row.mU, row.mV, target.mCos16, target.mSin16, row.mCount);
+    }
+}
+
+template <bool Palette, bool Translation> RowsFunction ScalarRows(RotatedRule rule)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return RotatedSpan<Palette, ROTATED_NORMAL>;
+        return ScalarRows<Palette, Translation, ROTATED_NORMAL>;
     case ROTATED_NORMAL_COLORED:
-        return RotatedSpan<Palette, ROTATED_NORMAL_COLORED>;
+        return ScalarRows<Palette, Translation, ROTATED_NORMAL_COLORED>;
     case ROTATED_ADDITIVE:
-        return RotatedSpan<Palette, ROTATED_ADDITIVE>;
+        return ScalarRows<Palette, Translation, ROTATED_ADDITIVE>;
     default:
-        return RotatedSpan<Palette, ROTATED_ADDITIVE_COLORED>;
+        return ScalarRows<Palette, Translation, ROTATED_ADDITIVE_COLORED>;
     }
 }
 
 } // namespace
+
+namespace MemoryImageRotateDetail {
+
+RowsFunction PickRotatedRows(
+    RotatedRule rule, bool palette, bool translation, PixelKernelLevel level, bool standardTable)
+{
+    bool additive = rule == ROTATED_ADDITIVE || rule == ROTATED_ADDITIVE_COLORED;
+    // The vector loops read 32-bit taps and add through the standard table.
+    if (!palette && level == PIXELKERNEL_AVX2 && (!additive || standardTable))
+        return Avx2Rows(rule, translation);
+    if (palette)
+        return translation ? ScalarRows<true, true>(rule) : ScalarRows<true, false>(rule);
+    return translation ? ScalarRows<false, true>(rule) : ScalarRows<false, false>(rule);
+}
+
+} // namespace MemoryImageRotateDetail
 
 bool ComputeRotatedBounds(float x, float y, const Rect& sourceRect, const Rect& clip, double angle,
     RectD& bounds, float centerX, float centerY)
@@ -204,18 +254,24 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     bool white = draw.mColor == Color::White;
     RotatedRule rule = drawMode == DRAWMODE_NORMAL ? (white ? ROTATED_NORMAL : ROTATED_NORMAL_COLORED)
                                                    : (white ? ROTATED_ADDITIVE : ROTATED_ADDITIVE_COLORED);
-    SpanFunction span = draw.mTaps.mPixels.mBits ? PickSpan<false>(rule) : PickSpan<true>(rule);
-    // The vector loop gathers 32-bit taps and adds through the standard table.
-    if (draw.mTaps.mPixels.mBits && GetPixelKernelLevel() == PIXELKERNEL_AVX2
-        && (drawMode == DRAWMODE_NORMAL || IsStandardSaturationTable(draw.mSat)))
-        span = Avx2RotatedSpan(rule);
-
     Steps steps = StepsOf(angle);
+    RowsFunction drawRows = PickRotatedRows(rule, draw.mTaps.mPixels.mBits == nullptr, IsTranslation(steps),
+        GetPixelKernelLevel(), IsStandardSaturationTable(draw.mSat));
+    const RowTarget target { bits, mWidth, steps.mCos16, steps.mSin16 };
+    // The rows go to the loop in batches.
+    constexpr int BATCH = 32;
+    RowSpan batch[BATCH];
+    int batched = 0;
     WalkRows(
         bounds, x, y, angle, centerX, centerY, sourceRect, mWidth, mHeight, steps, [&](const RowSpan& row) {
-            uint32_t* dst = bits + static_cast<size_t>(row.mDestY) * mWidth + row.mStartCol + row.mFirst;
-            span(draw, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            batch[batched++] = row;
+            if (batched == BATCH) {
+                drawRows(draw, target, batch, batched);
+                batched = 0;
+            }
         });
+    if (batched > 0)
+        drawRows(draw, target, batch, batched);
     BitsChanged();
 }
 

@@ -21,16 +21,16 @@ using namespace SurfaceRotateDetail;
 namespace {
 
 // The vector loop of a display format, or null.
-template <class L> auto VectorSpan(RotatedRule rule)
+template <class L> auto VectorSpan(RotatedRule rule, bool translation)
 {
     using Pixel = typename L::Pixel;
     using Span = void (*)(const RotatedPen&, Pixel*, int, int, int, int, int);
     if constexpr (std::is_same_v<L, Layout565>)
-        return Avx2RotatedSpan565(rule);
+        return Avx2RotatedSpan565(rule, translation);
     else if constexpr (std::is_same_v<L, Layout555>)
-        return Avx2RotatedSpan555(rule);
+        return Avx2RotatedSpan555(rule, translation);
     else if constexpr (std::is_same_v<L, Layout888>)
-        return Avx2RotatedSpan888(rule);
+        return Avx2RotatedSpan888(rule, translation);
     else
         return static_cast<Span>(nullptr);
 }
@@ -40,13 +40,14 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
     float y, double angle, float centerX, float centerY, const Rect& sourceRect)
 {
     using Pixel = typename L::Pixel;
+    Steps steps = StepsOf(angle);
+    const bool translation = IsTranslation(steps);
     void (*vector)(const RotatedPen&, Pixel*, int, int, int, int, int) = nullptr;
-    // The vector loops gather 32-bit taps; a palette source stays scalar.
+    // The vector loops read 32-bit taps; a palette source stays scalar.
     if constexpr (!Palette) {
         if (GetPixelKernelLevel() == PIXELKERNEL_AVX2 && (Rule != ROTATED_ADDITIVE || target.mStandardTables))
-            vector = VectorSpan<L>(Rule);
+            vector = VectorSpan<L>(Rule, translation);
     }
-    Steps steps = StepsOf(angle);
     int startRow = static_cast<int>(bounds.mY);
     int startCol = static_cast<int>(bounds.mX);
     // The first row begins at ((pitch x startRow) / n + startCol); each
@@ -58,6 +59,8 @@ void RotatedOn(const L& l, const SurfaceTarget& target, const RotatedPen& pen, c
             Pixel* dst = firstRow + static_cast<ptrdiff_t>(row.mDestY - startRow) * stride + row.mFirst;
             if (vector)
                 vector(pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);
+            else if (translation)
+                TranslatedSpanOn<L, Palette, Rule>(l, pen, dst, row.mU, row.mV, row.mCount);
             else
                 RotatedSpanOn<L, Palette, Rule>(
                     l, pen, dst, row.mU, row.mV, steps.mCos16, steps.mSin16, row.mCount);

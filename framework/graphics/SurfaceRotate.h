@@ -78,15 +78,28 @@ void RotatedSpanOn(
     }
 }
 
+// A translation's row (IsTranslation): the same pixels with the row's
+// weights taken once.
+template <class L, bool Palette, RotatedRule Rule>
+void TranslatedSpanOn(const L& l, const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int count)
+{
+    using Pixel = typename L::Pixel;
+    constexpr bool colored = Rule == ROTATED_NORMAL_COLORED;
+    RotatedSampling::ForTranslatedSamples<Palette, colored>(pen.mTaps, u, v, count, [&](int k, const Sample& s) {
+        dst[k] = static_cast<Pixel>(ApplyRotated<L, Rule>(l, pen, s, dst[k]));
+    });
+}
+
 using RotatedSpan16
     = void (*)(const RotatedPen& pen, uint16_t* dst, int u, int v, int cos16, int sin16, int count);
 using RotatedSpan32
     = void (*)(const RotatedPen& pen, uint32_t* dst, int u, int v, int cos16, int sin16, int count);
 
-// The AVX2 loops for a source of 32-bit pixels; the additive ones need the
-// standard saturation tables.
-RotatedSpan16 Avx2RotatedSpan565(RotatedRule rule);
-RotatedSpan16 Avx2RotatedSpan555(RotatedRule rule);
-RotatedSpan32 Avx2RotatedSpan888(RotatedRule rule);
+// The AVX2 loops for a source of 32-bit pixels, of the general walk or of a
+// translation (which ignores the steps it is passed); the additive ones need
+// the standard saturation tables.
+RotatedSpan16 Avx2RotatedSpan565(RotatedRule rule, bool translation);
+RotatedSpan16 Avx2RotatedSpan555(RotatedRule rule, bool translation);
+RotatedSpan32 Avx2RotatedSpan888(RotatedRule rule, bool translation);
 
 } // namespace Kolvi::SurfaceRotateDetail

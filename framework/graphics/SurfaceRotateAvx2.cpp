@@ -109,33 +109,45 @@ KOLVI_AVX2 void Span(
     RotatedSampling::Avx2::WalkSpan<Rule == ROTATED_NORMAL_COLORED>(pen.mTaps, u, v, cos16, sin16, count, store);
 }
 
-template <class L> auto Pick(RotatedRule rule)
+template <class L, RotatedRule Rule>
+KOLVI_AVX2 void TranslatedSpan(const RotatedPen& pen, typename L::Pixel* dst, int u, int v, int, int, int count)
+{
+    SpanStore<L, Rule> store { pen, dst };
+    RotatedSampling::Avx2::WalkTranslatedSpan<Rule == ROTATED_NORMAL_COLORED>(pen.mTaps, u, v, count, store);
+}
+
+template <class L, RotatedRule Rule> auto Pick(bool translation)
+{
+    return translation ? TranslatedSpan<L, Rule> : Span<L, Rule>;
+}
+
+template <class L> auto Pick(RotatedRule rule, bool translation)
 {
     switch (rule) {
     case ROTATED_NORMAL:
-        return Span<L, ROTATED_NORMAL>;
+        return Pick<L, ROTATED_NORMAL>(translation);
     case ROTATED_NORMAL_COLORED:
-        return Span<L, ROTATED_NORMAL_COLORED>;
+        return Pick<L, ROTATED_NORMAL_COLORED>(translation);
     default:
-        return Span<L, ROTATED_ADDITIVE>;
+        return Pick<L, ROTATED_ADDITIVE>(translation);
     }
 }
 
 } // namespace
 
-RotatedSpan16 Avx2RotatedSpan565(RotatedRule rule)
+RotatedSpan16 Avx2RotatedSpan565(RotatedRule rule, bool translation)
 {
-    return Pick<Layout565>(rule);
+    return Pick<Layout565>(rule, translation);
 }
 
-RotatedSpan16 Avx2RotatedSpan555(RotatedRule rule)
+RotatedSpan16 Avx2RotatedSpan555(RotatedRule rule, bool translation)
 {
-    return Pick<Layout555>(rule);
+    return Pick<Layout555>(rule, translation);
 }
 
-RotatedSpan32 Avx2RotatedSpan888(RotatedRule rule)
+RotatedSpan32 Avx2RotatedSpan888(RotatedRule rule, bool translation)
 {
-    return Pick<Layout888>(rule);
+    return Pick<Layout888>(rule, translation);
 }
 
 } // namespace Kolvi::SurfaceRotateDetail

@@ -192,18 +192,88 @@ KOLVI_AVX2 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t t
             reinterpret_cast<int*>(out + i), FirstLanes(n - i), FilterGroup(texels, w, limit, uu, vv));
 }
 
+// Blended pixels: a base in 16-bit lanes of the low and high halves (the
+// destination, for ARGB already scaled by its own alpha) fades by full - a
+// (256 for ARGB, 255 for RGB), and the source (times a unless premultiplied)
+// adds; opaque.
+template <bool Premultiplied>
+KOLVI_AVX2 static inline __m256i FadeAndAddHalves(
+    const __m256i base[2], __m256i source, __m256i alpha, short full)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
+    const __m256i full16 = _mm256_set1_epi16(full);
+    const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
+    const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
+    __m256i result[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m256i part
+            = _mm256_srli_epi16(_mm256_mullo_epi16(base[half], _mm256_sub_epi16(full16, a16[half])), 8);
+        const __m256i add
+            = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
+        result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
+    }
+    return _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+// What eight ARGB destination pixels d become under their sources and codes
+// (isSkip and isOpaque: the code lanes that skip and write opaquely, not all
+// of them opaque). False when some lane's blend needs a true division (a
+// destination that is not opaque); the scalar formula then serves.
+template <bool Premultiplied>
+KOLVI_AVX2 static inline bool ArgbGroup(
+    __m256i d, __m256i source, __m256i code, __m256i isSkip, __m256i isOpaque, __m256i& out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i full32 = _mm256_set1_epi32(256);
+    const __m256i opaqueValue = _mm256_or_si256(source, alphaByte);
+    const __m256i alpha = _mm256_and_si256(code, _mm256_set1_epi32(0xFF));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
+            == 0xFF
+        && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
+        // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
+        // d - 1 (0 staying 0).
+        const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
+        const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
+        out = Select(isSkip, d,
+            Select(isOpaque, opaqueValue, FadeAndAddHalves<Premultiplied>(f16, source, alpha, 256)));
+        return true;
+    }
+    const __m256i dA = _mm256_srli_epi32(d, 24);
+    const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
+    const __m256i divides = _mm256_andnot_si256(
+        _mm256_or_si256(isSkip, isOpaque), _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(divides)) != 0)
+        return false;
+    const __m256i dA16[2] = { SpreadLow(dA), SpreadHigh(dA) };
+    const __m256i scaled[2]
+        = { _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), dA16[0]), 8),
+              _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), dA16[1]), 8) };
+    out = Select(isSkip, d,
+        Select(isOpaque, opaqueValue, FadeAndAddHalves<Premultiplied>(scaled, source, alpha, 256)));
+    return true;
+}
+
+// What eight RGB destination pixels d become under their sources and codes.
+template <bool Premultiplied>
+KOLVI_AVX2 static inline __m256i RgbGroup(
+    __m256i d, __m256i source, __m256i code, __m256i isSkip, __m256i isOpaque)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_and_si256(code, _mm256_set1_epi32(0xFF));
+    const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
+    return Select(
+        isSkip, d, Select(isOpaque, source, FadeAndAddHalves<Premultiplied>(d16, source, alpha, 255)));
+}
+
 // With FromAlpha the codes are unused: each source's own alpha gives its code.
 template <bool Premultiplied, bool FromAlpha = false>
 KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
     const __m256i opaque = _mm256_set1_epi32(CODE_OPAQUE);
     const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i lowByte32 = _mm256_set1_epi32(0xFF);
-    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
-    const __m256i full32 = _mm256_set1_epi32(256);
-    const __m256i full16 = _mm256_set1_epi16(256);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i code = FromAlpha
@@ -211,69 +281,22 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i));
         const __m256i isSkip = _mm256_cmpeq_epi32(code, skip);
         const __m256i isOpaque = _mm256_cmpeq_epi32(code, opaque);
-        const int skipBits = _mm256_movemask_ps(_mm256_castsi256_ps(isSkip));
-        if (skipBits == 0xFF)
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(isSkip)) == 0xFF)
             continue;
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources + i));
-        const __m256i opaqueValue = _mm256_or_si256(source, alphaByte);
         __m256i* target = reinterpret_cast<__m256i*>(p + i);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(isOpaque)) == 0xFF) {
-            _mm256_storeu_si256(target, opaqueValue);
+            _mm256_storeu_si256(target, _mm256_or_si256(source, alphaByte));
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(target);
-        const __m256i alpha = _mm256_and_si256(code, lowByte32);
-        if (_mm256_movemask_ps(
-                _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaByte), alphaByte)))
-                == 0xFF
-            && _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(code, zero))) == 0) {
-            // Over opaque pixels with a > 0, L is 256 and d * 255 >> 8 is
-            // d - 1 (0 staying 0).
-            const __m256i faded = _mm256_subs_epu8(d, _mm256_set1_epi8(1));
-            const __m256i f16[2] = { _mm256_unpacklo_epi8(faded, zero), _mm256_unpackhi_epi8(faded, zero) };
-            const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-            const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
-            __m256i result[2];
-            for (int half = 0; half < 2; ++half) {
-                const __m256i part = _mm256_srli_epi16(
-                    _mm256_mullo_epi16(f16[half], _mm256_sub_epi16(full16, a16[half])), 8);
-                const __m256i add = Premultiplied
-                    ? s16[half]
-                    : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-                result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
-            }
-            const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-            const __m256i written = Select(isOpaque, opaqueValue, blended);
-            _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
-            continue;
-        }
-        const __m256i dA = _mm256_srli_epi32(d, 24);
-        const __m256i product
-            = _mm256_mullo_epi32(_mm256_sub_epi32(full32, dA), _mm256_sub_epi32(full32, alpha));
-        const __m256i divides = _mm256_andnot_si256(
-            _mm256_or_si256(isSkip, isOpaque), _mm256_cmpgt_epi32(product, _mm256_set1_epi32(255)));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(divides)) != 0) {
+        __m256i written;
+        if (ArgbGroup<Premultiplied>(_mm256_loadu_si256(target), source, code, isSkip, isOpaque, written)) {
+            _mm256_storeu_si256(target, written);
+        } else {
             alignas(32) uint32_t codeWords[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(codeWords), code);
             CombineScalar<RASTER_VARIANT_ARGB, Premultiplied>(p + i, sources + i, codeWords, 8);
-            continue;
         }
-        const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
-        const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-        const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
-        const __m256i dA16[2] = { SpreadLow(dA), SpreadHigh(dA) };
-        __m256i result[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m256i keep = _mm256_sub_epi16(full16, a16[half]);
-            __m256i part = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], dA16[half]), 8);
-            part = _mm256_srli_epi16(_mm256_mullo_epi16(part, keep), 8);
-            const __m256i add
-                = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-            result[half] = _mm256_and_si256(_mm256_add_epi16(part, add), lowByte16);
-        }
-        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-        const __m256i written = Select(isOpaque, opaqueValue, blended);
-        _mm256_storeu_si256(target, skipBits ? Select(isSkip, d, written) : written);
     }
     return i;
 }
@@ -282,12 +305,8 @@ KOLVI_AVX2 static int CombineArgbGroups(uint32_t* p, const uint32_t* sources, co
 template <bool Premultiplied, bool FromAlpha = false>
 KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
     const __m256i opaque = _mm256_set1_epi32(CODE_OPAQUE);
-    const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i lowByte32 = _mm256_set1_epi32(0xFF);
-    const __m256i lowByte16 = _mm256_set1_epi16(0xFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i code = FromAlpha
@@ -303,21 +322,8 @@ KOLVI_AVX2 static int CombineRgbGroups(uint32_t* p, const uint32_t* sources, con
             _mm256_storeu_si256(target, source);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(target);
-        const __m256i alpha = _mm256_and_si256(code, lowByte32);
-        const __m256i d16[2] = { _mm256_unpacklo_epi8(d, zero), _mm256_unpackhi_epi8(d, zero) };
-        const __m256i s16[2] = { _mm256_unpacklo_epi8(source, zero), _mm256_unpackhi_epi8(source, zero) };
-        const __m256i a16[2] = { SpreadLow(alpha), SpreadHigh(alpha) };
-        __m256i result[2];
-        for (int half = 0; half < 2; ++half) {
-            const __m256i fade
-                = _mm256_srli_epi16(_mm256_mullo_epi16(d16[half], _mm256_sub_epi16(lowByte16, a16[half])), 8);
-            const __m256i add
-                = Premultiplied ? s16[half] : _mm256_srli_epi16(_mm256_mullo_epi16(s16[half], a16[half]), 8);
-            result[half] = _mm256_and_si256(_mm256_add_epi16(fade, add), lowByte16);
-        }
-        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(result[0], result[1]), alphaByte);
-        _mm256_storeu_si256(target, Select(isSkip, d, Select(isOpaque, source, blended)));
+        _mm256_storeu_si256(
+            target, RgbGroup<Premultiplied>(_mm256_loadu_si256(target), source, code, isSkip, isOpaque));
     }
     return i;
 }
@@ -426,6 +432,93 @@ KOLVI_AVX2 static void CombineWithTail(
     }
 }
 
+// One pass of the point fetch, the alpha codes and the combine: the texels
+// of eight pixels go straight to their destination pixels. The last few
+// pixels are a masked group whose missing lanes read as clear texels.
+template <bool Argb, bool Blended>
+KOLVI_AVX2 static void PointSpan(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+    const uint32_t* texels, uint32_t width, uint32_t texelCount)
+{
+    const __m256i limit = _mm256_set1_epi32(int(texelCount ^ 0x80000000u));
+    const __m256i w = _mm256_set1_epi32(int(width));
+    const __m256i du8 = _mm256_set1_epi32(int(du * 8)), dv8 = _mm256_set1_epi32(int(dv * 8));
+    const __m256i skip = _mm256_set1_epi32(CODE_SKIP);
+    const __m256i opaque = _mm256_set1_epi32(CODE_OPAQUE);
+    const __m256i alphaByte = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i uu = Steps(u, du), vv = Steps(v, dv);
+    for (int i = 0; i < n; i += 8) {
+        const int rest = n - i;
+        const __m256i lanes = rest >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(rest);
+        const __m256i index
+            = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w), _mm256_srli_epi32(uu, 16));
+        uu = _mm256_add_epi32(uu, du8);
+        vv = _mm256_add_epi32(vv, dv8);
+        const __m256i fetched = _mm256_and_si256(InRange(index, limit), lanes);
+        __m256i texel;
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(fetched)) == 0xFF) {
+            // Eight plain loads outrun the gather.
+            alignas(32) uint32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            texel = _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]),
+                int(texels[at[3]]), int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]),
+                int(texels[at[7]]));
+        } else {
+            texel = _mm256_mask_i32gather_epi32(
+                _mm256_setzero_si256(), reinterpret_cast<const int*>(texels), index, fetched, 4);
+        }
+        int* target = reinterpret_cast<int*>(p + i);
+        if constexpr (!Blended) {
+            const __m256i written = Argb ? _mm256_or_si256(texel, alphaByte) : texel;
+            if (rest >= 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), written);
+            else
+                _mm256_maskstore_epi32(target, lanes, written);
+            continue;
+        } else {
+            // Missing lanes hold clear texels, which skip.
+            const __m256i code = AlphaCodes(texel);
+            const __m256i isSkip = _mm256_cmpeq_epi32(code, skip);
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(isSkip)) == 0xFF)
+                continue;
+            const __m256i isOpaque = _mm256_cmpeq_epi32(code, opaque);
+            if (rest >= 8 && _mm256_movemask_ps(_mm256_castsi256_ps(isOpaque)) == 0xFF) {
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(target), Argb ? _mm256_or_si256(texel, alphaByte) : texel);
+                continue;
+            }
+            // Missing lanes read as opaque pixels, which every lane's form takes.
+            const __m256i d = rest >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target))
+                                        : Select(lanes, _mm256_maskload_epi32(target, lanes), alphaByte);
+            __m256i written;
+            if constexpr (Argb) {
+                if (!ArgbGroup<false>(d, texel, code, isSkip, isOpaque, written)) {
+                    alignas(32) uint32_t sourceWords[8];
+                    alignas(32) uint32_t codeWords[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(sourceWords), texel);
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(codeWords), code);
+                    CombineScalar<RASTER_VARIANT_ARGB, false>(
+                        p + i, sourceWords, codeWords, rest < 8 ? rest : 8);
+                    continue;
+                }
+            } else {
+                written = RgbGroup<false>(d, texel, code, isSkip, isOpaque);
+            }
+            if (rest >= 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), written);
+            else
+                _mm256_maskstore_epi32(target, lanes, written);
+        }
+    }
+}
+
+void PointSpan32(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const uint32_t* texels,
+    uint32_t width, uint32_t texelCount, bool argb, bool blended)
+{
+    auto span = argb ? (blended ? PointSpan<true, true> : PointSpan<true, false>)
+                     : (blended ? PointSpan<false, true> : PointSpan<false, false>);
+    span(p, n, u, v, du, dv, texels, width, texelCount);
+}
+
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied)
 {
     if (premultiplied)
@@ -490,6 +583,10 @@ void FetchPoint(const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_
 }
 void FetchFiltered(
     const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, int)
+{
+}
+void PointSpan32(uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t,
+    bool, bool)
 {
 }
 void CombineArgb(uint32_t*, const uint32_t*, const uint32_t*, int, bool) { }

@@ -19,6 +19,13 @@ void FetchPoint(const uint32_t* texels, uint32_t width, uint32_t texelCount, uin
 void FetchFiltered(const uint32_t* texels, uint32_t width, uint32_t texelCount, uint32_t su, uint32_t sv,
     uint32_t du, uint32_t dv, uint32_t* out, int n);
 
+// The whole span of an unfiltered texture without vertex colours or a draw
+// colour into 32-bit ARGB (argb) or RGB pixels: the point fetch, each
+// texel's alpha code when blended (else every pixel opaque) and the combine
+// in one pass; texelCount must be below 2^31.
+void PointSpan32(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const uint32_t* texels,
+    uint32_t width, uint32_t texelCount, bool argb, bool blended);
+
 // The combine pass of each destination format.
 void CombineArgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);
 void CombineRgb(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n, bool premultiplied);

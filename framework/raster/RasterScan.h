@@ -239,13 +239,21 @@ inline void DrawSpan(
             u -= 0x8000u;
             v -= 0x8000u;
         }
+        const RasterKernel kernel = GetRasterKernel();
+        if constexpr (V::WIDE && !V::FILTER && !V::VERTEX_COLORS && !V::MODULATE) {
+            // The texel is the source: one vector pass of fetch and combine.
+            if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
+                RasterAvx2::PointSpan32(p, count, u, v, du, dv, c.mTexels, c.mWidth, c.mTexelCount,
+                    FORMAT == RASTER_VARIANT_ARGB, V::BLENDED);
+                return;
+            }
+        }
         // The span goes in chunks: texels first, then each pixel's source
         // word and code, then one combine pass over the destination.
         constexpr int CHUNK = 64;
         uint32_t texels[CHUNK];
         uint32_t sources[CHUNK];
         uint32_t codes[CHUNK];
-        const RasterKernel kernel = GetRasterKernel();
         while (count > 0) {
             const int n = count < CHUNK ? count : CHUNK;
             FetchTexels<V::FILTER>(c, u, v, du, dv, texels, n, kernel);

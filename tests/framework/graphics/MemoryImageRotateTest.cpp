@@ -3,8 +3,14 @@
 #include "framework/graphics/BlitGeometry.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/MemoryImageRotate.h"
+#include "framework/graphics/SourcePixels.h"
+#include "framework/kernels/BlitKernels.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 #include <numbers>
@@ -268,4 +274,185 @@ TEST(MemoryImageRotate, AdditiveKeepsTheHostsOwnSaturationAtEveryLevel)
         EXPECT_EQ(Read(dest).At(8, 8), 0xFFC8C8C8u) << LevelName(level);
         EXPECT_EQ(Read(dest).At(0, 0), 0xFF808080u) << LevelName(level);
     }
+}
+
+namespace {
+
+using namespace Kolvi::MemoryImageRotateDetail;
+using Kolvi::RotatedSampling::RowSpan;
+
+// Angles whose steps are one source pixel across and none down: the blit
+// walks them as translations. 2 pi leaves a sine of about -2.4e-16, so that
+// a row's u may move in its last bit from one row to the next.
+const double kTranslationAngles[] = { 0.0, 1e-9, -1e-9, 2 * std::numbers::pi };
+
+// A destination of the kind asked: all opaque, all of random alpha, or
+// opaque with translucent pixels here and there.
+Pixels Destination(Material& material, int width, int height, int kind)
+{
+    Pixels d = material.Picture(width, height);
+    for (uint32_t& p : d.mWords) {
+        if (kind == 0 || (kind == 2 && material.Next(9) != 0))
+            p |= 0xFF000000u;
+    }
+    return d;
+}
+
+// The source, as picture, palette or opaque picture.
+Pixels Source(Material& material, int width, int height, int kind)
+{
+    if (kind == 1)
+        return material.FewColours(width, height, material.Between(1, 30));
+    Pixels s = material.Picture(width, height);
+    if (kind == 2) {
+        for (uint32_t& p : s.mWords)
+            p |= 0xFF000000u;
+    }
+    return s;
+}
+
+} // namespace
+
+// A translation (angle nought, or near enough for the steps) at random
+// fractional and whole positions, over every rule, source kind and
+// destination kind, at every kernel level: the blit matches the plain rules
+// of the general walk, pixel for pixel.
+TEST(MemoryImageTranslate, MatchesThePlainRulesAtEveryLevel)
+{
+    ASSERT_TRUE(Kolvi::RotatedSampling::IsTranslation(Kolvi::RotatedSampling::StepsOf(2 * std::numbers::pi)));
+    ASSERT_FALSE(Kolvi::RotatedSampling::IsTranslation(Kolvi::RotatedSampling::StepsOf(1e-6)));
+    Material material(2024);
+    int drawn = 0;
+    const auto levels = KernelLevels();
+    for (int round = 0; round < 1200; ++round) {
+        KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
+        const int sourceKind = material.Next(3);
+        Pixels source = Source(material, material.Between(2, 40), material.Between(2, 24), sourceKind);
+        Pixels start = Destination(material, material.Between(4, 90), material.Between(4, 40), material.Next(3));
+        Rect sourceRect = material.Next(3) == 0 ? material.Part(source.mWidth, source.mHeight)
+                                                : Rect(0, 0, source.mWidth, source.mHeight);
+        Rect clip = material.Next(3) == 0 ? material.Part(start.mWidth, start.mHeight)
+                                          : Rect(0, 0, start.mWidth, start.mHeight);
+        float x = static_cast<float>(material.Unit() * (start.mWidth + 8) - sourceRect.mWidth / 2 - 4);
+        float y = static_cast<float>(material.Unit() * (start.mHeight + 8) - sourceRect.mHeight / 2 - 4);
+        switch (material.Next(4)) {
+        case 0: // whole pixels
+            x = std::floor(x);
+            y = std::floor(y);
+            break;
+        case 1: // a hair from whole pixels
+            x = std::floor(x) + (material.Next(2) ? 1e-4f : -1e-4f);
+            y = std::floor(y) + 0.5f;
+            break;
+        default:
+            break;
+        }
+        const double angle = kTranslationAngles[material.Next(4)];
+        const Color c = material.Next(2) ? Color::White : material.Colour();
+        const int mode = material.Next(2);
+
+        MemoryImage src, dest;
+        Load(src, source);
+        if (sourceKind == 1) {
+            ASSERT_TRUE(src.Palettize());
+        }
+        Load(dest, start);
+        dest.BlitRotated(&src, x, y, sourceRect, clip, c, mode, angle, 0, 0);
+        Pixels want = start;
+        ASSERT_TRUE(Rotated(want, source, x, y, sourceRect, clip, c, mode, angle, 0, 0)) << "round " << round;
+        ASSERT_EQ(FirstDifference(Read(dest), want), "")
+            << "round " << round << " at " << LevelName(Kolvi::GetPixelKernelLevel()) << " angle " << angle
+            << " mode " << mode << " source kind " << sourceKind;
+        drawn += want.mWords != start.mWords;
+    }
+    EXPECT_GT(drawn, 600);
+}
+
+// The translation's loops against the general walk's loops themselves, on
+// the same rows: random sources, destinations and row starts with any
+// fractions, every rule, both source forms, every kernel level, with the
+// standard saturation table and another.
+TEST(MemoryImageTranslate, RowsMatchTheGeneralRowsAtEveryLevel)
+{
+    Material material(77);
+    uint8_t lowCeiling[512];
+    for (int i = 0; i < 512; ++i)
+        lowCeiling[i] = static_cast<uint8_t>(std::min(i, 200));
+    const RotatedRule rules[]
+        = { ROTATED_NORMAL, ROTATED_NORMAL_COLORED, ROTATED_ADDITIVE, ROTATED_ADDITIVE_COLORED };
+    int changed = 0;
+    for (Kolvi::PixelKernelLevel level : KernelLevels()) {
+        for (int round = 0; round < 400; ++round) {
+            const int sourceKind = material.Next(3);
+            const int sw = material.Between(2, 70), sh = material.Between(2, 12);
+            Pixels source = Source(material, sw, sh, sourceKind);
+            MemoryImage src;
+            Load(src, source);
+            if (sourceKind == 1) {
+                ASSERT_TRUE(src.Palettize());
+            }
+            const Color c = Kolvi::PixelBlend::Clamped(material.Next(3) == 0 ? Color::White : material.Colour());
+            const bool standard = material.Next(4) != 0;
+            RotatedDraw draw { { Kolvi::SourcePixels::Of(src), 0, 0, static_cast<uint32_t>(c.mAlpha) }, c,
+                Kolvi::PixelBlend::FactorsOf(c), standard ? Kolvi::DefaultSaturationTable() : lowCeiling };
+            const RotatedRule rule = rules[material.Next(4)];
+            const bool palette = draw.mTaps.mPixels.mBits == nullptr;
+
+            // Rows of spans whose taps stay inside the source: u from 0 to
+            // (W - 1 - count) pixels, v up to (H - 2) pixels and a fraction.
+            const int width = material.Between(1, 80);
+            Pixels start = Destination(material, width, sh, material.Next(3));
+            std::vector<RowSpan> rows;
+            for (int y = 0; y + 1 < sh; ++y) {
+                const int count = material.Between(1, std::min(width, sw - 1));
+                const int u = material.Between(0, sw - 1 - count) * 65536 + material.Next(65536);
+                const int v = y * 65536 + (material.Next(4) == 0 ? 0 : material.Next(65536));
+                if ((u >> 16) + count > sw - 1)
+                    continue;
+                rows.push_back(RowSpan { y, 0, width - count, count, u, v });
+            }
+            MemoryImage general, translated;
+            Load(general, start);
+            Load(translated, start);
+            const RowTarget generalTarget { general.GetBits(), width, 65536, 0 };
+            const RowTarget translatedTarget { translated.GetBits(), width, 65536, 0 };
+            PickRotatedRows(rule, palette, false, level, standard)(
+                draw, generalTarget, rows.data(), static_cast<int>(rows.size()));
+            PickRotatedRows(rule, palette, true, level, standard)(
+                draw, translatedTarget, rows.data(), static_cast<int>(rows.size()));
+            ASSERT_EQ(FirstDifference(Read(translated), Read(general)), "")
+                << LevelName(level) << " round " << round << " rule " << rule << " palette " << palette;
+            changed += Read(general).mWords != start.mWords;
+        }
+    }
+    EXPECT_GT(changed, 300 * static_cast<int>(KernelLevels().size()));
+}
+
+// Near nought a row's u still follows the sine: at positions a hair from
+// half a pixel a tall source's rows start on both sides of the point where
+// the last visited column changes, and each row keeps its own columns.
+TEST(MemoryImageTranslate, RowsWhoseStartMovesKeepTheirOwnColumns)
+{
+    Material material(5);
+    Pixels source = Source(material, 9, 120, 2);
+    int drawn = 0;
+    for (double angle : { 1e-8, -1e-8 }) {
+        ASSERT_TRUE(Kolvi::RotatedSampling::IsTranslation(Kolvi::RotatedSampling::StepsOf(angle)));
+        for (int k = -40; k <= 40; ++k) {
+            float x = 10.5f;
+            for (int step = 0; step < std::abs(k); ++step)
+                x = std::nextafter(x, k < 0 ? 0.0f : 100.0f);
+            Pixels start = Uniform(24, 130, 0xFF102030);
+            MemoryImage src, dest;
+            Load(src, source);
+            Load(dest, start);
+            dest.BlitRotated(&src, x, 2, Rect(0, 0, 9, 120), Rect(0, 0, 24, 130), Color::White, 0, angle, 0, 0);
+            Pixels want = start;
+            ASSERT_TRUE(Rotated(want, source, x, 2, Rect(0, 0, 9, 120), Rect(0, 0, 24, 130), Color::White, 0,
+                angle, 0, 0));
+            ASSERT_EQ(FirstDifference(Read(dest), want), "") << "x " << x << " angle " << angle;
+            drawn += want.mWords != start.mWords;
+        }
+    }
+    EXPECT_EQ(drawn, 162);
 }

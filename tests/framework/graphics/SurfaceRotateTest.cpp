@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 using DrawReference::Pixels;
 using Kolvi::Color;
@@ -94,50 +95,124 @@ TEST(SurfaceRotate, BadInputsDrawNothing)
     EXPECT_EQ(FirstDifference(s, want), "");
 }
 
-TEST(SurfaceRotateDifferential, MatchesTheReference)
+namespace {
+
+// A source of a few colours (to be palettized) or of every alpha class,
+// now and then wholly opaque.
+Pixels RandomPicture(DrawReference::Material& random, int width, int height, bool palette)
 {
-    DrawReference::Material random(1204);
+    Pixels picture
+        = palette ? random.FewColours(width, height, random.Between(1, 30)) : random.Picture(width, height);
+    if (random.Next(3) == 0) {
+        for (uint32_t& p : picture.mWords)
+            p |= 0xFF000000; // an opaque source
+    }
+    return picture;
+}
+
+// The sizes of a differential test's rounds: a source of up to
+// maxSourceWidth x maxSourceHeight, a part of it one round in sourcePartOneIn,
+// a surface of up to maxWidth x maxHeight, clipped mostly to the whole
+// surface or mostly to a part of it.
+struct RoundShape {
+    int maxSourceWidth, maxSourceHeight, sourcePartOneIn, maxWidth, maxHeight;
+    bool clipMostlyWhole;
+};
+
+// Where and how a round draws.
+struct Placement {
+    float x, y;
+    double angle;
+    float centerX, centerY;
+    Color colour;
+    int mode;
+};
+
+// Rounds on every layout, each at the next kernel level (the AVX2 level has
+// loops of its own): a random source and surface, placed by place(random,
+// source part, width, height), drawn by the blit and by the reference, which
+// must agree. Gives the number of rounds that changed the surface.
+template <class Place> int CompareRounds(uint32_t seed, int rounds, const RoundShape& shape, Place place)
+{
+    DrawReference::Material random(seed);
     int changed = 0;
     for (const Format& f : AllFormats()) {
-        for (int round = 0; round < 360; ++round) {
-            // Every kernel level in turn (the AVX2 level has loops of its own).
+        for (int round = 0; round < rounds; ++round) {
             auto levels = DrawTest::KernelLevels();
             DrawTest::KernelLevelScope scope(levels[static_cast<size_t>(round) % levels.size()]);
-            int sw = random.Between(2, 20), sh = random.Between(2, 16);
+            int sw = random.Between(2, shape.maxSourceWidth), sh = random.Between(2, shape.maxSourceHeight);
             bool palette = random.Next(4) == 0;
-            Pixels picture
-                = palette ? random.FewColours(sw, sh, random.Between(1, 30)) : random.Picture(sw, sh);
-            if (random.Next(3) == 0) {
-                for (uint32_t& p : picture.mWords)
-                    p |= 0xFF000000; // an opaque source
-            }
+            Pixels picture = RandomPicture(random, sw, sh, palette);
             SourceImage image(picture, f, palette);
-            Rect sr = random.Next(2) ? Rect(0, 0, sw, sh) : random.Part(sw, sh);
-            int w = random.Between(4, 40), h = random.Between(4, 30);
+            Rect sr = random.Next(shape.sourcePartOneIn) == 0 ? random.Part(sw, sh) : Rect(0, 0, sw, sh);
+            int w = random.Between(4, shape.maxWidth), h = random.Between(4, shape.maxHeight);
             Surface got(f, w, h, random.Between(0, 3));
             got.Randomise(random);
-            Rect clip = random.Next(3) == 0 ? Rect(0, 0, w, h) : random.Part(w, h);
-            float cx = static_cast<float>(random.Unit() * sr.mWidth),
-                  cy = static_cast<float>(random.Unit() * sr.mHeight);
-            // The centre of rotation mostly over the surface, now and then off an edge.
-            float x = static_cast<float>(random.Unit() * (w + 6) - 3) - cx;
-            float y = static_cast<float>(random.Unit() * (h + 6) - 3) - cy;
-            if (random.Next(3) == 0) {
-                x = static_cast<float>(static_cast<int>(x));
-                y = static_cast<float>(static_cast<int>(y));
-            }
-            static const double angles[]
-                = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2 };
-            double angle = random.Next(4) == 0 ? angles[random.Next(4)] : (random.Unit() - 0.5) * 14;
-            Color c = random.Next(3) == 0 ? Color::White : random.Colour();
-            int mode = random.Next(3) == 0 ? 1 : (random.Next(5) == 0 ? 2 : 0);
+            Rect clip = (random.Next(3) == 0) != shape.clipMostlyWhole ? Rect(0, 0, w, h) : random.Part(w, h);
+            const Placement at = place(random, sr, w, h);
             Surface want = got;
             Surface before = got;
-            Kolvi::SurfaceBlitRotated(got.Target(), image.Pixels(), x, y, sr, clip, c, mode, angle, cx, cy);
-            Rotated(want, picture, x, y, sr, clip, c, mode, angle, cx, cy);
-            ASSERT_EQ(FirstDifference(got, want), "") << "round " << round << " palette " << palette;
+            Kolvi::SurfaceBlitRotated(got.Target(), image.Pixels(), at.x, at.y, sr, clip, at.colour, at.mode,
+                at.angle, at.centerX, at.centerY);
+            Rotated(
+                want, picture, at.x, at.y, sr, clip, at.colour, at.mode, at.angle, at.centerX, at.centerY);
+            if (std::string diff = FirstDifference(got, want); !diff.empty()) {
+                ADD_FAILURE() << diff << " round " << round << " palette " << palette << " angle " << at.angle
+                              << " mode " << at.mode;
+                return changed;
+            }
             changed += got.mBytes != before.mBytes ? 1 : 0;
         }
     }
+    return changed;
+}
+
+} // namespace
+
+TEST(SurfaceRotateDifferential, MatchesTheReference)
+{
+    const RoundShape shape { 20, 16, 2, 40, 30, false };
+    int changed
+        = CompareRounds(1204, 360, shape, [](DrawReference::Material& random, const Rect& sr, int w, int h) {
+              float cx = static_cast<float>(random.Unit() * sr.mWidth),
+                    cy = static_cast<float>(random.Unit() * sr.mHeight);
+              // The centre of rotation mostly over the surface, now and then off an edge.
+              float x = static_cast<float>(random.Unit() * (w + 6) - 3) - cx;
+              float y = static_cast<float>(random.Unit() * (h + 6) - 3) - cy;
+              if (random.Next(3) == 0) {
+                  x = static_cast<float>(static_cast<int>(x));
+                  y = static_cast<float>(static_cast<int>(y));
+              }
+              static const double angles[]
+                  = { 0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2 };
+              double angle = random.Next(4) == 0 ? angles[random.Next(4)] : (random.Unit() - 0.5) * 14;
+              Color c = random.Next(3) == 0 ? Color::White : random.Colour();
+              int mode = random.Next(3) == 0 ? 1 : (random.Next(5) == 0 ? 2 : 0);
+              return Placement { x, y, angle, cx, cy, c, mode };
+          });
     EXPECT_GT(changed, 600);
+}
+
+// Translations (angle nought, or near enough for the steps) at random
+// fractional and whole positions on every layout, source kind, colour and
+// mode, at every kernel level, with spans long enough for whole vector
+// groups and their tails: the blit gives the reference's pixels.
+TEST(SurfaceTranslateDifferential, MatchesTheReference)
+{
+    const RoundShape shape { 48, 16, 3, 70, 24, true };
+    int changed
+        = CompareRounds(4107, 240, shape, [](DrawReference::Material& random, const Rect& sr, int w, int h) {
+              static const double angles[] = { 0.0, 1e-9, -1e-9, 2 * std::numbers::pi };
+              float x = static_cast<float>(random.Unit() * (w + 8) - sr.mWidth / 2 - 4);
+              float y = static_cast<float>(random.Unit() * (h + 8) - sr.mHeight / 2 - 4);
+              if (random.Next(3) == 0) {
+                  x = std::floor(x);
+                  y = std::floor(y);
+              }
+              double angle = angles[random.Next(4)];
+              Color c = random.Next(3) == 0 ? Color::White : random.Colour();
+              int mode = random.Next(3) == 0 ? 1 : 0;
+              return Placement { x, y, angle, 0.0f, 0.0f, c, mode };
+          });
+    EXPECT_GT(changed, 700);
 }

@@ -253,6 +253,53 @@ TEST(RasterDifferential, LongSpansMatchTheReference)
 
 namespace {
 
+// A draw colour: white by the given chance, else any.
+Color RandomDrawColour(Generator& g, int whitePercent)
+{
+    return g.Chance(whitePercent)
+        ? Color::White
+        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
+}
+
+// A destination format of the pixel's size.
+template <class Pixel> int RandomFormat(Generator& g)
+{
+    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
+    return formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+}
+
+// The same trials at every kernel, into 32-bit pixels by the given chance
+// and 16-bit ones otherwise, until the first fatal failure.
+void AtEveryKernel(uint32_t seed, int trials, int widePercent, void (*wide)(Generator&, int),
+    void (*narrow)(Generator&, int))
+{
+    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
+        RasterTest::KernelScope scope(kernel);
+        Generator g(seed);
+        for (int trial = 0; trial < trials; ++trial) {
+            (g.Chance(widePercent) ? wide : narrow)(g, trial);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// The strip drawn through the entry point twice: into fast with the fills,
+// into reference with the reference fills.
+template <class Pixel>
+void DrawThroughBoth(const TriVertex* vertices, int count, const RasterTextureView* texture,
+    const Color& colour, const Rect& clip, int format, bool filter, bool vertexColours, Canvas<Pixel>& fast,
+    Canvas<Pixel>& reference)
+{
+    InitRasterFillTable();
+    RasterizeTriangles(
+        vertices, count, texture, colour, 0, clip, fast.Bits(), fast.Pitch(), format, filter, vertexColours);
+    RasterTest::TableSwap swap;
+    std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
+    RasterizeTriangles(vertices, count, texture, colour, 0, clip, reference.Bits(), reference.Pitch(), format,
+        filter, vertexColours);
+}
+
 // A random strip through the whole entry point, with a clip rectangle that
 // cuts it, drawn once through the fills and once through the reference.
 template <class Pixel> void CompareStrip(Generator& g, int trial)
@@ -274,22 +321,12 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
         v.color = g.Colour();
     }
     const bool useTexture = g.Chance(75), filter = g.Chance(40), vertexColours = g.Chance(50);
-    const Color colour = g.Chance(30)
-        ? Color::White
-        : Color(int(g.Channel()), int(g.Channel()), int(g.Channel()), int(g.Channel()));
-    static const int formats[] = { 0x8888, 0x888, 0x565, 0x555 };
-    int format = formats[sizeof(Pixel) == 4 ? g.Range(0, 1) : g.Range(2, 3)];
+    const Color colour = RandomDrawColour(g, 30);
+    const int format = RandomFormat<Pixel>(g);
 
     Canvas<Pixel> fast(width, height, static_cast<Pixel>(g.Colour())), reference = fast, before = fast;
-    InitRasterFillTable();
-    RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
-        clip, fast.Bits(), fast.Pitch(), format, filter, vertexColours);
-    {
-        RasterTest::TableSwap swap;
-        std::copy(RefRaster::Table(), RefRaster::Table() + RASTER_VARIANT_COUNT, gRasterFillTable);
-        RasterizeTriangles(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, 0,
-            clip, reference.Bits(), reference.Pitch(), format, filter, vertexColours);
-    }
+    DrawThroughBoth(strip.data(), int(strip.size()), useTexture ? texture.View() : nullptr, colour, clip,
+        format, filter, vertexColours, fast, reference);
     ASSERT_EQ(fast.All(), reference.All()) << "strip " << trial;
     ASSERT_TRUE(fast.UnchangedOutside(
         before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
@@ -300,16 +337,65 @@ template <class Pixel> void CompareStrip(Generator& g, int trial)
 
 TEST(RasterDifferential, StripsThroughTheEntryPointMatchTheReference)
 {
-    for (RasterKernel kernel : RasterTest::AvailableKernels()) {
-        RasterTest::KernelScope scope(kernel);
-        Generator g(0xC11Bu);
-        for (int trial = 0; trial < STRIPS; ++trial) {
-            if (g.Chance(50))
-                CompareStrip<uint32_t>(g, trial);
-            else
-                CompareStrip<uint16_t>(g, trial);
-            if (HasFatalFailure())
-                return;
-        }
+    AtEveryKernel(0xC11Bu, STRIPS, 50, CompareStrip<uint32_t>, CompareStrip<uint16_t>);
+}
+
+namespace {
+
+// An image part drawn through a matrix that only scales and moves it, as
+// the matrix blit builds its corners: the strip (-hw, -hh), (hw, -hh),
+// (-hw, hh), (hw, hh) scaled, moved and set half a pixel up and left.
+template <class Pixel> void CompareScaledQuad(Generator& g, int trial)
+{
+    const int width = g.Range(8, 120), height = g.Range(4, 40);
+    const int clipX = g.Range(0, width / 4), clipY = g.Range(0, height / 4);
+    const Rect clip = g.Chance(50)
+        ? Rect(0, 0, width, height)
+        : Rect(clipX, clipY, g.Range(1, width - clipX), g.Range(1, height - clipY));
+    const int tw = g.Range(1, 48), th = g.Range(1, 24);
+    RasterTest::TextureImage texture(g.Texels(tw * th), tw, th);
+    const int partX = g.Range(0, tw - 1), partY = g.Range(0, th - 1);
+    const int partW = g.Range(1, tw - partX), partH = g.Range(1, th - partY);
+
+    // Scales whole, fractional and mirrored; moves whole and fractional.
+    static const float kScales[] = { 1.0f, 1.0f, 2.0f, 0.5f, -1.0f, 1.37f, 0.731f, 3.25f, -0.6f };
+    const float sx = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
+    const float sy = g.Chance(30) ? float(g.Range(-300, 300)) / 100.0f : kScales[g.Range(0, 8)];
+    const float tx
+        = float(g.Range(-10, width + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float ty
+        = float(g.Range(-10, height + 10)) + (g.Chance(40) ? 0.0f : float(g.Range(0, 255)) / 256.0f);
+    const float hw = float(partW) * 0.5f, hh = float(partH) * 0.5f;
+    const float uL = float(partX) / float(tw), uR = float(partX + partW) / float(tw);
+    const float vT = float(partY) / float(th), vB = float(partY + partH) / float(th);
+    TriVertex corners[4] = { { -hw, -hh, uL, vT, 0xFFFFFFFF }, { hw, -hh, uR, vT, 0xFFFFFFFF },
+        { -hw, hh, uL, vB, 0xFFFFFFFF }, { hw, hh, uR, vB, 0xFFFFFFFF } };
+    for (TriVertex& c : corners) {
+        c.x = c.x * sx + tx - 0.5f;
+        c.y = c.y * sy + ty - 0.5f;
     }
+    const bool filter = g.Chance(30);
+    const Color colour = RandomDrawColour(g, 60);
+    const int format = RandomFormat<Pixel>(g);
+    // Opaque destinations, as a window is, and any others.
+    const uint32_t fill = g.Colour() | (g.Chance(60) ? 0xFF000000u : 0u);
+
+    Canvas<Pixel> fast(width, height, static_cast<Pixel>(fill)), reference = fast, before = fast;
+    DrawThroughBoth(corners, 4, texture.View(), colour, clip, format, filter, false, fast, reference);
+    ASSERT_EQ(fast.All(), reference.All()) << "quad " << trial << " format " << std::hex << format << std::dec
+                                           << " scale " << sx << " x " << sy << " filter " << filter;
+    ASSERT_TRUE(fast.UnchangedOutside(
+        before, clip.mX, clip.mY, clip.mX + clip.mWidth - 1, clip.mY + clip.mHeight - 1))
+        << "quad " << trial;
+}
+
+} // namespace
+
+// Image parts through matrices of translations and scales, fractional and
+// mirrored ones included, into every destination format with and without
+// the filter and a draw colour, at every kernel: the pixels of the
+// reference fills.
+TEST(RasterDifferential, ScaledAndMovedPartsMatchTheReference)
+{
+    AtEveryKernel(0x5CA1Eu, STRIPS / 2, 60, CompareScaledQuad<uint32_t>, CompareScaledQuad<uint16_t>);
 }
