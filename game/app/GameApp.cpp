@@ -204,7 +204,10 @@ void GameApp::Init()
         mShutdownRequested = true;
         ReportResourceError(true);
     }
-    if (OpenCompanyLogo() && LoadStageArt(mStage))
+    // The stage art is read on the loading thread, first of all: the
+    // landscape shows nothing of it before loading is complete, as the
+    // company logo's black veil covers the window until then.
+    if (OpenCompanyLogo())
         ShowDecor();
 }
 
