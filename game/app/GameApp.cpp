@@ -152,8 +152,10 @@ void GameApp::ChangeScreenMode(bool windowed, bool is3D, bool force)
 void GameApp::ReportStartupFailure(const std::string& text)
 {
     mExitStatus = 1;
-    mShutdownRequested = true;
+    // The box before the request: on the loading thread, the main loop
+    // would otherwise shut down first, and no box shows once it has.
     ShowFatalError(text);
+    mShutdownRequested = true;
 }
 
 void GameApp::Init()
