@@ -152,8 +152,10 @@ void GameApp::ChangeScreenMode(bool windowed, bool is3D, bool force)
 void GameApp::ReportStartupFailure(const std::string& text)
 {
     mExitStatus = 1;
-    mShutdownRequested = true;
+    // The box before the request: on the loading thread, the main loop
+    // would otherwise shut down first, and no box shows once it has.
     ShowFatalError(text);
+    mShutdownRequested = true;
 }
 
 void GameApp::Init()
@@ -204,7 +206,10 @@ void GameApp::Init()
         mShutdownRequested = true;
         ReportResourceError(true);
     }
-    if (OpenCompanyLogo() && LoadStageArt(mStage))
+    // The stage art is read on the loading thread, first of all: the
+    // landscape shows nothing of it before loading is complete, as the
+    // company logo's black veil covers the window until then.
+    if (OpenCompanyLogo())
         ShowDecor();
 }
 

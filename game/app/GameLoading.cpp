@@ -26,6 +26,9 @@ constexpr int kTrackLayerHeight = 600;
 
 void GameApp::LoadingThreadProc()
 {
+    // A missing stage image has had its box and asked for the shutdown.
+    if (!LoadStageArt(mStage))
+        return;
     const bool imagesLoaded = mSharedLayout->LoadLayout("game");
     if (!mSharedLayout->TableLoaded() || mSharedLayout->mCount == 0) {
         ReportStartupFailure(std::string("Cannot read the layout table ") + mEngineResource->mDataDir + "game.ddi");

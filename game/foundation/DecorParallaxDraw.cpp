@@ -107,7 +107,9 @@ void CDecorParallax::DrawFade(Graphics* g)
 
 void CDecorParallax::Draw(Graphics* g)
 {
-    if (mApp == nullptr)
+    // The loading thread reads the stage art first of all; until loading is
+    // complete the company logo's veil covers the window.
+    if (mApp == nullptr || !IsLoadingComplete())
         return;
     if (mFading) {
         DrawFade(g);

@@ -50,9 +50,9 @@ DDSurface::DDSurface(std::shared_ptr<DDDeviceCore> core, int width, int height, 
     , mCaps2(caps2)
 {
     const size_t bytes = static_cast<size_t>(mPitch) * static_cast<size_t>(mHeight);
-    mPixels.reset(new (std::nothrow) uint8_t[bytes]);
-    if (mPixels)
-        std::memset(mPixels.get(), 0, bytes);
+    // Zeroed pages from the system: a big surface costs nothing until its
+    // rows are written, and the screen's are drawn over at once.
+    mPixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
     mGeneration = mCore->mGeneration.load();
     std::lock_guard<std::mutex> lock(mCore->mState->mMutex);
     ++mCore->mState->mLiveSurfaces;

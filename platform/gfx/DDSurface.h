@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -160,7 +161,10 @@ private:
     DDPixelFormat mFormat;
     uint32_t mCaps;
     uint32_t mCaps2;
-    std::unique_ptr<uint8_t[]> mPixels;
+    struct FreePixels {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t[], FreePixels> mPixels;
     size_t mVideoBytes = 0; // taken from the adapter's video memory
     std::atomic<uint32_t> mGeneration { 0 }; // the device's loss count when last usable
     DDSurface* mBackBuffer = nullptr; // attached, one reference held

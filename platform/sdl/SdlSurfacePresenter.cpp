@@ -35,6 +35,21 @@ bool IsXrgbSurface(const SDL_Surface* surface)
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Black around the placed frame; the frame's own area is written whole
+// right after.
+void FillBars(SDL_Surface* surface, const FramePlacement& place)
+{
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const int right = place.mX + place.mWidth;
+    const int bottom = place.mY + place.mHeight;
+    const SDL_Rect bars[] = { { 0, 0, surface->w, place.mY }, { 0, bottom, surface->w, surface->h - bottom },
+        { 0, place.mY, place.mX, place.mHeight }, { right, place.mY, surface->w - right, place.mHeight } };
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
+    }
+}
+
 } // namespace
 
 FramePlacement FramePlacement::Make(int frameWidth, int frameHeight, int x, int y, int width, int height)
@@ -142,6 +157,12 @@ uint32_t PixelX888(const uint8_t* pixel)
     return 0xFF000000u | v;
 }
 
+bool IsX888(const DDPixelFormat& format)
+{
+    return format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
+        && format.mBlueMask == 0xFF;
+}
+
 template <typename Convert>
 void ConvertRun(const uint8_t* pixels, int bytes, int count, uint32_t* out, Convert convert)
 {
@@ -157,8 +178,7 @@ void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int cou
         ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel565(pixel); });
     } else if (format == DDPixelFormat::X1R5G5B5()) {
         ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel555(pixel); });
-    } else if (format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
-        && format.mBlueMask == 0xFF) {
+    } else if (IsX888(format)) {
         ConvertRun(pixels, 4, count, out, [](const uint8_t* pixel) { return PixelX888(pixel); });
     } else {
         ConvertRun(pixels, format.BytesPerPixel(), count, out,
@@ -177,10 +197,21 @@ void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row
         ConvertFrameRow(source + static_cast<size_t>(left) * bytes, frame.mFormat, right - left, out);
         return;
     }
+    const int* columns = place.mColumns.data();
+    if (IsX888(frame.mFormat)) {
+        // 32-bit pixels only gain their alpha: gathered straight from the
+        // row, one pass where the spread below takes two.
+        const auto* row = reinterpret_cast<const uint32_t*>(source);
+        for (int c = left; c < right; ++c) {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + columns[c], 4);
+            out[c - left] = 0xFF000000u | pixel;
+        }
+        return;
+    }
     // The source columns the part shows, converted once in one plain run
     // (which the compiler vectorises), then spread: cheaper than converting
     // pixel by pixel as they are spread.
-    const int* columns = place.mColumns.data();
     const int first = columns[left];
     const int last = columns[right - 1];
     scratch.resize(static_cast<size_t>(last - first + 1));
@@ -216,7 +247,7 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
         mPlace = frame.mFullScreen
             ? FramePlacement::Fit(frame.mWidth, frame.mHeight, surface->w, surface->h)
             : FramePlacement::Make(frame.mWidth, frame.mHeight, 0, 0, surface->w, surface->h);
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        FillBars(surface, mPlace);
         whole = true;
     }
 

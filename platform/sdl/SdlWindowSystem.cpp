@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/HangupSignal.h"
+#include "platform/sdl/SdlSessionBus.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,7 +247,11 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The click that activates the window also counts, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    mEventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    {
+        // SDL's first subsystem connects to the session bus.
+        SessionBusAutolaunchGuard noAutolaunch;
+        mEventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    }
     if (mEventsStarted) {
         const uint32_t first = SDL_RegisterEvents(2);
         if (first != static_cast<uint32_t>(-1)) {

@@ -1,14 +1,19 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include "ChildProcess.h"
+#include "EnvironmentOverride.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlMessageBoxes.h"
+#include "platform/sdl/SdlSessionBus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 using namespace Kolvi;
@@ -271,4 +276,55 @@ TEST(SdlMessageBox, AFatalErrorIsSaidOnStderrOnceWhenHeadless)
     ::testing::internal::CaptureStderr();
     boxes.ShowFatal("Demo file not found: kolviapp.dmo", "FATAL ERROR", nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: Demo file not found: kolviapp.dmo\n");
+}
+
+// Where no session bus runs, SDL's start does not launch one.
+TEST(SessionBusAutolaunch, AnAddressThatFailsAtOnceStandsInOnlyWhereNoBusCanBeFound)
+{
+    struct Case {
+        const char* mAddress;
+        const char* mRuntimeDir;
+        bool mUserBus;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        { "unix:path=/run/user/1000/bus", "/run/user/1000", true, "" },
+        { "unix:abstract=/tmp/dbus-x", nullptr, false, "" },
+        { nullptr, "/run/user/1000", true, "" },
+        { nullptr, "/run/user/1000", false, "unix:path=/run/user/1000/bus" },
+        { "", "/tmp/rt", false, "unix:path=/tmp/rt/bus" },
+        { nullptr, nullptr, false, "unix:path=/nonexistent/bus" },
+        { nullptr, "relative", false, "unix:path=/nonexistent/bus" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kolvi::NoAutolaunchAddress(c.mAddress, c.mRuntimeDir, c.mUserBus), c.mExpected)
+            << (c.mAddress ? c.mAddress : "(unset)") << " " << (c.mRuntimeDir ? c.mRuntimeDir : "(unset)");
+    }
+}
+
+TEST(SessionBusAutolaunch, TheGuardLeavesTheEnvironmentAsItFoundIt)
+{
+    const std::string runtime = ::testing::TempDir() + "kolvi-no-bus";
+    std::filesystem::create_directories(runtime);
+    KolviTest::EnvironmentOverride dir("XDG_RUNTIME_DIR", runtime);
+    {
+        KolviTest::EnvironmentOverride address("DBUS_SESSION_BUS_ADDRESS", "");
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        {
+            Kolvi::SessionBusAutolaunchGuard guard;
+            EXPECT_TRUE(guard.Active());
+            ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+            EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")), "unix:path=" + runtime + "/bus");
+        }
+        EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    }
+    {
+        KolviTest::EnvironmentOverride address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/somewhere/bus");
+        {
+            Kolvi::SessionBusAutolaunchGuard guard;
+            EXPECT_FALSE(guard.Active());
+        }
+        EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")), "unix:path=/somewhere/bus");
+    }
+    std::filesystem::remove_all(runtime);
 }

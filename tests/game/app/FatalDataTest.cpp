@@ -1,6 +1,7 @@
 #include "support/game/GameAppTestSupport.h"
 
 #include "game/app/RunGame.h"
+#include "game/foundation/GameGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 // The whole program run from its entry on a data tree that lacks one of the
 // first stage's pictures, or holds one that cannot be read: one fatal box
-// naming the file, no landscape ever shown, status 1.
+// naming the file, no landscape ever drawn, status 1.
 
 namespace {
 
@@ -42,7 +43,8 @@ public:
     }
 
 private:
-    void Watch() { mSawLandscape = mSawLandscape || mDecor != nullptr; }
+    // The landscape draws nothing before loading is complete.
+    void Watch() { mSawLandscape = mSawLandscape || (mDecor != nullptr && IsLoadingComplete()); }
     bool& mSawLandscape;
 };
 

@@ -3,6 +3,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/imagefiles/ImageLib.h"
 #include "game/foundation/DecorParallax.h"
+#include "game/foundation/EngineImageBase.h"
+#include "game/foundation/GameGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +94,16 @@ TEST(GameAppStageArt, AMissingRequiredImageStopsTheStartWithItsPath)
     GameAppFixture f;
     f.mTree.Remove("data/images/layer/stage0/el/connector5.png");
     TestGameApp& app = f.Start();
+    // The loading thread reads the stage art first of all.
+    EXPECT_TRUE(f.FatalBoxes().empty());
+    f.Load();
     EXPECT_EQ(f.FatalBoxes(), std::vector<std::string>({ "data/images/layer/stage0/el/connector5" }));
     EXPECT_TRUE(app.mShutdownRequested);
     EXPECT_EQ(app.mExitStatus, 1);
-    EXPECT_EQ(app.mDecor, nullptr);
+    // Loading stops there: the landscape never draws, the logo stays on black.
+    EXPECT_FALSE(IsLoadingComplete());
+    EXPECT_FALSE(gLoadingCompleteLogo.load());
+    EXPECT_EQ(app.mSharedLayout->mCount, 0);
     // What loaded before stays until the exit frees it.
     EXPECT_NE(app.mConnectorImages[0][3], nullptr);
     EXPECT_EQ(app.mConnectorImages[0][4], nullptr);

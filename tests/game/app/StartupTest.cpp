@@ -121,15 +121,25 @@ TEST(GameAppStart, ProfileOnAdventureStageThreeStartsOnStageTwoArt)
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.25);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.75);
     EXPECT_EQ(app.mScreenModes, std::vector<std::string>({ "100" }));
-    int stageLoads = 0;
-    for (const std::string& path : app.ImageLoads()) {
-        if (StartsWith(path, "data/images/layer/")) {
-            ++stageLoads;
-            EXPECT_TRUE(StartsWith(path, "data/images/layer/stage2/")) << path;
+    auto stageLoads = [&app]() {
+        int loads = 0;
+        for (const std::string& path : app.ImageLoads()) {
+            if (StartsWith(path, "data/images/layer/")) {
+                ++loads;
+                EXPECT_TRUE(StartsWith(path, "data/images/layer/stage2/")) << path;
+            }
         }
-    }
-    EXPECT_EQ(stageLoads, 61);
+        return loads;
+    };
+    // The first frame needs none of the stage art: the loading thread reads
+    // it, first of all, while the company logo shows on black.
+    EXPECT_EQ(stageLoads(), 0);
+    EXPECT_EQ(app.mStageLayers[2][0], nullptr);
+    ASSERT_NE(app.mDecor, nullptr);
+    f.Load();
+    EXPECT_EQ(stageLoads(), 61);
     EXPECT_NE(app.mStageLayers[2][0], nullptr);
+    EXPECT_TRUE(IsLoadingComplete());
 }
 
 TEST(GameAppStart, DamagedProfileValuesStartOnTheFirstStageAndStayStored)

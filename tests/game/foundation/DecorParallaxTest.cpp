@@ -581,12 +581,11 @@ TEST_F(Landscape, NoDecorationOrLoadedImageIsDrawnBeforeLoadingIsComplete)
     mLandscape->UpdateWater();
     for (const uint8_t state : { DECOR_UNSET, DECOR_IN_PLACE, DECOR_ARRIVING }) {
         gDecorState.store(state);
+        // Nothing at all: the loading thread reads the stage art too, and the
+        // company logo's veil covers the window until loading is complete.
         for (int stage : { 1, 3 }) {
             mApp.mStage = stage;
-            const std::vector<std::string> expected = stage == 1
-                ? std::vector<std::string> { "s1L1*3", "s1L0*2", "s1L2*3" }
-                : std::vector<std::string> { "s3L1", "s3L0*2", "s3L2*3" };
-            EXPECT_EQ(Sequence(), expected) << int(state);
+            EXPECT_EQ(Sequence(), std::vector<std::string>()) << int(state);
         }
     }
     gLoadingComplete.store(true);
