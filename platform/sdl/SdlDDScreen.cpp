@@ -220,6 +220,9 @@ GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, con
 
 GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
 {
+    // The window is drawn into, whatever a 3D device bound last (a bound
+    // texture keeps its own scaling too).
+    SDL_SetRenderTarget(mRenderer, nullptr);
     if (frame.mFullScreen != mLogical) {
         SDL_RenderSetLogicalSize(
             mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
@@ -285,6 +288,7 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     SDL_Texture* shown = ShownTexture();
     if (!OnOwnerThread() || mRenderer == nullptr || shown == nullptr || mPresents == 0)
         return false;
+    SDL_SetRenderTarget(mRenderer, nullptr);
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
