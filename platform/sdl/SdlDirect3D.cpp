@@ -144,6 +144,13 @@ private:
     std::vector<DDRect> mRects;
 };
 
+// The columns first..end (exclusive) of a texture row between its first and
+// last texel that is not clear; empty when the row is all clear.
+struct SdlTexelRow {
+    int16_t mFirst = 0;
+    int16_t mEnd = 0;
+};
+
 // Where a texture's texels are for a draw: the SDL texture and the part of it
 // that coordinates 0..1 run over.
 struct SdlTexturePlace {
@@ -154,7 +161,7 @@ struct SdlTexturePlace {
     float mVScale = 1;
     bool mOpaque = false; // every texel has alpha 255
     bool mClear = false; // every texel has alpha 0
-    DDRect mBox; // the texels that are not clear
+    const SdlTexelRow* mRows = nullptr; // per row, its texels that are not clear
     int mWidth = 0; // of the texture
     int mHeight = 0;
 };
@@ -194,7 +201,7 @@ public:
         }
         place.mOpaque = mOpaque;
         place.mClear = mClear;
-        place.mBox = mBox;
+        place.mRows = mRows.data();
         place.mWidth = w;
         place.mHeight = h;
         if (mSdl != nullptr) {
@@ -250,7 +257,8 @@ private:
         const int offset = border ? 1 : 0;
         uint32_t alphaAll = 0xFF000000u;
         // The texels that are not clear.
-        DDRect box { w, h, 0, 0 };
+        bool any = false;
+        mRows.assign(static_cast<size_t>(h), SdlTexelRow());
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = GetPixels() + static_cast<size_t>(y) * GetPitch();
             uint32_t* out = mScratch.data() + static_cast<size_t>(y + offset) * outWidth + offset;
@@ -272,15 +280,13 @@ private:
                 }
             }
             if (last >= 0) {
-                box.mLeft = std::min(box.mLeft, first);
-                box.mRight = std::max(box.mRight, last + 1);
-                box.mTop = std::min(box.mTop, y);
-                box.mBottom = y + 1;
+                mRows[static_cast<size_t>(y)]
+                    = { static_cast<int16_t>(first), static_cast<int16_t>(last + 1) };
+                any = true;
             }
         }
         mOpaque = (alphaAll & 0xFF000000u) == 0xFF000000u;
-        mClear = box.mRight <= box.mLeft;
-        mBox = box;
+        mClear = !any;
         if (border) {
             for (int y = 1; y <= h; ++y) {
                 uint32_t* row = mScratch.data() + static_cast<size_t>(y) * outWidth;
@@ -306,7 +312,7 @@ private:
     int mWidthsId = -1;
     bool mOpaque = false;
     bool mClear = false;
-    DDRect mBox;
+    std::vector<SdlTexelRow> mRows;
     std::vector<uint32_t> mScratch;
 };
 
@@ -493,17 +499,24 @@ bool StageSetup(
     return true;
 }
 
+// Rows of a texture taken together when a blit is cut to its texels: each
+// band of rows is cut to the columns its texels need.
+constexpr int kCutBandRows = 16;
+
 // A quad of two triangles over four vertices of one colour, drawn one texel
 // to one pixel along its axes (a blit), cut to the texels that are not clear
-// and a margin: the pixels left out would blend nothing in. The cut quad's
-// corners go to quad and order names them for the triangles, split along
-// the same diagonal. False when the primitive is no such quad; empty when
+// and a margin: the pixels left out would blend nothing in. Bands of rows
+// are cut each to their own columns where the band edges fall on whole
+// pixels, so that every pixel stays under one quad. The quads' corners go to
+// quads and order names them for the triangles, split along the quad's own
+// diagonal. False when the primitive is no such quad; quads stays empty when
 // nothing of it is left.
 bool CutQuadToTexels(const D3DVertexTL* vertices, const std::vector<int>& indices,
-    const SdlTexturePlace& place, bool linear, D3DVertexTL (&quad)[4], std::vector<int>& order, bool& empty)
+    const SdlTexturePlace& place, bool linear, std::vector<D3DVertexTL>& quads, std::vector<int>& order)
 {
-    empty = false;
-    if (indices.size() != 6 || place.mWidth <= 0 || place.mHeight <= 0)
+    quads.clear();
+    order.clear();
+    if (indices.size() != 6 || place.mWidth <= 0 || place.mHeight <= 0 || place.mRows == nullptr)
         return false;
     // The four corners, each named by the first index that holds it (a list
     // repeats two of them).
@@ -571,45 +584,92 @@ bool CutQuadToTexels(const D3DVertexTL* vertices, const std::vector<int>& indice
         return false;
     const float textureWidth = static_cast<float>(place.mWidth);
     const float textureHeight = static_cast<float>(place.mHeight);
-    const float du = (uRight - uLeft) * textureWidth;
-    const float dv = (vBottom - vTop) * textureHeight;
-    if (std::abs(std::abs(du) - (maxX - minX)) > 1e-3f || std::abs(std::abs(dv) - (maxY - minY)) > 1e-3f)
+    const float u0 = uLeft * textureWidth;
+    const float u1 = uRight * textureWidth;
+    const float v0 = vTop * textureHeight;
+    const float v1 = vBottom * textureHeight;
+    if (std::abs(std::abs(u1 - u0) - (maxX - minX)) > 1e-3f
+        || std::abs(std::abs(v1 - v0) - (maxY - minY)) > 1e-3f)
         return false;
-    // Texel space along each axis: t = t0 + (p - p0) * step, step +-1.
+
+    // Texel space along each axis: t = t0 + (p - p0) * step, step +-1, and
+    // back: p = p0 + (t - t0) * step.
     const int margin = linear ? 2 : 1;
-    auto cut = [&](float p0, float p1, float t0, float t1, int boxLow, int boxHigh, int side, float& q0,
-                   float& q1) {
-        const float step = t1 > t0 ? 1.0f : -1.0f;
-        const float low = std::max(static_cast<float>(boxLow - margin), 0.0f);
-        const float high = std::min(static_cast<float>(boxHigh + margin), static_cast<float>(side));
-        // The positions where the texel coordinate meets low and high.
-        const float a = p0 + (low - t0) * step;
-        const float b = p0 + (high - t0) * step;
-        q0 = std::max(p0, std::min(a, b));
-        q1 = std::min(p1, std::max(a, b));
-        return q1 > q0;
+    const float stepX = u1 > u0 ? 1.0f : -1.0f;
+    const float stepY = v1 > v0 ? 1.0f : -1.0f;
+    auto xAt = [&](float t) { return minX + (t - u0) * stepX; };
+    auto yAt = [&](float t) { return minY + (t - v0) * stepY; };
+    // The texel rows and columns the quad covers.
+    const int rowLow = std::max(0, static_cast<int>(std::floor(std::min(v0, v1))));
+    const int rowHigh = std::min(place.mHeight, static_cast<int>(std::ceil(std::max(v0, v1))));
+    const int columnLow = static_cast<int>(std::floor(std::min(u0, u1)));
+    const int columnHigh = static_cast<int>(std::ceil(std::max(u0, u1)));
+    // Bands only where their edges fall on whole pixels (a pixel centre is
+    // then under one band or the next, never both).
+    const float edge = yAt(static_cast<float>(rowLow)) + 0.5f;
+    const bool banded = edge == std::floor(edge) && std::abs(edge) < 1e6f;
+    const int bandRows = banded ? kCutBandRows : rowHigh - rowLow;
+    auto emit = [&](int top, int bottom, int left, int right) {
+        // Rows and columns to positions, within the quad.
+        const float xa = xAt(static_cast<float>(left));
+        const float xb = xAt(static_cast<float>(right));
+        const float ya = yAt(static_cast<float>(top));
+        const float yb = yAt(static_cast<float>(bottom));
+        const float x0 = std::max(minX, std::min(xa, xb));
+        const float x1 = std::min(maxX, std::max(xa, xb));
+        const float y0 = std::max(minY, std::min(ya, yb));
+        const float y1 = std::min(maxY, std::max(ya, yb));
+        if (!(x1 > x0 && y1 > y0))
+            return;
+        auto u = [&](float x) { return uLeft + (x - minX) / (maxX - minX) * (uRight - uLeft); };
+        auto v = [&](float y) { return vTop + (y - minY) / (maxY - minY) * (vBottom - vTop); };
+        const int base = static_cast<int>(quads.size());
+        for (int i = 0; i < 4; ++i) {
+            D3DVertexTL corner = vertices[corners[i]];
+            corner.mX = corner.mX == minX ? x0 : x1;
+            corner.mY = corner.mY == minY ? y0 : y1;
+            corner.mU = u(corner.mX);
+            corner.mV = v(corner.mY);
+            quads.push_back(corner);
+        }
+        for (int slot : slots)
+            order.push_back(base + slot);
     };
-    float x0, x1, y0, y1;
-    if (!cut(minX, maxX, uLeft * textureWidth, uRight * textureWidth, place.mBox.mLeft, place.mBox.mRight,
-            place.mWidth, x0, x1)
-        || !cut(minY, maxY, vTop * textureHeight, vBottom * textureHeight, place.mBox.mTop,
-            place.mBox.mBottom, place.mHeight, y0, y1)) {
-        empty = true;
-        return true;
+    int openTop = -1;
+    int openBottom = 0;
+    int openLeft = 0;
+    int openRight = 0;
+    for (int top = rowLow; top < rowHigh; top += bandRows) {
+        const int bottom = std::min(top + bandRows, rowHigh);
+        // The columns the band's texels (and the margin's) need.
+        int left = place.mWidth;
+        int right = 0;
+        for (int row = std::max(0, top - margin); row < std::min(place.mHeight, bottom + margin); ++row) {
+            const SdlTexelRow& span = place.mRows[row];
+            if (span.mFirst < span.mEnd) {
+                left = std::min(left, static_cast<int>(span.mFirst));
+                right = std::max(right, static_cast<int>(span.mEnd));
+            }
+        }
+        left = std::max({ left - margin, 0, columnLow });
+        right = std::min({ right + margin, place.mWidth, columnHigh });
+        const bool kept = right > left;
+        // A band like the one before grows it.
+        if (openTop >= 0 && (!kept || left != openLeft || right != openRight)) {
+            emit(openTop, openBottom, openLeft, openRight);
+            openTop = -1;
+        }
+        if (kept) {
+            if (openTop < 0) {
+                openTop = top;
+                openLeft = left;
+                openRight = right;
+            }
+            openBottom = bottom;
+        }
     }
-    auto u = [&](float x) { return uLeft + (x - minX) / (maxX - minX) * (uRight - uLeft); };
-    auto v = [&](float y) { return vTop + (y - minY) / (maxY - minY) * (vBottom - vTop); };
-    for (int i = 0; i < 4; ++i) {
-        const D3DVertexTL& corner = vertices[corners[i]];
-        const float x = corner.mX == minX ? x0 : x1;
-        const float y = corner.mY == minY ? y0 : y1;
-        quad[i] = corner;
-        quad[i].mX = x;
-        quad[i].mY = y;
-        quad[i].mU = u(x);
-        quad[i].mV = v(y);
-    }
-    order.assign(slots, slots + 6);
+    if (openTop >= 0)
+        emit(openTop, openBottom, openLeft, openRight);
     return true;
 }
 
@@ -1058,18 +1118,15 @@ private:
             return GFX_ERR_SURFACE_LOST;
         const D3DVertexTL* list = vertices;
         const std::vector<int>* order = &indices;
-        D3DVertexTL cut[4];
         // The texture's alpha weighs the source: where every texel is clear,
         // blending leaves the target as it is.
         if (useTexture && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD)) {
             if (place.mClear)
                 return GFX_OK;
-            bool empty = false;
-            if (!place.mOpaque
-                && CutQuadToTexels(vertices, indices, place, state.mLinear, cut, mCutOrder, empty)) {
-                if (empty)
+            if (!place.mOpaque && CutQuadToTexels(vertices, indices, place, state.mLinear, mCut, mCutOrder)) {
+                if (mCut.empty())
                     return GFX_OK;
-                list = cut;
+                list = mCut.data();
                 order = &mCutOrder;
             }
         }
@@ -1204,6 +1261,7 @@ private:
     SDL_ScaleMode mBatchScale = SDL_ScaleModeNearest;
     SDL_Rect mBatchClip {};
     std::vector<SDL_Vertex> mConverted;
+    std::vector<D3DVertexTL> mCut;
     std::vector<int> mCutOrder;
     std::vector<SDL_FPoint> mPoints;
     std::vector<uint32_t> mScratch;
