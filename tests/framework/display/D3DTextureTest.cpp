@@ -136,6 +136,8 @@ TEST_F(D3DTextureTest, DrawingOnTheSurfaceUploadsTheTextureAgain)
     ASSERT_NE(image.mSurface, nullptr);
     ASSERT_TRUE(D3D().CreateImageTexture(&image));
     EXPECT_EQ(FirstTexel(image.mD3DData->mTiles[0].mTexture), 0x07E0u);
+    // The display's test host does not drop textures of images that go.
+    D3D().Remove3DData(&image);
 }
 
 TEST_F(D3DTextureTest, SizeOrFlagChangeMakesNewTextures)
