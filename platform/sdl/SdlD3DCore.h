@@ -81,6 +81,18 @@ struct SdlD3DCore {
     std::vector<SdlD3DAtlas::Slot> mPendingSlots;
 
     bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
+    // Puts an object in (or takes it out of) its set, under the lock: the
+    // sets are what Lost tells that the renderer went.
+    template <typename T> void Enlist(std::set<T*>& set, T* object)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        set.insert(object);
+    }
+    template <typename T> void Delist(std::set<T*>& set, T* object)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        set.erase(object);
+    }
     bool Alive() const { return mRenderer != nullptr; }
 
     // Owner thread: draws what a device holds back, so that whatever comes

@@ -66,16 +66,12 @@ public:
         mTexture = SDL_CreateTexture(mCore->mRenderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
         if (mTexture != nullptr)
             SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
-        std::lock_guard<std::mutex> lock(mCore->mMutex);
-        mCore->mHeldFrames.insert(this);
+        mCore->Enlist(mCore->mHeldFrames, this);
     }
 
     ~SdlD3DHeldFrame() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mHeldFrames.erase(this);
-        }
+        mCore->Delist(mCore->mHeldFrames, this);
         mCore->Release(mTexture);
     }
 
@@ -172,8 +168,7 @@ public:
         : D3DTexture(width, height, format)
         , mCore(std::move(core))
     {
-        std::lock_guard<std::mutex> lock(mCore->mMutex);
-        mCore->mTextures.insert(this);
+        mCore->Enlist(mCore->mTextures, this);
     }
 
     // Owner thread: the texels are current in their SDL texture; false when
@@ -231,10 +226,7 @@ public:
 private:
     ~SdlD3DTexture() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mTextures.erase(this);
-        }
+        mCore->Delist(mCore->mTextures, this);
         mCore->Release(mSdl);
         mCore->Release(mSlot);
     }
@@ -329,16 +321,12 @@ public:
     {
         mTexture = SDL_CreateTexture(
             mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
-        std::lock_guard<std::mutex> lock(mCore->mMutex);
-        mCore->mSurfaceCopies.insert(this);
+        mCore->Enlist(mCore->mSurfaceCopies, this);
     }
 
     ~SdlD3DSurfaceCopy() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mSurfaceCopies.erase(this);
-        }
+        mCore->Delist(mCore->mSurfaceCopies, this);
         mCore->Release(mTexture);
     }
 
@@ -733,10 +721,7 @@ public:
             mWidths = mShown;
         mCore->mTexelWidths = mWidths;
         ++mCore->mTexelWidthsId;
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mDevices.insert(this);
-        }
+        mCore->Enlist(mCore->mDevices, this);
         target->SetSync(this);
     }
 
@@ -916,10 +901,7 @@ private:
         }
         if (GetTarget() != nullptr)
             GetTarget()->SetSync(nullptr);
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mDevices.erase(this);
-        }
+        mCore->Delist(mCore->mDevices, this);
         mCore->Release(mTargetTexture);
     }
 

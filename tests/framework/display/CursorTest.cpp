@@ -32,6 +32,18 @@ bool CursorOpaque(int cx, int cy)
     return !(cornerX && cornerY);
 }
 
+std::unique_ptr<DDImage> MakeCursor(DDInterface* display)
+{
+    auto cursor = std::make_unique<DDImage>(display);
+    std::vector<uint32_t> pixels(16 * 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            pixels[static_cast<size_t>(y) * 16 + x] = CursorOpaque(x, y) ? 0xFF000000u | kCursorColor : 0;
+    }
+    cursor->SetBits(pixels.data(), 16, 16);
+    return cursor;
+}
+
 class CursorTest : public DisplayTest {
 protected:
     std::unique_ptr<DDImage> mCursor;
@@ -39,13 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
-        mCursor = std::make_unique<DDImage>(mDisplay.get());
-        std::vector<uint32_t> pixels(16 * 16);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x)
-                pixels[static_cast<size_t>(y) * 16 + x] = CursorOpaque(x, y) ? 0xFF000000u | kCursorColor : 0;
-        }
-        mCursor->SetBits(pixels.data(), 16, 16);
+        mCursor = MakeCursor(mDisplay.get());
         PaintSurface(mDisplay->mPrimarySurface, Background);
     }
     void TearDown() override
@@ -229,13 +235,7 @@ protected:
     void SetUp() override
     {
         Init3D();
-        mCursor = std::make_unique<DDImage>(mDisplay.get());
-        std::vector<uint32_t> pixels(16 * 16);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x)
-                pixels[static_cast<size_t>(y) * 16 + x] = CursorOpaque(x, y) ? 0xFF000000u | kCursorColor : 0;
-        }
-        mCursor->SetBits(pixels.data(), 16, 16);
+        mCursor = MakeCursor(mDisplay.get());
         PaintSurface(mDisplay->mDrawSurface, DrawnFrame);
     }
     void TearDown() override

@@ -226,27 +226,52 @@ int ShowTheCursor(
     return 0;
 }
 
+// A program's application, window and display, started windowed with 3D as
+// asked; a non-zero code when they cannot be made.
+struct Program {
+    std::unique_ptr<KolviTest::TestDisplayHost> mApp;
+    std::unique_ptr<DDInterface> mDisplay;
+
+    int Start(bool with3D)
+    {
+        mApp = std::make_unique<KolviTest::TestDisplayHost>();
+        mApp->mWidth = kWidth;
+        mApp->mHeight = kHeight;
+        mApp->mRegistryKey = "Kolvi Xvfb Scene";
+        mApp->mAutoEnable3D = true;
+        WindowDesc desc;
+        desc.mWidth = kWidth;
+        desc.mHeight = kHeight;
+        mApp->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
+        if (!mApp->mHWnd)
+            return Fail("no window");
+        mDisplay = std::make_unique<DDInterface>(mApp.get());
+        mApp->mDDInterface = mDisplay.get();
+        mDisplay->Set3D(with3D);
+        if (mDisplay->Init(mApp->mHWnd.get(), true) != DDInterface::RESULT_OK)
+            return Fail(("display: " + mDisplay->mErrorString).c_str());
+        return 0;
+    }
+};
+
+std::vector<std::unique_ptr<MemoryImage>> MakeSprites(ImageHost* host)
+{
+    std::vector<std::unique_ptr<MemoryImage>> sprites;
+    for (int i = 0; i < 7; ++i)
+        sprites.push_back(MakeSprite(host, i));
+    return sprites;
+}
+
 // One start of a program: an application, its window and display; the first
 // start tests the card and draws the scene, the second finds the verdict.
 int RunStart(int start)
 {
-    auto app = std::make_unique<KolviTest::TestDisplayHost>();
-    app->mWidth = kWidth;
-    app->mHeight = kHeight;
-    app->mRegistryKey = "Kolvi Xvfb Scene";
-    app->mAutoEnable3D = true;
-    WindowDesc desc;
-    desc.mWidth = kWidth;
-    desc.mHeight = kHeight;
-    app->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
-    if (!app->mHWnd)
-        return Fail("no window");
-    auto display = std::make_unique<DDInterface>(app.get());
-    app->mDDInterface = display.get();
+    Program program;
     // The second start comes with the stored choice of 3D on.
-    display->Set3D(start > 0);
-    if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
-        return Fail(("display: " + display->mErrorString).c_str());
+    if (const int code = program.Start(start > 0); code != 0)
+        return code;
+    KolviTest::TestDisplayHost* app = program.mApp.get();
+    DDInterface* display = program.mDisplay.get();
     if (display->mD3DTester == nullptr)
         return Fail("no 3D test ran");
     std::fprintf(stderr, "start %d: failure \"%s\", warning \"%s\", fresh %d\n", start,
@@ -269,9 +294,7 @@ int RunStart(int start)
     if (start > 0)
         return 0;
 
-    std::vector<std::unique_ptr<MemoryImage>> sprites;
-    for (int i = 0; i < 7; ++i)
-        sprites.push_back(MakeSprite(app.get(), i));
+    std::vector<std::unique_ptr<MemoryImage>> sprites = MakeSprites(app);
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
     if (!gD3DErrorText.empty())
         return Fail(("3D failure: " + gD3DErrorText).c_str());
@@ -285,9 +308,9 @@ int RunStart(int start)
     DrawScene(&reference, sprites, 15.5f);
     int code = CompareScenes(accelerated, reference.GetBits());
     if (code == 0)
-        code = ShowWithoutReadBack(display.get(), sprites);
+        code = ShowWithoutReadBack(display, sprites);
     if (code == 0)
-        code = ShowTheCursor(app.get(), display.get(), sprites);
+        code = ShowTheCursor(app, display, sprites);
     sprites.clear();
     return code;
 }
@@ -298,28 +321,15 @@ int RunStart(int start)
 // 6-bit channel apart at most from how the memory widens them).
 int RunSixteenBit()
 {
-    auto app = std::make_unique<KolviTest::TestDisplayHost>();
-    app->mWidth = kWidth;
-    app->mHeight = kHeight;
-    app->mRegistryKey = "Kolvi Xvfb Scene";
-    app->mAutoEnable3D = true;
-    WindowDesc desc;
-    desc.mWidth = kWidth;
-    desc.mHeight = kHeight;
-    app->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
-    if (!app->mHWnd)
-        return Fail("no 16-bit window");
-    auto display = std::make_unique<DDInterface>(app.get());
-    app->mDDInterface = display.get();
+    Program program;
     // The player's choice of 3D, as stored.
-    display->Set3D(true);
-    if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
-        return Fail(("16-bit display: " + display->mErrorString).c_str());
+    if (const int code = program.Start(true); code != 0)
+        return code;
+    KolviTest::TestDisplayHost* app = program.mApp.get();
+    DDInterface* display = program.mDisplay.get();
     if (!display->mIs3D || display->mDrawSurface->GetFormat().mBitCount != 16)
         return Fail("no 16-bit 3D display");
-    std::vector<std::unique_ptr<MemoryImage>> sprites;
-    for (int i = 0; i < 7; ++i)
-        sprites.push_back(MakeSprite(app.get(), i));
+    std::vector<std::unique_ptr<MemoryImage>> sprites = MakeSprites(app);
     for (int frame = 0; frame < 2; ++frame) {
         DrawScene(display->GetScreenImage(), sprites, 16.0f);
         const int readBacks = GetSdlD3DReadBacks();

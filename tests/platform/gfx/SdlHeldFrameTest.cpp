@@ -109,17 +109,23 @@ protected:
         mDevice->SetTexture(0, nullptr);
     }
 
-    // Clears the target and fills the box [x0, x1) x [y0, y1) with color.
-    void DrawFrame(uint32_t background, int x0, int y0, int x1, int y1, uint32_t color)
+    // Fills the box [x0, x1) x [y0, y1) with color, in a scene.
+    void FillBox(int x0, int y0, int x1, int y1, uint32_t color)
     {
-        ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
-        ASSERT_EQ(mDevice->Clear(background, 1, 0), GFX_OK);
         const float l = static_cast<float>(x0) - 0.5f;
         const float t = static_cast<float>(y0) - 0.5f;
         const float r = static_cast<float>(x1) - 0.5f;
         const float b = static_cast<float>(y1) - 0.5f;
         const D3DVertexTL strip[4] = { V(l, t, color), V(l, b, color), V(r, t, color), V(r, b, color) };
         ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0), GFX_OK);
+    }
+
+    // Clears the target and fills the box [x0, x1) x [y0, y1) with color.
+    void DrawFrame(uint32_t background, int x0, int y0, int x1, int y1, uint32_t color)
+    {
+        ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+        ASSERT_EQ(mDevice->Clear(background, 1, 0), GFX_OK);
+        FillBox(x0, y0, x1, y1, color);
         ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     }
 
@@ -242,23 +248,15 @@ TEST_P(SdlHeldFrameTest, AFrameDrawnInPartsKeepsThePictureBeforeIt)
     ASSERT_EQ(Present(), GFX_OK);
     const Presentation& p = GetParam();
     const int half = p.mDrawWidth / 2;
-    auto quad = [&](int x0, int y0, int x1, int y1, uint32_t color) {
-        const float l = static_cast<float>(x0) - 0.5f;
-        const float t = static_cast<float>(y0) - 0.5f;
-        const float r = static_cast<float>(x1) - 0.5f;
-        const float b = static_cast<float>(y1) - 0.5f;
-        const D3DVertexTL strip[4] = { V(l, t, color), V(l, b, color), V(r, t, color), V(r, b, color) };
-        ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0), GFX_OK);
-    };
     // An opaque rectangle over the left half, then an added blue that reads
     // the target under it.
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
     mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 0);
-    quad(0, 0, half, p.mDrawHeight, 0xFF00FF00);
+    FillBox(0, 0, half, p.mDrawHeight, 0xFF00FF00);
     mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 1);
     mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_SRC_ALPHA);
     mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_ONE);
-    quad(half - 4, 8, half + 12, 20, 0xFF000040);
+    FillBox(half - 4, 8, half + 12, 20, 0xFF000040);
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
     auto second = [&](int x, int y) {
@@ -274,8 +272,8 @@ TEST_P(SdlHeldFrameTest, AFrameDrawnInPartsKeepsThePictureBeforeIt)
     // Opaque rectangles over all of it, in two parts, and a line.
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
     mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 0);
-    quad(0, 0, p.mDrawWidth, 10, 0xFF808080);
-    quad(0, 10, p.mDrawWidth, p.mDrawHeight, 0xFF404040);
+    FillBox(0, 0, p.mDrawWidth, 10, 0xFF808080);
+    FillBox(0, 10, p.mDrawWidth, p.mDrawHeight, 0xFF404040);
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
     ExpectShown([](int, int y) { return y < 10 ? 0x808080u : 0x404040u; });
