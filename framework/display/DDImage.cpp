@@ -276,6 +276,9 @@ void DDImage::DeleteAllNonSurfaceData()
     mRLAlphaData.reset();
     mPalette.reset();
     mPaletteIndices.reset();
+    // The surface was drawn on: copies made of the pixels before (a texture)
+    // are old.
+    ++mChangeCount;
 }
 
 void DDImage::SetVideoMemory(bool videoMemory)

@@ -102,7 +102,9 @@ public:
     // Lets go of the surface, reading the pixels back first when the surface
     // is their only home.
     void ReleaseSurface();
-    // After software drawing on the surface: the surface is the only copy.
+    // After software drawing on the surface: the surface is the only copy,
+    // and the pixels count as changed (copies made before, such as a
+    // texture, are old).
     void DeleteAllNonSurfaceData();
 
     // System text (the surface's pixels opened for the text renderer).

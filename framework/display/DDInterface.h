@@ -151,6 +151,10 @@ public:
     void SetLatestCursorPos(int x, int y) override;
     int GetCursorDrawnX() override;
     int GetCursorDrawnY() override;
+    // With 3D the frame stays in the 3D device: instead of going into the
+    // frame, the cursor is drawn by the screen over every frame it shows, at
+    // (mCursorDrawnX, mCursorDrawnY).
+    void ShowCursorOverlay();
 
     // What the application reaches through its display interface.
     int GetRefreshRate() override;
@@ -191,6 +195,14 @@ private:
     // again with the box cut by the primary surface's size.
     bool SaveUnder(DDSurface* surface, DDSurface* area, DDRect& onSurface, DDRect& inArea);
     void DrawCursorImage(DDImage* image, int x, int y);
+    // Where the cursor picture's top-left corner goes on the primary surface
+    // for a cursor at (x, y) of the client area.
+    void OverlayCorner(int x, int y, int& left, int& top);
+
+    // The picture the screen draws the cursor with: the image and its
+    // change count when it was handed over.
+    const Image* mOverlayImage = nullptr;
+    int mOverlayChange = 0;
 };
 
 // The symbolic name of a display result ("DDERR_SURFACELOST"); an unknown

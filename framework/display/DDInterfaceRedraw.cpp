@@ -60,7 +60,10 @@ bool DDInterface::Redraw(const Rect* area)
             mDD->WaitForVerticalBlank(VERTICAL_BLANK_BEGIN);
         mCursorDrawnX = mCursorX.load();
         mCursorDrawnY = mCursorY.load();
-        DrawCursorTo(screen, false);
+        if (mIs3D)
+            ShowCursorOverlay();
+        else
+            DrawCursorTo(screen, false);
         const bool cursorDrawn = mCursorOnScreen;
         if (!mVideoMemoryScreen && waitForVSync)
             result = CopyInTwoParts(source, dest);
@@ -78,7 +81,10 @@ bool DDInterface::Redraw(const Rect* area)
             mSecondarySurface->Blt(&source, mDrawSurface, &source, BLIT_WAIT, &fx);
         mCursorDrawnX = mCursorX.load();
         mCursorDrawnY = mCursorY.load();
-        DrawCursorTo(mSecondarySurface, false);
+        if (mIs3D)
+            ShowCursorOverlay();
+        else
+            DrawCursorTo(mSecondarySurface, false);
         result = mPrimarySurface->Flip(nullptr, FLIP_WAIT);
     } else {
         step = "Redraw FullScreen Blt";

@@ -1,6 +1,8 @@
 #include "framework/display/DDInterface.h"
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDSurface.h"
 
 // The software cursor: a save-under scheme with two 64 x 64 areas. The old
@@ -86,6 +88,17 @@ void DDInterface::SetCursorPos(int x, int y)
     if (mInRedraw)
         return; // the presentation draws the cursor at the newest position
     ScopedLock lock(mCritSect);
+    if (mIs3D) {
+        if (mDD != nullptr && mOverlayImage != nullptr) {
+            int left = 0;
+            int top = 0;
+            OverlayCorner(x, y, left, top);
+            mCursorDrawnX = x;
+            mCursorDrawnY = y;
+            mDD->MoveOverlay(left, top, true);
+        }
+        return;
+    }
     if (mCursorOnScreen) {
         MoveCursorOnScreen(mPrimarySurface, true, x, y);
     } else {
@@ -133,6 +146,44 @@ void DDInterface::DrawCursorTo(DDSurface* surface, bool screenCoords)
         Copy(mNewCursorArea, inArea, mOldCursorArea, inArea);
         DrawCursorImage(mNewCursorAreaImage, offsetX, offsetY);
         Copy(surface, onSurface, mNewCursorArea, inArea);
+    }
+}
+
+void DDInterface::OverlayCorner(int x, int y, int& left, int& top)
+{
+    int originX = 0;
+    int originY = 0;
+    GetClientOrigin(originX, originY);
+    const int width = mCursorImage != nullptr ? mCursorImage->GetWidth() : 0;
+    const int height = mCursorImage != nullptr ? mCursorImage->GetHeight() : 0;
+    left = originX + x - mCursorWidth / 2 + (mCursorWidth - width) / 2;
+    top = originY + y - mCursorHeight / 2 + (mCursorHeight - height) / 2;
+}
+
+void DDInterface::ShowCursorOverlay()
+{
+    ScopedLock lock(mCritSect);
+    mCursorOnScreen = false;
+    if (mDD == nullptr)
+        return;
+    auto* image = dynamic_cast<MemoryImage*>(mCursorImage);
+    const uint32_t* bits = image != nullptr ? image->GetBits() : nullptr;
+    if (bits == nullptr) {
+        if (mOverlayImage != nullptr)
+            mDD->SetOverlay(nullptr, 0, 0, 0, 0);
+        mOverlayImage = nullptr;
+        return;
+    }
+    int left = 0;
+    int top = 0;
+    OverlayCorner(mCursorDrawnX, mCursorDrawnY, left, top);
+    // A display device made since has no picture yet.
+    if (image != mOverlayImage || image->mChangeCount != mOverlayChange || !mDD->HasOverlay()) {
+        mDD->SetOverlay(bits, image->GetWidth(), image->GetHeight(), left, top);
+        mOverlayImage = image;
+        mOverlayChange = image->mChangeCount;
+    } else {
+        mDD->MoveOverlay(left, top, false);
     }
 }
 

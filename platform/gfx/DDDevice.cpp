@@ -494,6 +494,41 @@ void DDDevice::ShowPending()
         ShowNow();
 }
 
+void DDDevice::SetOverlay(const uint32_t* argb, int width, int height, int x, int y)
+{
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
+    mHasOverlay = argb != nullptr && width > 0 && height > 0;
+    if (!mHasOverlay) {
+        mOverlay.mPixels.clear();
+        return;
+    }
+    mOverlay.mPixels.assign(argb, argb + static_cast<size_t>(width) * height);
+    mOverlay.mWidth = width;
+    mOverlay.mHeight = height;
+    mOverlay.mX = x;
+    mOverlay.mY = y;
+    ++mOverlay.mVersion;
+}
+
+void DDDevice::MoveOverlay(int x, int y, bool show)
+{
+    {
+        std::lock_guard<std::mutex> lock(mOverlayMutex);
+        if (!mHasOverlay || (mOverlay.mX == x && mOverlay.mY == y))
+            return;
+        mOverlay.mX = x;
+        mOverlay.mY = y;
+    }
+    if (show)
+        mCore->PrimaryWritten();
+}
+
+bool DDDevice::HasOverlay()
+{
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
+    return mHasOverlay;
+}
+
 void DDDevice::LoseSurfaces()
 {
     mCore->mGeneration.fetch_add(1);
@@ -543,6 +578,14 @@ GfxResult DDDevice::ShowNow()
         frame.mFormat = primary->mFormat;
         frame.mFullScreen = (mCooperative & COOPERATIVE_FULLSCREEN) != 0;
         frame.mChanged = all ? nullptr : &changed;
+        DDOverlay overlay;
+        {
+            std::lock_guard<std::mutex> lock(mOverlayMutex);
+            if (mHasOverlay) {
+                overlay = mOverlay;
+                frame.mOverlay = &overlay;
+            }
+        }
         result = GFX_ERR_UNSUPPORTED;
         if (primary->mHeldFrame)
             result = mScreen->PresentHeld(primary->mHeldFrame, frame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/DDObject.h"
+#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"
 
@@ -89,6 +90,15 @@ public:
 
     // Main thread: shows a write another thread made to the primary.
     void ShowPending();
+    // A picture the screen draws over every frame of the primary (see
+    // DDOverlay), its top-left corner at (x, y) of the primary; null pixels
+    // take it away. Main thread.
+    void SetOverlay(const uint32_t* argb, int width, int height, int x, int y);
+    // Moves the picture, from any thread; with show the frame is shown again
+    // with it (by the main thread), otherwise it goes there with the next
+    // frame.
+    void MoveOverlay(int x, int y, bool show);
+    bool HasOverlay();
     // Every surface of this device reports GFX_ERR_SURFACE_LOST until
     // restored (the system took the display away).
     void LoseSurfaces();
@@ -122,6 +132,9 @@ private:
     int mModeHeight = 0;
     DDPixelFormat mModeFormat;
     std::atomic<bool> mShowPending { false };
+    std::mutex mOverlayMutex; // guards the two below
+    bool mHasOverlay = false;
+    DDOverlay mOverlay;
     int mScanLine = 0;
 };
 

@@ -37,4 +37,31 @@ void DDFrameToArgb(const DDFrame& frame, std::vector<uint32_t>& out)
     }
 }
 
+void DDComposeOverlay(const DDOverlay& overlay, std::vector<uint32_t>& frame, int width, int height)
+{
+    if (overlay.mPixels.size() < static_cast<size_t>(overlay.mWidth) * overlay.mHeight
+        || frame.size() < static_cast<size_t>(width) * height)
+        return;
+    for (int y = 0; y < overlay.mHeight; ++y) {
+        const int fy = overlay.mY + y;
+        if (fy < 0 || fy >= height)
+            continue;
+        for (int x = 0; x < overlay.mWidth; ++x) {
+            const int fx = overlay.mX + x;
+            if (fx < 0 || fx >= width)
+                continue;
+            const uint32_t src = overlay.mPixels[static_cast<size_t>(y) * overlay.mWidth + x];
+            uint32_t& dst = frame[static_cast<size_t>(fy) * width + fx];
+            const uint32_t a = src >> 24;
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t s8 = (src >> shift) & 0xFF;
+                const uint32_t d8 = (dst >> shift) & 0xFF;
+                out |= ((s8 * a + d8 * (255 - a) + 127) / 255) << shift;
+            }
+            dst = out;
+        }
+    }
+}
+
 } // namespace Kolvi

@@ -12,6 +12,22 @@ namespace Kolvi {
 
 class DDHeldFrame;
 
+// A picture a screen draws over the frames it shows (the software cursor of
+// a display whose frames stay in a 3D device): 0xAARRGGBB words, top row
+// first, blended over the frame with its top-left corner at (mX, mY).
+// mVersion moves whenever the pixels change.
+struct DDOverlay {
+    std::vector<uint32_t> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mX = 0;
+    int mY = 0;
+    uint32_t mVersion = 0;
+};
+
+// Blends the overlay over 0xFFRRGGBB words of a frame of the size given.
+void DDComposeOverlay(const DDOverlay& overlay, std::vector<uint32_t>& frame, int width, int height);
+
 // One frame of the primary surface handed to the screen.
 struct DDFrame {
     const uint8_t* mPixels = nullptr; // first pixel of the top row
@@ -25,6 +41,8 @@ struct DDFrame {
     // The part that may differ from the frame shown before (null: all of
     // it): a screen may send only that part on.
     const DDRect* mChanged = nullptr;
+    // Drawn over the frame; null: nothing.
+    const DDOverlay* mOverlay = nullptr;
 };
 
 // Where the primary surface becomes visible: a window of the system, or a

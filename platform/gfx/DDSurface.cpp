@@ -102,6 +102,7 @@ void DDSurface::ResolveHeldFrame()
     if (mPixels)
         mHeldFrame->WriteTo(Memory());
     mHeldFrame.reset();
+    MemoryWritten();
 }
 
 bool DDSurface::CopyHeld(
@@ -125,6 +126,43 @@ bool DDSurface::CopyHeld(
     return sourceSync != nullptr && sourceSync->CopyToHeldFrame(mHeldFrame, Memory(), src, dest);
 }
 
+bool DDSurface::BlitOnDevice(DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible,
+    uint32_t flags, const DDBltFx* fx)
+{
+    DDSurfaceSync* sync;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        sync = mSync;
+    }
+    if (sync == nullptr || !mPixels)
+        return false;
+    if ((flags & BLIT_COLOR_FILL) != 0)
+        return fx != nullptr && sync->FillOnDevice(visible, fx->mFillColor);
+    // A plain surface of the same size: the device copies it as it is.
+    if (source == nullptr || source == this || source->mHeldFrame || !source->mPixels
+        || src.Width() != dest.Width() || src.Height() != dest.Height())
+        return false;
+    DDBlitSource from;
+    {
+        std::lock_guard<std::mutex> lock(source->mMutex);
+        if (source->mSync != nullptr)
+            return false;
+        if ((flags & BLIT_KEY_SRC) != 0) {
+            // Without a key the memory path gives the error.
+            if (!source->mHasSrcKey)
+                return false;
+            from.mKeyed = true;
+            from.mKey = source->mSrcKey;
+        }
+    }
+    from.mMemory = source->Memory();
+    from.mWriteCount = source->mWriteCount.load();
+    from.mCopy = &source->mDeviceCopy;
+    const DDRect part { src.mLeft + (visible.mLeft - dest.mLeft), src.mTop + (visible.mTop - dest.mTop),
+        src.mLeft + (visible.mRight - dest.mLeft), src.mTop + (visible.mBottom - dest.mTop) };
+    return sync->BlitOnDevice(from, part, visible);
+}
+
 void DDSurface::SyncBeforeAccess()
 {
     ResolveHeldFrame();
@@ -133,8 +171,10 @@ void DDSurface::SyncBeforeAccess()
         std::lock_guard<std::mutex> lock(mMutex);
         sync = mSync;
     }
-    if (sync != nullptr && mPixels)
+    if (sync != nullptr && mPixels) {
         sync->BeforeMemoryAccess({ mPixels.get(), mPitch, mWidth, mHeight, mFormat });
+        MemoryWritten();
+    }
 }
 
 void DDSurface::SyncAfterWrite()
@@ -255,8 +295,10 @@ GfxResult DDSurface::Unlock(const DDRect*)
             return GFX_ERR_NOT_LOCKED;
         written = !mLockReadOnly;
     }
-    if (written)
+    if (written) {
+        MemoryWritten();
         SyncAfterWrite();
+    }
     Free(true);
     if (written && IsPrimary())
         return mCore->PrimaryWritten();
@@ -290,6 +332,8 @@ GfxResult DDSurface::Flip(DDSurface*, uint32_t flags)
     }
     std::swap(mPixels, back->mPixels);
     std::swap(mHeldFrame, back->mHeldFrame);
+    MemoryWritten();
+    back->MemoryWritten();
     second->Free(false);
     first->Free(false);
     Record("Flip");
@@ -468,7 +512,8 @@ GfxResult DDSurface::Blt(
             return result;
         }
     }
-    if (!CopyHeld(source, src, dest, visible, flags)) {
+    if (!BlitOnDevice(source, src, dest, visible, flags, fx)
+        && !CopyHeld(source, src, dest, visible, flags)) {
         if (source != nullptr && source != this)
             source->SyncBeforeAccess();
         // A held frame this blit writes all over need not be read first.
@@ -476,8 +521,10 @@ GfxResult DDSurface::Blt(
             mHeldFrame.reset();
         SyncBeforeAccess();
         result = BlitLocked(dest, visible, source, src, flags, fx);
-        if (!GfxFailed(result))
+        if (!GfxFailed(result)) {
+            MemoryWritten();
             SyncAfterWrite();
+        }
     }
     if (second != nullptr)
         second->Free(false);

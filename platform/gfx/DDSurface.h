@@ -4,6 +4,7 @@
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -40,15 +41,55 @@ public:
     virtual bool Within(const DDRect& rect) const = 0;
 };
 
+// A copy of a plain surface's pixels that a 3D device keeps in its own
+// storage, so that blits from the surface onto the device's target need not
+// go through the target's memory. The surface owns it (and drops it with
+// itself); the device makes and renews it.
+class DDSurfaceCopy {
+public:
+    virtual ~DDSurfaceCopy() = default;
+};
+
+// A plain surface as a blit onto a device's target hands it over: its memory,
+// the count of writes it has taken (a copy made at another count is old) and
+// the slot for the device's copy.
+struct DDBlitSource {
+    DDSurfaceMemory mMemory;
+    uint32_t mWriteCount = 0;
+    std::unique_ptr<DDSurfaceCopy>* mCopy = nullptr;
+    // The source colour key when the blit uses it.
+    bool mKeyed = false;
+    DDColorKey mKey;
+};
+
 // A 3D device drawing into a surface keeps the pixels in storage of its own.
 // Before the surface's memory is read or written (lock, blit) the device puts
-// what it drew there, and a write to the memory tells the device. Both are
+// what it drew there, and a write to the memory tells the device. All are
 // called while the surface is held by the calling thread.
 class DDSurfaceSync {
 public:
     virtual ~DDSurfaceSync() = default;
     virtual void BeforeMemoryAccess(const DDSurfaceMemory& memory) = 0;
     virtual void AfterMemoryWrite() = 0;
+    // An unstretched copy of from in a plain surface onto to of the target
+    // (the same size, inside both), made by the device in its own storage,
+    // pixel for pixel as the memory blit makes it. False when the device
+    // cannot: the blit goes through memory.
+    virtual bool BlitOnDevice(const DDBlitSource& source, const DDRect& from, const DDRect& to)
+    {
+        (void)source;
+        (void)from;
+        (void)to;
+        return false;
+    }
+    // A colour fill of rect of the target with the surface value, made by the
+    // device; false when it cannot.
+    virtual bool FillOnDevice(const DDRect& rect, uint32_t value)
+    {
+        (void)rect;
+        (void)value;
+        return false;
+    }
     // A plain copy of `from` onto `to` of a surface on its way to the screen
     // (dest is its memory), made without reading the device's pixels back:
     // held is the destination's held frame, made or added to. False when the
@@ -152,6 +193,12 @@ private:
     // Whether the device of source put the copy in this surface's held frame.
     bool CopyHeld(
         DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible, uint32_t flags);
+    // Whether this surface's device made the blit (or fill) in its own
+    // storage.
+    bool BlitOnDevice(DDSurface* source, const DDRect& src, const DDRect& dest, const DDRect& visible,
+        uint32_t flags, const DDBltFx* fx);
+    // The memory changed: copies made of it are old.
+    void MemoryWritten() { mWriteCount.fetch_add(1); }
     DDSurfaceMemory Memory() const { return { mPixels.get(), mPitch, mWidth, mHeight, mFormat }; }
 
     std::shared_ptr<DDDeviceCore> mCore;
@@ -172,6 +219,10 @@ private:
     // Pixels newer than the memory (primary and back buffer only); used while
     // the surface is held, and travels with the memory on a flip.
     std::shared_ptr<DDHeldFrame> mHeldFrame;
+    // Writes to the memory so far, and a 3D device's copy of it; both used
+    // while the surface is held.
+    std::atomic<uint32_t> mWriteCount { 0 };
+    std::unique_ptr<DDSurfaceCopy> mDeviceCopy;
 
     mutable std::mutex mMutex; // guards the fields below
     std::condition_variable mFreed;

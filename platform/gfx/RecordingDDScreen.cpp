@@ -25,6 +25,9 @@ GfxResult RecordingDDScreen::Present(const DDFrame& frame)
     mWidth = frame.mWidth;
     mHeight = frame.mHeight;
     mFullScreen = frame.mFullScreen;
+    mHasOverlay = frame.mOverlay != nullptr;
+    if (mHasOverlay)
+        mOverlay = *frame.mOverlay;
     ++mPresents;
     return GFX_OK;
 }
@@ -39,6 +42,8 @@ const std::vector<uint32_t>& RecordingDDScreen::GetPixels()
         frame.mHeight = mHeight;
         frame.mFormat = mFormat;
         DDFrameToArgb(frame, mPixels);
+        if (mHasOverlay)
+            DDComposeOverlay(mOverlay, mPixels, mWidth, mHeight);
         mConverted = true;
     }
     return mPixels;

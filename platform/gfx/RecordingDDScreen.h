@@ -17,8 +17,8 @@ public:
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) override;
     int GetPresentCount() const override { return mPresents; }
 
-    // The frame last shown as 0xFFRRGGBB words (converted when first asked
-    // for, so that presenting stays a copy).
+    // The frame last shown as 0xFFRRGGBB words, with its overlay (converted
+    // when first asked for, so that presenting stays a copy).
     const std::vector<uint32_t>& GetPixels();
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
@@ -37,6 +37,8 @@ private:
     int mWidth = 0;
     int mHeight = 0;
     bool mFullScreen = false;
+    bool mHasOverlay = false;
+    DDOverlay mOverlay; // drawn over the frame
     int mPresents = 0;
     int mOffThreadPresents = 0;
 };

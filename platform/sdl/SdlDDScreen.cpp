@@ -132,6 +132,9 @@ void SdlDDScreen::Drop()
             hook.second();
     }
     mShownHeld.reset();
+    if (mOverlayTexture != nullptr)
+        SDL_DestroyTexture(mOverlayTexture);
+    mOverlayTexture = nullptr;
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
     if (mRenderer != nullptr)
@@ -217,6 +220,9 @@ GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, con
 
 GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
 {
+    // The window is drawn into, whatever a 3D device bound last (a bound
+    // texture keeps its own scaling too).
+    SDL_SetRenderTarget(mRenderer, nullptr);
     if (frame.mFullScreen != mLogical) {
         SDL_RenderSetLogicalSize(
             mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
@@ -224,12 +230,48 @@ GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
     }
     mShownWidth = frame.mWidth;
     mShownHeight = frame.mHeight;
+    mHasOverlay = frame.mOverlay != nullptr;
+    if (mHasOverlay)
+        mOverlay = *frame.mOverlay;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, nullptr) != 0)
         return GFX_ERR_SURFACE_LOST;
+    DrawOverlay(nullptr);
     SDL_RenderPresent(mRenderer);
     ++mPresents;
     return GFX_OK;
+}
+
+void SdlDDScreen::DrawOverlay(const SDL_Rect* area)
+{
+    if (!mHasOverlay || mOverlay.mWidth <= 0 || mOverlay.mHeight <= 0)
+        return;
+    int width = 0;
+    int height = 0;
+    if (mOverlayTexture != nullptr)
+        SDL_QueryTexture(mOverlayTexture, nullptr, nullptr, &width, &height);
+    if (mOverlayTexture == nullptr || width != mOverlay.mWidth || height != mOverlay.mHeight) {
+        if (mOverlayTexture != nullptr)
+            SDL_DestroyTexture(mOverlayTexture);
+        mOverlayTexture = SDL_CreateTexture(
+            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mOverlay.mWidth, mOverlay.mHeight);
+        if (mOverlayTexture == nullptr)
+            return;
+        SDL_SetTextureBlendMode(mOverlayTexture, SDL_BLENDMODE_BLEND);
+        mOverlayVersion = mOverlay.mVersion - 1;
+    }
+    if (mOverlayVersion != mOverlay.mVersion) {
+        if (SDL_UpdateTexture(mOverlayTexture, nullptr, mOverlay.mPixels.data(), mOverlay.mWidth * 4) != 0)
+            return;
+        mOverlayVersion = mOverlay.mVersion;
+    }
+    SDL_Rect place { mOverlay.mX, mOverlay.mY, mOverlay.mWidth, mOverlay.mHeight };
+    if (area != nullptr && mShownWidth > 0 && mShownHeight > 0) {
+        place
+            = { area->x + mOverlay.mX * area->w / mShownWidth, area->y + mOverlay.mY * area->h / mShownHeight,
+                  mOverlay.mWidth * area->w / mShownWidth, mOverlay.mHeight * area->h / mShownHeight };
+    }
+    SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place);
 }
 
 SDL_Texture* SdlDDScreen::ShownTexture() const
@@ -246,6 +288,7 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     SDL_Texture* shown = ShownTexture();
     if (!OnOwnerThread() || mRenderer == nullptr || shown == nullptr || mPresents == 0)
         return false;
+    SDL_SetRenderTarget(mRenderer, nullptr);
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
@@ -265,6 +308,7 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     bool ok = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, shown, nullptr, &place) == 0;
     if (ok) {
+        DrawOverlay(&place);
         pixels.assign(static_cast<size_t>(w) * h, 0);
         ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
         // A held frame carries the 3D device's alpha; the screen shows none.

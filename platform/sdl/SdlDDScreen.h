@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
@@ -60,6 +61,9 @@ private:
     // The window's surface shows frames in memory while no 3D device uses
     // the renderer; a renderer left without one is let go first.
     bool UseSurface();
+    // Draws the overlay last shown at its place in the frame, the frame being
+    // at area of the output (null: where the renderer puts it).
+    void DrawOverlay(const SDL_Rect* area);
 
     std::thread::id mOwner;
     Window* mWindow;
@@ -72,6 +76,10 @@ private:
     int mTextureHeight = 0;
     bool mLogical = false;
     std::shared_ptr<DDHeldFrame> mShownHeld; // the last frame shown, when held
+    bool mHasOverlay = false; // with the last frame
+    DDOverlay mOverlay;
+    SDL_Texture* mOverlayTexture = nullptr;
+    uint32_t mOverlayVersion = 0;
     int mShownWidth = 0;
     int mShownHeight = 0;
     int mPresents = 0;

@@ -3,6 +3,7 @@
 #include "platform/gfx/D3DResult.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/PixelBits.h"
+#include "platform/sdl/SdlD3DCore.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
 
@@ -10,21 +11,25 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 // The 3D device over SDL's renderer, the one the display presents with. The
-// render target surface is mirrored by a target texture: what the display
-// writes into the surface's memory is taken up before the next primitive, and
-// what the primitives drew is read back before the memory is used again.
+// render target surface is mirrored by a target texture in the surface's own
+// format: what the display writes into the surface's memory is taken up
+// before the next primitive, and what the primitives drew is read back before
+// the memory is used again. Within a frame neither happens: blits and fills
+// from plain surfaces onto the target are made by the renderer too, from
+// copies of those surfaces kept in textures.
+//
 // Textures keep their pixels in memory and go to ARGB8888 SDL textures when
-// they changed. Pixel centres lie on integers here and half a pixel further
-// in SDL: every triangle vertex moves by +0.5.
+// they changed, most of them to places in shared atlas pages, so that the
+// primitives of one image (and of many) that follow one another with the same
+// states are drawn in one call. Pixel centres lie on integers here and half a
+// pixel further in SDL: every triangle vertex moves by +0.5.
 //
 // A frame that goes from the target to the screen (a plain blit onto the
 // primary or its back buffer) is copied texture to texture into a held frame
@@ -35,168 +40,48 @@ namespace Kolvi {
 
 namespace {
 
-class SdlD3DTexture;
-class SdlD3DDevice;
-class SdlD3DHeldFrame;
-
-std::atomic<int> gReadBacks { 0 };
-
 // The most separate rectangles a held frame keeps before a copy takes the
 // memory path instead.
 constexpr size_t kMaxHeldRects = 16;
+// The side of the atlas pages, where the renderer allows it.
+constexpr int kAtlasSide = 2048;
 
-// What the device's objects share for one renderer. The renderer belongs to
-// the display's screen; when it goes, every SDL object made on it goes first
-// and the device reports itself lost.
-struct SdlD3DCore {
-    std::thread::id mOwner = std::this_thread::get_id();
-    SdlDDScreen* mScreen = nullptr;
-    SDL_Renderer* mRenderer = nullptr;
-    int mDropHook = 0;
-    std::mutex mMutex; // guards the sets and the pending list
-    std::set<SdlD3DTexture*> mTextures;
-    std::set<SdlD3DDevice*> mDevices;
-    std::set<SdlD3DHeldFrame*> mHeldFrames;
-    std::vector<SDL_Texture*> mPending; // released off the owner thread
-
-    bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
-    bool Alive() const { return mRenderer != nullptr; }
-
-    // Owner thread: destroys what other threads released.
-    void DestroyPending()
-    {
-        std::vector<SDL_Texture*> pending;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            pending.swap(mPending);
-        }
-        if (mRenderer != nullptr) {
-            for (SDL_Texture* texture : pending)
-                SDL_DestroyTexture(texture);
-        }
-    }
-
-    void Release(SDL_Texture* texture)
-    {
-        if (texture == nullptr || mRenderer == nullptr)
-            return;
-        if (OnOwner()) {
-            SDL_DestroyTexture(texture);
-        } else {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mPending.push_back(texture);
-        }
-    }
-
-    void Lost();
-
-    ~SdlD3DCore()
-    {
-        if (mScreen != nullptr && mDropHook != 0 && OnOwner())
-            mScreen->RemoveRendererDropHook(mDropHook);
-        if (OnOwner())
-            DestroyPending();
-    }
-};
-
-// Binds the device's target texture for a few calls and gives the renderer
-// its earlier target back.
-class TargetBinding {
-public:
-    TargetBinding(SDL_Renderer* renderer, SDL_Texture* target, const D3DViewport& viewport)
-        : mRenderer(renderer)
-        , mPrevious(SDL_GetRenderTarget(renderer))
-    {
-        mBound = SDL_SetRenderTarget(renderer, target) == 0;
-        const SDL_Rect clip { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
-        if (mBound)
-            SDL_RenderSetClipRect(renderer, &clip);
-    }
-    ~TargetBinding()
-    {
-        if (mBound)
-            SDL_RenderSetClipRect(mRenderer, nullptr);
-        SDL_SetRenderTarget(mRenderer, mPrevious);
-    }
-    bool IsBound() const { return mBound; }
-
-private:
-    SDL_Renderer* mRenderer;
-    SDL_Texture* mPrevious;
-    bool mBound = false;
-};
-
-// The RGB of a pixel word converts both ways without loss: the screen may
-// show the device's pixels for the memory's.
-bool Holdable(const DDPixelFormat& format)
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
 {
-    return format.mBitCount == 32 && (format.mFlags & PIXEL_FORMAT_RGB) != 0 && format.mRedMask == 0xFF0000
-        && format.mGreenMask == 0xFF00 && format.mBlueMask == 0xFF;
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
+} // namespace
 
-// Reads a rectangle of a target texture into memory of the surface's format.
-bool ReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
-    const DDSurfaceMemory& memory, std::vector<uint32_t>& pixels)
-{
-    const int w = rect.Width();
-    const int h = rect.Height();
-    pixels.resize(static_cast<size_t>(w) * h);
-    {
-        D3DViewport full;
-        full.mWidth = memory.mWidth;
-        full.mHeight = memory.mHeight;
-        TargetBinding binding(renderer, texture, full);
-        const SDL_Rect area { rect.mLeft, rect.mTop, w, h };
-        if (!binding.IsBound()
-            || SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-            return false;
-    }
-    ++gReadBacks;
-    const DDPixelFormat& f = memory.mFormat;
-    const int bytes = f.BytesPerPixel();
-    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = memory.mPixels + static_cast<size_t>(rect.mTop + y) * memory.mPitch
-            + static_cast<size_t>(rect.mLeft) * bytes;
-        const uint32_t* in = pixels.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
-    }
-    return true;
-}
-
-// A surface's newer pixels in a target texture of the surface's size; the
-// rectangles the device copied in are the ones newer than the memory.
+// A surface's newer pixels in a target texture of the surface's size and
+// format; the rectangles the device copied in are the ones newer than the
+// memory.
 class SdlD3DHeldFrame : public SdlHeldFrame {
 public:
-    SdlD3DHeldFrame(std::shared_ptr<SdlD3DCore> core, int width, int height)
+    SdlD3DHeldFrame(std::shared_ptr<SdlD3DCore> core, int width, int height, uint32_t format)
         : mCore(std::move(core))
         , mWidth(width)
         , mHeight(height)
+        , mFormat(format)
     {
-        mTexture = SDL_CreateTexture(
-            mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        mTexture = SDL_CreateTexture(mCore->mRenderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
         if (mTexture != nullptr)
             SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
-        std::lock_guard<std::mutex> lock(mCore->mMutex);
-        mCore->mHeldFrames.insert(this);
+        mCore->Enlist(mCore->mHeldFrames, this);
     }
 
     ~SdlD3DHeldFrame() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mHeldFrames.erase(this);
-        }
+        mCore->Delist(mCore->mHeldFrames, this);
         mCore->Release(mTexture);
     }
 
     SDL_Renderer* GetRenderer() const override { return mTexture != nullptr ? mCore->mRenderer : nullptr; }
     SDL_Texture* GetTexture() const override { return mTexture; }
     const SdlD3DCore* GetCore() const { return mCore.get(); }
-    bool Fits(int width, int height) const
+    bool Fits(int width, int height, uint32_t format) const
     {
-        return mTexture != nullptr && mWidth == width && mHeight == height && mRects.size() < kMaxHeldRects;
+        return mTexture != nullptr && mWidth == width && mHeight == height && mFormat == format
+            && mRects.size() < kMaxHeldRects;
     }
 
     void AddRect(const DDRect& rect)
@@ -216,9 +101,10 @@ public:
         if (mTexture == nullptr || !mCore->Alive() || !mCore->OnOwner() || memory.mWidth != mWidth
             || memory.mHeight != mHeight)
             return false;
+        mCore->FlushBatch();
         std::vector<uint32_t> pixels;
         for (const DDRect& rect : mRects) {
-            if (!ReadTarget(mCore->mRenderer, mTexture, rect, memory, pixels))
+            if (!SdlReadTarget(mCore->mRenderer, mTexture, rect, memory, pixels))
                 return false;
         }
         return true;
@@ -234,6 +120,14 @@ public:
         return true;
     }
 
+    // Takes a whole picture by trading textures with its owner (who gets
+    // this frame's old one).
+    void TakeWhole(SDL_Texture*& texture)
+    {
+        std::swap(mTexture, texture);
+        mRects.assign(1, DDRect { 0, 0, mWidth, mHeight });
+    }
+
     // The renderer went: the texture went with it.
     void Forget() { mTexture = nullptr; }
 
@@ -242,7 +136,30 @@ private:
     SDL_Texture* mTexture = nullptr;
     int mWidth;
     int mHeight;
+    uint32_t mFormat;
     std::vector<DDRect> mRects;
+};
+
+// The columns first..end (exclusive) of a texture row between its first and
+// last texel that is not clear; empty when the row is all clear.
+struct SdlTexelRow {
+    int16_t mFirst = 0;
+    int16_t mEnd = 0;
+};
+
+// Where a texture's texels are for a draw: the SDL texture and the part of it
+// that coordinates 0..1 run over.
+struct SdlTexturePlace {
+    SDL_Texture* mTexture = nullptr;
+    float mU0 = 0;
+    float mV0 = 0;
+    float mUScale = 1;
+    float mVScale = 1;
+    bool mOpaque = false; // every texel has alpha 255
+    bool mClear = false; // every texel has alpha 0
+    const SdlTexelRow* mRows = nullptr; // per row, its texels that are not clear
+    int mWidth = 0; // of the texture
+    int mHeight = 0;
 };
 
 class SdlD3DTexture : public D3DTexture {
@@ -251,93 +168,248 @@ public:
         : D3DTexture(width, height, format)
         , mCore(std::move(core))
     {
-        std::lock_guard<std::mutex> lock(mCore->mMutex);
-        mCore->mTextures.insert(this);
+        mCore->Enlist(mCore->mTextures, this);
     }
 
-    // Owner thread: the SDL texture holds the current pixels with the filter
-    // asked for; null when it cannot be made.
-    SDL_Texture* Prepare(bool linear)
+    // Owner thread: the texels are current in their SDL texture; false when
+    // it cannot be made.
+    bool Prepare(SdlTexturePlace& place)
     {
         if (!mCore->Alive())
-            return nullptr;
-        if (mSdl == nullptr) {
-            mSdl = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                GetWidth(), GetHeight());
-            if (mSdl == nullptr)
-                return nullptr;
-            mUploaded = 0;
-            mScaleSet = false;
-        }
-        if (mUploaded != GetGeneration()) {
-            const int w = GetWidth();
-            const int h = GetHeight();
-            const DDPixelFormat& format = GetFormat();
-            const int bytes = format.BytesPerPixel();
-            mScratch.resize(static_cast<size_t>(w) * h);
-            const TexelConverter convert(format);
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* row = GetPixels() + static_cast<size_t>(y) * GetPitch();
-                uint32_t* out = mScratch.data() + static_cast<size_t>(y) * w;
-                if (bytes == 4)
-                    std::memcpy(out, row, static_cast<size_t>(w) * 4);
-                else
-                    for (int x = 0; x < w; ++x)
-                        out[x] = convert(row + x * bytes);
+            return false;
+        const int w = GetWidth();
+        const int h = GetHeight();
+        if (mSdl == nullptr && mSlot.mPage < 0) {
+            if (!mCore->mAtlas.Allocate(mCore->mRenderer, mCore->mAtlasSide, w, h, mSlot)) {
+                mSdl = SDL_CreateTexture(
+                    mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+                if (mSdl == nullptr)
+                    return false;
             }
-            if (SDL_UpdateTexture(mSdl, nullptr, mScratch.data(), w * 4) != 0)
-                return nullptr;
+            mUploaded = 0;
+        }
+        if (mUploaded != GetGeneration() || mWidthsId != mCore->mTexelWidthsId) {
+            if (!Upload())
+                return false;
             mUploaded = GetGeneration();
+            mWidthsId = mCore->mTexelWidthsId;
         }
-        const SDL_ScaleMode scale = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        if (!mScaleSet || scale != mScale) {
-            // Queued draws with this texture keep the filter they were made
-            // with.
-            SDL_RenderFlush(mCore->mRenderer);
-            SDL_SetTextureScaleMode(mSdl, scale);
-            mScale = scale;
-            mScaleSet = true;
+        place.mOpaque = mOpaque;
+        place.mClear = mClear;
+        place.mRows = mRows.data();
+        place.mWidth = w;
+        place.mHeight = h;
+        if (mSdl != nullptr) {
+            place.mTexture = mSdl;
+            place.mU0 = 0;
+            place.mV0 = 0;
+            place.mUScale = 1;
+            place.mVScale = 1;
+            return true;
         }
-        return mSdl;
+        const float side = static_cast<float>(mCore->mAtlasSide);
+        place.mTexture = mCore->mAtlas.Page(mSlot.mPage);
+        place.mU0 = static_cast<float>(mSlot.mX) / side;
+        place.mV0 = static_cast<float>(mSlot.mY) / side;
+        place.mUScale = static_cast<float>(w) / side;
+        place.mVScale = static_cast<float>(h) / side;
+        return place.mTexture != nullptr;
     }
 
-    // The renderer went: the SDL texture went with it.
-    void Forget() { mSdl = nullptr; }
+    // The renderer went: the SDL texture and the atlas went with it.
+    void Forget()
+    {
+        mSdl = nullptr;
+        mSlot = SdlD3DAtlas::Slot();
+    }
 
 private:
     ~SdlD3DTexture() override
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mTextures.erase(this);
-        }
+        mCore->Delist(mCore->mTextures, this);
         mCore->Release(mSdl);
+        mCore->Release(mSlot);
+    }
+
+    // Converts the texels to ARGB8888 (cut to the target's channels when the
+    // device asks for it) and puts them in place, with the border of an
+    // atlas place repeating the edge.
+    bool Upload()
+    {
+        const int w = GetWidth();
+        const int h = GetHeight();
+        const bool border = mSdl == nullptr;
+        const int outWidth = border ? w + 2 : w;
+        const int outHeight = border ? h + 2 : h;
+        mScratch.resize(static_cast<size_t>(outWidth) * outHeight);
+        const DDPixelFormat& format = GetFormat();
+        const int bytes = format.BytesPerPixel();
+        const TexelConverter convert(format);
+        const SdlChannelWidths& widths = mCore->mTexelWidths;
+        const int offset = border ? 1 : 0;
+        uint32_t alphaAll = 0xFF000000u;
+        // The texels that are not clear.
+        bool any = false;
+        mRows.assign(static_cast<size_t>(h), SdlTexelRow());
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = GetPixels() + static_cast<size_t>(y) * GetPitch();
+            uint32_t* out = mScratch.data() + static_cast<size_t>(y + offset) * outWidth + offset;
+            if (bytes == 4 && format.mAlphaMask == 0xFF000000u && format.mRedMask == 0xFF0000u)
+                std::memcpy(out, row, static_cast<size_t>(w) * 4);
+            else
+                for (int x = 0; x < w; ++x)
+                    out[x] = convert(row + x * bytes);
+            if (!widths.IsIdentity())
+                for (int x = 0; x < w; ++x)
+                    out[x] = widths.Keep(out[x]);
+            int first = w;
+            int last = -1;
+            for (int x = 0; x < w; ++x) {
+                alphaAll &= out[x];
+                if ((out[x] >> 24) != 0) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+            }
+            if (last >= 0) {
+                mRows[static_cast<size_t>(y)]
+                    = { static_cast<int16_t>(first), static_cast<int16_t>(last + 1) };
+                any = true;
+            }
+        }
+        mOpaque = (alphaAll & 0xFF000000u) == 0xFF000000u;
+        mClear = !any;
+        if (border) {
+            for (int y = 1; y <= h; ++y) {
+                uint32_t* row = mScratch.data() + static_cast<size_t>(y) * outWidth;
+                row[0] = row[1];
+                row[w + 1] = row[w];
+            }
+            std::memcpy(mScratch.data(), mScratch.data() + outWidth, static_cast<size_t>(outWidth) * 4);
+            std::memcpy(mScratch.data() + static_cast<size_t>(h + 1) * outWidth,
+                mScratch.data() + static_cast<size_t>(h) * outWidth, static_cast<size_t>(outWidth) * 4);
+        }
+        // Primitives waiting to be drawn may use the old texels.
+        mCore->FlushBatch();
+        if (mSdl != nullptr)
+            return SDL_UpdateTexture(mSdl, nullptr, mScratch.data(), outWidth * 4) == 0;
+        const SDL_Rect area { mSlot.mX - 1, mSlot.mY - 1, outWidth, outHeight };
+        return SDL_UpdateTexture(mCore->mAtlas.Page(mSlot.mPage), &area, mScratch.data(), outWidth * 4) == 0;
     }
 
     std::shared_ptr<SdlD3DCore> mCore;
-    SDL_Texture* mSdl = nullptr;
+    SDL_Texture* mSdl = nullptr; // a texture of its own, or
+    SdlD3DAtlas::Slot mSlot; // a place in the atlas
     uint32_t mUploaded = 0;
-    SDL_ScaleMode mScale = SDL_ScaleModeNearest;
-    bool mScaleSet = false;
+    int mWidthsId = -1;
+    bool mOpaque = false;
+    bool mClear = false;
+    std::vector<SdlTexelRow> mRows;
     std::vector<uint32_t> mScratch;
 };
 
-// Which SDL blend mode draws the device's blend states; false when SDL cannot
-// compose them.
-bool SdlBlendMode(const D3DDrawState& state, SDL_BlendMode& mode)
+// A plain surface's pixels in an ARGB8888 texture, as a blit onto a target
+// writes them: the colour the screen shows for each value, with alpha 0
+// where the source key leaves a pixel out.
+class SdlD3DSurfaceCopy : public DDSurfaceCopy {
+public:
+    SdlD3DSurfaceCopy(std::shared_ptr<SdlD3DCore> core, const DDSurfaceMemory& memory)
+        : mCore(std::move(core))
+        , mWidth(memory.mWidth)
+        , mHeight(memory.mHeight)
+        , mFormat(memory.mFormat)
+    {
+        mTexture = SDL_CreateTexture(
+            mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
+        mCore->Enlist(mCore->mSurfaceCopies, this);
+    }
+
+    ~SdlD3DSurfaceCopy() override
+    {
+        mCore->Delist(mCore->mSurfaceCopies, this);
+        mCore->Release(mTexture);
+    }
+
+    bool Fits(const SdlD3DCore* core, const DDSurfaceMemory& memory) const
+    {
+        return mTexture != nullptr && core == mCore.get() && mWidth == memory.mWidth
+            && mHeight == memory.mHeight && mFormat == memory.mFormat;
+    }
+
+    // The texture with the source's latest pixels and key.
+    SDL_Texture* Prepare(const DDBlitSource& source)
+    {
+        if (mTexture == nullptr)
+            return nullptr;
+        const bool keyChanged = source.mKeyed != mKeyed
+            || (source.mKeyed && (source.mKey.mLow != mKey.mLow || source.mKey.mHigh != mKey.mHigh));
+        if (mMade && mWriteCount == source.mWriteCount && !keyChanged)
+            return mTexture;
+        const DDSurfaceMemory& m = source.mMemory;
+        const uint32_t own = SdlSurfaceFormat(m.mFormat);
+        mScratch.resize(static_cast<size_t>(mWidth) * mHeight);
+        // SDL widens narrow channels as it does when it shows the memory.
+        const uint32_t from
+            = own == SDL_PIXELFORMAT_ARGB8888 ? static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888) : own;
+        if (SDL_ConvertPixels(mWidth, mHeight, from, m.mPixels, m.mPitch, SDL_PIXELFORMAT_ARGB8888,
+                mScratch.data(), mWidth * 4)
+            != 0)
+            return nullptr;
+        if (source.mKeyed) {
+            // The memory blit's test: the RGB bits within the key's range.
+            const uint32_t mask = m.mFormat.RgbMask();
+            const uint32_t low = source.mKey.mLow & mask;
+            const uint32_t high = source.mKey.mHigh & mask;
+            const int bytes = m.mFormat.BytesPerPixel();
+            for (int y = 0; y < mHeight; ++y) {
+                const uint8_t* row = m.mPixels + static_cast<size_t>(y) * m.mPitch;
+                uint32_t* out = mScratch.data() + static_cast<size_t>(y) * mWidth;
+                for (int x = 0; x < mWidth; ++x) {
+                    const uint32_t v = ReadRawPixel(row + x * bytes, bytes) & mask;
+                    if (v >= low && v <= high)
+                        out[x] = 0;
+                }
+            }
+        }
+        mCore->FlushBatch();
+        if (SDL_UpdateTexture(mTexture, nullptr, mScratch.data(), mWidth * 4) != 0)
+            return nullptr;
+        SDL_SetTextureBlendMode(mTexture, source.mKeyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(mTexture, SDL_ScaleModeNearest);
+        mMade = true;
+        mWriteCount = source.mWriteCount;
+        mKeyed = source.mKeyed;
+        mKey = source.mKey;
+        return mTexture;
+    }
+
+    // The renderer went: the texture went with it.
+    void Forget() { mTexture = nullptr; }
+
+private:
+    std::shared_ptr<SdlD3DCore> mCore;
+    SDL_Texture* mTexture = nullptr;
+    int mWidth;
+    int mHeight;
+    DDPixelFormat mFormat;
+    bool mMade = false;
+    uint32_t mWriteCount = 0;
+    bool mKeyed = false;
+    DDColorKey mKey;
+    std::vector<uint32_t> mScratch;
+};
+
+namespace {
+
+// Which SDL blend mode draws the device's blend states.
+SDL_BlendMode SdlBlendMode(const D3DDrawState& state)
 {
-    if (!state.mBlendEnabled) {
-        mode = SDL_BLENDMODE_NONE;
-        return true;
-    }
-    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_INV_SRC_ALPHA) {
-        mode = SDL_BLENDMODE_BLEND;
-        return true;
-    }
-    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_ONE) {
-        mode = SDL_BLENDMODE_ADD;
-        return true;
-    }
+    if (!state.mBlendEnabled)
+        return SDL_BLENDMODE_NONE;
+    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_INV_SRC_ALPHA)
+        return SDL_BLENDMODE_BLEND;
+    if (state.mSrcBlend == BLEND_SRC_ALPHA && state.mDestBlend == BLEND_ONE)
+        return SDL_BLENDMODE_ADD;
     auto factor = [](uint32_t blend) {
         switch (blend) {
         case BLEND_ZERO:
@@ -352,8 +424,7 @@ bool SdlBlendMode(const D3DDrawState& state, SDL_BlendMode& mode)
     };
     const SDL_BlendFactor src = factor(state.mSrcBlend);
     const SDL_BlendFactor dst = factor(state.mDestBlend);
-    mode = SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, src, dst, SDL_BLENDOPERATION_ADD);
-    return true;
+    return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, src, dst, SDL_BLENDOPERATION_ADD);
 }
 
 // How stage 0 maps onto SDL's texture-times-vertex-colour: whether the
@@ -416,67 +487,387 @@ bool StageSetup(
     return true;
 }
 
+// Rows of a texture taken together when a blit is cut to its texels: each
+// band of rows is cut to the columns its texels need.
+constexpr int kCutBandRows = 16;
+
+// A quad of two triangles over four vertices of one colour, drawn one texel
+// to one pixel along its axes (a blit), cut to the texels that are not clear
+// and a margin: the pixels left out would blend nothing in. Bands of rows
+// are cut each to their own columns where the band edges fall on whole
+// pixels, so that every pixel stays under one quad. The quads' corners go to
+// quads and order names them for the triangles, split along the quad's own
+// diagonal. False when the primitive is no such quad; quads stays empty when
+// nothing of it is left.
+bool CutQuadToTexels(const D3DVertexTL* vertices, const std::vector<int>& indices,
+    const SdlTexturePlace& place, bool linear, std::vector<D3DVertexTL>& quads, std::vector<int>& order)
+{
+    quads.clear();
+    order.clear();
+    if (indices.size() != 6 || place.mWidth <= 0 || place.mHeight <= 0 || place.mRows == nullptr)
+        return false;
+    // The four corners, each named by the first index that holds it (a list
+    // repeats two of them).
+    auto same = [](const D3DVertexTL& a, const D3DVertexTL& b) {
+        return a.mX == b.mX && a.mY == b.mY && a.mU == b.mU && a.mV == b.mV && a.mDiffuse == b.mDiffuse;
+    };
+    int corners[4];
+    int count = 0;
+    int slots[6];
+    for (size_t k = 0; k < indices.size(); ++k) {
+        int slot = -1;
+        for (int i = 0; i < count && slot < 0; ++i) {
+            if (same(vertices[corners[i]], vertices[indices[k]]))
+                slot = i;
+        }
+        if (slot < 0) {
+            if (count == 4)
+                return false;
+            slot = count;
+            corners[count++] = indices[k];
+        }
+        slots[k] = slot;
+    }
+    if (count != 4)
+        return false;
+    const D3DVertexTL& first = vertices[corners[0]];
+    float minX = first.mX, maxX = first.mX, minY = first.mY, maxY = first.mY;
+    for (int i = 1; i < 4; ++i) {
+        const D3DVertexTL& v = vertices[corners[i]];
+        if (v.mDiffuse != first.mDiffuse)
+            return false;
+        minX = std::min(minX, v.mX);
+        maxX = std::max(maxX, v.mX);
+        minY = std::min(minY, v.mY);
+        maxY = std::max(maxY, v.mY);
+    }
+    if (!(maxX > minX && maxY > minY))
+        return false;
+    // Each corner once, and the coordinates follow the axes.
+    float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+    int found = 0;
+    for (int i = 0; i < 4; ++i) {
+        const D3DVertexTL& v = vertices[corners[i]];
+        const bool left = v.mX == minX;
+        const bool top = v.mY == minY;
+        if ((!left && v.mX != maxX) || (!top && v.mY != maxY))
+            return false;
+        const int bit = (left ? 1 : 2) << (top ? 0 : 2);
+        if ((found & bit) != 0)
+            return false;
+        found |= bit;
+        float& u = left ? uLeft : uRight;
+        float& w = top ? vTop : vBottom;
+        // Another corner on the same side must have the same coordinate.
+        if ((found & (left ? 0x5 : 0xA)) != bit && u != v.mU)
+            return false;
+        if ((found & (top ? 0x3 : 0xC)) != bit && w != v.mV)
+            return false;
+        u = v.mU;
+        w = v.mV;
+    }
+    // Outside 0..1 the clamped edge texels stretch on: left alone.
+    auto inside = [](float t) { return t >= 0.0f && t <= 1.0f; };
+    if (!inside(uLeft) || !inside(uRight) || !inside(vTop) || !inside(vBottom))
+        return false;
+    const float textureWidth = static_cast<float>(place.mWidth);
+    const float textureHeight = static_cast<float>(place.mHeight);
+    const float u0 = uLeft * textureWidth;
+    const float u1 = uRight * textureWidth;
+    const float v0 = vTop * textureHeight;
+    const float v1 = vBottom * textureHeight;
+    if (std::abs(std::abs(u1 - u0) - (maxX - minX)) > 1e-3f
+        || std::abs(std::abs(v1 - v0) - (maxY - minY)) > 1e-3f)
+        return false;
+
+    // Texel space along each axis: t = t0 + (p - p0) * step, step +-1, and
+    // back: p = p0 + (t - t0) * step.
+    const int margin = linear ? 2 : 1;
+    const float stepX = u1 > u0 ? 1.0f : -1.0f;
+    const float stepY = v1 > v0 ? 1.0f : -1.0f;
+    auto xAt = [&](float t) { return minX + (t - u0) * stepX; };
+    auto yAt = [&](float t) { return minY + (t - v0) * stepY; };
+    // The texel rows and columns the quad covers.
+    const int rowLow = std::max(0, static_cast<int>(std::floor(std::min(v0, v1))));
+    const int rowHigh = std::min(place.mHeight, static_cast<int>(std::ceil(std::max(v0, v1))));
+    const int columnLow = static_cast<int>(std::floor(std::min(u0, u1)));
+    const int columnHigh = static_cast<int>(std::ceil(std::max(u0, u1)));
+    // Bands only where their edges fall on whole pixels (a pixel centre is
+    // then under one band or the next, never both).
+    const float edge = yAt(static_cast<float>(rowLow)) + 0.5f;
+    const bool banded = edge == std::floor(edge) && std::abs(edge) < 1e6f;
+    const int bandRows = banded ? kCutBandRows : rowHigh - rowLow;
+    auto emit = [&](int top, int bottom, int left, int right) {
+        // Rows and columns to positions, within the quad.
+        const float xa = xAt(static_cast<float>(left));
+        const float xb = xAt(static_cast<float>(right));
+        const float ya = yAt(static_cast<float>(top));
+        const float yb = yAt(static_cast<float>(bottom));
+        const float x0 = std::max(minX, std::min(xa, xb));
+        const float x1 = std::min(maxX, std::max(xa, xb));
+        const float y0 = std::max(minY, std::min(ya, yb));
+        const float y1 = std::min(maxY, std::max(ya, yb));
+        if (!(x1 > x0 && y1 > y0))
+            return;
+        auto u = [&](float x) { return uLeft + (x - minX) / (maxX - minX) * (uRight - uLeft); };
+        auto v = [&](float y) { return vTop + (y - minY) / (maxY - minY) * (vBottom - vTop); };
+        const int base = static_cast<int>(quads.size());
+        for (int i = 0; i < 4; ++i) {
+            D3DVertexTL corner = vertices[corners[i]];
+            corner.mX = corner.mX == minX ? x0 : x1;
+            corner.mY = corner.mY == minY ? y0 : y1;
+            corner.mU = u(corner.mX);
+            corner.mV = v(corner.mY);
+            quads.push_back(corner);
+        }
+        for (int slot : slots)
+            order.push_back(base + slot);
+    };
+    int openTop = -1;
+    int openBottom = 0;
+    int openLeft = 0;
+    int openRight = 0;
+    for (int top = rowLow; top < rowHigh; top += bandRows) {
+        const int bottom = std::min(top + bandRows, rowHigh);
+        // The columns the band's texels (and the margin's) need.
+        int left = place.mWidth;
+        int right = 0;
+        for (int row = std::max(0, top - margin); row < std::min(place.mHeight, bottom + margin); ++row) {
+            const SdlTexelRow& span = place.mRows[row];
+            if (span.mFirst < span.mEnd) {
+                left = std::min(left, static_cast<int>(span.mFirst));
+                right = std::max(right, static_cast<int>(span.mEnd));
+            }
+        }
+        left = std::max({ left - margin, 0, columnLow });
+        right = std::min({ right + margin, place.mWidth, columnHigh });
+        const bool kept = right > left;
+        // A band like the one before grows it.
+        if (openTop >= 0 && (!kept || left != openLeft || right != openRight)) {
+            emit(openTop, openBottom, openLeft, openRight);
+            openTop = -1;
+        }
+        if (kept) {
+            if (openTop < 0) {
+                openTop = top;
+                openLeft = left;
+                openRight = right;
+            }
+            openBottom = bottom;
+        }
+    }
+    if (openTop >= 0)
+        emit(openTop, openBottom, openLeft, openRight);
+    return true;
+}
+
+// The pixels two triangles over four vertices fill exactly: an axis-aligned
+// rectangle with whole-pixel edges, split along a diagonal. False for
+// anything else.
+bool WholePixelQuad(const SDL_Vertex* vertices, size_t count, SDL_Rect& rect)
+{
+    if (count != 6)
+        return false;
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, vertices[i].position.x);
+        maxX = std::max(maxX, vertices[i].position.x);
+        minY = std::min(minY, vertices[i].position.y);
+        maxY = std::max(maxY, vertices[i].position.y);
+    }
+    if (!(maxX > minX && maxY > minY) || minX != std::floor(minX) || maxX != std::floor(maxX)
+        || minY != std::floor(minY) || maxY != std::floor(maxY) || std::abs(minX) > 1e6f
+        || std::abs(maxX) > 1e6f || std::abs(minY) > 1e6f || std::abs(maxY) > 1e6f)
+        return false;
+    // Corners as bits: 1 top left, 2 top right, 4 bottom left, 8 bottom
+    // right; each triangle three different corners, the two sharing a
+    // diagonal.
+    int triangles[2] = { 0, 0 };
+    for (size_t i = 0; i < count; ++i) {
+        const float x = vertices[i].position.x;
+        const float y = vertices[i].position.y;
+        if ((x != minX && x != maxX) || (y != minY && y != maxY))
+            return false;
+        const int bit = (x == minX ? 1 : 2) << (y == minY ? 0 : 2);
+        int& corners = triangles[i / 3];
+        if ((corners & bit) != 0)
+            return false;
+        corners |= bit;
+    }
+    const int shared = triangles[0] & triangles[1];
+    if ((triangles[0] | triangles[1]) != 0xF || (shared != (1 | 8) && shared != (2 | 4)))
+        return false;
+    rect = { static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
+        static_cast<int>(maxY - minY) };
+    return true;
+}
+
+} // namespace
+
 class SdlD3DDevice : public D3DDeviceBase, public DDSurfaceSync {
 public:
     SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, const D3DDeviceCaps& caps)
         : D3DDeviceBase(
             target, caps, { TextureFormatA8R8G8B8(), TextureFormatA4R4G4B4(), TextureFormatR5G6B5() })
         , mCore(std::move(core))
+        , mTargetFormat(target->GetFormat())
+        , mShown(mTargetFormat)
     {
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mDevices.insert(this);
-        }
+        // Where the renderer keeps the target's values in more bits than the
+        // surface has, colours and texels are cut to the surface's channels
+        // as they come in, so that what is copied or filled unblended shows
+        // as the surface would show it.
+        if (!mCore->IsNative(mTargetFormat))
+            mWidths = mShown;
+        mCore->mTexelWidths = mWidths;
+        ++mCore->mTexelWidthsId;
+        mCore->Enlist(mCore->mDevices, this);
         target->SetSync(this);
     }
 
-    // The renderer went.
-    void Forget()
+    // The renderer went; the frame it still inherits from goes to dropped
+    // (it cannot go under the core's lock).
+    void Forget(std::vector<std::shared_ptr<SdlD3DHeldFrame>>& dropped)
     {
         mTargetTexture = nullptr;
+        mBoundAs = nullptr;
         mTextureNewer = false;
+        mBatch.clear();
+        mBatchOpen = false;
+        dropped.push_back(std::move(mInheritFrom));
+    }
+
+    // Draws the primitives held back for one call.
+    void FlushBatch()
+    {
+        if (mCore->mBatching == this)
+            mCore->mBatching = nullptr;
+        if (!mBatchOpen)
+            return;
+        mBatchOpen = false;
+        if (mBatch.empty() || !mCore->Alive() || mTargetTexture == nullptr)
+            return;
+        if (Bind(mBatchClip)) {
+            if (mBatchTexture == nullptr)
+                SDL_SetRenderDrawBlendMode(mCore->mRenderer, mBatchBlend);
+            SDL_RenderGeometry(
+                mCore->mRenderer, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+        }
+        mBatch.clear();
     }
 
     void BeforeMemoryAccess(const DDSurfaceMemory& memory) override
     {
         if (!mTextureNewer || !mCore->Alive() || !mCore->OnOwner() || mTargetTexture == nullptr)
             return;
-        if (ReadTarget(mCore->mRenderer, mTargetTexture, { 0, 0, memory.mWidth, memory.mHeight }, memory,
-                mReadPixels))
+        mCore->FlushBatch();
+        InheritNow();
+        if (SdlReadTarget(
+                mCore->mRenderer, mTargetTexture, { 0, 0, memory.mWidth, memory.mHeight }, memory, mScratch))
             mTextureNewer = false;
+        Unbind();
     }
 
     void AfterMemoryWrite() override { mMemoryNewer = true; }
 
+    bool BlitOnDevice(const DDBlitSource& source, const DDRect& from, const DDRect& to) override
+    {
+        if (!mCore->Alive() || !mCore->OnOwner() || source.mCopy == nullptr
+            || SdlSurfaceFormat(source.mMemory.mFormat) == 0 || GfxFailed(Ready()))
+            return false;
+        auto* copy = dynamic_cast<SdlD3DSurfaceCopy*>(source.mCopy->get());
+        if (copy == nullptr || !copy->Fits(mCore.get(), source.mMemory)) {
+            source.mCopy->reset();
+            auto made = std::make_unique<SdlD3DSurfaceCopy>(mCore, source.mMemory);
+            copy = made.get();
+            *source.mCopy = std::move(made);
+        }
+        SDL_Texture* texture = copy->Prepare(source);
+        if (texture == nullptr)
+            return false;
+        mCore->FlushBatch();
+        const SDL_Rect all { 0, 0, GetTarget()->GetWidth(), GetTarget()->GetHeight() };
+        if (!Bind(all))
+            return false;
+        const SDL_Rect src { from.mLeft, from.mTop, from.Width(), from.Height() };
+        const SDL_Rect dst { to.mLeft, to.mTop, to.Width(), to.Height() };
+        if (source.mKeyed)
+            InheritNow();
+        else
+            Cover(dst);
+        const bool drawn = SDL_RenderCopy(mCore->mRenderer, texture, &src, &dst) == 0;
+        if (drawn)
+            mTextureNewer = true;
+        if (!IsInScene())
+            Unbind();
+        return drawn;
+    }
+
+    bool FillOnDevice(const DDRect& rect, uint32_t value) override
+    {
+        if (!mCore->Alive() || !mCore->OnOwner() || SdlSurfaceFormat(mTargetFormat) == 0
+            || GfxFailed(Ready()))
+            return false;
+        mCore->FlushBatch();
+        const SDL_Rect all { 0, 0, GetTarget()->GetWidth(), GetTarget()->GetHeight() };
+        if (!Bind(all))
+            return false;
+        const uint32_t shown = mShown.Show(value);
+        SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(shown >> 16),
+            static_cast<uint8_t>(shown >> 8), static_cast<uint8_t>(shown), 255);
+        const SDL_Rect area { rect.mLeft, rect.mTop, rect.Width(), rect.Height() };
+        Cover(area);
+        const bool drawn = SDL_RenderFillRect(mCore->mRenderer, &area) == 0;
+        if (drawn)
+            mTextureNewer = true;
+        if (!IsInScene())
+            Unbind();
+        return drawn;
+    }
+
     bool CopyToHeldFrame(std::shared_ptr<DDHeldFrame>& held, const DDSurfaceMemory& dest, const DDRect& from,
         const DDRect& to) override
     {
+        const uint32_t format = SdlTargetTextureFormat(dest.mFormat);
         if (!mTextureNewer || mMemoryNewer || !mCore->Alive() || !mCore->OnOwner()
-            || mTargetTexture == nullptr || !Holdable(dest.mFormat))
+            || mTargetTexture == nullptr || SdlSurfaceFormat(dest.mFormat) == 0
+            || format != SdlTargetTextureFormat(mTargetFormat))
             return false;
-        SdlD3DHeldFrame* frame = nullptr;
-        std::shared_ptr<SdlD3DHeldFrame> made;
+        std::shared_ptr<SdlD3DHeldFrame> frame;
+        bool made = false;
+        const bool whole
+            = to.mLeft == 0 && to.mTop == 0 && to.mRight == dest.mWidth && to.mBottom == dest.mHeight;
         if (held) {
-            frame = dynamic_cast<SdlD3DHeldFrame*>(held.get());
-            if (frame == nullptr || frame->GetCore() != mCore.get()
-                || !frame->Fits(dest.mWidth, dest.mHeight))
+            frame = std::dynamic_pointer_cast<SdlD3DHeldFrame>(held);
+            if (!frame || frame->GetCore() != mCore.get() || !frame->Fits(dest.mWidth, dest.mHeight, format))
                 return false;
         } else {
-            made = std::make_shared<SdlD3DHeldFrame>(mCore, dest.mWidth, dest.mHeight);
-            if (made->GetTexture() == nullptr)
+            frame = std::make_shared<SdlD3DHeldFrame>(mCore, dest.mWidth, dest.mHeight, format);
+            if (frame->GetTexture() == nullptr)
                 return false;
-            const bool whole
-                = to.mLeft == 0 && to.mTop == 0 && to.mRight == dest.mWidth && to.mBottom == dest.mHeight;
-            if (!whole && !Upload(made->GetTexture(), dest))
+            if (!whole && !SdlUploadTarget(mCore->mRenderer, frame->GetTexture(), dest, mScratch))
                 return false;
-            frame = made.get();
+            made = true;
         }
         mCore->DestroyPending();
+        mCore->FlushBatch();
+        InheritNow();
+        const DDRect all { 0, 0, GetTarget()->GetWidth(), GetTarget()->GetHeight() };
+        if (whole && from == all && to == all) {
+            // The whole picture: the frame takes the target texture and the
+            // target the frame's old one, whose pixels are the picture's
+            // only where the next frame draws over them first.
+            Unbind();
+            mBoundAs = nullptr;
+            frame->TakeWhole(mTargetTexture);
+            StartInherit(frame);
+            if (made)
+                held = std::move(frame);
+            return true;
+        }
         {
-            D3DViewport full;
-            full.mWidth = dest.mWidth;
-            full.mHeight = dest.mHeight;
-            TargetBinding binding(mCore->mRenderer, frame->GetTexture(), full);
+            SdlTargetBinding binding(mCore->mRenderer, frame->GetTexture(), dest.mWidth, dest.mHeight);
             const SDL_Rect source { from.mLeft, from.mTop, from.Width(), from.Height() };
             const SDL_Rect place { to.mLeft, to.mTop, to.Width(), to.Height() };
             if (!binding.IsBound() || SDL_RenderCopy(mCore->mRenderer, mTargetTexture, &source, &place) != 0)
@@ -484,20 +875,64 @@ public:
         }
         frame->AddRect(to);
         if (made)
-            held = std::move(made);
+            held = std::move(frame);
         return true;
+    }
+
+    GfxResult EndScene() override
+    {
+        const GfxResult ended = D3DDeviceBase::EndScene();
+        if (mCore->Alive() && mCore->OnOwner()) {
+            mCore->FlushBatch();
+            Unbind();
+        }
+        return ended;
     }
 
 private:
     ~SdlD3DDevice() override
     {
+        mInheritFrom.reset();
+        if (mCore->OnOwner() && mCore->Alive()) {
+            if (mCore->mBatching == this)
+                mCore->mBatching = nullptr;
+            mBatchOpen = false;
+            Unbind();
+        }
         if (GetTarget() != nullptr)
             GetTarget()->SetSync(nullptr);
-        {
-            std::lock_guard<std::mutex> lock(mCore->mMutex);
-            mCore->mDevices.erase(this);
-        }
+        mCore->Delist(mCore->mDevices, this);
         mCore->Release(mTargetTexture);
+    }
+
+    // Makes the target texture the renderer's target with the clip
+    // rectangle; it stays so until the scene ends or another binding.
+    bool Bind(const SDL_Rect& clip)
+    {
+        SDL_Renderer* renderer = mCore->mRenderer;
+        SDL_Texture* current = SDL_GetRenderTarget(renderer);
+        if (current == nullptr || current != mBoundAs) {
+            if (SDL_SetRenderTarget(renderer, mTargetTexture) != 0)
+                return false;
+            // SDL names a texture it keeps in another format by the texture
+            // that stands in for it.
+            mBoundAs = SDL_GetRenderTarget(renderer);
+        }
+        SDL_Rect set;
+        SDL_RenderGetClipRect(renderer, &set);
+        if (!SDL_RenderIsClipEnabled(renderer) || !SameRect(set, clip))
+            SDL_RenderSetClipRect(renderer, &clip);
+        return true;
+    }
+
+    // Gives the renderer back to the screen.
+    void Unbind()
+    {
+        SDL_Renderer* renderer = mCore->mRenderer;
+        if (renderer != nullptr && mBoundAs != nullptr && SDL_GetRenderTarget(renderer) == mBoundAs) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+        }
     }
 
     // The target texture with the surface's latest memory in it.
@@ -510,7 +945,7 @@ private:
         mCore->DestroyPending();
         DDSurface* target = GetTarget();
         if (mTargetTexture == nullptr) {
-            mTargetTexture = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888,
+            mTargetTexture = SDL_CreateTexture(mCore->mRenderer, SdlTargetTextureFormat(mTargetFormat),
                 SDL_TEXTUREACCESS_TARGET, target->GetWidth(), target->GetHeight());
             if (mTargetTexture == nullptr)
                 return GFX_ERR_OUT_OF_VIDEO_MEMORY;
@@ -518,65 +953,139 @@ private:
             mMemoryNewer = true;
         }
         if (mMemoryNewer) {
+            mCore->FlushBatch();
             DDSurfaceDesc desc;
             const GfxResult locked = target->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY);
             if (GfxFailed(locked))
                 return locked;
-            const bool uploaded = Upload(mTargetTexture,
+            const bool uploaded = SdlUploadTarget(mCore->mRenderer, mTargetTexture,
                 { static_cast<uint8_t*>(desc.mSurface), desc.mPitch, desc.mWidth, desc.mHeight,
-                    desc.mPixelFormat });
+                    desc.mPixelFormat },
+                mScratch);
             target->Unlock(nullptr);
             if (!uploaded)
                 return GFX_ERR_SURFACE_LOST;
             mMemoryNewer = false;
+            // The memory's picture is the whole of the target now.
+            mInheritFrom.reset();
         }
         return GFX_OK;
     }
 
-    // Puts the memory's pixels into a texture of its size.
-    bool Upload(SDL_Texture* texture, const DDSurfaceMemory& memory)
+    // The target texture is a frame's old one, the current picture being
+    // that frame's: pixels are marked as they are drawn over whole, and the
+    // rest is copied from the frame before anything else touches them.
+    void StartInherit(const std::shared_ptr<SdlD3DHeldFrame>& frame)
     {
-        const int w = memory.mWidth;
-        const int h = memory.mHeight;
-        const int bytes = memory.mFormat.BytesPerPixel();
-        mUploadPixels.resize(static_cast<size_t>(w) * h);
-        const DDPixelFormat& f = memory.mFormat;
-        const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
-            uint32_t* out = mUploadPixels.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x)
-                out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
+        const size_t pixels = static_cast<size_t>(GetTarget()->GetWidth()) * GetTarget()->GetHeight();
+        mCovered.assign(pixels, 0);
+        mCoveredCount = 0;
+        mInheritFrom = frame;
+    }
+
+    // The rectangle is about to be written whole.
+    void Cover(const SDL_Rect& area)
+    {
+        if (!mInheritFrom)
+            return;
+        const int width = GetTarget()->GetWidth();
+        const int height = GetTarget()->GetHeight();
+        const int left = std::max(area.x, 0);
+        const int top = std::max(area.y, 0);
+        const int right = std::min(area.x + area.w, width);
+        const int bottom = std::min(area.y + area.h, height);
+        for (int y = top; y < bottom && left < right; ++y) {
+            uint8_t* row = mCovered.data() + static_cast<size_t>(y) * width;
+            mCoveredCount += std::count(row + left, row + right, 0);
+            std::memset(row + left, 1, static_cast<size_t>(right - left));
         }
-        SDL_RenderFlush(mCore->mRenderer);
-        return SDL_UpdateTexture(texture, nullptr, mUploadPixels.data(), w * 4) == 0;
+        if (mCoveredCount == static_cast<int64_t>(mCovered.size()))
+            mInheritFrom.reset();
+    }
+
+    // Copies the pixels not yet drawn over from the frame inherited from.
+    void InheritNow()
+    {
+        if (!mInheritFrom)
+            return;
+        std::shared_ptr<SdlD3DHeldFrame> from = std::move(mInheritFrom);
+        SDL_Texture* picture = from->GetTexture();
+        if (picture == nullptr || mTargetTexture == nullptr || !mCore->Alive())
+            return;
+        mCore->FlushBatch();
+        const int width = GetTarget()->GetWidth();
+        const int height = GetTarget()->GetHeight();
+        const SDL_Rect all { 0, 0, width, height };
+        if (!Bind(all))
+            return;
+        // Runs of pixels to copy, grown downwards while the next row has the
+        // same run.
+        std::vector<SDL_Rect> open;
+        std::vector<SDL_Rect> next;
+        auto copy = [&](const SDL_Rect& r) { SDL_RenderCopy(mCore->mRenderer, picture, &r, &r); };
+        for (int y = 0; y <= height; ++y) {
+            next.clear();
+            if (y < height) {
+                const uint8_t* row = mCovered.data() + static_cast<size_t>(y) * width;
+                for (int x = 0; x < width;) {
+                    if (row[x] != 0) {
+                        ++x;
+                        continue;
+                    }
+                    const int start = x;
+                    while (x < width && row[x] == 0)
+                        ++x;
+                    next.push_back({ start, y, x - start, 1 });
+                }
+            }
+            for (const SDL_Rect& r : open) {
+                auto same = std::find_if(next.begin(), next.end(), [&](const SDL_Rect& n) {
+                    return n.x == r.x && n.w == r.w && n.h == 1 && n.y == r.y + r.h;
+                });
+                if (same != next.end()) {
+                    same->y = r.y;
+                    same->h = r.h + 1;
+                } else {
+                    copy(r);
+                }
+            }
+            open.swap(next);
+        }
     }
 
     GfxResult DoSetRenderTarget() override { return mCore->Alive() ? GFX_OK : GFX_ERR_SURFACE_LOST; }
+
+    static SDL_Rect ViewportRect(const D3DViewport& viewport)
+    {
+        return { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
+    }
 
     GfxResult DoClear(uint32_t color) override
     {
         const GfxResult ready = Ready();
         if (GfxFailed(ready))
             return ready;
+        mCore->FlushBatch();
         const D3DViewport viewport = CurrentDrawState().mViewport;
-        TargetBinding binding(mCore->mRenderer, mTargetTexture, viewport);
-        if (!binding.IsBound())
+        const SDL_Rect rect = ViewportRect(viewport);
+        if (!Bind(rect))
             return GFX_ERR_SURFACE_LOST;
+        Cover(rect);
+        const uint32_t kept = mWidths.Keep(color);
         SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(color >> 16),
-            static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24));
-        const SDL_Rect rect { viewport.mX, viewport.mY, viewport.mWidth, viewport.mHeight };
+        SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(kept >> 16),
+            static_cast<uint8_t>(kept >> 8), static_cast<uint8_t>(kept), static_cast<uint8_t>(kept >> 24));
         SDL_RenderFillRect(mCore->mRenderer, &rect);
         mTextureNewer = true;
+        if (!IsInScene())
+            Unbind();
         return GFX_OK;
     }
 
     GfxResult DoDrawTriangles(
         const D3DVertexTL* vertices, const std::vector<int>& indices, const D3DDrawState& state) override
     {
-        SDL_BlendMode blend;
-        SdlBlendMode(state, blend);
+        SDL_BlendMode blend = SdlBlendMode(state);
         bool useTexture = false;
         bool vertexColor = true;
         bool vertexAlpha = true;
@@ -586,75 +1095,121 @@ private:
         const GfxResult ready = Ready();
         if (GfxFailed(ready))
             return ready;
-        SDL_Texture* texture = nullptr;
-        if (useTexture) {
-            texture = static_cast<SdlD3DTexture*>(state.mTexture)->Prepare(state.mLinear);
-            if (texture == nullptr)
-                return GFX_ERR_SURFACE_LOST;
-            if (SDL_SetTextureBlendMode(texture, blend) != 0)
-                return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
-        } else if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0) {
-            return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+        SdlTexturePlace place;
+        if (useTexture && !static_cast<SdlD3DTexture*>(state.mTexture)->Prepare(place))
+            return GFX_ERR_SURFACE_LOST;
+        const D3DVertexTL* list = vertices;
+        const std::vector<int>* order = &indices;
+        // The texture's alpha weighs the source: where every texel is clear,
+        // blending leaves the target as it is.
+        if (useTexture && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD)) {
+            if (place.mClear)
+                return GFX_OK;
+            if (!place.mOpaque && CutQuadToTexels(vertices, indices, place, state.mLinear, mCut, mCutOrder)) {
+                if (mCut.empty())
+                    return GFX_OK;
+                list = mCut.data();
+                order = &mCutOrder;
+            }
         }
 
-        int highest = 0;
-        for (int index : indices)
-            highest = std::max(highest, index);
-        mSdlVertices.resize(static_cast<size_t>(highest) + 1);
-        for (int i = 0; i <= highest; ++i) {
-            const D3DVertexTL& v = vertices[i];
-            SDL_Vertex& out = mSdlVertices[static_cast<size_t>(i)];
+        mConverted.resize(order->size());
+        bool allOpaque = !useTexture || place.mOpaque;
+        for (size_t i = 0; i < order->size(); ++i) {
+            const D3DVertexTL& v = list[(*order)[i]];
+            SDL_Vertex& out = mConverted[i];
             out.position.x = v.mX + 0.5f;
             out.position.y = v.mY + 0.5f;
-            const uint32_t c = v.mDiffuse;
-            out.color.r = vertexColor ? static_cast<uint8_t>(c >> 16) : 255;
-            out.color.g = vertexColor ? static_cast<uint8_t>(c >> 8) : 255;
-            out.color.b = vertexColor ? static_cast<uint8_t>(c) : 255;
-            out.color.a = vertexAlpha ? static_cast<uint8_t>(c >> 24) : 255;
+            uint32_t c = v.mDiffuse;
+            if (!vertexColor)
+                c |= 0x00FFFFFFu;
+            if (!vertexAlpha)
+                c |= 0xFF000000u;
+            // A colour drawn as it is lands as the surface would keep it.
+            if (!useTexture)
+                c = mWidths.Keep(c);
+            out.color.r = static_cast<uint8_t>(c >> 16);
+            out.color.g = static_cast<uint8_t>(c >> 8);
+            out.color.b = static_cast<uint8_t>(c);
+            out.color.a = static_cast<uint8_t>(c >> 24);
+            allOpaque = allOpaque && out.color.a == 255;
             // Clamped addressing; a coordinate a hair outside 0..1 after
             // clipping stays on the edge texel.
-            out.tex_coord.x = std::clamp(v.mU, 0.0f, 1.0f);
-            out.tex_coord.y = std::clamp(v.mV, 0.0f, 1.0f);
+            out.tex_coord.x = place.mU0 + std::clamp(v.mU, 0.0f, 1.0f) * place.mUScale;
+            out.tex_coord.y = place.mV0 + std::clamp(v.mV, 0.0f, 1.0f) * place.mVScale;
         }
-        TargetBinding binding(mCore->mRenderer, mTargetTexture, state.mViewport);
-        if (!binding.IsBound())
-            return GFX_ERR_SURFACE_LOST;
-        // A plain list goes without indices (the software renderer maps
-        // indexed triangles slightly differently).
-        bool sequential = static_cast<int>(indices.size()) == highest + 1;
-        for (size_t i = 0; sequential && i < indices.size(); ++i)
-            sequential = indices[i] == static_cast<int>(i);
-        const int drawn = sequential
-            ? SDL_RenderGeometry(mCore->mRenderer, texture, mSdlVertices.data(), highest + 1, nullptr, 0)
-            : SDL_RenderGeometry(mCore->mRenderer, texture, mSdlVertices.data(), highest + 1, indices.data(),
-                static_cast<int>(indices.size()));
-        if (drawn != 0)
-            return GFX_E_FAIL;
+        // Blending an opaque source over the target leaves the source: the
+        // same pixels without reading the target.
+        if (allOpaque && blend == SDL_BLENDMODE_BLEND)
+            blend = SDL_BLENDMODE_NONE;
+
+        const SDL_Rect clip = ViewportRect(state.mViewport);
+        if (mInheritFrom) {
+            SDL_Rect quad;
+            SDL_Rect written;
+            if (blend == SDL_BLENDMODE_NONE && WholePixelQuad(mConverted.data(), mConverted.size(), quad)
+                && SDL_IntersectRect(&quad, &clip, &written))
+                Cover(written);
+            else
+                InheritNow();
+        }
+        const SDL_ScaleMode scale = state.mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (!mBatchOpen || mCore->mBatching != this || mBatchTexture != place.mTexture || mBatchBlend != blend
+            || !SameRect(mBatchClip, clip) || (place.mTexture != nullptr && mBatchScale != scale)) {
+            mCore->FlushBatch();
+            FlushBatch();
+            if (place.mTexture != nullptr) {
+                SDL_ScaleMode current = SDL_ScaleModeNearest;
+                SDL_GetTextureScaleMode(place.mTexture, &current);
+                if (current != scale) {
+                    // Draws made with this texture keep the filter they were
+                    // made with.
+                    SDL_RenderFlush(mCore->mRenderer);
+                    SDL_SetTextureScaleMode(place.mTexture, scale);
+                }
+                if (SDL_SetTextureBlendMode(place.mTexture, blend) != 0)
+                    return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+            } else if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0) {
+                return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+            }
+            mBatchOpen = true;
+            mBatchTexture = place.mTexture;
+            mBatchBlend = blend;
+            mBatchScale = scale;
+            mBatchClip = clip;
+            mCore->mBatching = this;
+        }
+        mBatch.insert(mBatch.end(), mConverted.begin(), mConverted.end());
         mTextureNewer = true;
+        // The software renderer draws pairs of triangles that make a
+        // rectangle as one: a primitive of an odd count goes alone, so that
+        // the pairs of the next one stay together.
+        if ((order->size() / 3) % 2 != 0)
+            FlushBatch();
         return GFX_OK;
     }
 
     GfxResult DoDrawLineStrip(const D3DVertexTL* vertices, int count, const D3DDrawState& state) override
     {
-        SDL_BlendMode blend;
-        SdlBlendMode(state, blend);
+        const SDL_BlendMode blend = SdlBlendMode(state);
         const GfxResult ready = Ready();
         if (GfxFailed(ready))
             return ready;
+        mCore->FlushBatch();
+        InheritNow();
+        if (!Bind(ViewportRect(state.mViewport)))
+            return GFX_ERR_SURFACE_LOST;
         if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0)
             return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
         // SDL's lines take pixel positions as they are (their centres are
         // added by the renderer).
-        std::vector<SDL_FPoint> points(static_cast<size_t>(count));
+        mPoints.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            points[static_cast<size_t>(i)] = { vertices[i].mX, vertices[i].mY };
-        const uint32_t c = vertices[0].mDiffuse;
-        TargetBinding binding(mCore->mRenderer, mTargetTexture, state.mViewport);
-        if (!binding.IsBound())
-            return GFX_ERR_SURFACE_LOST;
+            mPoints[static_cast<size_t>(i)] = { vertices[i].mX, vertices[i].mY };
+        const uint32_t c = mWidths.Keep(vertices[0].mDiffuse);
         SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
             static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24));
-        if (SDL_RenderDrawLinesF(mCore->mRenderer, points.data(), count) != 0)
+        if (SDL_RenderDrawLinesF(mCore->mRenderer, mPoints.data(), count) != 0)
             return GFX_E_FAIL;
         mTextureNewer = true;
         return GFX_OK;
@@ -669,28 +1224,64 @@ private:
     }
 
     std::shared_ptr<SdlD3DCore> mCore;
+    DDPixelFormat mTargetFormat;
+    // How the screen shows the target's values, and what the renderer keeps
+    // of a colour drawn into it beyond what it keeps itself.
+    SdlChannelWidths mShown;
+    SdlChannelWidths mWidths;
     SDL_Texture* mTargetTexture = nullptr;
+    // What the renderer answers for its target while the target texture is
+    // bound.
+    SDL_Texture* mBoundAs = nullptr;
     std::atomic<bool> mMemoryNewer { true };
     std::atomic<bool> mTextureNewer { false };
-    std::vector<SDL_Vertex> mSdlVertices;
-    std::vector<uint32_t> mReadPixels;
-    std::vector<uint32_t> mUploadPixels;
+    // The primitives held back: one texture, blend, filter and clip.
+    std::vector<SDL_Vertex> mBatch;
+    bool mBatchOpen = false;
+    SDL_Texture* mBatchTexture = nullptr;
+    SDL_BlendMode mBatchBlend = SDL_BLENDMODE_NONE;
+    SDL_ScaleMode mBatchScale = SDL_ScaleModeNearest;
+    SDL_Rect mBatchClip {};
+    std::vector<SDL_Vertex> mConverted;
+    std::vector<D3DVertexTL> mCut;
+    std::vector<int> mCutOrder;
+    std::vector<SDL_FPoint> mPoints;
+    std::vector<uint32_t> mScratch;
+    // The frame whose picture the target still takes pixels from, and which
+    // of its pixels were drawn over whole since.
+    std::shared_ptr<SdlD3DHeldFrame> mInheritFrom;
+    std::vector<uint8_t> mCovered;
+    int64_t mCoveredCount = 0;
 };
+
+void SdlD3DCore::FlushBatch()
+{
+    if (mBatching != nullptr)
+        mBatching->FlushBatch();
+}
 
 void SdlD3DCore::Lost()
 {
+    std::vector<std::shared_ptr<SdlD3DHeldFrame>> dropped;
     std::lock_guard<std::mutex> lock(mMutex);
     for (SdlD3DTexture* texture : mTextures)
         texture->Forget();
     for (SdlD3DDevice* device : mDevices)
-        device->Forget();
+        device->Forget(dropped);
     for (SdlD3DHeldFrame* frame : mHeldFrames)
         frame->Forget();
+    for (SdlD3DSurfaceCopy* copy : mSurfaceCopies)
+        copy->Forget();
     mPending.clear();
+    mPendingSlots.clear();
+    mAtlas.Forget();
+    mBatching = nullptr;
     mRenderer = nullptr;
     mScreen = nullptr;
     mDropHook = 0;
 }
+
+namespace {
 
 // What the renderer can do, as device caps.
 D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
@@ -716,6 +1307,21 @@ D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
     return caps;
 }
 
+// The renderer's own texture formats and sizes, into the core.
+void LearnRenderer(SdlD3DCore& core)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(core.mRenderer, &info) != 0)
+        return;
+    for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
+        core.mNative565 = core.mNative565 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB565;
+        core.mNative555 = core.mNative555 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB555;
+    }
+    const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : kAtlasSide,
+        info.max_texture_height > 0 ? info.max_texture_height : kAtlasSide);
+    core.mAtlasSide = largest >= kAtlasSide ? kAtlasSide : 0;
+}
+
 class SdlD3DDriver : public D3DDriver {
 public:
     explicit SdlD3DDriver(DDDevice* display)
@@ -738,6 +1344,7 @@ public:
             mCore = std::make_shared<SdlD3DCore>();
             mCore->mScreen = screen;
             mCore->mRenderer = renderer;
+            LearnRenderer(*mCore);
             std::weak_ptr<SdlD3DCore> weak = mCore;
             mCore->mDropHook = screen->AddRendererDropHook([weak]() {
                 if (auto core = weak.lock())
@@ -767,11 +1374,6 @@ public:
 };
 
 } // namespace
-
-int GetSdlD3DReadBacks()
-{
-    return gReadBacks.load();
-}
 
 D3DSystem& GetSystemD3DSystem()
 {

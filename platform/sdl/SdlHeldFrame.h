@@ -19,5 +19,8 @@ public:
 // How many times the 3D devices read their pixels back from the renderer
 // into memory, over the whole run (for tests).
 int GetSdlD3DReadBacks();
+// How many times a 3D device put a whole surface's memory into the
+// renderer, over the whole run (for tests).
+int GetSdlD3DWholeUploads();
 
 } // namespace Kolvi

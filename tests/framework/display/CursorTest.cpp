@@ -1,3 +1,4 @@
+#include "D3DTestSupport.h"
 #include "DisplayTestSupport.h"
 
 #include "framework/display/DDImage.h"
@@ -31,6 +32,18 @@ bool CursorOpaque(int cx, int cy)
     return !(cornerX && cornerY);
 }
 
+std::unique_ptr<DDImage> MakeCursor(DDInterface* display)
+{
+    auto cursor = std::make_unique<DDImage>(display);
+    std::vector<uint32_t> pixels(16 * 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            pixels[static_cast<size_t>(y) * 16 + x] = CursorOpaque(x, y) ? 0xFF000000u | kCursorColor : 0;
+    }
+    cursor->SetBits(pixels.data(), 16, 16);
+    return cursor;
+}
+
 class CursorTest : public DisplayTest {
 protected:
     std::unique_ptr<DDImage> mCursor;
@@ -38,13 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(InitDisplay(true), DDInterface::RESULT_OK);
-        mCursor = std::make_unique<DDImage>(mDisplay.get());
-        std::vector<uint32_t> pixels(16 * 16);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x)
-                pixels[static_cast<size_t>(y) * 16 + x] = CursorOpaque(x, y) ? 0xFF000000u | kCursorColor : 0;
-        }
-        mCursor->SetBits(pixels.data(), 16, 16);
+        mCursor = MakeCursor(mDisplay.get());
         PaintSurface(mDisplay->mPrimarySurface, Background);
     }
     void TearDown() override
@@ -215,4 +222,65 @@ TEST_F(CursorTest, ACursorMovedAcrossTheScreensEdgeLeavesNoCopyBehind)
     EXPECT_EQ(CheckOneCursor(mDisplay->mDrawSurface, DrawnFrame, 0, 0, false), "");
     const std::vector<uint32_t> after = KolviTest::SurfacePixels(mDisplay->mPrimarySurface);
     EXPECT_EQ(after[static_cast<size_t>(767) * 1024 + 1023] & 0xFFFFFF, DrawnFrame(723, 567));
+}
+
+namespace {
+
+// The display with a 3D device: frames stay in the device, so the screen
+// draws the cursor over them.
+class Cursor3DTest : public KolviTest::D3DTest {
+protected:
+    std::unique_ptr<DDImage> mCursor;
+
+    void SetUp() override
+    {
+        Init3D();
+        mCursor = MakeCursor(mDisplay.get());
+        PaintSurface(mDisplay->mDrawSurface, DrawnFrame);
+    }
+    void TearDown() override
+    {
+        mDisplay->SetCursorImage(nullptr);
+        mCursor.reset();
+    }
+
+    uint32_t Shown(int x, int y)
+    {
+        return Screen()->GetPixels()[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF;
+    }
+};
+
+} // namespace
+
+TEST_F(Cursor3DTest, TheScreenDrawsTheCursorOverTheFrameAndNoSurfaceCarriesIt)
+{
+    mDisplay->SetCursorImage(mCursor.get());
+    mDisplay->SetLatestCursorPos(200, 150);
+    ASSERT_TRUE(mDisplay->Redraw(nullptr));
+    // The image's top-left pixel at (200 - 32 + 24, 150 - 32 + 24); its
+    // corner pixels are clear.
+    EXPECT_EQ(Shown(193, 143), kCursorColor);
+    EXPECT_EQ(Shown(192, 142), DrawnFrame(192, 142));
+    EXPECT_EQ(Shown(207, 157), DrawnFrame(207, 157));
+    const std::vector<uint32_t> draw = KolviTest::SurfacePixels(mDisplay->mDrawSurface);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x)
+            ASSERT_EQ(draw[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF, DrawnFrame(x, y)) << x << "," << y;
+    }
+    EXPECT_FALSE(mDisplay->mCursorOnScreen);
+
+    // A move from the cursor thread shows the frame again with the cursor
+    // at its new place.
+    const int presents = Screen()->GetPresentCount();
+    mDisplay->SetCursorPos(240, 150);
+    EXPECT_EQ(Screen()->GetPresentCount(), presents + 1);
+    EXPECT_EQ(Shown(200, 150), DrawnFrame(200, 150));
+    EXPECT_EQ(Shown(240, 150), kCursorColor);
+    const std::vector<uint32_t> primary = KolviTest::SurfacePixels(mDisplay->mPrimarySurface);
+    EXPECT_EQ(primary[static_cast<size_t>(150) * 800 + 240] & 0xFFFFFF, DrawnFrame(240, 150));
+
+    // Without an image the screen shows the frame alone.
+    mDisplay->SetCursorImage(nullptr);
+    ASSERT_TRUE(mDisplay->Redraw(nullptr));
+    EXPECT_EQ(Shown(240, 150), DrawnFrame(240, 150));
 }

@@ -1,6 +1,8 @@
 #include "D3DTestSupport.h"
 
 #include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/geometry/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/gfx/D3DDevice.h"
 
@@ -114,6 +116,28 @@ TEST_F(D3DTextureTest, PixelChangeUploadsAgainWithoutNewTextures)
     EXPECT_EQ(mFake.GetTexturesMade(), made);
     EXPECT_EQ(FirstTexel(image->mD3DData->mTiles[0].mTexture), 0x07E0u);
     EXPECT_EQ(image->mD3DData->mBitsChangedCount, image->mChangeCount);
+}
+
+// Drawing on a display image's surface changes its pixels as much as
+// drawing in memory does: its texture is made again from the surface.
+TEST_F(D3DTextureTest, DrawingOnTheSurfaceUploadsTheTextureAgain)
+{
+    Init3D();
+    DDImage image(mDisplay.get());
+    std::vector<uint32_t> red(16 * 16, 0xFFFF0000);
+    image.SetBits(red.data(), 16, 16);
+    ASSERT_TRUE(D3D().CreateImageTexture(&image));
+    EXPECT_EQ(FirstTexel(image.mD3DData->mTiles[0].mTexture), 0xF800u);
+    // A matrix blit lands on the surface whatever 3D does.
+    auto green = MakeImage(16, 16, 0xFF00FF00);
+    Matrix3 identity;
+    image.BlitMatrix(
+        green.get(), 8, 8, identity, Rect(0, 0, 16, 16), Color::White, 0, Rect(0, 0, 16, 16), false);
+    ASSERT_NE(image.mSurface, nullptr);
+    ASSERT_TRUE(D3D().CreateImageTexture(&image));
+    EXPECT_EQ(FirstTexel(image.mD3DData->mTiles[0].mTexture), 0x07E0u);
+    // The display's test host does not drop textures of images that go.
+    D3D().Remove3DData(&image);
 }
 
 TEST_F(D3DTextureTest, SizeOrFlagChangeMakesNewTextures)

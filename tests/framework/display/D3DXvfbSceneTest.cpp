@@ -30,7 +30,8 @@
 // card and leaves 3D off; switched on as a player would, 3D draws a scene of
 // rotated sprites; the same scene drawn in memory by the software path is the
 // reference. A second start takes the verdict from the settings and keeps
-// the player's choice. The test runs this program again
+// the player's choice, and a third one shows the scene with 3D on on a
+// 16-bit desktop. The test runs this program again
 // on a virtual X server of its own in a helper mode; it is skipped where Xvfb
 // is missing.
 
@@ -176,10 +177,9 @@ int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<
     return 0;
 }
 
-// A frame with the software cursor: saving what lies under it reads the
-// target back, and that frame goes through memory with the cursor on the
-// window (the draw surface keeps no cursor). The next frame without it is
-// texture to texture again.
+// A frame with the software cursor: the window draws the cursor over the
+// frame, texture to texture, without a read-back, and the draw surface keeps
+// no cursor. The next frame without it is texture to texture too.
 int ShowTheCursor(
     ImageHost* host, DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
 {
@@ -198,8 +198,8 @@ int ShowTheCursor(
     display->SetCursorImage(nullptr);
     if (!drawn)
         return Fail("the cursor frame was not presented");
-    if (GetSdlD3DReadBacks() != readBacks + 1)
-        return Fail("the cursor frame did not read the target back once");
+    if (GetSdlD3DReadBacks() != readBacks)
+        return Fail("the cursor frame was read back to be shown");
     std::vector<uint32_t> shown;
     int width = 0;
     int height = 0;
@@ -226,27 +226,52 @@ int ShowTheCursor(
     return 0;
 }
 
+// A program's application, window and display, started windowed with 3D as
+// asked; a non-zero code when they cannot be made.
+struct Program {
+    std::unique_ptr<KolviTest::TestDisplayHost> mApp;
+    std::unique_ptr<DDInterface> mDisplay;
+
+    int Start(bool with3D)
+    {
+        mApp = std::make_unique<KolviTest::TestDisplayHost>();
+        mApp->mWidth = kWidth;
+        mApp->mHeight = kHeight;
+        mApp->mRegistryKey = "Kolvi Xvfb Scene";
+        mApp->mAutoEnable3D = true;
+        WindowDesc desc;
+        desc.mWidth = kWidth;
+        desc.mHeight = kHeight;
+        mApp->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
+        if (!mApp->mHWnd)
+            return Fail("no window");
+        mDisplay = std::make_unique<DDInterface>(mApp.get());
+        mApp->mDDInterface = mDisplay.get();
+        mDisplay->Set3D(with3D);
+        if (mDisplay->Init(mApp->mHWnd.get(), true) != DDInterface::RESULT_OK)
+            return Fail(("display: " + mDisplay->mErrorString).c_str());
+        return 0;
+    }
+};
+
+std::vector<std::unique_ptr<MemoryImage>> MakeSprites(ImageHost* host)
+{
+    std::vector<std::unique_ptr<MemoryImage>> sprites;
+    for (int i = 0; i < 7; ++i)
+        sprites.push_back(MakeSprite(host, i));
+    return sprites;
+}
+
 // One start of a program: an application, its window and display; the first
 // start tests the card and draws the scene, the second finds the verdict.
 int RunStart(int start)
 {
-    auto app = std::make_unique<KolviTest::TestDisplayHost>();
-    app->mWidth = kWidth;
-    app->mHeight = kHeight;
-    app->mRegistryKey = "Kolvi Xvfb Scene";
-    app->mAutoEnable3D = true;
-    WindowDesc desc;
-    desc.mWidth = kWidth;
-    desc.mHeight = kHeight;
-    app->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
-    if (!app->mHWnd)
-        return Fail("no window");
-    auto display = std::make_unique<DDInterface>(app.get());
-    app->mDDInterface = display.get();
+    Program program;
     // The second start comes with the stored choice of 3D on.
-    display->Set3D(start > 0);
-    if (display->Init(app->mHWnd.get(), true) != DDInterface::RESULT_OK)
-        return Fail(("display: " + display->mErrorString).c_str());
+    if (const int code = program.Start(start > 0); code != 0)
+        return code;
+    KolviTest::TestDisplayHost* app = program.mApp.get();
+    DDInterface* display = program.mDisplay.get();
     if (display->mD3DTester == nullptr)
         return Fail("no 3D test ran");
     std::fprintf(stderr, "start %d: failure \"%s\", warning \"%s\", fresh %d\n", start,
@@ -269,9 +294,7 @@ int RunStart(int start)
     if (start > 0)
         return 0;
 
-    std::vector<std::unique_ptr<MemoryImage>> sprites;
-    for (int i = 0; i < 7; ++i)
-        sprites.push_back(MakeSprite(app.get(), i));
+    std::vector<std::unique_ptr<MemoryImage>> sprites = MakeSprites(app);
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
     if (!gD3DErrorText.empty())
         return Fail(("3D failure: " + gD3DErrorText).c_str());
@@ -285,21 +308,81 @@ int RunStart(int start)
     DrawScene(&reference, sprites, 15.5f);
     int code = CompareScenes(accelerated, reference.GetBits());
     if (code == 0)
-        code = ShowWithoutReadBack(display.get(), sprites);
+        code = ShowWithoutReadBack(display, sprites);
     if (code == 0)
-        code = ShowTheCursor(app.get(), display.get(), sprites);
+        code = ShowTheCursor(app, display, sprites);
     sprites.clear();
     return code;
 }
 
+// A start on a 16-bit desktop (565): the renderer keeps the target in 8
+// bits, and the window must still show the frame, texture to texture; its
+// values are the draw surface's as SDL widens them (one step of a 5- or
+// 6-bit channel apart at most from how the memory widens them).
+int RunSixteenBit()
+{
+    Program program;
+    // The player's choice of 3D, as stored.
+    if (const int code = program.Start(true); code != 0)
+        return code;
+    KolviTest::TestDisplayHost* app = program.mApp.get();
+    DDInterface* display = program.mDisplay.get();
+    if (!display->mIs3D || display->mDrawSurface->GetFormat().mBitCount != 16)
+        return Fail("no 16-bit 3D display");
+    std::vector<std::unique_ptr<MemoryImage>> sprites = MakeSprites(app);
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawScene(display->GetScreenImage(), sprites, 16.0f);
+        const int readBacks = GetSdlD3DReadBacks();
+        if (!display->Redraw(nullptr))
+            return Fail("the 16-bit frame was not presented");
+        if (GetSdlD3DReadBacks() != readBacks)
+            return Fail("the 16-bit frame was read back to be shown");
+    }
+    std::vector<uint32_t> shown;
+    int width = 0;
+    int height = 0;
+    if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
+        return Fail("the 16-bit window could not be read");
+    DDSurface* draw = display->mDrawSurface;
+    DDSurfaceDesc locked;
+    if (draw->Lock(nullptr, locked, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY) != GFX_OK)
+        return Fail("the 16-bit draw surface could not be read");
+    DDFrame memory;
+    memory.mPixels = static_cast<const uint8_t*>(locked.mSurface);
+    memory.mPitch = locked.mPitch;
+    memory.mWidth = locked.mWidth;
+    memory.mHeight = locked.mHeight;
+    memory.mFormat = locked.mPixelFormat;
+    std::vector<uint32_t> frame;
+    DDFrameToArgb(memory, frame);
+    draw->Unlock(nullptr);
+    int worst = 0;
+    for (size_t i = 0; i < shown.size() && i < frame.size(); ++i)
+        worst = std::max(worst, PixelDifference(shown[i], frame[i]));
+    std::fprintf(stderr, "16-bit: window and draw surface differ by %d at most\n", worst);
+    if (worst > 8)
+        return Fail("the 16-bit window does not show the frame");
+    return 0;
+}
+
 int RunHelper()
 {
-    std::unique_ptr<Platform> platform = CreateSystemPlatform();
-    InstallPlatform(platform.get());
-    int code = platform->GetWindows().StartVideo() ? 0 : Fail("no video");
-    for (int start = 0; code == 0 && start < 2; ++start)
-        code = RunStart(start);
-    InstallPlatform(nullptr);
+    int code = 0;
+    {
+        std::unique_ptr<Platform> platform = CreateSystemPlatform();
+        InstallPlatform(platform.get());
+        code = platform->GetWindows().StartVideo() ? 0 : Fail("no video");
+        for (int start = 0; code == 0 && start < 2; ++start)
+            code = RunStart(start);
+        InstallPlatform(nullptr);
+    }
+    if (code == 0) {
+        setenv("KOLVI_DISPLAY_FORMAT", "565", 1);
+        std::unique_ptr<Platform> platform = CreateSystemPlatform();
+        InstallPlatform(platform.get());
+        code = platform->GetWindows().StartVideo() ? RunSixteenBit() : Fail("no video for 16 bits");
+        InstallPlatform(nullptr);
+    }
     return code;
 }
 

@@ -156,6 +156,64 @@ TEST_F(SdlD3DTest, BlendAndAddAreDrawnAndOneOneIsRefusedOnTheSoftwareRenderer)
     }
 }
 
+// Texels that are all clear blend nothing in: a blit of a texture with a
+// clear border is drawn over the pixels that can change only, a texture
+// with nothing but clear texels not at all, and the picture is the same.
+TEST_F(SdlD3DTest, ClearTexelsAroundAPictureChangeNothing)
+{
+    auto block = [](int x, int y) { return x >= 6 && x < 10 && y >= 5 && y < 9 ? 0xFFFF0000u : 0x0000FF00u; };
+    // Two pictures far apart in rows and columns: bands of rows are cut
+    // each to their own columns.
+    auto sparse = [](int x, int y) {
+        const bool a = x >= 2 && x < 6 && y >= 1 && y < 3;
+        const bool b = x >= 20 && x < 30 && y >= 20 && y < 28;
+        return a || b ? 0xFFFF0000u : 0x00FFFF00u;
+    };
+    Held<D3DTexture> framed;
+    framed.mObject = MakeTexture(16, 16, block);
+    Held<D3DTexture> clear;
+    clear.mObject = MakeTexture(16, 16, [](int, int) { return 0x00FFFFFFu; });
+    Held<D3DTexture> spread;
+    spread.mObject = MakeTexture(32, 32, sparse);
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF0000FF, 1, 0), GFX_OK);
+    ASSERT_EQ(mDevice->SetTexture(0, framed.Get()), GFX_OK);
+    // Quads as lists split from top left to bottom right (see above), plain,
+    // mirrored and added.
+    auto quad = [&](float x, float y, float u0, float u1, float side) {
+        const uint32_t c = 0xFFFFFFFF;
+        const float e = side - 0.5f;
+        const D3DVertexTL list[6]
+            = { V(x - 0.5f, y - 0.5f, c, u0, 0), V(x - 0.5f, y + e, c, u0, 1), V(x + e, y + e, c, u1, 1),
+                  V(x - 0.5f, y - 0.5f, c, u0, 0), V(x + e, y + e, c, u1, 1), V(x + e, y - 0.5f, c, u1, 0) };
+        return mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_LIST, VERTEX_FORMAT_TL, list, 6, 0);
+    };
+    ASSERT_EQ(quad(10, 10, 0, 1, 16), GFX_OK);
+    ASSERT_EQ(quad(40, 10, 1, 0, 16), GFX_OK);
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_ONE);
+    ASSERT_EQ(quad(10, 40, 0, 1, 16), GFX_OK);
+    ASSERT_EQ(mDevice->SetTexture(0, clear.Get()), GFX_OK);
+    ASSERT_EQ(quad(0, 0, 0, 1, 16), GFX_OK);
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_INV_SRC_ALPHA);
+    ASSERT_EQ(mDevice->SetTexture(0, spread.Get()), GFX_OK);
+    ASSERT_EQ(quad(30, 26, 0, 1, 32), GFX_OK);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uint32_t expected = 0x0000FF;
+            if (x >= 16 && x < 20 && y >= 15 && y < 19)
+                expected = 0xFF0000;
+            if (x >= 46 && x < 50 && y >= 15 && y < 19)
+                expected = 0xFF0000;
+            if (x >= 16 && x < 20 && y >= 45 && y < 49)
+                expected = 0xFF00FF;
+            if (x >= 30 && y >= 26 && x < 62 && y < 58 && (sparse(x - 30, y - 26) >> 24) != 0)
+                expected = 0xFF0000;
+            ASSERT_EQ(ReadPixel(mTarget.Get(), x, y) & 0xFFFFFF, expected) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(SdlD3DTest, MemoryWritesAndPrimitivesLandInTheirOrder)
 {
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);

@@ -5,6 +5,8 @@
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
 
+#include <algorithm>
+
 using namespace Kolvi;
 using KolviTest::Held;
 using KolviTest::PaintSurface;
@@ -107,17 +109,23 @@ protected:
         mDevice->SetTexture(0, nullptr);
     }
 
-    // Clears the target and fills the box [x0, x1) x [y0, y1) with color.
-    void DrawFrame(uint32_t background, int x0, int y0, int x1, int y1, uint32_t color)
+    // Fills the box [x0, x1) x [y0, y1) with color, in a scene.
+    void FillBox(int x0, int y0, int x1, int y1, uint32_t color)
     {
-        ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
-        ASSERT_EQ(mDevice->Clear(background, 1, 0), GFX_OK);
         const float l = static_cast<float>(x0) - 0.5f;
         const float t = static_cast<float>(y0) - 0.5f;
         const float r = static_cast<float>(x1) - 0.5f;
         const float b = static_cast<float>(y1) - 0.5f;
         const D3DVertexTL strip[4] = { V(l, t, color), V(l, b, color), V(r, t, color), V(r, b, color) };
         ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0), GFX_OK);
+    }
+
+    // Clears the target and fills the box [x0, x1) x [y0, y1) with color.
+    void DrawFrame(uint32_t background, int x0, int y0, int x1, int y1, uint32_t color)
+    {
+        ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+        ASSERT_EQ(mDevice->Clear(background, 1, 0), GFX_OK);
+        FillBox(x0, y0, x1, y1, color);
         ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     }
 
@@ -200,12 +208,19 @@ TEST_P(SdlHeldFrameTest, AMemoryWriteAfterAPresentAppearsInTheNextFrame)
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
     const int readBacks = GetSdlD3DReadBacks();
-    // A software fill into the target: the target comes back first (the
-    // fill keeps the box's other pixels), then the next primitive sees it.
-    DDBltFx fx;
-    fx.mFillColor = 0x00FF00;
-    const DDRect fill { 10, 20, 30, 36 };
-    ASSERT_EQ(mDraw->Blt(&fill, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
+    const int uploads = GetSdlD3DWholeUploads();
+    // A software write into the target's memory: the target comes back
+    // first (the write keeps the box's other pixels), then the next
+    // primitive sees it.
+    DDSurfaceDesc desc;
+    ASSERT_EQ(mDraw->Lock(nullptr, desc, SURFACE_LOCK_WAIT), GFX_OK);
+    for (int y = 20; y < 36; ++y) {
+        for (int x = 10; x < 30; ++x) {
+            const uint32_t green = 0x00FF00;
+            std::memcpy(static_cast<uint8_t*>(desc.mSurface) + y * desc.mPitch + x * 4, &green, 4);
+        }
+    }
+    ASSERT_EQ(mDraw->Unlock(nullptr), GFX_OK);
     EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
     const D3DVertexTL strip[4] = { V(31.5f, 1.5f, 0xFFFFFF00), V(31.5f, 3.5f, 0xFFFFFF00),
@@ -214,6 +229,7 @@ TEST_P(SdlHeldFrameTest, AMemoryWriteAfterAPresentAppearsInTheNextFrame)
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
     EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(GetSdlD3DWholeUploads(), uploads + 1);
     ExpectShown([](int x, int y) {
         if (x >= 32 && x < 34 && y >= 2 && y < 4)
             return 0xFFFF00u;
@@ -223,10 +239,70 @@ TEST_P(SdlHeldFrameTest, AMemoryWriteAfterAPresentAppearsInTheNextFrame)
     });
 }
 
-// The software cursor of the windowed display: saved from the target, drawn
-// into it and the frame sent on; the read-back the save costs makes this
-// frame take the memory path, and the cursor is on the screen.
-TEST_P(SdlHeldFrameTest, AFrameWithASoftwareCursorGoesThroughMemory)
+// A frame need not draw every pixel: what it leaves keeps the picture before
+// it, whether it starts by drawing opaque rectangles over part of the target
+// or draws over the target's pixels at once.
+TEST_P(SdlHeldFrameTest, AFrameDrawnInPartsKeepsThePictureBeforeIt)
+{
+    DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
+    ASSERT_EQ(Present(), GFX_OK);
+    const Presentation& p = GetParam();
+    const int half = p.mDrawWidth / 2;
+    // An opaque rectangle over the left half, then an added blue that reads
+    // the target under it.
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 0);
+    FillBox(0, 0, half, p.mDrawHeight, 0xFF00FF00);
+    mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 1);
+    mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_SRC_ALPHA);
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_ONE);
+    FillBox(half - 4, 8, half + 12, 20, 0xFF000040);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    ASSERT_EQ(Present(), GFX_OK);
+    auto second = [&](int x, int y) {
+        uint32_t pixel = x < half ? 0x00FF00u : Box(x, y);
+        if (x >= half - 4 && x < half + 12 && y >= 8 && y < 20)
+            pixel = (pixel & 0xFFFF00u) | std::min<uint32_t>((pixel & 0xFF) + 0x40, 0xFF);
+        return pixel;
+    };
+    ExpectShown(second);
+    // Nothing drawn: the same picture again.
+    ASSERT_EQ(Present(), GFX_OK);
+    ExpectShown(second);
+    // Opaque rectangles over all of it, in two parts, and a line.
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 0);
+    FillBox(0, 0, p.mDrawWidth, 10, 0xFF808080);
+    FillBox(0, 10, p.mDrawWidth, p.mDrawHeight, 0xFF404040);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    ASSERT_EQ(Present(), GFX_OK);
+    ExpectShown([](int, int y) { return y < 10 ? 0x808080u : 0x404040u; });
+    EXPECT_EQ(ReadPixel(mDraw.Get(), 3, 12) & 0xFFFFFF, 0x404040u);
+}
+
+// A colour fill of the target is made by the renderer: the target is
+// neither read back nor taken up again.
+TEST_P(SdlHeldFrameTest, AFillOfTheTargetStaysInTheRenderer)
+{
+    DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
+    ASSERT_EQ(Present(), GFX_OK);
+    DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
+    const int readBacks = GetSdlD3DReadBacks();
+    const int uploads = GetSdlD3DWholeUploads();
+    DDBltFx fx;
+    fx.mFillColor = 0x00FF00;
+    const DDRect fill { 10, 20, 30, 36 };
+    ASSERT_EQ(mDraw->Blt(&fill, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
+    ASSERT_EQ(Present(), GFX_OK);
+    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    EXPECT_EQ(GetSdlD3DWholeUploads(), uploads);
+    ExpectShown([](int x, int y) { return x >= 10 && x < 30 && y >= 20 && y < 36 ? 0x00FF00u : Box(x, y); });
+}
+
+// A cursor saved from the target, drawn into it and the frame sent on: the
+// save costs a read-back; the blits onto the target stay in the renderer and
+// the frame goes texture to texture, with the cursor on the screen.
+TEST_P(SdlHeldFrameTest, ACursorSavedFromTheTargetCostsOneReadBack)
 {
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
@@ -303,9 +379,9 @@ TEST_P(SdlHeldFrameTest, ALostRendererGivesLostSurfacesNotACrash)
 INSTANTIATE_TEST_SUITE_P(Presentations, SdlHeldFrameTest, ::testing::ValuesIn(kPresentations),
     [](const ::testing::TestParamInfo<Presentation>& info) { return std::string(info.param.mName); });
 
-// A 16-bit frame cannot be shown from the device's 8-bit channels as the
-// memory would show it: it is read back and shown through memory.
-TEST(SdlHeldFrame, SixteenBitFramesGoThroughMemory)
+// A 16-bit frame is drawn into a target of the display's own format and
+// shown from it, texture to texture, with the values the memory would have.
+TEST(SdlHeldFrame, SixteenBitFramesAreShownWithoutAReadBack)
 {
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     WindowSystem& windows = platform->GetWindows();
@@ -347,7 +423,7 @@ TEST(SdlHeldFrame, SixteenBitFramesGoThroughMemory)
     DDBltFx fx;
     ASSERT_EQ(back->Blt(nullptr, draw.Get(), nullptr, BLIT_WAIT, &fx), GFX_OK);
     ASSERT_EQ(primary->Flip(nullptr, FLIP_WAIT), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
@@ -356,4 +432,8 @@ TEST(SdlHeldFrame, SixteenBitFramesGoThroughMemory)
     // 0x123456 in 565 and widened again.
     EXPECT_EQ(pixels[0], 0xFF103452u);
     EXPECT_EQ(pixels.back(), 0xFF103452u);
+    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    // The shown surface's memory gets the same value when it is locked.
+    EXPECT_EQ(ReadPixel(primary.Get(), 5, 7) & 0xFFFF, 2u << 11 | 13u << 5 | 10u);
+    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
 }
