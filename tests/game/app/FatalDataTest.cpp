@@ -1,9 +1,14 @@
 #include "support/game/GameAppTestSupport.h"
 
+#include "ProgramRun.h"
+
 #include "game/app/RunGame.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,3 +86,94 @@ INSTANTIATE_TEST_SUITE_P(Pictures, FatalData,
     [](const ::testing::TestParamInfo<BrokenFile>& info) {
         return std::string(info.param.mGarbage ? "Unreadable" : "Missing") + std::to_string(info.index);
     });
+
+// The built program run on a copy of its folder with one data file broken:
+// the fatal error is said once, the program ends with status 1, and the end
+// is no crash (no report, no crash window's status).
+
+namespace {
+
+namespace fs = std::filesystem;
+using KolviTest::ProgramRun;
+
+// Only a program that hangs gets near it.
+constexpr int kFatalSeconds = 60;
+
+struct FatalFile {
+    const char* mName; // of the test case
+    const char* mFile; // below the program's folder
+    const char* mBytes; // written in its place; null: removed
+    const char* mSays; // part of the one fatal line on stderr
+};
+
+void PrintTo(const FatalFile& file, std::ostream* out)
+{
+    *out << file.mName;
+}
+
+const FatalFile kFatalFiles[] = {
+    { "ManifestMissing", "data/data.xml", nullptr, "FATAL ERROR: Resource file not found: data/data.xml" },
+    { "ManifestDamaged", "data/data.xml", "<?xml version=\"1.0\"?>\n<ResourceManifest>\n  <Resources id=",
+        "FATAL ERROR: " },
+    { "LoadingGroupSoundMissing", "data/sound/start_game.ogg", nullptr, "FATAL ERROR: " },
+    { "MainDataFileDamaged", "data/vorns.ddm", "VORN\x01", "FATAL ERROR: Cannot read the main data file" },
+    { "GameLayoutMissing", "data/game.ddi", nullptr, "FATAL ERROR: Cannot read the layout table" },
+    { "GameFontMissing", "data/fonts/general", nullptr, "FATAL ERROR: " },
+    { "StagePictureMissing", "data/images/layer/stage0/layer0.png", nullptr,
+        "FATAL ERROR: data/images/layer/stage0/layer0" },
+};
+
+// The program (a copy: it finds its folder through its own file) beside a
+// data tree of links to the built one, in real folders, so that one file
+// can be changed.
+void MirrorProgramFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to / "data");
+    fs::copy_file(from / "vorns", to / "vorns");
+    for (auto it = fs::recursive_directory_iterator(from / "data"); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory())
+            fs::create_directories(target);
+        else
+            fs::create_symlink(it->path(), target);
+    }
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class FatalProgram : public ::testing::TestWithParam<FatalFile> { };
+
+} // namespace
+
+TEST_P(FatalProgram, SaysTheErrorOnceAndEndsWithStatusOneWithoutACrash)
+{
+    const FatalFile& broken = GetParam();
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    MirrorProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    const fs::path file = folder / broken.mFile;
+    ASSERT_TRUE(fs::is_symlink(file)) << file;
+    fs::remove(file);
+    if (broken.mBytes != nullptr)
+        std::ofstream(file, std::ios::binary) << broken.mBytes;
+
+    const std::vector<std::string> environment { "XDG_CONFIG_HOME=" + dir.File("config"),
+        "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+        "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" };
+    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(kFatalSeconds), 1) << run.Stderr();
+    const std::string said = run.Stderr();
+    EXPECT_EQ(CountOf(said, "FATAL ERROR"), 1u) << said;
+    EXPECT_NE(said.find(broken.mSays), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(folder / "crash.txt")) << KolviTest::ReadFileBytes((folder / "crash.txt").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, FatalProgram, ::testing::ValuesIn(kFatalFiles),
+    [](const ::testing::TestParamInfo<FatalFile>& info) { return std::string(info.param.mName); });
