@@ -20,10 +20,12 @@ public:
     SystemPlatform()
     {
         mClock = std::make_unique<PosixClock>();
-        mWindows = std::make_unique<SdlWindowSystem>(*mClock);
+        auto windows = std::make_unique<SdlWindowSystem>(*mClock);
+        SdlWindowSystem* sdlWindows = windows.get();
+        mWindows = std::move(windows);
         mSettings = std::make_unique<FileSettingsStore>();
         mClipboard = std::make_unique<SdlClipboard>();
-        mMessageBoxes = std::make_unique<SdlMessageBoxes>();
+        mMessageBoxes = std::make_unique<SdlMessageBoxes>(sdlWindows);
         mToolWindows = std::make_unique<SdlToolWindows>();
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();

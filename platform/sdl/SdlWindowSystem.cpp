@@ -2,7 +2,7 @@
 
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
-#include "platform/posix/HangupSignal.h"
+#include "platform/posix/TerminationSignals.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,6 +246,9 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The click that activates the window also counts, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Termination requests are watched here, not by SDL: a message box that
+    // is up must see them too, whichever thread shows it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     mEventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
     if (mEventsStarted) {
         const uint32_t first = SDL_RegisterEvents(2);
@@ -255,14 +258,13 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
         }
     }
     mState.mTimerEventType = mTimerEventType;
-    // SDL turns a termination request into a quit event; a hangup is taken
-    // the same way by the pump.
-    WatchHangup();
+    // The pump turns a termination request into a quit event.
+    WatchTermination();
 }
 
 SdlWindowSystem::~SdlWindowSystem()
 {
-    UnwatchHangup();
+    UnwatchTermination();
     for (auto& entry : mTimers) {
         if (entry.second->mTimer != 0)
             SDL_RemoveTimer(entry.second->mTimer);
@@ -358,6 +360,18 @@ void SdlWindowSystem::ChooseMainWindow()
         mState.mMainWindow = 0;
 }
 
+void* SdlWindowSystem::GetMainNativeWindow()
+{
+    WindowId main = 0;
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        if (!mSdlWindows.empty())
+            main = *mSdlWindows.rbegin();
+    }
+    SDL_Window* window = main != 0 ? SDL_GetWindowFromID(main) : nullptr;
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0 ? window : nullptr;
+}
+
 void SdlWindowSystem::ForgetWindow(WindowId window)
 {
     std::vector<uint32_t> ids;
@@ -446,9 +460,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
         mPending.push_back(message);
 }
 
-void SdlWindowSystem::TranslateHangup()
+void SdlWindowSystem::TranslateTermination()
 {
-    if (!TakeHangup())
+    if (!TakeTermination())
         return;
     SDL_Event quit {};
     quit.type = SDL_QUIT;
@@ -458,7 +472,7 @@ void SdlWindowSystem::TranslateHangup()
 bool SdlWindowSystem::PeekMessage(Message& out)
 {
     RunPumpHooks();
-    TranslateHangup();
+    TranslateTermination();
     for (;;) {
         if (!mPending.empty()) {
             out = mPending.front();

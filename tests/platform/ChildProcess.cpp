@@ -5,6 +5,7 @@
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include <csignal>
@@ -71,13 +72,15 @@ int ReadDword(const std::vector<std::string>& args)
     return number < 200 ? static_cast<int>(number) : 205;
 }
 
-// Sends itself a hangup while its window system runs: the main window must
-// get WM_CLOSE, as for a termination request, and the process live on. With
-// the hangup ignored beforehand nothing arrives. Exits 0 when it went so.
-int Hangup(bool ignored)
+// Sends itself a termination signal (a hangup, a termination request, an
+// interrupt) while its window system runs: the main window must get one
+// WM_CLOSE, the request stay known (boxes read it) and the process live on.
+// With the signal ignored beforehand nothing arrives. Exits 0 when it went
+// so.
+int Terminate(int signalNumber, bool ignored)
 {
     if (ignored)
-        signal(SIGHUP, SIG_IGN);
+        signal(signalNumber, SIG_IGN);
     Kolvi::PosixClock clock;
     Kolvi::SdlWindowSystem windows(clock);
     Kolvi::WindowDesc desc;
@@ -86,7 +89,9 @@ int Hangup(bool ignored)
     std::unique_ptr<Kolvi::Window> window = windows.CreateWindow(desc);
     if (!window)
         return 20;
-    raise(SIGHUP);
+    if (Kolvi::IsTerminationRequested())
+        return 19;
+    raise(signalNumber);
     int closes = 0;
     for (int round = 0; round < 200; ++round) {
         Kolvi::Message message;
@@ -96,7 +101,9 @@ int Hangup(bool ignored)
         }
         windows.WaitMessage(1);
     }
-    return closes == (ignored ? 0 : 1) ? 0 : 21 + closes;
+    if (closes != (ignored ? 0 : 1))
+        return 21 + closes;
+    return Kolvi::IsTerminationRequested() == !ignored ? 0 : 40;
 }
 
 // With no video driver named and no display to reach, the video system
@@ -134,9 +141,13 @@ struct HelperMode {
         else if (std::string(mode) == "no-display")
             code = NoDisplay();
         else if (std::string(mode) == "hangup")
-            code = Hangup(false);
+            code = Terminate(SIGHUP, false);
         else if (std::string(mode) == "hangup-ignored")
-            code = Hangup(true);
+            code = Terminate(SIGHUP, true);
+        else if (std::string(mode) == "terminate")
+            code = Terminate(SIGTERM, false);
+        else if (std::string(mode) == "interrupt-ignored")
+            code = Terminate(SIGINT, true);
         _exit(code);
     }
 };

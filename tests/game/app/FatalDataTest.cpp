@@ -4,9 +4,14 @@
 
 #include "game/app/RunGame.h"
 #include "support/TempDir.h"
+#include "support/XvfbRun.h"
+#include "support/x11/XProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -177,3 +182,50 @@ TEST_P(FatalProgram, SaysTheErrorOnceAndEndsWithStatusOneWithoutACrash)
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, FatalProgram, ::testing::ValuesIn(kFatalFiles),
     [](const ::testing::TestParamInfo<FatalFile>& info) { return std::string(info.param.mName); });
+
+// On a display, the fatal error's box is up and waits for the player; a
+// termination request ends the program all the same, with the fatal
+// error's status, and takes the box with it.
+TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    MirrorProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    fs::remove(folder / "data/data.xml");
+
+    // SDL's X11 driver opens a bus connection through libdbus, whose
+    // allocations kept to the end a sanitizer's leak check cannot tell apart.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0",
+        "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    // The box is drawn with its text: SDL's own where the server has the
+    // fonts it wants, else the program's.
+    std::string problem = "no window titled \"FATAL ERROR\"";
+    const bool shown = KolviTest::WaitFor(kFatalSeconds, [&]() {
+        const unsigned long box = probe.FindWindow("FATAL ERROR");
+        if (box != 0)
+            problem = KolviTest::CheckTextWindowDrawn(probe, box, 200, 60, 100);
+        return (box != 0 && problem.empty()) || !run.Running();
+    });
+    ASSERT_TRUE(shown && run.Running()) << problem << "\n" << run.Stderr();
+
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(10), 1) << run.Stderr();
+    EXPECT_EQ(CountOf(run.Stderr(), "FATAL ERROR: Resource file not found: data/data.xml"), 1u) << run.Stderr();
+    EXPECT_TRUE(KolviTest::WaitFor(5, [&]() { return probe.FindWindow("FATAL ERROR") == 0; }));
+    EXPECT_FALSE(fs::exists(folder / "crash.txt"));
+}

@@ -4,6 +4,7 @@
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -150,4 +151,66 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
     EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
     EXPECT_EQ(run.Stderr().find("FATAL ERROR"), std::string::npos) << run.Stderr();
     EXPECT_FALSE(fs::exists(calls)) << KolviTest::ReadFileBytes(calls.string());
+}
+
+// In full screen a box shown without an owner (a picture the logo screen
+// lacks) still belongs to the game's window: the window manager is asked to
+// keep it above it, it lies above it and shows on the screen, and the keys
+// answer it. Without a window manager (as here) nobody else would stack it.
+TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is missing";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    fs::remove(folder / "data/images/comp_l/comp_logo.png");
+
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+
+    unsigned long box = 0;
+    std::string problem = "no window titled \"Error\"";
+    KolviTest::WaitFor(kMenuSeconds, [&]() {
+        box = probe.FindWindow("Error");
+        if (box != 0)
+            problem = KolviTest::CheckTextWindowDrawn(probe, box, 200, 60, 100);
+        return (box != 0 && problem.empty()) || !run.Running();
+    });
+    ASSERT_TRUE(problem.empty() && run.Running()) << problem << "\n" << run.Stderr();
+
+    const unsigned long game = probe.TransientFor(box);
+    ASSERT_NE(game, 0u) << "the box belongs to no window";
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(probe.Grab(game, pixels, width, height));
+    EXPECT_EQ(width, probe.ScreenWidth());
+    EXPECT_EQ(height, probe.ScreenHeight());
+    EXPECT_TRUE(probe.IsAbove(box, game));
+    // What the player sees where the box lies is the box.
+    ASSERT_TRUE(probe.GrabOnScreen(box, pixels, width, height));
+    EXPECT_EQ(KolviTest::CheckTextPixels(pixels, width, height, 200, 60, 100), "");
+
+    // Return answers it; a key sent before the box listened is sent again.
+    EXPECT_TRUE(KolviTest::WaitFor(20, [&]() {
+        const unsigned long shown = probe.FindWindow("Error");
+        if (shown != 0)
+            probe.SendKey(shown, XK_Return);
+        return shown == 0;
+    }));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
 }
