@@ -269,6 +269,7 @@ SdlWindowSystem::~SdlWindowSystem()
         if (entry.second->mTimer != 0)
             SDL_RemoveTimer(entry.second->mTimer);
     }
+    mScreenSaver.reset();
     if (mVideoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (mEventsStarted)
@@ -681,9 +682,14 @@ void SdlWindowSystem::SetScreenSaverAllowed(bool allowed)
 
 ScreenSaverState SdlWindowSystem::GetScreenSaverState()
 {
-    // The desktop's screen saver cannot be asked here: it counts as off, so
-    // the program never blanks itself.
-    return {};
+    // Only an X server is asked. Elsewhere (no display, another video
+    // system) the desktop's saver counts as off: the program never blanks.
+    const char* driver = mVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return {};
+    if (!mScreenSaver)
+        mScreenSaver = std::make_unique<X11ScreenSaver>();
+    return mScreenSaver->Read();
 }
 
 bool SdlWindowSystem::GetLastInputTime(uint32_t& tick)

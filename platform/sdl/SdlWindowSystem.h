@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlTranslate.h"
+#include "platform/sdl/X11ScreenSaver.h"
 
 #include <atomic>
 #include <deque>
@@ -105,6 +106,8 @@ private:
     std::atomic<bool> mHaveInput { false };
 
     Cursor* mCurrentCursor = nullptr;
+    // Opened on the first question.
+    std::unique_ptr<X11ScreenSaver> mScreenSaver;
     FrameSize mKnownFrame;
     bool mFrameKnown = false;
 };

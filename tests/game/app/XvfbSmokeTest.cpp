@@ -1,6 +1,8 @@
 #include "ProgramRun.h"
 
 #include "support/TempDir.h"
+#include "support/game/GameAppTestSupport.h"
+#include "tools/datagen/DataSet.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +214,102 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
             probe.SendKey(shown, XK_Return);
         return shown == 0;
     }));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
+}
+
+namespace {
+
+// Whether the window's picture changes within the given time, looking every
+// 250 ms; false also when it cannot be read.
+bool ChangesWithin(KolviTest::XProbe& probe, unsigned long window, std::chrono::milliseconds time)
+{
+    std::vector<uint32_t> first;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, first, width, height))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::vector<uint32_t> now;
+        if (probe.Grab(window, now, width, height) && now != first)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Windowed, the program stops updating and drawing once the player has been
+// idle about as long as the X server's screen-saver timeout (less 2 s), so
+// that the desktop's saver can start; input brings it back. The main menu
+// never stands still while the program runs (its flock and palm leaves
+// move), so a picture that stands still for seconds is a program that does
+// not draw. The server's own saver is held back by the test, so that the
+// screen stays readable; the timeout still shows.
+TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is missing";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    // The idle limit becomes 1 s.
+    probe.SetScreenSaver(3);
+    probe.SuspendScreenSaver(true);
+
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    // Idle blanking is for windowed play only.
+    Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
+    profile.mFullscreen = 0;
+    std::ofstream(folder / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+
+    // To the main menu with the mouse moving all along: never idle.
+    const std::string title = std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+    unsigned long window = 0;
+    int share = 0;
+    int step = 0;
+    KolviTest::WaitFor(kMenuSeconds, [&]() {
+        window = probe.FindWindow(title);
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (window != 0) {
+            probe.MovePointer(window, 10 + (++step % 2), 10);
+            if (probe.Grab(window, pixels, width, height))
+                share = PoleShare(pixels, width, height);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return share >= 80 || !run.Running();
+    });
+    ASSERT_TRUE(share >= 80 && run.Running()) << "pole share " << share << "%\n" << run.Stderr();
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(1))) << "the main menu stands still";
+
+    // Idle: within a few seconds the picture stands still, and stays so.
+    bool still = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!still && std::chrono::steady_clock::now() < end)
+        still = !ChangesWithin(probe, window, std::chrono::seconds(3));
+    EXPECT_TRUE(still) << "the program draws on while idle";
+
+    // The mouse moves: it draws again.
+    probe.MovePointer(window, 200, 200);
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(5))) << "input does not bring the program back";
+
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,6 +199,38 @@ bool XProbe::IsAbove(unsigned long upper, unsigned long lower)
     if (children != nullptr)
         XFree(children);
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
+void XProbe::MovePointer(unsigned long window, int x, int y)
+{
+    if (mDisplay == nullptr)
+        return;
+    XWarpPointer(mDisplay, None, window, 0, 0, 0, 0, x, y);
+    XSync(mDisplay, False);
+}
+
+void XProbe::SetScreenSaver(int timeoutSeconds)
+{
+    if (mDisplay == nullptr)
+        return;
+    XSetScreenSaver(mDisplay, timeoutSeconds, 0, DefaultBlanking, DefaultExposures);
+    XSync(mDisplay, False);
+}
+
+void XProbe::SuspendScreenSaver(bool suspend)
+{
+    if (mDisplay == nullptr)
+        return;
+    XScreenSaverSuspend(mDisplay, suspend ? True : False);
+    XSync(mDisplay, False);
+}
+
+void XProbe::ForceScreenSaver(bool on)
+{
+    if (mDisplay == nullptr)
+        return;
+    XForceScreenSaver(mDisplay, on ? ScreenSaverActive : ScreenSaverReset);
+    XSync(mDisplay, False);
 }
 
 void XProbe::SendKey(unsigned long window, unsigned long keysym)

@@ -40,6 +40,15 @@ public:
     unsigned long TopLevelOf(unsigned long window);
     // The first window lies above the second in the screen's stacking order.
     bool IsAbove(unsigned long upper, unsigned long lower);
+    // Moves the pointer to a point of the window, as the user's mouse would.
+    void MovePointer(unsigned long window, int x, int y);
+
+    // The server's screen saver: its timeout in seconds (0: off); kept from
+    // starting while this connection asks so (the timeout still shows);
+    // started or stopped at once.
+    void SetScreenSaver(int timeoutSeconds);
+    void SuspendScreenSaver(bool suspend);
+    void ForceScreenSaver(bool on);
 
 private:
     unsigned long Find(unsigned long parent, const std::string& title);
