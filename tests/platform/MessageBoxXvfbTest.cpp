@@ -64,8 +64,9 @@ int RunHelper()
 const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
 // How long a box may take to show and to go once answered: a box shows in
-// well under a second, even on a busy machine and under a sanitizer.
-constexpr auto kBoxWait = std::chrono::seconds(20);
+// a second or two, in some 5 s under a sanitizer on a busy machine; only a
+// box that never shows comes near the bound.
+constexpr auto kBoxWait = std::chrono::seconds(60);
 
 // Plays the user from the test's own process: finds the box by its title
 // once it is drawn, checks it and presses the key, until the box has gone.

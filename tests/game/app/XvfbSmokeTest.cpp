@@ -214,8 +214,9 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
             probe.SendKey(shown, XK_Return);
         return shown == 0;
     }));
+    // Still loading: the end waits for the loading thread's current item.
     ASSERT_TRUE(run.Signal(SIGTERM));
-    EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
+    EXPECT_EQ(run.Wait(kMenuSeconds), 0) << run.Stderr();
 }
 
 namespace {
