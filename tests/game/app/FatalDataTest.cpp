@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -200,14 +199,8 @@ TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
     MirrorProgramFolder(KOLVI_GAME_DATA_DIR, folder);
     fs::remove(folder / "data/data.xml");
 
-    // SDL's X11 driver opens a bus connection through libdbus, whose
-    // allocations kept to the end a sanitizer's leak check cannot tell apart.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0",
-        "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
-    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
+        dir.File("stderr.txt"), dir.Path());
     ASSERT_TRUE(run.Started());
 
     KolviTest::XProbe probe(server.GetDisplay());

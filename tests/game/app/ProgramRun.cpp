@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +115,15 @@ int ProgramRun::Wait(int seconds)
 std::string ProgramRun::Stderr() const
 {
     return ReadFileBytes(mStderrFile);
+}
+
+std::vector<std::string> DisplayEnvironment(const std::string& display, const std::string& userFolder)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    return { "DISPLAY=" + display, "XDG_CONFIG_HOME=" + userFolder + "/config", "XDG_RUNTIME_DIR=" + userFolder,
+        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+        "WAYLAND_DISPLAY", "VORNS_DEBUG" };
 }
 
 bool WaitFor(int seconds, const std::function<bool()>& fn)

@@ -113,18 +113,10 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
     const fs::path elsewhere = fs::path(dir.Path()) / "home";
     fs::create_directories(elsewhere);
 
-    // SDL's X11 driver opens a bus connection through libdbus at start, and
-    // libdbus keeps allocations to the process's end that the leak checker
-    // of a sanitizer build cannot tell apart (their stacks stop in the
-    // library). The program's leaks are checked headless and in-process;
-    // here every other sanitizer check stays on.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    // The program's leaks are checked headless and in-process.
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
-        "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    std::vector<std::string> environment = KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path());
+    environment.push_back("PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
     ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), elsewhere.string());
     ASSERT_TRUE(run.Started());
 
@@ -174,12 +166,8 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
     CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
     fs::remove(folder / "data/images/comp_l/comp_logo.png");
 
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
-    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
+        dir.File("stderr.txt"), dir.Path());
     ASSERT_TRUE(run.Started());
     KolviTest::XProbe probe(server.GetDisplay());
     ASSERT_TRUE(probe.IsOpen());
@@ -271,12 +259,8 @@ TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
     Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
     profile.mFullscreen = 0;
     std::ofstream(folder / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
-    ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
+    ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
+        dir.File("stderr.txt"), dir.Path());
     ASSERT_TRUE(run.Started());
 
     // To the main menu with the mouse moving all along: never idle.
