@@ -2,11 +2,13 @@
 
 #include "platform/posix/TerminationSignals.h"
 
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@ namespace Kolvi {
 
 namespace {
 
-constexpr auto kLookEvery = std::chrono::milliseconds(50);
+constexpr int kLookEveryMs = 50;
 
 // Without the kernel's per-thread list: every child of the process, from
 // the parent field of each process's status line.
@@ -70,35 +72,57 @@ std::set<pid_t> ChildProcessesOf(pid_t threadId)
 
 ChildrenOnTermination::ChildrenOnTermination()
     : mThreadId(static_cast<pid_t>(CurrentThreadId()))
-    , mEarlier(ChildProcessesOf(mThreadId))
 {
-    mWatcher.Start("box watch", [this]() { Watch(); });
+    const int notifier = TerminationNotifier();
+    if (notifier < 0 || pipe2(mStop, O_CLOEXEC) != 0)
+        return;
+    mEarlier = ChildProcessesOf(mThreadId);
+    mWatcher.Start("box watch", [this, notifier]() { Watch(notifier); });
+    std::unique_lock<std::mutex> lock(mMutex);
+    mReadyChanged.wait(lock, [this]() { return mReady; });
 }
 
 ChildrenOnTermination::~ChildrenOnTermination()
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDone = true;
-    }
-    mWake.notify_all();
+    if (mStop[1] < 0)
+        return;
+    const char done = 1;
+    [[maybe_unused]] const ssize_t written = write(mStop[1], &done, 1);
     mWatcher.Join();
+    close(mStop[0]);
+    close(mStop[1]);
 }
 
-void ChildrenOnTermination::Watch()
+void ChildrenOnTermination::Watch(int notifier)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    while (!mDone) {
-        mWake.wait_for(lock, kLookEvery);
-        if (mDone || !IsTerminationRequested())
-            continue;
-        // Looked for again on every round: the child may not be started yet.
-        // It is killed outright, as it may handle the gentler signals in a
-        // way that does not end it.
-        for (const pid_t child : ChildProcessesOf(mThreadId)) {
-            if (mEarlier.count(child) == 0)
-                kill(child, SIGKILL);
-        }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReady = true;
+    }
+    mReadyChanged.notify_all();
+    pollfd both[2] = { { mStop[0], POLLIN, 0 }, { notifier, POLLIN, 0 } };
+    int ready = 0;
+    while ((ready = poll(both, 2, -1)) < 0 && errno == EINTR) { }
+    // Over, or the wait itself failed: nothing to do.
+    if (ready <= 0 || both[0].revents != 0 || (both[1].revents & POLLIN) == 0)
+        return;
+    // Asked to end. The child is looked for again on every round, as it
+    // may not be started yet; it is killed outright, as it may handle the
+    // gentler signals in a way that does not end it.
+    pollfd stop { mStop[0], POLLIN, 0 };
+    for (;;) {
+        KillNewChildren();
+        ready = poll(&stop, 1, kLookEveryMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return;
+    }
+}
+
+void ChildrenOnTermination::KillNewChildren()
+{
+    for (const pid_t child : ChildProcessesOf(mThreadId)) {
+        if (mEarlier.count(child) == 0)
+            kill(child, SIGKILL);
     }
 }
 

@@ -13,6 +13,11 @@ namespace Kolvi {
 // shows its X11 message box so): while the object lives, a termination
 // request of the program (IsTerminationRequested) kills the child processes
 // the thread that made the object has started since, so that the wait ends.
+// Where nothing watches for termination requests it does nothing.
+//
+// The call forks while the watch's thread runs: that thread is blocked in
+// poll before the constructor returns, holding no lock that the child could
+// find taken.
 class ChildrenOnTermination {
 public:
     ChildrenOnTermination();
@@ -21,13 +26,15 @@ public:
     ChildrenOnTermination& operator=(const ChildrenOnTermination&) = delete;
 
 private:
-    void Watch();
+    void Watch(int notifier);
+    void KillNewChildren();
 
     const pid_t mThreadId;
-    const std::set<pid_t> mEarlier;
+    std::set<pid_t> mEarlier;
+    int mStop[2] = { -1, -1 }; // a pipe: written when the call is over
     std::mutex mMutex;
-    std::condition_variable mWake;
-    bool mDone = false;
+    std::condition_variable mReadyChanged;
+    bool mReady = false;
     Thread mWatcher;
 };
 

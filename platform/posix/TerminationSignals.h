@@ -18,5 +18,9 @@ bool TakeTermination();
 // True from the first request on, for the rest of the process: a box shown
 // after it, or up when it came, does not hold the program. Any thread.
 bool IsTerminationRequested();
+// A descriptor that becomes readable at the first request and stays so (it
+// is never to be read or closed), for a thread that waits on it with poll;
+// -1 until something watches.
+int TerminationNotifier();
 
 } // namespace Kolvi

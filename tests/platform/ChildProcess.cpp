@@ -2,18 +2,24 @@
 
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/ChildrenOnTermination.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -106,6 +112,46 @@ int Terminate(int signalNumber, bool ignored)
     return Kolvi::IsTerminationRequested() == !ignored ? 0 : 40;
 }
 
+// Waits, as SDL does for its X11 message box, for a child process that
+// ignores termination requests, while a termination request comes: the
+// watch kills the child and the wait ends. An alarm ends a helper whose
+// wait never ends. Exits 0 when it went so.
+int BoxChildOnTermination()
+{
+    alarm(20);
+    Kolvi::WatchTermination();
+    int status = 0;
+    {
+        const Kolvi::ChildrenOnTermination watch;
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child == 0) {
+            // Never outlives the helper, nor holds the test's output open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(53);
+            const int nothing = open("/dev/null", O_WRONLY);
+            dup2(nothing, STDOUT_FILENO);
+            dup2(nothing, STDERR_FILENO);
+            signal(SIGTERM, SIG_IGN);
+            for (;;)
+                pause();
+        }
+        if (child < 0)
+            return 50;
+        std::thread request([]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), SIGTERM);
+        });
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        request.join();
+    }
+    Kolvi::UnwatchTermination();
+    if (!Kolvi::IsTerminationRequested())
+        return 51;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 52;
+}
+
 // With no video driver named and no display to reach, the video system
 // must not start on SDL's headless fallback. Exits 0 when it went so.
 int NoDisplay()
@@ -148,6 +194,8 @@ struct HelperMode {
             code = Terminate(SIGTERM, false);
         else if (std::string(mode) == "interrupt-ignored")
             code = Terminate(SIGINT, true);
+        else if (std::string(mode) == "box-child")
+            code = BoxChildOnTermination();
         _exit(code);
     }
 };

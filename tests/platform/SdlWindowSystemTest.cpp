@@ -266,6 +266,11 @@ TEST(SdlTermination, ClosesTheMainWindowOnceAndStaysRequested)
     EXPECT_EQ(KolviTest::RunChildHelper("interrupt-ignored", {}), 0);
 }
 
+TEST(SdlTermination, EndsTheWaitForABoxsChildProcess)
+{
+    EXPECT_EQ(KolviTest::RunChildHelper("box-child", {}), 0);
+}
+
 TEST(SdlVideo, WithoutADisplayToReachVideoDoesNotStartUnseen)
 {
     EXPECT_EQ(KolviTest::RunChildHelper("no-display", {}), 0);
