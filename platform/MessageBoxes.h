@@ -33,8 +33,9 @@ public:
     virtual ~MessageBoxes() = default;
 
     // Text and caption in Windows-1252; owner may be null. Blocks until the
-    // box is answered. Where no box can be shown (headless) the text goes to
-    // stderr and the default answer comes back at once.
+    // box is answered. Where no box can be shown (headless, or the program
+    // is asked to end) the text goes to stderr and the default answer comes
+    // back at once.
     int Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner);
     // A fatal error: always said on stderr as "caption: text", then shown in
     // an error box with an OK button where a box can be shown.

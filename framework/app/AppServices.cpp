@@ -21,6 +21,11 @@ void KolviAppBase::PostMessageBox()
 {
     if (!mIsPhysWindowed)
         mMessageBoxUp = false;
+    // A box of another thread (the loading thread's fatal error) never held
+    // the main thread up: its clock and input state are its own and stay
+    // as they are.
+    if (mPrimaryThreadId != 0 && CurrentThreadId() != mPrimaryThreadId)
+        return;
     ResetUpdateClock();
     ClearKeyState();
     if (mWidgetManager->mDownButtons != 0) {

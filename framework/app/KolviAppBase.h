@@ -103,7 +103,9 @@ public:
     bool mIsScreenSaver = false;
     bool mAllowMonitorPowersave = true;
     std::list<QueuedMessage> mMessageQueue;
-    bool mMessageBoxUp = false;
+    // Set by whichever thread shows a box (the loading thread shows its
+    // fatal errors itself); read by the main thread's message handling.
+    std::atomic<bool> mMessageBoxUp { false };
     bool mFullScreenPageFlip = true;
     DisplayInterface* mDDInterface = nullptr;
     bool mScreenInVideoMemory = false;

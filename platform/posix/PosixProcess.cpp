@@ -12,6 +12,11 @@ namespace {
 constexpr size_t kMaxCommandLineBytes = 256 * 1024;
 } // namespace
 
+PosixProcess::PosixProcess(std::function<void()> beforeExit)
+    : mBeforeExit(std::move(beforeExit))
+{
+}
+
 std::string PosixProcess::ProgramPath()
 {
     std::string path(4096, '\0');
@@ -53,6 +58,11 @@ bool PosixProcess::ChangeWorkingFolder(const std::string& folder)
 
 void PosixProcess::Exit(int code)
 {
+    if (mBeforeExit) {
+        const std::function<void()> beforeExit = std::move(mBeforeExit);
+        mBeforeExit = nullptr;
+        beforeExit();
+    }
     std::exit(code);
 }
 

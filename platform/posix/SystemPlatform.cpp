@@ -20,14 +20,16 @@ public:
     SystemPlatform()
     {
         mClock = std::make_unique<PosixClock>();
-        mWindows = std::make_unique<SdlWindowSystem>(*mClock);
+        auto windows = std::make_unique<SdlWindowSystem>(*mClock);
+        SdlWindowSystem* sdlWindows = windows.get();
+        mWindows = std::move(windows);
         mSettings = std::make_unique<FileSettingsStore>();
         mClipboard = std::make_unique<SdlClipboard>();
-        mMessageBoxes = std::make_unique<SdlMessageBoxes>();
+        mMessageBoxes = std::make_unique<SdlMessageBoxes>(sdlWindows);
         mToolWindows = std::make_unique<SdlToolWindows>();
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();
-        mProcess = std::make_unique<PosixProcess>();
+        mProcess = std::make_unique<PosixProcess>([this]() { StopDevices(); });
         mSpawner = std::make_unique<PosixProgramSpawner>();
         mThreadPriorities.SetApplied(true);
         mGraphics = CreateSystemDDAdapter(mWindows.get());
@@ -38,13 +40,24 @@ public:
 
     ~SystemPlatform() override
     {
+        StopDevices();
         // The window system shuts SDL down; it goes last of the SDL users.
-        mLibraries.reset(); // the music libraries play through mAudio
-        mGraphics.reset();
-        mAudio.reset();
         mClipboard.reset();
         mMessageBoxes.reset();
         mWindows.reset();
+    }
+
+private:
+    // Also run by Exit, before the static objects go. Static objects made
+    // after the platform (the music libraries' own state among them) go
+    // before it, so its unloads would meet them destroyed; and the feeder
+    // threads and the sound card's thread would run on meanwhile. They end
+    // here.
+    void StopDevices()
+    {
+        mLibraries.reset(); // the music libraries play through mAudio
+        mGraphics.reset();
+        mAudio.reset();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlPlainWindow.h"
 #include "platform/text/PlainPaint.h"
 #include "platform/text/TextFont.h"
@@ -132,19 +133,24 @@ public:
 
     bool IsReady() const { return mWindow.IsReady(); }
 
-    // Runs until a button is chosen. Events that are not the box's and not
-    // input come back in waiting.
-    int Run(PlainWindowSession& session)
+    // Runs until a button is chosen (true) or the program is asked to end
+    // (false). Events that are not the box's and not input come back in
+    // waiting.
+    bool Run(PlainWindowSession& session, SDL_Window* parent, int& answer)
     {
+        mWindow.SetOwner(parent);
         mWindow.TakeFocus();
         Draw();
         while (mAnswer == 0) {
+            if (IsTerminationRequested())
+                return false;
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 250) == 0)
+            if (SDL_WaitEventTimeout(&event, 100) == 0)
                 continue;
             Handle(event, session);
         }
-        return mAnswer;
+        answer = mAnswer;
+        return true;
     }
 
 private:
@@ -250,7 +256,8 @@ private:
 
 } // namespace
 
-bool ShowBoxWindow(const std::string& text, const std::string& caption, uint32_t flags, int& answer)
+bool ShowBoxWindow(
+    const std::string& text, const std::string& caption, uint32_t flags, SDL_Window* parent, int& answer)
 {
     TextFontDesc desc;
     desc.mFace = "Sans Serif";
@@ -264,8 +271,7 @@ bool ShowBoxWindow(const std::string& text, const std::string& caption, uint32_t
     BoxWindow box(*font, text, caption, flags);
     if (!box.IsReady())
         return false;
-    answer = box.Run(session);
-    return true;
+    return box.Run(session, parent, answer);
 }
 
 } // namespace Kolvi

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct SDL_Window;
+
 namespace Kolvi {
 
 // A message box drawn in a window of its own, with the program's stand-in
@@ -12,8 +14,10 @@ namespace Kolvi {
 // click, Return (the focused button), Escape or closing the window (the
 // cancelling one). While it is up, input meant for the program's other
 // windows is dropped, as under a modal box; their other events wait for it.
-// Only on the thread that runs the video system; false when no box could be
-// made (no window, no renderer or no font).
-bool ShowBoxWindow(const std::string& text, const std::string& caption, uint32_t flags, int& answer);
+// The box belongs to parent (may be null) and is kept above it. Only on the
+// thread that runs the video system; false when no box could be made (no
+// window, no renderer or no font) or a termination request ended it.
+bool ShowBoxWindow(
+    const std::string& text, const std::string& caption, uint32_t flags, SDL_Window* parent, int& answer);
 
 } // namespace Kolvi

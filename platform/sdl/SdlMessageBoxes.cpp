@@ -3,7 +3,10 @@
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
 #include "platform/Window.h"
+#include "platform/posix/ChildrenOnTermination.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlBoxWindow.h"
+#include "platform/sdl/SdlWindowSystem.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -21,6 +24,11 @@ bool IsHeadlessDriver(const char* name)
 }
 
 } // namespace
+
+SdlMessageBoxes::SdlMessageBoxes(SdlWindowSystem* windows)
+    : mWindows(windows)
+{
+}
 
 bool SdlMessageBoxes::IsHeadless()
 {
@@ -46,8 +54,13 @@ bool SdlMessageBoxes::ShowBox(
         answer = mAnswerer(text, caption, flags);
         return true;
     }
-    if (IsHeadless())
+    if (IsHeadless() || IsTerminationRequested())
         return false;
+    // A box belongs to the program's main window, even one shown without an
+    // owner: it stays above the window, full screen included.
+    SDL_Window* parent = owner != nullptr ? static_cast<SDL_Window*>(owner->NativeHandle()) : nullptr;
+    if (parent == nullptr && mWindows != nullptr)
+        parent = static_cast<SDL_Window*>(mWindows->GetMainNativeWindow());
 
     const std::string utf8Text = Cp1252ToUtf8(text);
     const std::string utf8Caption = Cp1252ToUtf8(caption);
@@ -69,19 +82,27 @@ bool SdlMessageBoxes::ShowBox(
 
     SDL_MessageBoxData data {};
     data.flags = boxFlags;
-    data.window = owner != nullptr ? static_cast<SDL_Window*>(owner->NativeHandle()) : nullptr;
+    data.window = parent;
     data.title = utf8Caption.c_str();
     data.message = utf8Text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0) {
+    bool shown = false;
+    {
+        // SDL runs its X11 box in a child process and waits for it.
+        const ChildrenOnTermination endsOnTermination;
+        shown = SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0;
+    }
+    if (shown) {
         answer = pressed;
         return true;
     }
+    if (IsTerminationRequested())
+        return false;
     // SDL's box needs X fonts or a dialog helper that a desktop may lack:
     // then the box is drawn in a window of its own, where that is allowed.
-    return std::this_thread::get_id() == mOwner && ShowBoxWindow(text, caption, flags, answer);
+    return std::this_thread::get_id() == mOwner && ShowBoxWindow(text, caption, flags, parent, answer);
 }
 
 } // namespace Kolvi

@@ -6,11 +6,19 @@
 
 namespace Kolvi {
 
+class SdlWindowSystem;
+
 // Message boxes through SDL. Without a display (SDL's dummy or offscreen
 // driver, or no display server at all) a box never blocks: its text goes to
-// stderr and its default answer comes back.
+// stderr and its default answer comes back. Neither does a box once the
+// program is asked to end (a termination signal): one that is up goes, and
+// none is shown after it.
 class SdlMessageBoxes : public MessageBoxes {
 public:
+    // windows: whose main window a box without an owner belongs to, so that
+    // it is kept above a full-screen game; may be null.
+    explicit SdlMessageBoxes(SdlWindowSystem* windows = nullptr);
+
     // True when no box could be clicked.
     static bool IsHeadless();
 
@@ -22,6 +30,7 @@ protected:
     void WriteErrorLine(const std::string& line) override;
 
 private:
+    SdlWindowSystem* mWindows;
     std::thread::id mOwner = std::this_thread::get_id();
 };
 

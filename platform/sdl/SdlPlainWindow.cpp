@@ -67,6 +67,12 @@ SdlPlainWindow::~SdlPlainWindow()
     }
 }
 
+void SdlPlainWindow::SetOwner(SDL_Window* parent)
+{
+    if (mWindow != nullptr && parent != nullptr)
+        SDL_SetWindowModalFor(mWindow, parent);
+}
+
 void SdlPlainWindow::TakeFocus()
 {
     SDL_RaiseWindow(mWindow);

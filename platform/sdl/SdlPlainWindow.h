@@ -21,6 +21,9 @@ public:
 
     bool IsReady() const { return mTexture != nullptr; }
     uint32_t GetId() const { return mId; }
+    // Belongs to parent (null: to none): the window manager keeps it above
+    // that window, a full-screen one included.
+    void SetOwner(SDL_Window* parent);
     void TakeFocus();
     // Shows 32-bit pixels of the window's size.
     void Present(const std::vector<uint32_t>& pixels);

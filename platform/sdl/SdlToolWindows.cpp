@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlToolWindows.h"
 
 #include "platform/TextEncoding.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/sdl/SdlPlainWindow.h"
 #include "platform/text/TextFont.h"
@@ -165,6 +166,9 @@ bool SdlToolWindows::RunWindow(const ToolWindowDesc& desc, Window*, ToolWindowAn
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait) != 0)
             Handle(event, window.GetId(), view, session);
+        // The program is asked to end: as when SDL reports it (SDL_QUIT).
+        if (IsTerminationRequested())
+            view.Close();
         view.RunTimers(SDL_GetTicks());
     }
     answer = view.GetAnswer();

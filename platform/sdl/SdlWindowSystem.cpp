@@ -2,7 +2,7 @@
 
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
-#include "platform/posix/HangupSignal.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlSessionBus.h"
 
 #include <algorithm>
@@ -247,6 +247,9 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The click that activates the window also counts, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Termination requests are watched here, not by SDL: a message box that
+    // is up must see them too, whichever thread shows it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         // SDL's first subsystem connects to the session bus.
         SessionBusAutolaunchGuard noAutolaunch;
@@ -260,18 +263,18 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
         }
     }
     mState.mTimerEventType = mTimerEventType;
-    // SDL turns a termination request into a quit event; a hangup is taken
-    // the same way by the pump.
-    WatchHangup();
+    // The pump turns a termination request into a quit event.
+    WatchTermination();
 }
 
 SdlWindowSystem::~SdlWindowSystem()
 {
-    UnwatchHangup();
+    UnwatchTermination();
     for (auto& entry : mTimers) {
         if (entry.second->mTimer != 0)
             SDL_RemoveTimer(entry.second->mTimer);
     }
+    mScreenSaver.reset();
     if (mVideoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (mEventsStarted)
@@ -363,6 +366,18 @@ void SdlWindowSystem::ChooseMainWindow()
         mState.mMainWindow = 0;
 }
 
+void* SdlWindowSystem::GetMainNativeWindow()
+{
+    WindowId main = 0;
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        if (!mSdlWindows.empty())
+            main = *mSdlWindows.rbegin();
+    }
+    SDL_Window* window = main != 0 ? SDL_GetWindowFromID(main) : nullptr;
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0 ? window : nullptr;
+}
+
 void SdlWindowSystem::ForgetWindow(WindowId window)
 {
     std::vector<uint32_t> ids;
@@ -451,9 +466,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
         mPending.push_back(message);
 }
 
-void SdlWindowSystem::TranslateHangup()
+void SdlWindowSystem::TranslateTermination()
 {
-    if (!TakeHangup())
+    if (!TakeTermination())
         return;
     SDL_Event quit {};
     quit.type = SDL_QUIT;
@@ -463,7 +478,7 @@ void SdlWindowSystem::TranslateHangup()
 bool SdlWindowSystem::PeekMessage(Message& out)
 {
     RunPumpHooks();
-    TranslateHangup();
+    TranslateTermination();
     for (;;) {
         if (!mPending.empty()) {
             out = mPending.front();
@@ -672,9 +687,14 @@ void SdlWindowSystem::SetScreenSaverAllowed(bool allowed)
 
 ScreenSaverState SdlWindowSystem::GetScreenSaverState()
 {
-    // The desktop's screen saver cannot be asked here: it counts as off, so
-    // the program never blanks itself.
-    return {};
+    // Only an X server is asked. Elsewhere (no display, another video
+    // system) the desktop's saver counts as off: the program never blanks.
+    const char* driver = mVideoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return {};
+    if (!mScreenSaver)
+        mScreenSaver = std::make_unique<X11ScreenSaver>();
+    return mScreenSaver->Read();
 }
 
 bool SdlWindowSystem::GetLastInputTime(uint32_t& tick)

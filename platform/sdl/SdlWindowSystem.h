@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlTranslate.h"
+#include "platform/sdl/X11ScreenSaver.h"
 
 #include <atomic>
 #include <deque>
@@ -57,6 +58,9 @@ public:
     void WakePump() override;
 
     bool IsVideoStarted() const { return mVideoStarted; }
+    // Thread-safe: the SDL window of the main window while it is on screen,
+    // else null. A message box shown without an owner is kept above it.
+    void* GetMainNativeWindow();
 
     // Used by the window and cursor objects.
     void SetTimer(WindowId window, uint32_t id, uint32_t milliseconds);
@@ -69,8 +73,9 @@ private:
     struct TimerInfo;
     static uint32_t TimerCallback(uint32_t interval, void* param);
     void Translate(const SDL_Event& event);
-    // A hangup received since the last look becomes a close request.
-    void TranslateHangup();
+    // A termination request received since the last look becomes a close
+    // request.
+    void TranslateTermination();
     void ChooseMainWindow();
 
     Clock& mClock;
@@ -101,6 +106,8 @@ private:
     std::atomic<bool> mHaveInput { false };
 
     Cursor* mCurrentCursor = nullptr;
+    // Opened on the first question.
+    std::unique_ptr<X11ScreenSaver> mScreenSaver;
     FrameSize mKnownFrame;
     bool mFrameKnown = false;
 };

@@ -2,17 +2,24 @@
 
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/ChildrenOnTermination.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -71,13 +78,15 @@ int ReadDword(const std::vector<std::string>& args)
     return number < 200 ? static_cast<int>(number) : 205;
 }
 
-// Sends itself a hangup while its window system runs: the main window must
-// get WM_CLOSE, as for a termination request, and the process live on. With
-// the hangup ignored beforehand nothing arrives. Exits 0 when it went so.
-int Hangup(bool ignored)
+// Sends itself a termination signal (a hangup, a termination request, an
+// interrupt) while its window system runs: the main window must get one
+// WM_CLOSE, the request stay known (boxes read it) and the process live on.
+// With the signal ignored beforehand nothing arrives. Exits 0 when it went
+// so.
+int Terminate(int signalNumber, bool ignored)
 {
     if (ignored)
-        signal(SIGHUP, SIG_IGN);
+        signal(signalNumber, SIG_IGN);
     Kolvi::PosixClock clock;
     Kolvi::SdlWindowSystem windows(clock);
     Kolvi::WindowDesc desc;
@@ -86,7 +95,9 @@ int Hangup(bool ignored)
     std::unique_ptr<Kolvi::Window> window = windows.CreateWindow(desc);
     if (!window)
         return 20;
-    raise(SIGHUP);
+    if (Kolvi::IsTerminationRequested())
+        return 19;
+    raise(signalNumber);
     int closes = 0;
     for (int round = 0; round < 200; ++round) {
         Kolvi::Message message;
@@ -96,7 +107,49 @@ int Hangup(bool ignored)
         }
         windows.WaitMessage(1);
     }
-    return closes == (ignored ? 0 : 1) ? 0 : 21 + closes;
+    if (closes != (ignored ? 0 : 1))
+        return 21 + closes;
+    return Kolvi::IsTerminationRequested() == !ignored ? 0 : 40;
+}
+
+// Waits, as SDL does for its X11 message box, for a child process that
+// ignores termination requests, while a termination request comes: the
+// watch kills the child and the wait ends. An alarm ends a helper whose
+// wait never ends. Exits 0 when it went so.
+int BoxChildOnTermination()
+{
+    alarm(20);
+    Kolvi::WatchTermination();
+    int status = 0;
+    {
+        const Kolvi::ChildrenOnTermination watch;
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child == 0) {
+            // Never outlives the helper, nor holds the test's output open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(53);
+            const int nothing = open("/dev/null", O_WRONLY);
+            dup2(nothing, STDOUT_FILENO);
+            dup2(nothing, STDERR_FILENO);
+            signal(SIGTERM, SIG_IGN);
+            for (;;)
+                pause();
+        }
+        if (child < 0)
+            return 50;
+        std::thread request([]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), SIGTERM);
+        });
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        request.join();
+    }
+    Kolvi::UnwatchTermination();
+    if (!Kolvi::IsTerminationRequested())
+        return 51;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 52;
 }
 
 // With no video driver named and no display to reach, the video system
@@ -134,9 +187,15 @@ struct HelperMode {
         else if (std::string(mode) == "no-display")
             code = NoDisplay();
         else if (std::string(mode) == "hangup")
-            code = Hangup(false);
+            code = Terminate(SIGHUP, false);
         else if (std::string(mode) == "hangup-ignored")
-            code = Hangup(true);
+            code = Terminate(SIGHUP, true);
+        else if (std::string(mode) == "terminate")
+            code = Terminate(SIGTERM, false);
+        else if (std::string(mode) == "interrupt-ignored")
+            code = Terminate(SIGINT, true);
+        else if (std::string(mode) == "box-child")
+            code = BoxChildOnTermination();
         _exit(code);
     }
 };

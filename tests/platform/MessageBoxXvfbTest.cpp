@@ -63,17 +63,23 @@ int RunHelper()
 // Runs before the tests: the helper mode never reaches them.
 const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
+// How long a box may take to show and to go once answered: a box shows in
+// a second or two, in some 5 s under a sanitizer on a busy machine; only a
+// box that never shows comes near the bound.
+constexpr auto kBoxWait = std::chrono::seconds(60);
+
 // Plays the user from the test's own process: finds the box by its title
 // once it is drawn, checks it and presses the key, until the box has gone.
-// SDL's own box, tried first, may come and go under the same title. Empty
-// when the box was right and answered.
+// The box may be SDL's own (where the X server has the fonts it wants) or
+// the program's, and SDL's may come and go under the same title before the
+// program's shows; either does, with its text on it. Empty when the box was
+// right and answered.
 std::string AnswerBox(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const BoxCase& c)
 {
     std::string problem = "no window titled \"" + std::string(c.mCaption) + "\"";
     unsigned long keyed = 0;
     int sinceKey = 0;
-    // Only a box that never answers ends the wait.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const auto end = std::chrono::steady_clock::now() + kBoxWait;
     while (std::chrono::steady_clock::now() < end) {
         const unsigned long window = probe.FindWindow(c.mCaption);
         if (window == 0 && keyed != 0)
@@ -82,7 +88,7 @@ std::string AnswerBox(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, co
         if (window == 0 && helper.HasEnded(code))
             return problem + "; the helper ended with " + std::to_string(code);
         if (window != 0) {
-            const std::string seen = KolviTest::CheckPlainWindowDrawn(probe, window, 200, 60, 100);
+            const std::string seen = KolviTest::CheckTextWindowDrawn(probe, window, 200, 60, 100);
             // Once a key went to a box that was right, later looks (at a
             // box going away) do not count.
             if (keyed == 0)
@@ -96,7 +102,7 @@ std::string AnswerBox(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, co
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return problem + "; no answer";
+    return problem + (keyed != 0 ? "; the box stayed after its key" : "; no answer");
 }
 
 } // namespace

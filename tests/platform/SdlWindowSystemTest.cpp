@@ -265,6 +265,17 @@ TEST(SdlHangup, ClosesTheMainWindowLikeATerminationRequest)
     EXPECT_EQ(KolviTest::RunChildHelper("hangup-ignored", {}), 0);
 }
 
+TEST(SdlTermination, ClosesTheMainWindowOnceAndStaysRequested)
+{
+    EXPECT_EQ(KolviTest::RunChildHelper("terminate", {}), 0);
+    EXPECT_EQ(KolviTest::RunChildHelper("interrupt-ignored", {}), 0);
+}
+
+TEST(SdlTermination, EndsTheWaitForABoxsChildProcess)
+{
+    EXPECT_EQ(KolviTest::RunChildHelper("box-child", {}), 0);
+}
+
 TEST(SdlVideo, WithoutADisplayToReachVideoDoesNotStartUnseen)
 {
     EXPECT_EQ(KolviTest::RunChildHelper("no-display", {}), 0);

@@ -1,6 +1,7 @@
 #include "framework/diagnostics/CrashStartup.h"
 #include "framework/diagnostics/DeveloperToolsInstall.h"
 #include "game/app/RunGame.h"
+#include "platform/Platform.h"
 
 // The program's entry point: a crash hand-over runs the crash windows and
 // nothing else; otherwise the game runs from its own folder on the system's
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
         return code;
     Kolvi::InstallDeveloperTools();
     Kolvi::RunGameOptions options;
-    return Kolvi::RunGame(options);
+    const int status = Kolvi::RunGame(options);
+    // The same way out as a fatal error's: the back end stops its devices
+    // before the static objects go.
+    Kolvi::GetPlatform().GetProcess().Exit(status);
 }

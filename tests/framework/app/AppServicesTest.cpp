@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -168,4 +169,26 @@ TEST(AppServices, TheWindowIconGoesToTheMainWindow)
     EXPECT_EQ(window->mIconWidth, 32);
     EXPECT_EQ(window->mIconHeight, 16);
     f.mApp->SetWindowIcon(nullptr); // nothing to set: nothing happens
+}
+
+TEST(AppServices, AFatalErrorShownByAnotherThreadLeavesTheMainThreadsClockAlone)
+{
+    AppFixture f;
+    f.mApp->mIsPhysWindowed = false;
+    f.mApp->mLastTimeCheck = 1234;
+    f.mApp->mUpdateFTimeAcc = 7.5;
+    bool upWhileShown = false;
+    f.mPlatform->GetFakeMessageBoxes().SetAnswerer([&](const std::string&, const std::string&, uint32_t) {
+        upWhileShown = f.mApp->mMessageBoxUp;
+        return IDOK;
+    });
+    std::thread loading([&]() { f.mApp->ShowFatalError("Cannot read the layout table data/game.ddi"); });
+    loading.join();
+    EXPECT_TRUE(upWhileShown);
+    EXPECT_FALSE(f.mApp->mMessageBoxUp);
+    // Only a box of the main thread holds the main loop up.
+    EXPECT_EQ(f.mApp->mLastTimeCheck, 1234u);
+    EXPECT_EQ(f.mApp->mUpdateFTimeAcc, 7.5);
+    f.mApp->ShowFatalError("Cannot read the layout table data/game.ddi");
+    EXPECT_EQ(f.mApp->mUpdateFTimeAcc, 0.0);
 }

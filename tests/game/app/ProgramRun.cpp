@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,16 +58,23 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_addopen(&actions, 2, mStderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    // A process group of its own: a run that is stopped takes along what it
+    // started (a message box's child process would hold this test's output).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0)
         mPid = pid;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
 ProgramRun::~ProgramRun()
 {
     if (mPid > 0 && Running()) {
-        kill(mPid, SIGKILL);
+        kill(-mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
     }
 }
@@ -94,7 +102,7 @@ int ProgramRun::Wait(int seconds)
 {
     WaitFor(seconds, [this]() { return !Running(); });
     if (mPid > 0) {
-        kill(mPid, SIGKILL);
+        kill(-mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
         mPid = -mPid;
         return -1;
@@ -107,6 +115,15 @@ int ProgramRun::Wait(int seconds)
 std::string ProgramRun::Stderr() const
 {
     return ReadFileBytes(mStderrFile);
+}
+
+std::vector<std::string> DisplayEnvironment(const std::string& display, const std::string& userFolder)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    return { "DISPLAY=" + display, "XDG_CONFIG_HOME=" + userFolder + "/config", "XDG_RUNTIME_DIR=" + userFolder,
+        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+        "WAYLAND_DISPLAY", "VORNS_DEBUG" };
 }
 
 bool WaitFor(int seconds, const std::function<bool()>& fn)

@@ -34,6 +34,15 @@ private:
     std::string mStderrFile;
 };
 
+// The program's environment on an X display, as a player has it: DISPLAY,
+// configuration and runtime folders of the run's own below userFolder, SDL
+// free to choose its video driver (X11 here), the dummy sound card, no
+// debug output. SDL's X11 driver opens a bus connection through libdbus,
+// whose allocations kept to the end a sanitizer's leak checker cannot tell
+// apart (their stacks stop in the library): leak checks are off there, and
+// every other sanitizer check stays on.
+std::vector<std::string> DisplayEnvironment(const std::string& display, const std::string& userFolder);
+
 // Waits until fn() holds, at most the given seconds, looking every 20 ms.
 bool WaitFor(int seconds, const std::function<bool()>& fn);
 

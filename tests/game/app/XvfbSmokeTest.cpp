@@ -1,9 +1,12 @@
 #include "ProgramRun.h"
 
 #include "support/TempDir.h"
+#include "support/game/GameAppTestSupport.h"
+#include "tools/datagen/DataSet.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,18 +113,10 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
     const fs::path elsewhere = fs::path(dir.Path()) / "home";
     fs::create_directories(elsewhere);
 
-    // SDL's X11 driver opens a bus connection through libdbus at start, and
-    // libdbus keeps allocations to the process's end that the leak checker
-    // of a sanitizer build cannot tell apart (their stacks stop in the
-    // library). The program's leaks are checked headless and in-process;
-    // here every other sanitizer check stays on.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    // The program's leaks are checked headless and in-process.
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> environment { "DISPLAY=" + server.GetDisplay(),
-        "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_AUDIODRIVER=dummy",
-        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    std::vector<std::string> environment = KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path());
+    environment.push_back("PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
     ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), elsewhere.string());
     ASSERT_TRUE(run.Started());
 
@@ -150,4 +146,155 @@ TEST(XvfbSmoke, TheProgramReachesTheMainMenuEndsOnTerminationAndOpensNoBrowser)
     EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
     EXPECT_EQ(run.Stderr().find("FATAL ERROR"), std::string::npos) << run.Stderr();
     EXPECT_FALSE(fs::exists(calls)) << KolviTest::ReadFileBytes(calls.string());
+}
+
+// In full screen a box shown without an owner (a picture the logo screen
+// lacks) still belongs to the game's window: the window manager is asked to
+// keep it above it, it lies above it and shows on the screen, and the keys
+// answer it. Without a window manager (as here) nobody else would stack it.
+TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is missing";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    fs::remove(folder / "data/images/comp_l/comp_logo.png");
+
+    ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
+        dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+
+    unsigned long box = 0;
+    std::string problem = "no window titled \"Error\"";
+    KolviTest::WaitFor(kMenuSeconds, [&]() {
+        box = probe.FindWindow("Error");
+        if (box != 0)
+            problem = KolviTest::CheckTextWindowDrawn(probe, box, 200, 60, 100);
+        return (box != 0 && problem.empty()) || !run.Running();
+    });
+    ASSERT_TRUE(problem.empty() && run.Running()) << problem << "\n" << run.Stderr();
+
+    const unsigned long game = probe.TransientFor(box);
+    ASSERT_NE(game, 0u) << "the box belongs to no window";
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(probe.Grab(game, pixels, width, height));
+    EXPECT_EQ(width, probe.ScreenWidth());
+    EXPECT_EQ(height, probe.ScreenHeight());
+    EXPECT_TRUE(probe.IsAbove(box, game));
+    // What the player sees where the box lies is the box.
+    ASSERT_TRUE(probe.GrabOnScreen(box, pixels, width, height));
+    EXPECT_EQ(KolviTest::CheckTextPixels(pixels, width, height, 200, 60, 100), "");
+
+    // Return answers it; a key sent before the box listened is sent again.
+    EXPECT_TRUE(KolviTest::WaitFor(20, [&]() {
+        const unsigned long shown = probe.FindWindow("Error");
+        if (shown != 0)
+            probe.SendKey(shown, XK_Return);
+        return shown == 0;
+    }));
+    // Still loading: the end waits for the loading thread's current item.
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kMenuSeconds), 0) << run.Stderr();
+}
+
+namespace {
+
+// Whether the window's picture changes within the given time, looking every
+// 250 ms; false also when it cannot be read.
+bool ChangesWithin(KolviTest::XProbe& probe, unsigned long window, std::chrono::milliseconds time)
+{
+    std::vector<uint32_t> first;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, first, width, height))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::vector<uint32_t> now;
+        if (probe.Grab(window, now, width, height) && now != first)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Windowed, the program stops updating and drawing once the player has been
+// idle about as long as the X server's screen-saver timeout (less 2 s), so
+// that the desktop's saver can start; input brings it back. The main menu
+// never stands still while the program runs (its flock and palm leaves
+// move), so a picture that stands still for seconds is a program that does
+// not draw. The server's own saver is held back by the test, so that the
+// screen stays readable; the timeout still shows.
+TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is missing";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    // The idle limit becomes 1 s.
+    probe.SetScreenSaver(3);
+    probe.SuspendScreenSaver(true);
+
+    KolviTest::TempDir dir;
+    const fs::path folder = fs::path(dir.Path()) / "vorns";
+    CopyProgramFolder(KOLVI_GAME_DATA_DIR, folder);
+    // Idle blanking is for windowed play only.
+    Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
+    profile.mFullscreen = 0;
+    std::ofstream(folder / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
+    ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
+        dir.File("stderr.txt"), dir.Path());
+    ASSERT_TRUE(run.Started());
+
+    // To the main menu with the mouse moving all along: never idle.
+    const std::string title = std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+    unsigned long window = 0;
+    int share = 0;
+    int step = 0;
+    KolviTest::WaitFor(kMenuSeconds, [&]() {
+        window = probe.FindWindow(title);
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (window != 0) {
+            probe.MovePointer(window, 10 + (++step % 2), 10);
+            if (probe.Grab(window, pixels, width, height))
+                share = PoleShare(pixels, width, height);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return share >= 80 || !run.Running();
+    });
+    ASSERT_TRUE(share >= 80 && run.Running()) << "pole share " << share << "%\n" << run.Stderr();
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(1))) << "the main menu stands still";
+
+    // Idle: within a few seconds the picture stands still, and stays so.
+    bool still = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!still && std::chrono::steady_clock::now() < end)
+        still = !ChangesWithin(probe, window, std::chrono::seconds(3));
+    EXPECT_TRUE(still) << "the program draws on while idle";
+
+    // The mouse moves: it draws again.
+    probe.MovePointer(window, 200, 200);
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(5))) << "input does not bring the program back";
+
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();
 }

@@ -2,6 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 
 namespace KolviTest {
 
@@ -12,6 +17,34 @@ namespace {
 int IgnoreErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// The window's title as its EWMH name (UTF-8, which SDL's own boxes and
+// windows set) or its plain WM_NAME: whichever equals title.
+bool HasTitle(Display* display, Window window, const std::string& title)
+{
+    char* name = nullptr;
+    bool same = false;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        same = title == name;
+        XFree(name);
+    }
+    if (same)
+        return true;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* bytes = nullptr;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &bytes)
+            == Success
+        && bytes != nullptr) {
+        same = type == utf8 && format == 8 && std::string(reinterpret_cast<char*>(bytes), count) == title;
+        XFree(bytes);
+    }
+    return same;
 }
 
 } // namespace
@@ -48,14 +81,10 @@ unsigned long XProbe::Find(unsigned long parent, const std::string& title)
         return 0;
     unsigned long found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
         XWindowAttributes attributes {};
-        if (XFetchName(mDisplay, children[i], &name) != 0 && name != nullptr) {
-            if (title == name && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0
-                && attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name);
-        }
+        if (HasTitle(mDisplay, children[i], title) && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0
+            && attributes.map_state == IsViewable)
+            found = children[i];
         if (found == 0)
             found = Find(children[i], title);
     }
@@ -78,12 +107,39 @@ bool XProbe::Grab(unsigned long window, std::vector<uint32_t>& pixels, int& widt
     XWindowAttributes attributes {};
     if (XGetWindowAttributes(mDisplay, window, &attributes) == 0)
         return false;
-    XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned>(attributes.width),
-        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    return GrabArea(window, 0, 0, attributes.width, attributes.height, pixels, width, height);
+}
+
+bool XProbe::GrabOnScreen(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    if (mDisplay == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(mDisplay);
+    XWindowAttributes attributes {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(mDisplay, window, &attributes) == 0
+        || XTranslateCoordinates(mDisplay, window, root, 0, 0, &x, &y, &child) == 0)
+        return false;
+    // The part that lies on the screen.
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + attributes.width, ScreenWidth());
+    const int bottom = std::min(y + attributes.height, ScreenHeight());
+    return right > left && bottom > top
+        && GrabArea(root, left, top, right - left, bottom - top, pixels, width, height);
+}
+
+bool XProbe::GrabArea(unsigned long window, int x, int y, int areaWidth, int areaHeight,
+    std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    XImage* image = XGetImage(mDisplay, window, x, y, static_cast<unsigned>(areaWidth),
+        static_cast<unsigned>(areaHeight), AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
-    width = attributes.width;
-    height = attributes.height;
+    width = areaWidth;
+    height = areaHeight;
     pixels.assign(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
@@ -91,6 +147,90 @@ bool XProbe::Grab(unsigned long window, std::vector<uint32_t>& pixels, int& widt
     }
     XDestroyImage(image);
     return true;
+}
+
+unsigned long XProbe::TransientFor(unsigned long window)
+{
+    Window owner = 0;
+    return mDisplay != nullptr && XGetTransientForHint(mDisplay, window, &owner) != 0 ? owner : 0;
+}
+
+unsigned long XProbe::TopLevelOf(unsigned long window)
+{
+    if (mDisplay == nullptr)
+        return 0;
+    const Window root = DefaultRootWindow(mDisplay);
+    for (;;) {
+        Window rootSeen = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(mDisplay, window, &rootSeen, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+bool XProbe::IsAbove(unsigned long upper, unsigned long lower)
+{
+    if (mDisplay == nullptr)
+        return false;
+    const Window upperTop = TopLevelOf(upper);
+    const Window lowerTop = TopLevelOf(lower);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count) == 0)
+        return false;
+    // Bottom first.
+    int upperAt = -1;
+    int lowerAt = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == upperTop)
+            upperAt = static_cast<int>(i);
+        if (children[i] == lowerTop)
+            lowerAt = static_cast<int>(i);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
+void XProbe::MovePointer(unsigned long window, int x, int y)
+{
+    if (mDisplay == nullptr)
+        return;
+    XWarpPointer(mDisplay, None, window, 0, 0, 0, 0, x, y);
+    XSync(mDisplay, False);
+}
+
+void XProbe::SetScreenSaver(int timeoutSeconds)
+{
+    if (mDisplay == nullptr)
+        return;
+    XSetScreenSaver(mDisplay, timeoutSeconds, 0, DefaultBlanking, DefaultExposures);
+    XSync(mDisplay, False);
+}
+
+void XProbe::SuspendScreenSaver(bool suspend)
+{
+    if (mDisplay == nullptr)
+        return;
+    XScreenSaverSuspend(mDisplay, suspend ? True : False);
+    XSync(mDisplay, False);
+}
+
+void XProbe::ForceScreenSaver(bool on)
+{
+    if (mDisplay == nullptr)
+        return;
+    XForceScreenSaver(mDisplay, on ? ScreenSaverActive : ScreenSaverReset);
+    XSync(mDisplay, False);
 }
 
 void XProbe::SendKey(unsigned long window, unsigned long keysym)
@@ -137,6 +277,43 @@ std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWi
         return "the window is not drawn (" + std::to_string(light) + " light pixels)";
     if (dark < minDark)
         return "no text on the window (" + std::to_string(dark) + " dark pixels)";
+    return {};
+}
+
+std::string CheckTextWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!probe.Grab(window, pixels, width, height))
+        return "cannot read the window's pixels";
+    return CheckTextPixels(pixels, width, height, minWidth, minHeight, minText);
+}
+
+std::string CheckTextPixels(
+    const std::vector<uint32_t>& pixels, int width, int height, int minWidth, int minHeight, size_t minText)
+{
+    if (width < minWidth || height < minHeight)
+        return "the window is " + std::to_string(width) + " x " + std::to_string(height);
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t p : pixels)
+        ++counts[p];
+    uint32_t background = 0;
+    size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            background = colour;
+            most = count;
+        }
+    }
+    if (most < pixels.size() / 2)
+        return "the window has no background (" + std::to_string(most) + " pixels of its commonest colour)";
+    const auto luma = [](uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); };
+    size_t text = 0;
+    for (uint32_t p : pixels)
+        text += std::abs(luma(p) - luma(background)) > 300 ? 1 : 0;
+    if (text < minText)
+        return "no text on the window (" + std::to_string(text) + " pixels set off from its background)";
     return {};
 }
 

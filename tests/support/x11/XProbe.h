@@ -21,16 +21,39 @@ public:
     bool IsOpen() const { return mDisplay != nullptr; }
     int ScreenWidth() const;
     int ScreenHeight() const;
-    // The viewable window (at any depth) whose title is title; 0 when none.
+    // The viewable window (at any depth) whose title is title, by its EWMH
+    // name or its WM_NAME; 0 when none.
     unsigned long FindWindow(const std::string& title);
     // The window's pixels as 0xRRGGBB words, row by row; the whole screen
     // for window 0.
     bool Grab(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
+    // What the screen shows where the window lies (the window itself, or
+    // whatever covers it), as Grab gives it.
+    bool GrabOnScreen(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
     // A key (an X keysym) pressed and let go, sent to the window.
     void SendKey(unsigned long window, unsigned long keysym);
+    // The window the window manager is asked to keep it above (its
+    // WM_TRANSIENT_FOR); 0 when none.
+    unsigned long TransientFor(unsigned long window);
+    // The screen's own window holding the window, for stacking: the window
+    // itself, or the frame a window manager put it in.
+    unsigned long TopLevelOf(unsigned long window);
+    // The first window lies above the second in the screen's stacking order.
+    bool IsAbove(unsigned long upper, unsigned long lower);
+    // Moves the pointer to a point of the window, as the user's mouse would.
+    void MovePointer(unsigned long window, int x, int y);
+
+    // The server's screen saver: its timeout in seconds (0: off); kept from
+    // starting while this connection asks so (the timeout still shows);
+    // started or stopped at once.
+    void SetScreenSaver(int timeoutSeconds);
+    void SuspendScreenSaver(bool suspend);
+    void ForceScreenSaver(bool on);
 
 private:
     unsigned long Find(unsigned long parent, const std::string& title);
+    bool GrabArea(unsigned long window, int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
+        int& width, int& height);
 
     _XDisplay* mDisplay = nullptr;
 };
@@ -39,5 +62,14 @@ private:
 // at least minWidth x minHeight, mostly light, with at least minDark dark
 // pixels; else what is wrong.
 std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark);
+
+// Empty when the window shows text on a background of any look (the
+// platform's own, or a library's dark box): at least minWidth x minHeight,
+// one colour over at least half of it, and at least minText pixels far
+// lighter or darker than that colour; else what is wrong.
+std::string CheckTextWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText);
+// The same check on pixels as Grab gives them.
+std::string CheckTextPixels(
+    const std::vector<uint32_t>& pixels, int width, int height, int minWidth, int minHeight, size_t minText);
 
 } // namespace KolviTest
