@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/app/DemoRecorder.h"
-#include "framework/app/SharedImageTable.h"
+#include "framework/resources/SharedImageTable.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
 #include "framework/graphics/ImageHandle.h"

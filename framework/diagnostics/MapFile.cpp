@@ -98,14 +98,10 @@ const std::pair<const MapTables::Key, Value>* Lookup(
 
 bool HexStringToInt(int32_t& value, const std::string& text)
 {
-    uint32_t result = 0;
-    for (const char c : text) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0)
-            return false;
-        result = result << 4 | static_cast<uint32_t>(digit);
-    }
-    value = static_cast<int32_t>(result);
+    const IntegerScan scan = ScanInteger(text, IntegerSyntax::Hex);
+    if (scan.mEnd != text.size())
+        return false;
+    value = static_cast<int32_t>(scan.mValue);
     return true;
 }
 

@@ -122,34 +122,11 @@ bool ReparseModValues()
 
 bool ParseModValInt(const char* text, int32_t& out)
 {
-    // Unsigned arithmetic: an overlong number wraps as a 32-bit one would.
-    uint32_t value = 0;
     out = 0;
-    const bool negative = text[0] == '-';
-    size_t i = negative ? 1 : 0;
-    bool hex = false;
-    for (;;) {
-        const char c = text[i];
-        if (!hex && c >= '0' && c <= '9') {
-            value = value * 10u + static_cast<uint32_t>(c - '0');
-        } else if (hex && c >= '0' && c <= '9') {
-            value = value * 16u + static_cast<uint32_t>(c - '0');
-        } else if (hex && c >= 'a' && c <= 'f') {
-            value = value * 16u + static_cast<uint32_t>(c - 'a' + 10);
-        } else if (hex && c >= 'A' && c <= 'F') {
-            value = value * 16u + static_cast<uint32_t>(c - 'A' + 10);
-        } else if ((c == 'x' || c == 'X') && i == 1 && value == 0) {
-            hex = true;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    if (text[i] != ')')
+    const IntegerScan scan = ScanInteger(text, IntegerSyntax::DecimalOrHex);
+    if (text[scan.mEnd] != ')')
         return false;
-    if (negative)
-        value = 0u - value;
-    out = static_cast<int32_t>(value);
+    out = static_cast<int32_t>(scan.mValue);
     return true;
 }
 

@@ -83,32 +83,56 @@ NativeSource NativeSourceOf(MemoryImage& source, const NativeDisplay& display, b
     return native;
 }
 
+namespace {
+
+// Runs draw(target) on the image's locked surface; nothing when it cannot
+// be locked.
+template <typename Draw>
+void DrawLocked(DDImage& image, Draw draw)
+{
+    SurfaceLock lock(image);
+    if (lock.Locked())
+        draw(LockedSurfaceTarget(image));
+}
+
+// The preamble of the run blits: a memory-image source, the surface locked,
+// then the source's alpha analysed; draw(target, native) gets the locked
+// target and the source's native pixels (additive runs or alpha runs).
+template <typename Draw>
+void BlitLockedRuns(DDImage& image, Image* source, bool additiveRuns, Draw draw)
+{
+    auto* memory = dynamic_cast<MemoryImage*>(source);
+    if (memory == nullptr)
+        return;
+    SurfaceLock lock(image);
+    if (!lock.Locked())
+        return;
+    memory->AnalyzeAlpha();
+    draw(LockedSurfaceTarget(image), NativeSourceOf(*memory, *image.mDDInterface, additiveRuns));
+}
+
+} // namespace
+
 void DDImage::SurfaceFillRect(const Rect& rect, const Color& color)
 {
-    SurfaceLock lock(*this);
-    if (lock.Locked())
-        Kolvi::SurfaceFillRect(LockedSurfaceTarget(*this), rect, color);
+    DrawLocked(*this, [&](const SurfaceTarget& target) { Kolvi::SurfaceFillRect(target, rect, color); });
 }
 
 void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color)
 {
-    SurfaceLock lock(*this);
-    if (lock.Locked())
-        Kolvi::SurfaceFillRectAdditive(LockedSurfaceTarget(*this), rect, color);
+    DrawLocked(*this, [&](const SurfaceTarget& target) { Kolvi::SurfaceFillRectAdditive(target, rect, color); });
 }
 
 void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color)
 {
-    SurfaceLock lock(*this);
-    if (lock.Locked())
-        Kolvi::SurfaceDrawLine(LockedSurfaceTarget(*this), x1, y1, x2, y2, color, false);
+    DrawLocked(
+        *this, [&](const SurfaceTarget& target) { Kolvi::SurfaceDrawLine(target, x1, y1, x2, y2, color, false); });
 }
 
 void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
 {
-    SurfaceLock lock(*this);
-    if (lock.Locked())
-        Kolvi::SurfaceDrawLine(LockedSurfaceTarget(*this), x1, y1, x2, y2, color, true);
+    DrawLocked(
+        *this, [&](const SurfaceTarget& target) { Kolvi::SurfaceDrawLine(target, x1, y1, x2, y2, color, true); });
 }
 
 void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
@@ -123,9 +147,9 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
 
     // A volatile source is drawn straight from its pixels, every one blended.
     if (memory->mVolatile && !sourceHasSurface && !mVideoMemoryOnly && white) {
-        SurfaceLock lock(*this);
-        if (lock.Locked())
-            SurfaceBlitPixels(LockedSurfaceTarget(*this), SourcePixels::Of(*memory), x, y, sourceRect);
+        DrawLocked(*this, [&](const SurfaceTarget& target) {
+            SurfaceBlitPixels(target, SourcePixels::Of(*memory), x, y, sourceRect);
+        });
         return;
     }
     if (!memory->mHasAlpha && white) {
@@ -136,58 +160,37 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
                 HardwareBlit(surfaceSource, x, y, sourceRect);
             return;
         }
-        SurfaceLock lock(*this);
-        if (lock.Locked()) {
-            SurfaceBlitCopy(LockedSurfaceTarget(*this), NativeSourceOf(*memory, *mDDInterface, false), x, y,
-                sourceRect, memory->mHasTrans);
-        }
+        DrawLocked(*this, [&](const SurfaceTarget& target) {
+            SurfaceBlitCopy(
+                target, NativeSourceOf(*memory, *mDDInterface, false), x, y, sourceRect, memory->mHasTrans);
+        });
         return;
     }
-    SurfaceLock lock(*this);
-    if (lock.Locked()) {
-        SurfaceBlitRuns(LockedSurfaceTarget(*this), NativeSourceOf(*memory, *mDDInterface, false), x, y,
-            sourceRect, color, false);
-    }
+    DrawLocked(*this, [&](const SurfaceTarget& target) {
+        SurfaceBlitRuns(target, NativeSourceOf(*memory, *mDDInterface, false), x, y, sourceRect, color, false);
+    });
 }
 
 void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
-    auto* memory = dynamic_cast<MemoryImage*>(source);
-    if (memory == nullptr)
-        return;
-    SurfaceLock lock(*this);
-    if (!lock.Locked())
-        return;
-    memory->AnalyzeAlpha();
-    SurfaceBlitAdditiveRuns(LockedSurfaceTarget(*this), NativeSourceOf(*memory, *mDDInterface, true), x, y,
-        sourceRect, color, false);
+    BlitLockedRuns(*this, source, true, [&](const SurfaceTarget& target, const NativeSource& native) {
+        SurfaceBlitAdditiveRuns(target, native, x, y, sourceRect, color, false);
+    });
 }
 
 void DDImage::SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
-    auto* memory = dynamic_cast<MemoryImage*>(source);
-    if (memory == nullptr)
-        return;
-    SurfaceLock lock(*this);
-    if (!lock.Locked())
-        return;
-    memory->AnalyzeAlpha();
-    SurfaceBlitRuns(LockedSurfaceTarget(*this), NativeSourceOf(*memory, *mDDInterface, false), x, y,
-        sourceRect, color, true);
+    BlitLockedRuns(*this, source, false, [&](const SurfaceTarget& target, const NativeSource& native) {
+        SurfaceBlitRuns(target, native, x, y, sourceRect, color, true);
+    });
 }
 
 void DDImage::SurfaceBlitMirroredAdditive(
     Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
-    auto* memory = dynamic_cast<MemoryImage*>(source);
-    if (memory == nullptr)
-        return;
-    SurfaceLock lock(*this);
-    if (!lock.Locked())
-        return;
-    memory->AnalyzeAlpha();
-    SurfaceBlitAdditiveRuns(LockedSurfaceTarget(*this), NativeSourceOf(*memory, *mDDInterface, true), x, y,
-        sourceRect, color, true);
+    BlitLockedRuns(*this, source, true, [&](const SurfaceTarget& target, const NativeSource& native) {
+        SurfaceBlitAdditiveRuns(target, native, x, y, sourceRect, color, true);
+    });
 }
 
 } // namespace Kolvi

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "framework/graphics/ImageHandle.h"
+#include "framework/resources/SharedImageTable.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/CriticalSection.h"
 
-#include <condition_variable>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <utility>
 
 namespace Kolvi {
 
@@ -63,7 +59,6 @@ public:
 class PlainResourceHost : public ResourceHost {
 public:
     PlainResourceHost() = default;
-    ~PlainResourceHost() override;
 
     ImageHandle AcquireSharedImage(const std::string& name, const std::string& variant, bool* isNew,
         const SharedImagePrepare& prepare = {}) override;
@@ -75,12 +70,8 @@ public:
     int WaitingCount();
 
 private:
-    std::mutex mLock;
-    std::condition_variable mLoaded;
-    std::map<std::pair<std::string, std::string>, std::unique_ptr<SharedImage>> mSharedImages;
-    // Entries whose maker is still loading the image.
-    std::set<const SharedImage*> mLoading;
-    int mWaiting = 0;
+    CriticalSection mLock;
+    SharedImageTable mSharedImages { [this]() -> CriticalSection& { return mLock; } };
     SoundManager mSoundManager;
 };
 

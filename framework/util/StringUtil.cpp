@@ -37,41 +37,43 @@ bool IsBlank(char c)
 
 } // namespace
 
-bool StringToInt(const std::string& text, int& value)
+IntegerScan ScanInteger(std::string_view text, IntegerSyntax syntax)
 {
-    value = 0;
-    if (text.empty())
-        return false;
-
     // Unsigned arithmetic: out-of-range input wraps instead of overflowing.
-    uint32_t result = 0;
+    uint32_t value = 0;
+    bool hex = syntax == IntegerSyntax::Hex;
     bool negative = false;
-    bool hex = false;
     size_t i = 0;
-    if (text[0] == '-') {
+    if (!hex && !text.empty() && text[0] == '-') {
         negative = true;
         i = 1;
     }
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (i == 1 && (c == 'x' || c == 'X') && result == 0) {
+        if (!hex && i == 1 && value == 0 && (c == 'x' || c == 'X')) {
             hex = true;
             continue;
         }
-        int digit = -1;
-        if (hex)
-            digit = HexDigitValue(c);
-        else if (c >= '0' && c <= '9')
-            digit = c - '0';
-        if (digit < 0) {
-            value = 0;
-            return false;
-        }
-        result = result * (hex ? 16u : 10u) + static_cast<uint32_t>(digit);
+        const int digit = hex ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16u : 10u) + static_cast<uint32_t>(digit);
     }
-    if (negative)
-        result = 0u - result;
-    value = static_cast<int>(result);
+    IntegerScan scan;
+    scan.mValue = negative ? 0u - value : value;
+    scan.mEnd = i;
+    return scan;
+}
+
+bool StringToInt(const std::string& text, int& value)
+{
+    value = 0;
+    if (text.empty())
+        return false;
+    const IntegerScan scan = ScanInteger(text, IntegerSyntax::DecimalOrHex);
+    if (scan.mEnd != text.size())
+        return false;
+    value = static_cast<int>(scan.mValue);
     return true;
 }
 

@@ -12,25 +12,16 @@ const Color gPieceColors[8] = { Color(255, 255, 255), Color(255, 32, 32), Color(
 
 namespace {
 
-// One row of the preset table.
-struct Preset {
-    int mBoxSize;
-    float mSpeedX, mSpeedXSpread;
-    float mSpeedY, mSpeedYSpread;
-    float mDrag, mDragSpread;
-    float mGravity, mGravitySpread;
-    int mFade;
-    int mCount, mCountSpread;
-    int mLife;
-    int mFadeDelay;
-    int mStartTicks;
-    int mFramePeriod;
-};
+// The spawn boxes are squares: 32 pixels for petals, 10 for a coin's puff.
+constexpr int kPetalBox = 32;
+constexpr int kCoinBox = 10;
 
-constexpr Preset kBurst { 32, 0.8f, 0.8f, 0.1f, 0.1f, 0.02f, 0.0f, 0.01f, 0.0f, 1, 2, 2, 100, 14, 10, 12 };
-constexpr Preset kBigBurst { 32, 0.4f, 0.4f, 0.15f, 0.1f, 0.03f, 0.0f, 0.015f, 0.0f, 1, 2, 1, 140, 14, 10, 12 };
-constexpr Preset kGoldDust { 10, 0.4f, 0.4f, 0.4f, 0.4f, 0.02f, 0.02f, 0.03f, 0.02f, 1, 20, 0, 100, 70, 6, 5 };
-constexpr Preset kSparks { 10, 0.4f, 0.3f, 0.4f, 0.3f, 0.01f, 0.02f, 0.03f, 0.02f, 0, 3, 1, 150, 150, 6, 5 };
+// speed x, y; spreads; drag, gravity; their spreads; count, spread; fade;
+// life; fade delay, spread; start ticks; frame period; state.
+constexpr EmitterPreset kBurst { 0.8f, 0.1f, 0.8f, 0.1f, 0.02f, 0.01f, 0.0f, 0.0f, 2, 2, 1, 100, 14, 0, 10, 12, 1 };
+constexpr EmitterPreset kBigBurst { 0.4f, 0.15f, 0.4f, 0.1f, 0.03f, 0.015f, 0.0f, 0.0f, 2, 1, 1, 140, 14, 0, 10, 12, 1 };
+constexpr EmitterPreset kGoldDust { 0.4f, 0.4f, 0.4f, 0.4f, 0.02f, 0.03f, 0.02f, 0.02f, 20, 0, 1, 100, 70, 0, 6, 5, 1 };
+constexpr EmitterPreset kSparks { 0.4f, 0.4f, 0.3f, 0.3f, 0.01f, 0.03f, 0.02f, 0.02f, 3, 1, 0, 150, 150, 0, 6, 5, 1 };
 
 // The handles are the loading thread's until loading is complete.
 Image* LoadedImage(Image* const& handle)
@@ -38,35 +29,10 @@ Image* LoadedImage(Image* const& handle)
     return IsLoadingComplete() ? handle : nullptr;
 }
 
-void Emit(const Preset& preset, int x, int y, const Color& color, Image* image)
+// The preset with a square spawn box at (x, y).
+void Emit(const EmitterPreset& preset, int box, int x, int y, const Color& color, Image* image)
 {
-    ParticleEmitter* e = gParticleEffect.AddEmitter();
-    e->mSpawnX = x;
-    e->mSpawnY = y;
-    e->mSpawnWidth = preset.mBoxSize;
-    e->mSpawnHeight = preset.mBoxSize;
-    e->mSpeedX = preset.mSpeedX;
-    e->mSpeedXSpread = preset.mSpeedXSpread;
-    e->mSpeedY = preset.mSpeedY;
-    e->mSpeedYSpread = preset.mSpeedYSpread;
-    e->mDrag = preset.mDrag;
-    e->mDragSpread = preset.mDragSpread;
-    e->mGravity = preset.mGravity;
-    e->mGravitySpread = preset.mGravitySpread;
-    e->mColor = color;
-    e->mFade = preset.mFade;
-    e->mCount = preset.mCount;
-    e->mCountSpread = preset.mCountSpread;
-    e->mLife = preset.mLife;
-    e->mFadeDelay = preset.mFadeDelay;
-    e->mAlpha = 255;
-    e->mStartTicks = preset.mStartTicks;
-    e->mImage = image;
-    // A missing image draws nothing and cycles no cels.
-    e->mCelCount = image != nullptr ? CelRowCount(image) : 0;
-    e->mFramePeriod = preset.mFramePeriod;
-    e->mRandomFrame = 1;
-    e->Start(1);
+    EmitPreset(preset, x, box, y, box, color, image);
 }
 
 Color PieceColor(int colour)
@@ -76,20 +42,55 @@ Color PieceColor(int colour)
 
 } // namespace
 
+void EmitPreset(const EmitterPreset& preset, int32_t x, int32_t width, int32_t y, int32_t height,
+    const Color& colour, Image* image)
+{
+    ParticleEmitter* e = gParticleEffect.AddEmitter();
+    e->mSpawnX = x;
+    e->mSpawnWidth = width;
+    e->mSpawnY = y;
+    e->mSpawnHeight = height;
+    e->mSpeedX = preset.mSpeedX;
+    e->mSpeedY = preset.mSpeedY;
+    e->mSpeedXSpread = preset.mSpeedXSpread;
+    e->mSpeedYSpread = preset.mSpeedYSpread;
+    e->mDrag = preset.mDrag;
+    e->mGravity = preset.mGravity;
+    e->mDragSpread = preset.mDragSpread;
+    e->mGravitySpread = preset.mGravitySpread;
+    e->mCount = preset.mCount;
+    e->mCountSpread = preset.mCountSpread;
+    e->mFade = preset.mFade;
+    e->mLife = preset.mLife;
+    e->mFadeDelay = preset.mFadeDelay;
+    e->mFadeDelaySpread = preset.mFadeDelaySpread;
+    e->mImage = image;
+    // A missing image draws nothing and cycles no cels.
+    e->mCelCount = image != nullptr ? CelRowCount(image) : 0;
+    e->mAlpha = 255;
+    e->mColor = colour;
+    e->mStartTicks = preset.mStartTicks;
+    e->mFramePeriod = preset.mFramePeriod;
+    e->mRandomFrame = 1;
+    e->Start(preset.mState);
+}
+
 void BurstAtPiece(float x, float y, int colour)
 {
-    Emit(kBurst, static_cast<int>(x), static_cast<int>(y), PieceColor(colour), LoadedImage(gGameImages.mPatelSmall));
+    Emit(kBurst, kPetalBox, static_cast<int>(x), static_cast<int>(y), PieceColor(colour),
+        LoadedImage(gGameImages.mPatelSmall));
 }
 
 void BigBurstAtPiece(float x, float y, int colour)
 {
-    Emit(kBigBurst, static_cast<int>(x), static_cast<int>(y), PieceColor(colour), LoadedImage(gGameImages.mPatelBig));
+    Emit(kBigBurst, kPetalBox, static_cast<int>(x), static_cast<int>(y), PieceColor(colour),
+        LoadedImage(gGameImages.mPatelBig));
 }
 
 void CoinPuffAt(int x, int y)
 {
-    Emit(kGoldDust, x, y, Color::White, LoadedImage(gGameImages.mGoldDust));
-    Emit(kSparks, x, y, Color::White, LoadedImage(gGameImages.mSparkSleif));
+    Emit(kGoldDust, kCoinBox, x, y, Color::White, LoadedImage(gGameImages.mGoldDust));
+    Emit(kSparks, kCoinBox, x, y, Color::White, LoadedImage(gGameImages.mSparkSleif));
 }
 
 } // namespace Kolvi

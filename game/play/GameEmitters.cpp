@@ -1,8 +1,6 @@
 #include "game/play/GameEmitters.h"
 
 #include "game/foundation/GameImages.h"
-#include "game/foundation/ImageCels.h"
-#include "game/foundation/Particles.h"
 
 namespace Kolvi {
 
@@ -15,52 +13,24 @@ namespace {
 } // namespace
 
 // speed x, y; spreads; drag, gravity; their spreads; count, spread; fade;
-// life; fade delay, spread; image; start ticks; frame period; state.
+// life; fade delay, spread; start ticks; frame period; state; and the image.
 const GameEmitterPreset kFullBarFirst
-    = { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 70, 5, 1, 150, 30, 10, GoldDust, 0, 5, 3 };
+    = { { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 70, 5, 1, 150, 30, 10, 0, 5, 3 }, GoldDust };
 const GameEmitterPreset kFullBarSecond
-    = { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 20, 5, 1, 150, 30, 10, SparkSleif, 0, 5, 3 };
+    = { { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 20, 5, 1, 150, 30, 10, 0, 5, 3 }, SparkSleif };
 const GameEmitterPreset kCoinFirst
-    = { 0.8f, 0.8f, 0.8f, 0.8f, 0.03f, 0.04f, 0.02f, 0.02f, 70, 0, 1, 100, 70, 0, GoldDust, 6, 5, 1 };
+    = { { 0.8f, 0.8f, 0.8f, 0.8f, 0.03f, 0.04f, 0.02f, 0.02f, 70, 0, 1, 100, 70, 0, 6, 5, 1 }, GoldDust };
 const GameEmitterPreset kCoinSecond
-    = { 0.8f, 0.8f, 0.6f, 0.6f, 0.01f, 0.04f, 0.02f, 0.02f, 5, 2, 0, 150, 150, 0, SparkSleif, 6, 5, 1 };
+    = { { 0.8f, 0.8f, 0.6f, 0.6f, 0.01f, 0.04f, 0.02f, 0.02f, 5, 2, 0, 150, 150, 0, 6, 5, 1 }, SparkSleif };
 const GameEmitterPreset kGemTrail
-    = { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 2, 0, 1, 60, 10, 0, SparkSleif, 0, 5, 3 };
+    = { { 1.0f, 0.3f, 0.6f, 0.6f, 0.04f, 0.02f, 0.02f, 0.02f, 2, 0, 1, 60, 10, 0, 0, 5, 3 }, SparkSleif };
 const GameEmitterPreset kGemCaught
-    = { 2.3f, 1.0f, 1.0f, 0.5f, 0.04f, 0.04f, 0.03f, 0.03f, 3, 2, 1, 200, 150, 0, SplashSmall, 10, 7, 1 };
+    = { { 2.3f, 1.0f, 1.0f, 0.5f, 0.04f, 0.04f, 0.03f, 0.03f, 3, 2, 1, 200, 150, 0, 10, 7, 1 }, SplashSmall };
 
 void EmitPreset(const GameEmitterPreset& preset, int32_t x, int32_t width, int32_t y, int32_t height,
     const Color& colour)
 {
-    ParticleEmitter* e = gParticleEffect.AddEmitter();
-    e->mSpawnX = x;
-    e->mSpawnWidth = width;
-    e->mSpawnY = y;
-    e->mSpawnHeight = height;
-    e->mSpeedX = preset.mSpeedX;
-    e->mSpeedY = preset.mSpeedY;
-    e->mSpeedXSpread = preset.mSpeedXSpread;
-    e->mSpeedYSpread = preset.mSpeedYSpread;
-    e->mDrag = preset.mDrag;
-    e->mGravity = preset.mGravity;
-    e->mDragSpread = preset.mDragSpread;
-    e->mGravitySpread = preset.mGravitySpread;
-    e->mCount = preset.mCount;
-    e->mCountSpread = preset.mCountSpread;
-    e->mFade = preset.mFade;
-    e->mLife = preset.mLife;
-    e->mFadeDelay = preset.mFadeDelay;
-    e->mFadeDelaySpread = preset.mFadeDelaySpread;
-    Image* image = preset.mImage();
-    e->mImage = image;
-    // A missing image draws nothing and cycles no cels.
-    e->mCelCount = image != nullptr ? CelRowCount(image) : 0;
-    e->mAlpha = 255;
-    e->mColor = colour;
-    e->mStartTicks = preset.mStartTicks;
-    e->mFramePeriod = preset.mFramePeriod;
-    e->mRandomFrame = 1;
-    e->Start(preset.mState);
+    EmitPreset(preset.mPreset, x, width, y, height, colour, preset.mImage());
 }
 
 Color GemSparkColor(int32_t kind)

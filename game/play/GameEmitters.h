@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/geometry/Color.h"
+#include "game/foundation/ParticlePresets.h"
 
 #include <cstdint>
 
@@ -9,26 +10,10 @@ namespace Kolvi {
 class Image;
 
 // The particle bursts of the level: the full bar, a collected coin, a falling
-// gem's trail and a caught gem. Fields not named keep the emitter's defaults.
+// gem's trail and a caught gem, each with the image it draws.
 struct GameEmitterPreset {
-    float mSpeedX;
-    float mSpeedY;
-    float mSpeedXSpread;
-    float mSpeedYSpread;
-    float mDrag;
-    float mGravity;
-    float mDragSpread;
-    float mGravitySpread;
-    int32_t mCount;
-    int32_t mCountSpread;
-    int32_t mFade;
-    int32_t mLife;
-    int32_t mFadeDelay;
-    int32_t mFadeDelaySpread;
+    EmitterPreset mPreset;
     Image* (*mImage)();
-    int32_t mStartTicks;
-    int32_t mFramePeriod;
-    int32_t mState; // started with
 };
 
 extern const GameEmitterPreset kFullBarFirst;

@@ -10,6 +10,7 @@
 #include "game/play/ColourSupply.h"
 #include "game/play/Game.h"
 #include "game/play/GameFlyerSet.h"
+#include "game/play/PieceMotion.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cmath>
@@ -34,10 +35,7 @@ void CGame::StepAimGhost()
         return;
     const Piece& loaded = mGun.mPieces[0];
     if (gAimPiece.mColor == loaded.mColor) {
-        gAimPiece.mX = loaded.mX;
-        gAimPiece.mY = loaded.mY;
-        gAimPiece.mTrackPos = loaded.mTrackPos;
-        gAimPiece.mSpeed = loaded.mSpeed;
+        CopyMotion(gAimPiece, loaded);
         gAimPiece.mAngle = loaded.mAngle;
         gAimPiece.mVelX = loaded.mVelX;
         gAimPiece.mVelY = loaded.mVelY;

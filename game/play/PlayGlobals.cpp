@@ -3,6 +3,10 @@
 #include "framework/graphics/Image.h"
 #include "game/foundation/GameContext.h"
 #include "game/play/Game.h"
+#include "game/play/PlayGlobalTable.h"
+
+#include <cstddef>
+#include <type_traits>
 
 namespace Kolvi {
 
@@ -52,41 +56,38 @@ int32_t gLastRandomIndex = 0;
 int32_t gColorHistory[3] = {};
 int32_t gColorHistoryPos = -1;
 
+namespace {
+
+    struct ResetVisitor {
+        template <typename T>
+        void operator()(const char*, T& global, const std::type_identity_t<T>& start)
+        {
+            global = start;
+        }
+        template <typename T, size_t N>
+        void operator()(const char*, T (&global)[N], const std::type_identity_t<T>& start)
+        {
+            for (T& element : global)
+                element = start;
+        }
+        template <typename T>
+        void operator()(const char*, OwnedGlobal<T> owned)
+        {
+            delete owned.mPointer;
+            owned.mPointer = nullptr;
+        }
+        template <typename T>
+        void operator()(const char*, KeptGlobal<T>)
+        {
+        }
+    };
+
+} // namespace
+
 void ResetGameGlobals()
 {
-    gCurrentGame = nullptr;
-    gGameMouseX = 0;
-    gGameMouseY = 0;
-    gTotalScore = gStatShots = gStatCoins = gStatGems = 0;
-    gStatBestCombo = gStatChainRecord = gStatLostShots = gStatLongestRun = 0;
-    for (int32_t& word : gPlayBounds)
-        word = 0;
-    gAimDir[0] = gAimDir[1] = 0;
-    gAimPiece = Piece();
-    gNinjaSplitY = 0;
-    gNearestChain = nullptr;
-    gShowCoinEvents = false;
-    gBonusOverlayOffset = 0;
-    gTrackPointAngles.clear();
-    gMarkedStretches.clear();
-    gLevelData = LevelData();
-    gContinueSavedGame = false;
-    gDrunkDrift = DrunkDrift();
-    gPendingColorBomb = -1;
-    gPendingColorBombX = gPendingColorBombY = 0;
-    delete gGreyScreen;
-    gGreyScreen = nullptr;
-    gGreyScreenAlpha = 0;
-    gGreyScreenFading = false;
-    gBonusTicks = 0;
-    gCoinEventIndex = -1;
-    gCoinFrame = 0;
-    gNextChainSlot = gNextChainTrack = 0;
-    gGridHitCount = 0;
-    gGameFlyers = nullptr;
-    gLastRandomIndex = 0;
-    gColorHistory[0] = gColorHistory[1] = gColorHistory[2] = 0;
-    gColorHistoryPos = -1;
+    ResetVisitor reset;
+    ForEachPlayGlobal(reset);
 }
 
 int32_t CurrentGameTick()

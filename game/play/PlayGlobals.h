@@ -14,6 +14,9 @@ class GameFlyerSet;
 class Image;
 struct Chain;
 
+// Each global below has its line in PlayGlobalTable.h, which the reset and
+// the state digest walk.
+
 // The running game screen: set when a level starts, cleared by its destructor.
 extern CGame* gCurrentGame;
 // The last mouse position on the game screen.
@@ -103,8 +106,9 @@ extern int32_t gLastRandomIndex;
 extern int32_t gColorHistory[3];
 extern int32_t gColorHistoryPos;
 
-// Every global above back to its start value. Only a test harness calls it,
-// between runs; the game itself lets the colour history run on.
+// Every global of the table in PlayGlobalTable.h (all above) back to its
+// start value. Only a test harness calls it, between runs; the game itself
+// lets the colour history run on.
 void ResetGameGlobals();
 
 // The running screen's update count (0 without one): "every n ticks" steps on it.

@@ -8,6 +8,7 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/GeometryHelpers.h"
+#include "game/play/PieceMotion.h"
 #include "game/play/PlayGlobals.h"
 
 #include <algorithm>
@@ -116,10 +117,7 @@ void HelpDemo::DemoFire()
 
     // The rack piece moves up into the gun, where the shot left.
     Piece reloaded = rack;
-    reloaded.mX = loaded.mX;
-    reloaded.mY = loaded.mY;
-    reloaded.mTrackPos = loaded.mTrackPos;
-    reloaded.mSpeed = loaded.mSpeed;
+    CopyMotion(reloaded, loaded);
     reloaded.mWidth = reloaded.mHeight = 0;
     reloaded.mAngle = static_cast<float>(mGunAngle[0]);
     reloaded.mArmed = true;

@@ -4,11 +4,15 @@
 #include "game/play/Game.h"
 #include "game/foundation/DecorLayer.h"
 #include "game/play/GameFlyerSet.h"
+#include "game/play/PlayGlobalTable.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/PlayContext.h"
 #include "game/play/testing/StateDigest.h"
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <map>
 #include <utility>
 
@@ -557,80 +561,98 @@ namespace {
         w.B("mWinSoundPlayed", g.mWinSoundPlayed);
     }
 
+    // Writes each play global by its kind, in the table's order.
+    struct GlobalWriter {
+        Writer& mWriter;
+        const CGame& mGame;
+
+        void operator()(const char* name, CGame*& game, CGame*) { mWriter.B(name, game == &mGame); }
+        void operator()(const char* name, int32_t& value, int32_t) { mWriter.I(name, value); }
+        void operator()(const char* name, bool& value, bool) { mWriter.B(name, value); }
+        template <size_t N>
+        void operator()(const char* name, int32_t (&values)[N], int32_t)
+        {
+            for (int32_t value : values)
+                mWriter.I(name, value);
+        }
+        void operator()(const char* name, float (&vector)[2], float)
+        {
+            mWriter.F((std::string(name) + " x").c_str(), vector[0]);
+            mWriter.F((std::string(name) + " y").c_str(), vector[1]);
+        }
+        void operator()(const char* name, Piece& piece, const Piece&)
+        {
+            mWriter.Enter(name);
+            mWriter.WritePiece(piece);
+            mWriter.Leave();
+        }
+        void operator()(const char* name, Chain*& chain, Chain*) { mWriter.I(name, mWriter.ChainId(chain)); }
+        // Per track, its count and then each entry by writeEntry.
+        template <typename T, typename WriteEntry>
+        void WritePerTrack(const char* name, const std::vector<std::vector<T>>& tracks, WriteEntry writeEntry)
+        {
+            mWriter.I(name, static_cast<int64_t>(tracks.size()));
+            for (size_t t = 0; t < tracks.size(); ++t) {
+                mWriter.Enter(name, t);
+                mWriter.I("count", static_cast<int64_t>(tracks[t].size()));
+                for (const T& entry : tracks[t])
+                    writeEntry(entry);
+                mWriter.Leave();
+            }
+        }
+        void operator()(const char* name, std::vector<std::vector<TrackPointAngle>>& tracks,
+            const std::vector<std::vector<TrackPointAngle>>&)
+        {
+            WritePerTrack(name, tracks, [&](const TrackPointAngle& angle) {
+                mWriter.F("angle", angle.mAngle);
+                mWriter.B("flip", angle.mFlip);
+            });
+        }
+        void operator()(const char* name, std::vector<std::vector<std::pair<int32_t, int32_t>>>& tracks,
+            const std::vector<std::vector<std::pair<int32_t, int32_t>>>&)
+        {
+            WritePerTrack(name, tracks, [&](const std::pair<int32_t, int32_t>& stretch) {
+                mWriter.I("first", stretch.first);
+                mWriter.I("last", stretch.second);
+            });
+        }
+        void operator()(const char* name, LevelData& level, const LevelData&)
+        {
+            mWriter.Enter(name);
+            mWriter.WriteLevel(level);
+            mWriter.Leave();
+        }
+        void operator()(const char* name, DrunkDrift& drift, const DrunkDrift&)
+        {
+            mWriter.F((std::string(name) + " x").c_str(), drift.mX);
+            mWriter.F((std::string(name) + " y").c_str(), drift.mY);
+            mWriter.B((std::string(name) + " backwards").c_str(), drift.mBackwards);
+        }
+        void operator()(const char* name, OwnedGlobal<Image> image) { mWriter.B(name, image.mPointer != nullptr); }
+        void operator()(const char* name, KeptGlobal<std::atomic<uint8_t>> state)
+        {
+            mWriter.I(name, static_cast<uint8_t>(state.mValue));
+        }
+        void operator()(const char* name, GameFlyerSet*& flyers, GameFlyerSet*)
+        {
+            mWriter.Enter(name);
+            if (flyers != nullptr) {
+                const int32_t size = flyers->SavedSize();
+                std::string block(static_cast<size_t>(size > 0 ? size : 0), '\0');
+                if (size > 0)
+                    flyers->Write(reinterpret_cast<uint8_t*>(block.data()));
+                mWriter.S("block", block);
+            } else {
+                mWriter.S("block", "");
+            }
+            mWriter.Leave();
+        }
+    };
+
     void WriteGlobals(Writer& w, const CGame& g)
     {
-        w.B("gCurrentGame", gCurrentGame == &g);
-        w.I("gGameMouseX", gGameMouseX);
-        w.I("gGameMouseY", gGameMouseY);
-        for (int32_t stat : { gTotalScore, gStatShots, gStatCoins, gStatGems, gStatBestCombo, gStatChainRecord,
-                 gStatLostShots, gStatLongestRun })
-            w.I("stat", stat);
-        for (int32_t word : gPlayBounds)
-            w.I("gPlayBounds", word);
-        w.F("gAimDir x", gAimDir[0]);
-        w.F("gAimDir y", gAimDir[1]);
-        w.Enter("gAimPiece");
-        w.WritePiece(gAimPiece);
-        w.Leave();
-        w.I("gNinjaSplitY", gNinjaSplitY);
-        w.I("gNearestChain", w.ChainId(gNearestChain));
-        w.B("gShowCoinEvents", gShowCoinEvents);
-        w.I("gBonusOverlayOffset", gBonusOverlayOffset);
-        w.I("gTrackPointAngles", static_cast<int64_t>(gTrackPointAngles.size()));
-        for (size_t t = 0; t < gTrackPointAngles.size(); ++t) {
-            w.Enter("gTrackPointAngles", t);
-            w.I("count", static_cast<int64_t>(gTrackPointAngles[t].size()));
-            for (const TrackPointAngle& angle : gTrackPointAngles[t]) {
-                w.F("angle", angle.mAngle);
-                w.B("flip", angle.mFlip);
-            }
-            w.Leave();
-        }
-        w.I("gMarkedStretches", static_cast<int64_t>(gMarkedStretches.size()));
-        for (size_t t = 0; t < gMarkedStretches.size(); ++t) {
-            w.Enter("gMarkedStretches", t);
-            w.I("count", static_cast<int64_t>(gMarkedStretches[t].size()));
-            for (const auto& stretch : gMarkedStretches[t]) {
-                w.I("first", stretch.first);
-                w.I("last", stretch.second);
-            }
-            w.Leave();
-        }
-        w.I("gLastRandomIndex", gLastRandomIndex);
-        for (int32_t entry : gColorHistory)
-            w.I("gColorHistory", entry);
-        w.I("gColorHistoryPos", gColorHistoryPos);
-        w.Enter("gLevelData");
-        w.WriteLevel(gLevelData);
-        w.Leave();
-        w.B("gContinueSavedGame", gContinueSavedGame);
-        w.F("gDrunkDrift x", gDrunkDrift.mX);
-        w.F("gDrunkDrift y", gDrunkDrift.mY);
-        w.B("gDrunkDrift backwards", gDrunkDrift.mBackwards);
-        w.I("gPendingColorBomb", gPendingColorBomb);
-        w.I("gPendingColorBombX", gPendingColorBombX);
-        w.I("gPendingColorBombY", gPendingColorBombY);
-        w.B("gGreyScreen", gGreyScreen != nullptr);
-        w.I("gGreyScreenAlpha", gGreyScreenAlpha);
-        w.B("gGreyScreenFading", gGreyScreenFading);
-        w.I("gBonusTicks", gBonusTicks);
-        w.I("gCoinEventIndex", gCoinEventIndex);
-        w.I("gCoinFrame", gCoinFrame);
-        w.I("gNextChainSlot", gNextChainSlot);
-        w.I("gNextChainTrack", gNextChainTrack);
-        w.I("gGridHitCount", gGridHitCount);
-        w.I("gDecorState", static_cast<uint8_t>(gDecorState));
-        w.Enter("gGameFlyers");
-        if (gGameFlyers != nullptr) {
-            const int32_t size = gGameFlyers->SavedSize();
-            std::string block(static_cast<size_t>(size > 0 ? size : 0), '\0');
-            if (size > 0)
-                gGameFlyers->Write(reinterpret_cast<uint8_t*>(block.data()));
-            w.S("block", block);
-        } else {
-            w.S("block", "");
-        }
-        w.Leave();
+        GlobalWriter globals { w, g };
+        ForEachPlayGlobal(globals);
         w.I("emitters", static_cast<int64_t>(gParticleEffect.mEmitters.size()));
         for (size_t i = 0; i < gParticleEffect.mEmitters.size(); ++i) {
             w.Enter("gParticleEffect", i);

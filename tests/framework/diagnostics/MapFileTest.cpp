@@ -59,7 +59,8 @@ TEST(HexStringToInt, Cases)
         int32_t mValue;
     };
     const Case cases[] = { { "", true, 0 }, { "1F", true, 31 }, { "1f", true, 31 }, { "1G", false, 0 },
-        { "0001", true, 1 }, { "FFFFFFFF", true, -1 }, { " 1", false, 0 }, { "-1", false, 0 } };
+        { "0001", true, 1 }, { "FFFFFFFF", true, -1 }, { " 1", false, 0 }, { "-1", false, 0 },
+        { "0x1F", false, 0 }, { "100000001", true, 1 }, { "123456789ABCDEF0", true, static_cast<int32_t>(0x9ABCDEF0u) } };
     for (const Case& c : cases) {
         int32_t value = 0;
         EXPECT_EQ(HexStringToInt(value, c.mText), c.mOk) << c.mText;

@@ -89,6 +89,12 @@ TEST(ModValParse, IntegersDecimalAndHexWrapAsThirtyTwoBits)
         { "4294967297)", true, 1 }, // wraps
         { "-2147483648)", true, INT32_MIN },
         { "0xFFFFFFFF)", true, -1 },
+        { "-)", true, 0 },
+        { "0x)", true, 0 },
+        { "-x1F)", true, -31 },
+        { "0x1G)", false, 0 },
+        { "+1)", false, 0 },
+        { "", false, 0 },
     };
     for (const Case& c : cases) {
         int32_t value = 77;

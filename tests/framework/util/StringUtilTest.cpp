@@ -6,6 +6,47 @@
 
 using namespace Kolvi;
 
+// The shared reader under StringToInt, the modifiable values' integers and
+// the symbol map's hexadecimal fields: where it stops decides what each of
+// them accepts.
+TEST(ScanInteger, StopsAtTheFirstCharacterOutsideTheSyntax)
+{
+    using S = IntegerSyntax;
+    struct Case {
+        const char* text;
+        S syntax;
+        uint32_t value;
+        size_t end;
+    } cases[] = {
+        { "", S::DecimalOrHex, 0, 0 },
+        { "123", S::DecimalOrHex, 123, 3 },
+        { "123)", S::DecimalOrHex, 123, 3 },
+        { "-42 ", S::DecimalOrHex, 0u - 42u, 3 },
+        { "-", S::DecimalOrHex, 0, 1 },
+        { "+1", S::DecimalOrHex, 0, 0 },
+        { "0x1F", S::DecimalOrHex, 31, 4 },
+        { "0XfFz", S::DecimalOrHex, 255, 4 },
+        { "-x1F", S::DecimalOrHex, 0u - 31u, 4 },
+        { "-0x10", S::DecimalOrHex, 0, 2 },
+        { "5x1", S::DecimalOrHex, 5, 1 },
+        { "x5", S::DecimalOrHex, 0, 0 },
+        { "0x", S::DecimalOrHex, 0, 2 },
+        { "1F", S::DecimalOrHex, 1, 1 },
+        { "4294967297", S::DecimalOrHex, 1, 10 },
+        { "0x123456789", S::DecimalOrHex, 0x23456789u, 11 },
+        { "", S::Hex, 0, 0 },
+        { "1fG", S::Hex, 31, 2 },
+        { "0x1F", S::Hex, 0, 1 },
+        { "-1", S::Hex, 0, 0 },
+        { "123456789ABCDEF0", S::Hex, 0x9ABCDEF0u, 16 },
+    };
+    for (const Case& c : cases) {
+        const IntegerScan scan = ScanInteger(c.text, c.syntax);
+        EXPECT_EQ(scan.mValue, c.value) << c.text;
+        EXPECT_EQ(scan.mEnd, c.end) << c.text;
+    }
+}
+
 TEST(StringToInt, ParsesDecimalHexAndSign)
 {
     struct Case {
@@ -25,6 +66,12 @@ TEST(StringToInt, ParsesDecimalHexAndSign)
         { "5x1", false, 0 }, // "x" only switches while the value is 0
         { "-", true, 0 },
         { "0x", true, 0 },
+        { "-x1F", true, -31 }, // "x" second after "-" switches to hexadecimal
+        { "0x1G", false, 0 },
+        { "0x-1", false, 0 },
+        { "00x1", false, 0 },
+        { "--1", false, 0 },
+        { "+1", false, 0 },
         { " 1", false, 0 },
         { "2147483647", true, INT_MAX },
         { "-2147483648", true, INT_MIN },

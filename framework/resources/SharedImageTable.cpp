@@ -1,4 +1,4 @@
-#include "framework/app/SharedImageTable.h"
+#include "framework/resources/SharedImageTable.h"
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringUtil.h"
@@ -77,7 +77,17 @@ void SharedImageTable::WaitFor(const ImageHandle& handle)
         return;
     TableLock table(mLock());
     std::unique_lock<TableLock> held(table);
+    if (mLoading.count(entry) == 0)
+        return;
+    ++mWaiting;
     mLoaded.wait(held, [&] { return mLoading.count(entry) == 0; });
+    --mWaiting;
+}
+
+int SharedImageTable::WaitingCount()
+{
+    ScopedLock held(mLock());
+    return mWaiting;
 }
 
 void SharedImageTable::ReleaseUnused()

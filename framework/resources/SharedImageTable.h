@@ -20,7 +20,8 @@ class MemoryImage;
 // does not matter), counted by their handles and owned by the table. An
 // entry whose count falls to 0 goes at the next release of unused images.
 // The lock its owner names, looked up afresh each time, guards the table: the
-// loading thread acquires images while the main thread draws.
+// loading thread acquires images while the main thread draws. The
+// application and PlainResourceHost each keep one.
 class SharedImageTable {
 public:
     using Key = std::pair<std::string, std::string>;
@@ -50,6 +51,8 @@ public:
     // Returns once the acquirer that made the handle's entry has stored its
     // image.
     void WaitFor(const ImageHandle& handle);
+    // How many callers are blocked in WaitFor right now.
+    int WaitingCount();
     // When some count fell to 0: deletes the entries no handle holds.
     void ReleaseUnused();
     // Deletes every image and entry.
@@ -57,6 +60,7 @@ public:
 
 private:
     LockSource mLock;
+    int mWaiting = 0; // guarded by the lock
 };
 
 } // namespace Kolvi
