@@ -35,17 +35,22 @@ function(kolvi_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
+  if(KOLVI_UNITY_LIBRARIES)
+    kolvi_unity_batches(${target} "${sources}")
+  endif()
 endfunction()
 
 # kolvi_unity_batches(<target> <sources>)
-# Test files spend most of their compile time reading the same headers, so a
-# test program compiles them eight to a file. A file whose local helpers share
-# a name with another file's stays on its own: it is listed in UnitySkip.cmake.
-# Inside a batch the files count as headers to GCC, which then warns about
-# fixtures in anonymous namespaces; that warning means nothing here.
+# Most of a file's compile time goes to reading the same headers, so a library
+# or test program compiles its files eight to a file. A file whose local
+# helpers share a name with another file's of the same target stays on its
+# own: it is listed in UnitySkip.cmake. (A file with compile definitions of
+# its own always does.) Inside a batch the files count as headers to GCC,
+# which then warns about types of anonymous namespaces in other types; that
+# warning means nothing here.
 function(kolvi_unity_batches target sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source ${sources})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     if(relative IN_LIST KOLVI_UNITY_SKIP)
