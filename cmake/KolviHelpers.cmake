@@ -59,6 +59,30 @@ function(kolvi_unity_batches target sources)
   endforeach()
 endfunction()
 
+# kolvi_shared_test_sources(<target> <files under tests/...> [LIBS <targets...>])
+# Test code that other programs use too (the tests of another folder, the
+# fuzzers' seed writer, the benchmarks) is compiled once, into a library of
+# its own that the others link; the program of its own folder links it too
+# instead of compiling the files again (kolvi_test leaves them out). Its
+# folder is an include folder of whoever links it. Unoptimised, as test code is.
+function(kolvi_shared_test_sources target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(files)
+  set(dirs)
+  foreach(source ${ARG_UNPARSED_ARGUMENTS})
+    set(file ${PROJECT_SOURCE_DIR}/tests/${source})
+    get_filename_component(dir ${file} DIRECTORY)
+    list(APPEND files ${file})
+    list(APPEND dirs ${dir})
+    set_property(GLOBAL PROPERTY KOLVI_SHARED_TEST_LIBRARY:${file} ${target})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  add_library(${target} STATIC ${files})
+  target_include_directories(${target} PUBLIC ${dirs})
+  target_link_libraries(${target} PUBLIC kolvi_options ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # kolvi_test(<target> [THREADS] [COST <n>] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
 # the platform's fakes are always at hand. THREADS marks a program that
@@ -69,7 +93,16 @@ endfunction()
 function(kolvi_test target)
   cmake_parse_arguments(ARG "THREADS" "COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(shared_libraries)
+  foreach(source ${sources})
+    get_property(library GLOBAL PROPERTY KOLVI_SHARED_TEST_LIBRARY:${source})
+    if(library)
+      list(REMOVE_ITEM sources ${source})
+      list(APPEND shared_libraries ${library})
+    endif()
+  endforeach()
   add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${shared_libraries})
   if(KOLVI_UNITY_TESTS)
     kolvi_unity_batches(${target} "${sources}")
   endif()
