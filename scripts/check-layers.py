@@ -42,7 +42,14 @@ platform/sdl/SdlSurfacePresenter.cpp -> platform/gfx/PixelBits.h
 platform/sdl/SdlSurfacePresenter.h -> platform/gfx/DDScreen.h
 platform/sdl/SdlToolWindows.cpp -> platform/text/TextFont.h
 platform/sdl/SdlToolWindows.cpp -> platform/text/ToolWindowView.h
-platform/sdl/SdlWindowSystem.cpp -> platform/posix/HangupSignal.h
+platform/sdl/SdlBoxWindow.cpp -> platform/posix/TerminationSignals.h
+platform/sdl/SdlD3DCore.cpp -> platform/gfx/PixelBits.h
+platform/sdl/SdlD3DCore.h -> platform/gfx/DDSurface.h
+platform/sdl/SdlD3DCore.h -> platform/gfx/DDTypes.h
+platform/sdl/SdlMessageBoxes.cpp -> platform/posix/ChildrenOnTermination.h
+platform/sdl/SdlMessageBoxes.cpp -> platform/posix/TerminationSignals.h
+platform/sdl/SdlToolWindows.cpp -> platform/posix/TerminationSignals.h
+platform/sdl/SdlWindowSystem.cpp -> platform/posix/TerminationSignals.h
 """
 
 # Link dependencies that close a cycle today: "library -> library".
