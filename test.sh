@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs every test.
+# Installs what the project needs, checks the layering of the folders, builds
+# the project and runs every test.
 # With CI=true or --sanitize the tests also run under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a separate build folder; with CI=true or
-# --tsan the test programs that start threads also run under ThreadSanitizer.
+# UndefinedBehaviorSanitizer in a separate clang build folder, which also
+# builds the fuzzers and runs them; with CI=true or --tsan the test programs
+# that start threads also run under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +19,36 @@ for arg in "$@"; do
   esac
 done
 
-./scripts/install-deps.sh
+# Each phase says how long it took and how much processor time it used (its
+# own and its children's): on a machine of few cores the second is what the
+# run costs.
+phases=()
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+cpu_now() {
+  # In this shell, never in a subshell: the second line of `times` holds the
+  # finished children's user and system time, "XmY.YYYs XmY.YYYs".
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); n += p[1] * 60 + p[2] }
+                       printf "%.0f", n }' "$times_file")
+}
+phase() {
+  local name="$1" start cpu before
+  shift
+  start=$SECONDS
+  cpu_now
+  before=$cpu
+  "$@"
+  cpu_now
+  phases+=("$(printf '%-14s %6d s wall %7d s CPU' "$name" $((SECONDS - start)) $((cpu - before)))")
+  echo "== $name: $((SECONDS - start)) s"
+}
+
+phase install ./scripts/install-deps.sh
 jobs="$(nproc)"
+
+# Every include keeps the README's Layout table (seconds, before any build).
+phase layers ./scripts/check-layers.py
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
@@ -27,27 +57,39 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 # leans on what an earlier one left behind.
 whole=OFF
 if [ "${CI:-}" = "true" ]; then whole=ON; fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOLVI_WHOLE_TEST_PROGRAMS="$whole" >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+release_build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKOLVI_WHOLE_TEST_PROGRAMS="$whole" \
+        --graphviz=build/graphviz/targets.dot >/dev/null
+  # No library links one that links it back.
+  ./scripts/check-layers.py --links build/graphviz/targets.dot
+  cmake --build build -j"$jobs"
+}
+phase release-build release_build
+phase release-tests ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "$sanitize" = 1 ]; then
-  # -O1 with line tables: reports keep their file and line, and the build
-  # takes far less time than -O2 -g. Each test program runs as one test: a
-  # sanitizer start per test case would cost more than the tests.
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DKOLVI_BUILD_BENCH=OFF -DKOLVI_WHOLE_TEST_PROGRAMS=ON >/dev/null
-  cmake --build build-asan -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # One clang build serves the ASan+UBSan tests and the fuzzers: the libraries
+  # that the fuzzers read with carry the fuzzer's coverage counters, which the
+  # tests do not use. -O1 with line tables: reports keep their file and line,
+  # and the build takes far less time than -O2 -g. Each test program runs as
+  # one test: a sanitizer start per test case would cost more than the tests.
+  asan_build() {
+    cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON -DKOLVI_FUZZ=ON \
+          -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+          -DKOLVI_BUILD_BENCH=OFF -DKOLVI_WHOLE_TEST_PROGRAMS=ON >/dev/null
+    cmake --build build-asan -j"$jobs"
+  }
+  phase asan-build asan_build
+  phase asan-tests env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
-  if [ -x ./scripts/run-fuzzers.sh ]; then
-    ./scripts/run-fuzzers.sh
-  fi
+  phase fuzz ./scripts/run-fuzzers.sh build-asan
 fi
 
 if [ "$tsan" = 1 ]; then
-  ./scripts/run-tsan.sh
+  phase tsan ./scripts/run-tsan.sh
 fi
+
+printf '%s\n' "${phases[@]}"

@@ -35,23 +35,52 @@ function(kolvi_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC kolvi_options ${ARG_DEPS})
+  if(KOLVI_UNITY_LIBRARIES)
+    kolvi_unity_batches(${target} "${sources}")
+  endif()
 endfunction()
 
 # kolvi_unity_batches(<target> <sources>)
-# Test files spend most of their compile time reading the same headers, so a
-# test program compiles them eight to a file. A file whose local helpers share
-# a name with another file's stays on its own: it is listed in UnitySkip.cmake.
-# Inside a batch the files count as headers to GCC, which then warns about
-# fixtures in anonymous namespaces; that warning means nothing here.
+# Most of a file's compile time goes to reading the same headers, so a library
+# or test program compiles its files eight to a file. A file whose local
+# helpers share a name with another file's of the same target stays on its
+# own: it is listed in UnitySkip.cmake. (A file with compile definitions of
+# its own always does.) Inside a batch the files count as headers to GCC,
+# which then warns about types of anonymous namespaces in other types; that
+# warning means nothing here.
 function(kolvi_unity_batches target sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source ${sources})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     if(relative IN_LIST KOLVI_UNITY_SKIP)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# kolvi_shared_test_sources(<target> <files under tests/...> [LIBS <targets...>])
+# Test code that other programs use too (the tests of another folder, the
+# fuzzers' seed writer, the benchmarks) is compiled once, into a library of
+# its own that the others link; the program of its own folder links it too
+# instead of compiling the files again (kolvi_test leaves them out). Its
+# folder is an include folder of whoever links it. Unoptimised, as test code is.
+function(kolvi_shared_test_sources target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(files)
+  set(dirs)
+  foreach(source ${ARG_UNPARSED_ARGUMENTS})
+    set(file ${PROJECT_SOURCE_DIR}/tests/${source})
+    get_filename_component(dir ${file} DIRECTORY)
+    list(APPEND files ${file})
+    list(APPEND dirs ${dir})
+    set_property(GLOBAL PROPERTY KOLVI_SHARED_TEST_LIBRARY:${file} ${target})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  add_library(${target} STATIC ${files})
+  target_include_directories(${target} PUBLIC ${dirs})
+  target_link_libraries(${target} PUBLIC kolvi_options ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # kolvi_test(<target> [THREADS] [COST <n>] [LIBS <targets...>])
@@ -64,7 +93,16 @@ endfunction()
 function(kolvi_test target)
   cmake_parse_arguments(ARG "THREADS" "COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(shared_libraries)
+  foreach(source ${sources})
+    get_property(library GLOBAL PROPERTY KOLVI_SHARED_TEST_LIBRARY:${source})
+    if(library)
+      list(REMOVE_ITEM sources ${source})
+      list(APPEND shared_libraries ${library})
+    endif()
+  endforeach()
   add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${shared_libraries})
   if(KOLVI_UNITY_TESTS)
     kolvi_unity_batches(${target} "${sources}")
   endif()

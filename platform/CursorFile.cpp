@@ -6,7 +6,7 @@ namespace Kolvi {
 
 namespace {
 
-constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxCursorFileBytes = 4 * 1024 * 1024;
 
 uint16_t U16(const uint8_t* p)
 {
@@ -114,7 +114,7 @@ bool ParseBitmap(const uint8_t* image, size_t size, CursorImage& out)
 bool ParseCursorFile(const uint8_t* data, size_t size, CursorImage& out)
 {
     out = {};
-    if (data == nullptr || size < 6 + 16 || size > kMaxFileBytes)
+    if (data == nullptr || size < 6 + 16 || size > kMaxCursorFileBytes)
         return false;
     const uint16_t reserved = U16(data);
     const uint16_t type = U16(data + 2);
@@ -160,7 +160,7 @@ bool LoadCursorFile(const std::string& path, CursorImage& out)
     bool tooLarge = false;
     while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
         data.insert(data.end(), buffer, buffer + got);
-        if (data.size() > kMaxFileBytes) {
+        if (data.size() > kMaxCursorFileBytes) {
             tooLarge = true;
             break;
         }

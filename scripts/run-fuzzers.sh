@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# scripts/run-fuzzers.sh [build folder]
 # Builds every fuzzer of fuzz/ (the file readers: images, font descriptors, XML,
 # the resource manifest, sounds, MP3, tracked modules, game files, saved games, demos, the symbol
-# map, the crash-window inputs) with clang (ASan + UBSan) in build-fuzz/ and runs each for a
-# bounded time. Any crash, leak, sanitizer report or timeout
-# fails the script. Each target runs 30 s, or 20 s on a machine of fewer than four cores (the
-# targets share the cores); KOLVI_FUZZ_SECONDS overrides it.
+# map, the crash-window inputs) with clang (ASan + UBSan) in build-fuzz/, or in the given folder,
+# and runs each for a bounded time. A folder that is already configured is built as it stands
+# (./test.sh passes its ASan+UBSan folder, which it configures with the fuzzers); any other is
+# configured for the fuzzers alone. Any crash, leak, sanitizer report or timeout fails the
+# script. Each target runs 30 s, or 20 s on a machine of fewer than four cores (the targets
+# share the cores); KOLVI_FUZZ_SECONDS overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,15 +17,20 @@ if [ "$jobs" -lt 4 ]; then default_seconds=20; fi
 seconds="${KOLVI_FUZZ_SECONDS:-$default_seconds}"
 # Each fuzzer may take up to its memory limit: at most four at once.
 fuzz_jobs=$(( jobs < 4 ? jobs : 4 ))
-out=build-fuzz
+out="${1:-build-fuzz}"
 
-export CC=clang-14 CXX=clang++-14
-# -O1 with line tables: a finding keeps its file and line, and the readers
-# build in far less time than at -O2 -g.
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_FUZZ=ON \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DKOLVI_BUILD_TESTS=OFF -DKOLVI_BUILD_BENCH=OFF >/dev/null
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  # -O1 with line tables: a finding keeps its file and line, and the readers
+  # build in far less time than at -O2 -g.
+  cmake -S . -B "$out" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_FUZZ=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DKOLVI_BUILD_TESTS=OFF -DKOLVI_BUILD_BENCH=OFF >/dev/null
+elif ! grep -q '^KOLVI_FUZZ:BOOL=ON$' "$out/CMakeCache.txt"; then
+  echo "$out is not configured with the fuzzers (KOLVI_FUZZ=ON)" >&2
+  exit 2
+fi
 cmake --build "$out" -j"$jobs" --target kolvi_fuzzers
 
 rm -rf "$out/seeds"

@@ -15,7 +15,7 @@ bool IsSeparator(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == ',';
 }
 
-struct FileCloser {
+struct DescFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
@@ -55,7 +55,7 @@ bool DescParser::LoadDescriptor(const std::string& path)
 {
     mCurrentLine = 0;
     mCurrentCommand.clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, DescFileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return false;
 

@@ -12,7 +12,7 @@ namespace {
 
 // Bytes asked of the decoder at a time; the PCM grows only as far as the
 // stream really decodes, whatever length its header claims.
-constexpr uint64_t kReadChunk = 64 * 1024;
+constexpr uint64_t kOggReadChunk = 64 * 1024;
 
 // Whether a link of a chained stream has the format the file was opened with.
 // A chained file ends at the first link whose rate or channels differ, as
@@ -137,7 +137,7 @@ bool ReadOggSound(const std::string& fileName, DecodedSound& sound)
     std::vector<uint8_t> pcm;
     uint64_t filled = 0;
     while (filled < total) {
-        const uint64_t chunk = std::min(total - filled, kReadChunk);
+        const uint64_t chunk = std::min(total - filled, kOggReadChunk);
         pcm.resize(filled + chunk);
         int section = 0;
         const long got

@@ -40,11 +40,6 @@ bool Save(const std::string& path, const std::string& bytes, std::string* error)
     return ReplaceFile(path, bytes) || Refuse(error, "cannot write \"" + path + "\"");
 }
 
-int32_t Wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 // The stored record of a variant: its own fields, counts from its lists.
 LevelVariant VariantRecord(const LevelVariant& variant, uint32_t trackCount)
 {
@@ -75,8 +70,8 @@ TrackData TrackHeader(const TrackData& track)
     header.mMarkerCount = static_cast<uint32_t>(track.mMarkers.size());
     header.mExtraPointCount = static_cast<uint32_t>(track.mExtraPoints.size());
     header.mSkipCount = track.mSkipCount;
-    header.mEndX = Wrap(static_cast<int64_t>(track.mEndX) + 75);
-    header.mEndY = Wrap(static_cast<int64_t>(track.mEndY) + 65);
+    header.mEndX = WrapToInt32(static_cast<int64_t>(track.mEndX) + 75);
+    header.mEndY = WrapToInt32(static_cast<int64_t>(track.mEndY) + 65);
     header.mFirstMark = track.mFirstMark;
     header.mSecondMark = track.mSecondMark;
     header.mBaseSpeed = track.mBaseSpeed;

@@ -27,7 +27,7 @@ int64_t ShiftOf(const DecorLayer& layer, size_t i)
     return layer.mShifts[i] != nullptr ? *layer.mShifts[i] : 0;
 }
 
-bool FollowsMiddleLayer(const DecorLayer& layer)
+bool LayerFollowsMiddle(const DecorLayer& layer)
 {
     return EntryCount(layer) > 0 && layer.mShifts[0] == &gMiddleLayerShift;
 }
@@ -177,7 +177,7 @@ void CDecorParallax::DrawFrontDecor(Graphics* g, int stage)
     const uint8_t state = gDecorState.load(std::memory_order_acquire);
     if (state == DECOR_HIDDEN || EntryCount(gDecorFront) == 0)
         return;
-    const bool middle = FollowsMiddleLayer(gDecorFront);
+    const bool middle = LayerFollowsMiddle(gDecorFront);
     for (size_t i = 0; i < EntryCount(gDecorFront); ++i) {
         const int64_t shift = ShiftOf(gDecorFront, i);
         DrawDecorEntry(g, gDecorFront, i, shift);

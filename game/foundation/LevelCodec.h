@@ -12,6 +12,12 @@
 
 namespace Kolvi {
 
+// Integer arithmetic of the end markers wraps as 32-bit words do.
+inline int32_t WrapToInt32(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 // A reader that also refuses floats that are not finite.
 class LevelReader : public ByteReader {
 public:

@@ -68,12 +68,6 @@ bool ParseLevel(const uint8_t* data, size_t size, LevelData& level, bool keepExt
     return true;
 }
 
-// Integer arithmetic of the end markers wraps as 32-bit words do.
-int32_t Wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 void MirrorTracks(LevelData& level, int32_t mode, int width, int height)
 {
     const bool flipX = mode == 1 || mode == 3;
@@ -88,15 +82,15 @@ void MirrorTracks(LevelData& level, int32_t mode, int width, int height)
                 point.mY = h - point.mY;
         }
         if (flipX)
-            track.mEndX = Wrap(static_cast<int64_t>(width) - track.mEndX + 10);
+            track.mEndX = WrapToInt32(static_cast<int64_t>(width) - track.mEndX + 10);
         if (flipY)
-            track.mEndY = Wrap(static_cast<int64_t>(height) - track.mEndY - 70);
+            track.mEndY = WrapToInt32(static_cast<int64_t>(height) - track.mEndY - 70);
         if (mode == 1 || mode == 2) {
             for (TrackMarker& marker : track.mMarkers)
                 marker.mShape = MirroredShapeCode(marker.mShape);
         }
-        track.mEndX = Wrap(static_cast<int64_t>(track.mEndX) - 75);
-        track.mEndY = Wrap(static_cast<int64_t>(track.mEndY) - 65);
+        track.mEndX = WrapToInt32(static_cast<int64_t>(track.mEndX) - 75);
+        track.mEndY = WrapToInt32(static_cast<int64_t>(track.mEndY) - 65);
     }
 }
 

@@ -10,6 +10,7 @@ namespace Kolvi {
 constexpr size_t kPlayerProfileSize = 344;
 constexpr size_t kProfileFileHeaderSize = 16;
 constexpr int kModeCount = 3; // indexed 0 adventure, 1 arcade, 2 action
+constexpr bool IsModeIndex(int mode) { return mode >= 0 && mode < kModeCount; }
 // The largest "profile.dat" that is read: 100,000 profiles, far more than
 // anyone creates by hand.
 constexpr int32_t kMaxProfileFileSize

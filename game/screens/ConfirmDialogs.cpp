@@ -11,15 +11,6 @@
 
 namespace Kolvi {
 
-namespace {
-
-bool IsMode(int mode)
-{
-    return mode >= 0 && mode < kModeCount;
-}
-
-} // namespace
-
 CDialogExit::CDialogExit(const std::string& header, const std::string& lines, ScreenHost* host)
     : CGameDialog(header, lines, host, DIALOG_CONFIRM)
 {
@@ -106,7 +97,7 @@ void CDialogDelScore::Answer(int id)
         // The given-up game's score enters the table before it is cleared.
         AddHighScore(mMode);
         ResetProfileMode(gProfiles, gCurrentProfile, mMode);
-        if (HasCurrentProfile() && IsMode(mMode)) {
+        if (HasCurrentProfile() && IsModeIndex(mMode)) {
             gCurrentProfile->mStage[mMode] = 1;
             gCurrentProfile->mLevel[mMode] = 1;
             gCurrentProfile->mPass[mMode] = 0;
@@ -128,7 +119,7 @@ CDialogMap::CDialogMap(const std::string& header, const std::string& lines, Scre
 void CDialogMap::Answer(int id)
 {
     if (id == 0) {
-        const bool haveProfile = HasCurrentProfile() && IsMode(mMode);
+        const bool haveProfile = HasCurrentProfile() && IsModeIndex(mMode);
         const int32_t difficulty = haveProfile ? gCurrentProfile->mDifficulty[mMode] : 0;
         AddHighScore(mMode);
         ResetProfileMode(gProfiles, gCurrentProfile, mMode);

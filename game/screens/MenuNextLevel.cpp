@@ -48,11 +48,6 @@ const LineSpec kLines[CMenuNextLevel::kLineCount] = {
     { "gems", nullptr, nullptr, &gStatGems },
 };
 
-bool IsMode(int mode)
-{
-    return mode >= 0 && mode < kModeCount;
-}
-
 Rect ToRect(const LayoutRect& r, int dx)
 {
     return Rect(r.mX + dx, r.mY, r.mWidth, r.mHeight);
@@ -69,7 +64,7 @@ CMenuNextLevel::CMenuNextLevel(ScreenHost* host, int slide, const char* tableNam
 {
     BeginMenuScreen(*this, host, slide, tableName);
     mMode = host != nullptr ? host->GetGameMode() : gGameMode;
-    PlayerProfile* profile = host != nullptr && IsMode(mMode) ? host->GetCurrentProfile() : nullptr;
+    PlayerProfile* profile = host != nullptr && IsModeIndex(mMode) ? host->GetCurrentProfile() : nullptr;
     const int32_t pass = profile != nullptr ? profile->mPass[mMode] : -1;
     const int32_t stage = profile != nullptr ? profile->mStage[mMode] : 0;
     const int32_t level = profile != nullptr ? profile->mLevel[mMode] : 0;
@@ -160,7 +155,7 @@ void CMenuNextLevel::TakeLines()
 void CMenuNextLevel::CheckRecord(int32_t pass, int32_t stage, int32_t level)
 {
     // Only a real pass and stage name the file the level start read.
-    const bool named = IsMode(mMode) && pass >= 0 && pass < kLevelVariantCount && stage >= 1 && stage <= 5;
+    const bool named = IsModeIndex(mMode) && pass >= 0 && pass < kLevelVariantCount && stage >= 1 && stage <= 5;
     const int32_t number = named ? LevelFileNumber(mMode, pass, stage) : -1;
     bool newRecord = false;
     if (number >= 0 && FormatLevelFileName(mLevelFileName, sizeof(mLevelFileName), mMode, number, level))

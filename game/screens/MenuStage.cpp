@@ -26,11 +26,6 @@ constexpr int32_t kPetalStartY = -160;
 constexpr int32_t kPetalFloor = 600;
 constexpr int kPetalCelPeriod = 10;
 
-bool IsMode(int mode)
-{
-    return mode >= 0 && mode < kModeCount;
-}
-
 } // namespace
 
 CMenuStage::CMenuStage(ScreenHost* host, int slide, const char* tableName, int kind)
@@ -56,7 +51,7 @@ CMenuStage::CMenuStage(ScreenHost* host, int slide, const char* tableName, int k
     }
 
     const int mode = host != nullptr ? host->GetGameMode() : gGameMode;
-    const PlayerProfile* profile = host != nullptr && IsMode(mode) ? host->GetCurrentProfile() : nullptr;
+    const PlayerProfile* profile = host != nullptr && IsModeIndex(mode) ? host->GetCurrentProfile() : nullptr;
     if (profile != nullptr) {
         char key[32];
         std::snprintf(key, sizeof(key), "prol%d", profile->mPass[mode]);
@@ -209,7 +204,7 @@ void CMenuStage::ButtonReleased(int id)
     }
     const int mode = mApp->GetGameMode();
     const int32_t place = AddHighScore(mode);
-    if (HasCurrentProfile() && IsMode(mode)) {
+    if (HasCurrentProfile() && IsModeIndex(mode)) {
         ResetProfileMode(gProfiles, gCurrentProfile, mode);
         gCurrentProfile->mModeStarted[mode] = 0;
     }

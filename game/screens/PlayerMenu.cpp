@@ -27,7 +27,7 @@ enum PlayerButton {
     PLAYER_CREATE = 3,
 };
 
-const char* const kButtonKeys[4] = { "done", "delete", "cancel", "create_pl" };
+const char* const kPlayerButtonKeys[4] = { "done", "delete", "cancel", "create_pl" };
 // Line colours of the list.
 constexpr int kListColors[6][3]
     = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 0, 0 }, { 0, 0, 255 }, { 128, 128, 128 }, { 190, 0, 80 } };
@@ -84,7 +84,7 @@ void CPlayerMenu::AttachedToManager(WidgetManager* manager)
     for (int id = PLAYER_DONE; id <= PLAYER_CREATE; ++id) {
         mButtons[id] = MakeScreenButton(id, this, id == PLAYER_CREATE ? nullptr : mButtonImage);
         manager->AddWidget(mButtons[id]);
-        SetupButton(mButtons[id], mButtonRects[id], kButtonKeys[id], FONT_GENERAL, nullptr);
+        SetupButton(mButtons[id], mButtonRects[id], kPlayerButtonKeys[id], FONT_GENERAL, nullptr);
     }
     PlaceControls();
 }

@@ -64,7 +64,7 @@ struct FModState {
     int mBufferMs = 200;
 };
 
-FModState& State()
+FModState& FModGlobals()
 {
     static FModState state;
     return state;
@@ -115,9 +115,9 @@ template <class Item> bool Holds(const std::set<Item*>& items, Item* item)
 }
 
 // Everything freed: FSOUND_Close and the library's unload.
-void FreeAll()
+void FreeAllFMod()
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::unique_ptr<MusicFeeder> feeder;
     std::set<FModSample*> samples;
     std::set<FModModule*> modules;
@@ -145,7 +145,7 @@ void FreeAll()
 
 FModBool SetBufferSize(int milliseconds)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (milliseconds <= 0 || state.mFeeder)
         return 0; // only before FSOUND_Init
@@ -155,18 +155,18 @@ FModBool SetBufferSize(int milliseconds)
 
 FModBool SetHWND(Window* window)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     state.mWindow = window;
     return 1;
 }
 
 // The mix rate is not used: the output runs at its own rate.
-FModBool Init(int, int maxChannels, uint32_t)
+FModBool FSoundInit(int, int maxChannels, uint32_t)
 {
     if (maxChannels < 1 || maxChannels > kMaxChannels)
         return 0;
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (state.mFeeder)
         return 0; // already
@@ -188,12 +188,12 @@ FModBool Init(int, int maxChannels, uint32_t)
 
 void Close()
 {
-    FreeAll();
+    FreeAllFMod();
 }
 
 FModSample* AddSample(std::unique_ptr<FModSample> sample)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     FModSample* added = sample.release();
     state.mSamples.insert(added);
@@ -246,7 +246,7 @@ FModSample* SampleAlloc(int, int length, uint32_t mode, int frequency, int volum
 
 void SampleFree(FModSample* sample)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     {
         std::lock_guard<std::mutex> lock(state.mMutex);
         if (!Holds(state.mSamples, sample))
@@ -265,7 +265,7 @@ void SampleFree(FModSample* sample)
 FModBool SampleLock(FModSample* sample, int offset, int length, void** first, void** second, uint32_t* firstLength,
     uint32_t* secondLength)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Holds(state.mSamples, sample) || first == nullptr || firstLength == nullptr || offset < 0 || length < 0)
         return 0;
@@ -283,7 +283,7 @@ FModBool SampleLock(FModSample* sample, int offset, int length, void** first, vo
 
 FModBool SampleUnlock(FModSample* sample, void*, void*, uint32_t, uint32_t)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     return Holds(state.mSamples, sample) ? 1 : 0;
 }
@@ -291,7 +291,7 @@ FModBool SampleUnlock(FModSample* sample, void*, void*, uint32_t, uint32_t)
 // Loops `end` frames from frame `start`.
 FModBool SampleSetLoopPoints(FModSample* sample, int start, int end)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Holds(state.mSamples, sample) || start < 0 || end <= 0
         || static_cast<uint64_t>(start) + static_cast<uint64_t>(end) > sample->mPcm->Frames())
@@ -303,14 +303,14 @@ FModBool SampleSetLoopPoints(FModSample* sample, int start, int end)
 
 uint32_t SampleGetLength(FModSample* sample)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     return Holds(state.mSamples, sample) ? sample->mPcm->Frames() : 0;
 }
 
 FModBool SampleGetDefaults(FModSample* sample, int* frequency, int* volume, int* pan, int* priority)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Holds(state.mSamples, sample))
         return 0;
@@ -327,7 +327,7 @@ FModBool SampleGetDefaults(FModSample* sample, int* frequency, int* volume, int*
 
 uint32_t SampleGetMode(FModSample* sample)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     return Holds(state.mSamples, sample) ? sample->mMode : 0;
 }
@@ -336,7 +336,7 @@ uint32_t SampleGetMode(FModSample* sample)
 // channel, or -1.
 int PlaySound(int channelNumber, FModSample* sample)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!state.mFeeder || !Holds(state.mSamples, sample))
         return -1;
@@ -374,7 +374,7 @@ int PlaySound(int channelNumber, FModSample* sample)
 // the mixer locked as well when mixed is set); 0 when the channel is empty.
 template <class Action> FModBool OnChannel(int channelNumber, bool mixed, Action action)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     FModChannel* channel = ChannelAt(state, channelNumber);
     if (channel == nullptr || !channel->mVoice)
@@ -393,7 +393,7 @@ FModBool StopSound(int channelNumber)
     });
 }
 
-FModBool SetVolume(int channelNumber, int volume)
+FModBool FSoundSetVolume(int channelNumber, int volume)
 {
     return OnChannel(channelNumber, true, [volume](FModState&, FModChannel& channel) -> FModBool {
         channel.mVoice->mScale = ScaleOf(volume);
@@ -447,7 +447,7 @@ FModStream* StreamOpenFile(const char* fileName, uint32_t mode, int)
     auto* stream = new FModStream;
     stream->mChannel = std::make_shared<MusicChannel>(std::move(decoder));
     stream->mLoop = (mode & FMOD_MODE_LOOP_NORMAL) != 0;
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     state.mStreams.insert(stream);
     if (state.mFeeder)
@@ -457,7 +457,7 @@ FModStream* StreamOpenFile(const char* fileName, uint32_t mode, int)
 
 FModBool StreamClose(FModStream* stream)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     {
         std::lock_guard<std::mutex> lock(state.mMutex);
         if (!Holds(state.mStreams, stream))
@@ -472,9 +472,9 @@ FModBool StreamClose(FModStream* stream)
 
 // Streams play beside the numbered channels and take none of them; the
 // channel asked for comes back (0 for -1).
-int StreamPlay(int channelNumber, FModStream* stream)
+int FSoundStreamPlay(int channelNumber, FModStream* stream)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!state.mFeeder || !Holds(state.mStreams, stream))
         return -1;
@@ -495,7 +495,7 @@ FModModule* MusicLoadSong(const char* fileName)
         return nullptr;
     auto* module = new FModModule;
     module->mChannel = std::make_shared<MusicChannel>(std::move(decoder));
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     state.mModules.insert(module);
     if (state.mFeeder)
@@ -511,7 +511,7 @@ FModModule* Playable(FModState& state, FModModule* module)
 
 FModBool MusicPlaySong(FModModule* module)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Playable(state, module))
         return 0;
@@ -520,7 +520,7 @@ FModBool MusicPlaySong(FModModule* module)
 
 FModBool MusicStopSong(FModModule* module)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Playable(state, module))
         return 0;
@@ -530,7 +530,7 @@ FModBool MusicStopSong(FModModule* module)
 
 FModBool MusicSetLooping(FModModule* module, FModBool looping)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Holds(state.mModules, module))
         return 0;
@@ -542,7 +542,7 @@ FModBool MusicSetLooping(FModModule* module, FModBool looping)
 
 FModBool MusicSetOrder(FModModule* module, int order)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Playable(state, module) || order < 0)
         return 0;
@@ -551,7 +551,7 @@ FModBool MusicSetOrder(FModModule* module, int order)
 
 FModBool MusicSetPaused(FModModule* module, FModBool paused)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Playable(state, module))
         return 0;
@@ -564,7 +564,7 @@ FModBool MusicSetPaused(FModModule* module, FModBool paused)
 
 FModBool MusicSetMasterVolume(FModModule* module, int volume)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Holds(state.mModules, module))
         return 0;
@@ -579,7 +579,7 @@ FModBool MusicSetMasterVolume(FModModule* module, int volume)
 // A paused module still counts as playing.
 FModBool MusicIsPlaying(FModModule* module)
 {
-    FModState& state = State();
+    FModState& state = FModGlobals();
     std::lock_guard<std::mutex> lock(state.mMutex);
     if (!Playable(state, module))
         return 0;
@@ -594,7 +594,7 @@ LibraryDefinition MakeFModLibrary()
     auto& exports = library.mExports;
     exports["_FSOUND_SetBufferSize@4"] = ToLibraryFunction(static_cast<FModSetBufferSizeFn>(&SetBufferSize));
     exports["_FSOUND_SetHWND@4"] = ToLibraryFunction(static_cast<FModSetHWNDFn>(&SetHWND));
-    exports["_FSOUND_Init@12"] = ToLibraryFunction(static_cast<FModInitFn>(&Init));
+    exports["_FSOUND_Init@12"] = ToLibraryFunction(static_cast<FModInitFn>(&FSoundInit));
     exports["_FSOUND_Close@0"] = ToLibraryFunction(static_cast<FModCloseFn>(&Close));
     exports["_FSOUND_Sample_Load@16"] = ToLibraryFunction(static_cast<FModSampleLoadFn>(&SampleLoad));
     exports["_FSOUND_Sample_Alloc@28"] = ToLibraryFunction(static_cast<FModSampleAllocFn>(&SampleAlloc));
@@ -609,13 +609,13 @@ LibraryDefinition MakeFModLibrary()
     exports["_FSOUND_Sample_GetMode@4"] = ToLibraryFunction(static_cast<FModSampleGetModeFn>(&SampleGetMode));
     exports["_FSOUND_PlaySound@8"] = ToLibraryFunction(static_cast<FModPlaySoundFn>(&PlaySound));
     exports["_FSOUND_StopSound@4"] = ToLibraryFunction(static_cast<FModChannelFn>(&StopSound));
-    exports["_FSOUND_SetVolume@8"] = ToLibraryFunction(static_cast<FModSetVolumeFn>(&SetVolume));
+    exports["_FSOUND_SetVolume@8"] = ToLibraryFunction(static_cast<FModSetVolumeFn>(&FSoundSetVolume));
     exports["_FSOUND_SetPaused@8"] = ToLibraryFunction(static_cast<FModSetPausedFn>(&SetPaused));
     exports["_FSOUND_SetLoopMode@8"] = ToLibraryFunction(static_cast<FModSetLoopModeFn>(&SetLoopMode));
     exports["_FSOUND_IsPlaying@4"] = ToLibraryFunction(static_cast<FModChannelFn>(&IsPlaying));
     exports["_FSOUND_Stream_OpenFile@12"] = ToLibraryFunction(static_cast<FModStreamOpenFileFn>(&StreamOpenFile));
     exports["_FSOUND_Stream_Close@4"] = ToLibraryFunction(static_cast<FModStreamCloseFn>(&StreamClose));
-    exports["_FSOUND_Stream_Play@8"] = ToLibraryFunction(static_cast<FModStreamPlayFn>(&StreamPlay));
+    exports["_FSOUND_Stream_Play@8"] = ToLibraryFunction(static_cast<FModStreamPlayFn>(&FSoundStreamPlay));
     exports["_FMUSIC_LoadSong@4"] = ToLibraryFunction(static_cast<FModMusicLoadSongFn>(&MusicLoadSong));
     exports["_FMUSIC_PlaySong@4"] = ToLibraryFunction(static_cast<FModMusicFn>(&MusicPlaySong));
     exports["_FMUSIC_StopSong@4"] = ToLibraryFunction(static_cast<FModMusicFn>(&MusicStopSong));
@@ -624,7 +624,7 @@ LibraryDefinition MakeFModLibrary()
     exports["_FMUSIC_SetPaused@8"] = ToLibraryFunction(static_cast<FModMusicSetFlagFn>(&MusicSetPaused));
     exports["_FMUSIC_SetMasterVolume@8"] = ToLibraryFunction(static_cast<FModMusicSetIntFn>(&MusicSetMasterVolume));
     exports["_FMUSIC_IsPlaying@4"] = ToLibraryFunction(static_cast<FModMusicFn>(&MusicIsPlaying));
-    library.mOnUnload = &FreeAll;
+    library.mOnUnload = &FreeAllFMod;
     return library;
 }
 

@@ -13,8 +13,6 @@ namespace Kolvi::Datagen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // The pieces of a track, drawn along the rail 18 pixels below the vorns'
 // centres; the alternative set is a second colour.
 void TrackPiece(Canvas& c, int s, const char* name)

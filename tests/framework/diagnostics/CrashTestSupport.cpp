@@ -18,6 +18,19 @@
 #include <unistd.h>
 #include <vector>
 
+// The helpers below must stay real calls with their own frames, whichever
+// compiler builds the tests. Clang knows no "noipa"; its "optnone" keeps the
+// body as written. The call through a raw address must not have the
+// undefined-behaviour checker read the target's prologue first, or the fault
+// would come from the checker's read inside the caller.
+#if defined(__clang__)
+#define KOLVI_OPAQUE __attribute__((noinline, optnone))
+#define KOLVI_UNCHECKED_CALL __attribute__((no_sanitize("function")))
+#else
+#define KOLVI_OPAQUE __attribute__((noipa))
+#define KOLVI_UNCHECKED_CALL
+#endif
+
 // The address sanitizer must leave the fault signals to the crash handler.
 extern "C" const char* __asan_default_options()
 {
@@ -181,19 +194,19 @@ std::vector<std::string> ReportLines(const std::string& text)
     }
 }
 
-__attribute__((noipa)) void WriteThroughPointer(int* pointer)
+KOLVI_OPAQUE void WriteThroughPointer(int* pointer)
 {
     asm volatile("movl $1, (%0)" : : "r"(pointer) : "memory");
 }
 
-__attribute__((noipa)) int DivideIntegers(int a, int b)
+KOLVI_OPAQUE int DivideIntegers(int a, int b)
 {
     int quotient = 0;
     asm volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(a), "r"(b) : "rdx", "cc");
     return quotient;
 }
 
-__attribute__((noipa)) void Throw()
+KOLVI_OPAQUE void Throw()
 {
     throw std::runtime_error("not caught");
 }
@@ -203,14 +216,14 @@ void ThrowPastNoexcept() noexcept
     Throw();
 }
 
-__attribute__((noipa)) void CallThroughPointer(uintptr_t address)
+KOLVI_OPAQUE KOLVI_UNCHECKED_CALL void CallThroughPointer(uintptr_t address)
 {
     reinterpret_cast<void (*)()>(address)();
     // Keeps the call a call, with its return address on the stack.
     asm volatile("" ::: "memory");
 }
 
-__attribute__((noipa)) size_t MeasureStringAt(uintptr_t address)
+KOLVI_OPAQUE size_t MeasureStringAt(uintptr_t address)
 {
     return std::strlen(reinterpret_cast<const char*>(address));
 }

@@ -64,7 +64,7 @@ TEST_F(ToolKeysTest, AltRWithNothingRegisteredWarnsAndClearsTheKeyTable)
 {
     bool* keys = mApp->mWidgetManager->mKeyDown;
     keys[VK_MENU] = true;
-    keys['Q'] = true;
+    keys[static_cast<int>('Q')] = true;
     EXPECT_FALSE(mApp->DebugKeyDown(kKeyR));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].mText, "WARNING: No file changes detected.  Files parsed: \r\n  none");

@@ -71,7 +71,8 @@ TEST(ImageHandle, AssignmentsRelease)
     EXPECT_EQ(b.mUseCount, 2);
     EXPECT_EQ(host.mCleanupCount, 1);
 
-    handle = handle; // self-assignment keeps the share
+    ImageHandle& same = handle;
+    handle = same; // self-assignment keeps the share
     EXPECT_EQ(b.mUseCount, 2);
     handle = &a;
     EXPECT_EQ(a.mUseCount, 1);

@@ -206,6 +206,9 @@ TEST(Options, ALayoutWithoutTheCheckBoxImageHasOnlySlidersAndCaptions)
 
 TEST(Options, OkReturnsToTheSameMainMenuAndCreditsOpenFromTheLeft)
 {
+    // Declared before the fixture: the application deletes the credits
+    // screen, which counts into it, when the fixture ends.
+    TestRow credits;
     MenuFixture m;
     auto* menu = m.ShowAs<CMainMenu>(SCREEN_MAIN_MENU);
     const std::string welcome = menu->mWelcomeLine;
@@ -228,7 +231,6 @@ TEST(Options, OkReturnsToTheSameMainMenuAndCreditsOpenFromTheLeft)
     EXPECT_EQ(menu->mFlock.mRows.size(), wires);
     EXPECT_EQ(m.app->GetScreen(SCREEN_OPTIONS), nullptr);
 
-    TestRow credits;
     InstallTestRow(*m.app, SCREEN_CREDITS, credits);
     options = m.ShowAs<COptionsMenu>(SCREEN_OPTIONS);
     m.Click(*options->mButtons[1]);
