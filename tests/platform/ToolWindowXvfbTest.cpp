@@ -87,21 +87,45 @@ int RunHelper()
 
 const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
 
+// How long a window may take to show, and to go once answered: a second or
+// two, some 5 s under a sanitizer on a busy machine. Only a window that never
+// comes meets the bound.
+constexpr auto kWindowWait = std::chrono::seconds(60);
+// A window manager that is still starting can drop a window's map request:
+// the window is never shown, and SDL waits for it to be mapped without end.
+// The test asks again for a window left unmapped this long: the manager,
+// running by then, maps it.
+constexpr auto kUnmappedWait = std::chrono::seconds(2);
+
 // Finds the window once drawn, checks it and sends its keys, one at a time,
-// until it has gone.
+// until it has gone. Empty when the window was right and answered.
 std::string Answer(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const ToolCase& c)
 {
+    using Clock = std::chrono::steady_clock;
     const std::string& title = c.mDesc.mTitle;
     std::string problem = "no window titled \"" + title + "\"";
     size_t sent = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (std::chrono::steady_clock::now() < end) {
+    auto unmappedSince = Clock::time_point::max();
+    const auto end = Clock::now() + kWindowWait;
+    while (Clock::now() < end) {
         const unsigned long window = probe.FindWindow(title);
         if (window == 0 && sent == c.mKeys.size())
             return {};
         int code = 0;
         if (window == 0 && helper.HasEnded(code))
             return problem + "; the helper ended with " + std::to_string(code);
+        if (window == 0 && sent == 0) {
+            const unsigned long unmapped = probe.FindUnmappedWindow(title);
+            if (unmapped == 0) {
+                unmappedSince = Clock::time_point::max();
+            } else if (unmappedSince == Clock::time_point::max()) {
+                unmappedSince = Clock::now();
+            } else if (Clock::now() - unmappedSince > kUnmappedWait) {
+                probe.MapWindow(unmapped);
+                unmappedSince = Clock::time_point::max();
+                problem = "the window titled \"" + title + "\" was made but not mapped";
+            }
+        }
         if (window != 0 && sent < c.mKeys.size()) {
             if (sent == 0)
                 problem = KolviTest::CheckPlainWindowDrawn(probe, window, 0, 0, 30);
@@ -110,7 +134,23 @@ std::string Answer(KolviTest::XProbe& probe, KolviTest::HelperRun& helper, const
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (sent == c.mKeys.size())
+        return "the window titled \"" + title + "\" stayed after its keys";
     return problem + "; no answer";
+}
+
+// The helper's exit status once it ends by itself; -1 when it is still
+// running after the bound (it is stopped with its group when the run goes).
+int WaitForEnd(KolviTest::HelperRun& helper)
+{
+    const auto end = std::chrono::steady_clock::now() + kWindowWait;
+    int code = -1;
+    while (!helper.HasEnded(code)) {
+        if (std::chrono::steady_clock::now() > end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return code;
 }
 
 } // namespace
@@ -131,5 +171,5 @@ TEST(ToolWindowXvfb, TheWindowsAreDrawnAndKeysAnswerThem)
         if (!problem.empty())
             return;
     }
-    EXPECT_EQ(helper.Wait(), 0);
+    EXPECT_EQ(WaitForEnd(helper), 0);
 }

@@ -71,7 +71,7 @@ int XProbe::ScreenHeight() const
     return mDisplay != nullptr ? DisplayHeight(mDisplay, DefaultScreen(mDisplay)) : 0;
 }
 
-unsigned long XProbe::Find(unsigned long parent, const std::string& title)
+unsigned long XProbe::Find(unsigned long parent, const std::string& title, int mapState)
 {
     Window root = 0;
     Window up = 0;
@@ -83,10 +83,10 @@ unsigned long XProbe::Find(unsigned long parent, const std::string& title)
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes {};
         if (HasTitle(mDisplay, children[i], title) && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0
-            && attributes.map_state == IsViewable)
+            && attributes.map_state == mapState)
             found = children[i];
         if (found == 0)
-            found = Find(children[i], title);
+            found = Find(children[i], title, mapState);
     }
     if (children != nullptr)
         XFree(children);
@@ -95,7 +95,20 @@ unsigned long XProbe::Find(unsigned long parent, const std::string& title)
 
 unsigned long XProbe::FindWindow(const std::string& title)
 {
-    return mDisplay != nullptr ? Find(DefaultRootWindow(mDisplay), title) : 0;
+    return mDisplay != nullptr ? Find(DefaultRootWindow(mDisplay), title, IsViewable) : 0;
+}
+
+unsigned long XProbe::FindUnmappedWindow(const std::string& title)
+{
+    return mDisplay != nullptr ? Find(DefaultRootWindow(mDisplay), title, IsUnmapped) : 0;
+}
+
+void XProbe::MapWindow(unsigned long window)
+{
+    if (mDisplay == nullptr)
+        return;
+    XMapRaised(mDisplay, window);
+    XFlush(mDisplay);
 }
 
 bool XProbe::Grab(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height)

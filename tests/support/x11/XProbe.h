@@ -24,6 +24,12 @@ public:
     // The viewable window (at any depth) whose title is title, by its EWMH
     // name or its WM_NAME; 0 when none.
     unsigned long FindWindow(const std::string& title);
+    // A window whose title is title that exists but is not mapped; 0 when
+    // none.
+    unsigned long FindUnmappedWindow(const std::string& title);
+    // Asks for the window to be mapped and raised, as its program did: a
+    // window manager passes the request on, a bare server maps it at once.
+    void MapWindow(unsigned long window);
     // The window's pixels as 0xRRGGBB words, row by row; the whole screen
     // for window 0.
     bool Grab(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
@@ -51,7 +57,7 @@ public:
     void ForceScreenSaver(bool on);
 
 private:
-    unsigned long Find(unsigned long parent, const std::string& title);
+    unsigned long Find(unsigned long parent, const std::string& title, int mapState);
     bool GrabArea(unsigned long window, int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
         int& width, int& height);
 
