@@ -8,6 +8,7 @@
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
 #include "platform/AtomicFile.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/fake/FaultyFileOps.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,26 @@ TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), "VORN");
     EXPECT_EQ(bytes.substr(4), session.Game()->SavePayload());
+    EXPECT_TRUE(CheckSaveFile("save/abc0231.sav"));
+}
+
+TEST(SavedGameWrite, WithoutItsFolderNoFileIsWrittenNorNamed)
+{
+    PlaySession session;
+    SessionProfile where;
+    where.mStage = 2;
+    where.mLevel = 3;
+    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+    ScopedFakePlatform platform;
+    FakeFiles& files = platform->GetFakeFiles();
+    files.FailAt(FakeFiles::FILES_CREATE_FOLDER);
+    session.Game()->SaveGame();
+    EXPECT_EQ(files.GetCalls(), std::vector<std::string> { "CreateFolder save 755" });
+    EXPECT_FALSE(std::filesystem::exists("save"));
+    EXPECT_EQ(gCurrentProfile->mSavedGame[MODE_ARCADE][0], '\0');
+
+    session.Game()->SaveGame();
+    EXPECT_STREQ(gCurrentProfile->mSavedGame[MODE_ARCADE], "save\\abc0231.sav");
     EXPECT_TRUE(CheckSaveFile("save/abc0231.sav"));
 }
 
