@@ -2,7 +2,24 @@
 
 #include "platform/Platform.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace Kolvi {
+
+std::string Files::ResolvedPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path resolved = error ? fs::path() : fs::weakly_canonical(absolute, error);
+    if (error)
+        return std::string();
+    std::string text = resolved.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
 
 Files& GetFiles()
 {

@@ -70,8 +70,9 @@ public:
     virtual bool DeleteTree(const std::string& path) = 0;
     // The absolute form of path, its links resolved as far as it exists,
     // "." and ".." worked out, without a final "/" (but for the root itself);
-    // empty when it cannot be worked out.
-    virtual std::string ResolvedPath(const std::string& path) = 0;
+    // empty when it cannot be worked out. The standard library's working-out
+    // serves every back end so far.
+    virtual std::string ResolvedPath(const std::string& path);
 };
 
 // The installed platform's files axis, else the system's own: the file

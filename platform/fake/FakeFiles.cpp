@@ -176,15 +176,7 @@ std::string FakeFiles::ResolvedPath(const std::string& path)
 {
     if (Fails(FILES_RESOLVED_PATH, path))
         return std::string();
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    const fs::path resolved = error ? fs::path() : fs::weakly_canonical(absolute, error);
-    if (error)
-        return std::string();
-    std::string text = resolved.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+    return Files::ResolvedPath(path);
 }
 
 } // namespace Kolvi

@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -183,22 +181,6 @@ bool PosixFiles::DeleteTree(const std::string& path)
     if (rmdir(folder.c_str()) != 0)
         ok = false;
     return ok;
-}
-
-std::string PosixFiles::ResolvedPath(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(path, ec);
-    if (ec)
-        return std::string();
-    const fs::path resolved = fs::weakly_canonical(absolute, ec);
-    if (ec)
-        return std::string();
-    std::string text = resolved.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
 }
 
 Files& SystemFiles()

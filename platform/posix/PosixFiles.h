@@ -16,7 +16,6 @@ public:
     RenameResult Rename(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;
     bool DeleteTree(const std::string& path) override;
-    std::string ResolvedPath(const std::string& path) override;
 
     // For tests: called by DeleteTree when it has found an entry of a folder
     // to be a folder, before it opens it, with the folder's path and the
