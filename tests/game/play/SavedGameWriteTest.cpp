@@ -85,6 +85,16 @@ Piece DistinctPiece()
 
 uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// An arcade game of the profile "abc" on stage 2, level 3: its save is
+// "save\\abc0231.sav".
+void StartAbcOnStageTwoLevelThree(PlaySession& session)
+{
+    SessionProfile where;
+    where.mStage = 2;
+    where.mLevel = 3;
+    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+}
+
 } // namespace
 
 TEST(SavedGameName, ProfilePassStageLevelAndMode)
@@ -153,10 +163,7 @@ TEST(SavedGameName, AnEntryTooLongForTheProfileIsRefused)
 TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
 {
     PlaySession session;
-    SessionProfile where;
-    where.mStage = 2;
-    where.mLevel = 3;
-    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+    StartAbcOnStageTwoLevelThree(session);
     ASSERT_FALSE(std::filesystem::exists("save"));
     session.Game()->SaveGame();
     EXPECT_STREQ(gCurrentProfile->mSavedGame[MODE_ARCADE], "save\\abc0231.sav");
@@ -175,10 +182,7 @@ TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
 TEST(SavedGameWrite, WithoutItsFolderNoFileIsWrittenNorNamed)
 {
     PlaySession session;
-    SessionProfile where;
-    where.mStage = 2;
-    where.mLevel = 3;
-    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+    StartAbcOnStageTwoLevelThree(session);
     ScopedFakePlatform platform;
     FakeFiles& files = platform->GetFakeFiles();
     files.FailAt(FakeFiles::FILES_CREATE_FOLDER);
