@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Libraries.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
@@ -29,6 +30,9 @@ public:
     Clock& GetClock() { return *mClock; }
     WindowSystem& GetWindows() { return *mWindows; }
     SettingsStore& GetSettings() { return *mSettings; }
+    // Folders, file status, renames; see GetFiles in platform/Files.h for
+    // code that may run without a platform.
+    Files& GetFiles() { return *mFiles; }
     Clipboard& GetClipboard() { return *mClipboard; }
     MessageBoxes& GetMessageBoxes() { return *mMessageBoxes; }
     // Small modal windows of plain controls (the demo playback's tools).
@@ -50,6 +54,7 @@ protected:
     std::unique_ptr<Clock> mClock;
     std::unique_ptr<WindowSystem> mWindows;
     std::unique_ptr<SettingsStore> mSettings;
+    std::unique_ptr<Files> mFiles;
     std::unique_ptr<Clipboard> mClipboard;
     std::unique_ptr<MessageBoxes> mMessageBoxes;
     std::unique_ptr<ToolWindows> mToolWindows = std::make_unique<NoToolWindows>();

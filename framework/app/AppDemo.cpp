@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 
 #include <cstdio>
-#include <filesystem>
 
 // The application's demo calls, which the demo recorder carries out, the
 // demo file, and the playback steps that need the application itself.
@@ -22,10 +21,7 @@ namespace {
 // could block or never end.
 bool ReadRegularFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFileToRead(path, READ_REGULAR_ONLY);
     if (file == nullptr)
         return false;
     bytes.clear();

@@ -1,10 +1,11 @@
 #include "framework/app/DemoFiles.h"
 
 #include "framework/util/PathUtil.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 #include <climits>
-#include <filesystem>
+#include <vector>
 
 namespace Kolvi {
 
@@ -36,21 +37,21 @@ int DemoNumberOf(const std::string& name, const std::string& base)
 
 int ScanDemoFileNumbers(const std::string& prefix, int keepCount, bool deleteOldest)
 {
-    namespace fs = std::filesystem;
     const std::string folder = GetDirectoryPart(prefix, false);
     const std::string base = GetFileName(prefix);
+    const std::string diskFolder = folder.empty() ? std::string(".") : NativePath(folder);
 
     int count = 0;
     int highest = 0;
     int lowest = INT_MAX;
-    fs::path lowestPath;
-    std::error_code error;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(NativePath(folder)), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
+    std::string lowestName;
+    std::vector<FolderEntry> entries;
+    // A listing cut short by an error counts the files read before it.
+    GetFiles().ListFolder(diskFolder, entries);
+    for (const FolderEntry& entry : entries) {
+        if (entry.mKind != FileStatus::KIND_REGULAR)
             continue;
-        const int number = DemoNumberOf(it->path().filename().string(), base);
+        const int number = DemoNumberOf(entry.mName, base);
         if (number < 0)
             continue;
         ++count;
@@ -58,14 +59,12 @@ int ScanDemoFileNumbers(const std::string& prefix, int keepCount, bool deleteOld
             highest = number;
         if (number < lowest) {
             lowest = number;
-            lowestPath = it->path();
+            lowestName = entry.mName;
         }
     }
 
-    if (deleteOldest && count > 0 && count >= keepCount) {
-        std::error_code removeError;
-        fs::remove(lowestPath, removeError);
-    }
+    if (deleteOldest && count > 0 && count >= keepCount)
+        GetFiles().RemoveFile(diskFolder + "/" + lowestName);
     return highest;
 }
 

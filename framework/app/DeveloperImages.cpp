@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 // The developer tools that look at images: screenshots, the image dump and
@@ -176,12 +175,14 @@ void KolviAppBase::TakeScreenshot()
     if (display == nullptr || display->mDrawSurface == nullptr)
         return;
     const std::string folder = "_screenshots";
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
+    Files& files = GetFiles();
+    files.CreateFolder(folder, 0777);
 
     long long highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    std::vector<FolderEntry> entries;
+    files.ListFolder(folder, entries);
+    for (const FolderEntry& entry : entries) {
+        const std::string& name = entry.mName;
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
             continue;
         int number = 0;
@@ -209,10 +210,10 @@ void KolviAppBase::DumpImages()
 {
     const std::string folder = "_dump";
     DeleteTree(folder);
-    std::error_code error;
-    if (std::filesystem::create_directory(folder, error)) {
+    Files& files = GetFiles();
+    if (files.CreateFolder(folder, 0777)) {
         GetPlatform().GetClock().Sleep(100);
-        std::filesystem::create_directory(folder, error);
+        files.CreateFolder(folder, 0777);
     }
     FILE* page = std::fopen("_dump/imagelist.html", "w");
     if (page == nullptr)

@@ -12,12 +12,9 @@
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 // The card's inspection, the cached verdict under "Test3D" and the run.
 
@@ -74,15 +71,10 @@ SettingValue TextWithTerminator(const std::string& text)
 // The year of the file's last write, 0 when it cannot be read.
 int FileYear(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const FileStatus status = GetFiles().Status(path);
+    if (status.mKind != FileStatus::KIND_REGULAR)
         return 0;
-    const auto written = std::filesystem::last_write_time(path, error);
-    if (error)
-        return 0;
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        written - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    const std::time_t seconds = static_cast<std::time_t>(status.mWriteSeconds);
     std::tm parts {};
     if (gmtime_r(&seconds, &parts) == nullptr)
         return 0;

@@ -1,5 +1,6 @@
 #include "framework/imagefiles/FileStream.h"
 #include "framework/imagefiles/ImageLib.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 
 #include <png.h>
@@ -149,7 +150,7 @@ bool WritePNG(const std::string& fileName, Image* image)
     // A file that could not be finished is not left behind half written.
     ok = file.Close() && ok;
     if (!ok)
-        std::remove(fileName.c_str());
+        GetFiles().RemoveFile(fileName);
     return ok;
 }
 

@@ -1,8 +1,8 @@
 #include "framework/resources/XMLParser.h"
 
-#include <filesystem>
+#include "platform/Files.h"
+
 #include <string_view>
-#include <system_error>
 
 namespace Kolvi {
 
@@ -70,10 +70,7 @@ void XMLParser::Reset()
 bool XMLParser::Open(const std::string& fileName)
 {
     mFile.reset();
-    std::error_code ec;
-    // A folder opens fine for reading on POSIX but has nothing to read.
-    std::FILE* file
-        = std::filesystem::is_directory(fileName, ec) ? nullptr : std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = OpenFileToRead(fileName, READ_ALL_BUT_FOLDERS);
     if (file == nullptr) {
         mLineNum = 0;
         RecordError("Unable to open file " + fileName);

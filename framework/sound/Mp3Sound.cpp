@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <sys/types.h>
 
 namespace Kolvi {
 

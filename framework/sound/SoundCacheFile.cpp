@@ -1,11 +1,9 @@
 #include "framework/sound/SoundFiles.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Kolvi {
 
@@ -66,16 +64,13 @@ bool HasParentLevel(const std::string& name)
 bool GetFileWriteTime(const std::string& fileName, uint64_t* fileTime)
 {
     *fileTime = 0;
-    const int fd = open(NativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileStatus status;
+    FILE* file = OpenFileToRead(NativePath(fileName), READ_REGULAR_ONLY, &status);
+    if (file == nullptr)
         return false;
-    struct stat info;
-    const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    close(fd);
-    if (!ok)
-        return false;
-    *fileTime = static_cast<uint64_t>((static_cast<int64_t>(info.st_mtim.tv_sec) + kFileTimeEpochOffset) * 10000000
-        + info.st_mtim.tv_nsec / 100);
+    fclose(file);
+    *fileTime = static_cast<uint64_t>(
+        (status.mWriteSeconds + kFileTimeEpochOffset) * 10000000 + status.mWriteNanoseconds / 100);
     return true;
 }
 
@@ -151,7 +146,7 @@ bool WriteSoundFile(const std::string& fileName, const std::vector<uint8_t>& byt
     const bool closed = fclose(file) == 0;
     if (written && closed)
         return true;
-    std::remove(NativePath(fileName).c_str());
+    GetFiles().RemoveFile(NativePath(fileName));
     return false;
 }
 

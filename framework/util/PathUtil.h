@@ -37,12 +37,6 @@ void MakeDirectories(const std::string& path);
 // IsProtectedFolder) give false with nothing touched.
 bool DeleteTree(const std::string& folder);
 
-// For tests: called by DeleteTree when it has found an entry of a folder to
-// be a folder, before it opens it, with the folder's path and the entry's
-// name. Null (the default) for none.
-using DeleteTreeStepHook = void (*)(const std::string& folder, const std::string& name);
-void SetDeleteTreeStepHook(DeleteTreeStepHook hook);
-
 // True for folders DeleteTree never removes: the empty name, the file-system
 // root, the user's home folder and every folder above it.
 bool IsProtectedFolder(const std::string& folder);

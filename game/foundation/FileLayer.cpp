@@ -1,12 +1,12 @@
 #include "game/foundation/FileLayer.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Kolvi {
 
@@ -40,14 +40,10 @@ FILE* OpenFile(const char* path, int mode)
                                                   : nullptr;
     if (modeText == nullptr)
         return nullptr;
-    FILE* file = IsPathUsable(path) ? OpenFile(std::string(path), modeText) : nullptr;
-    if (file != nullptr) {
-        struct stat info { };
-        if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-            fclose(file);
-            file = nullptr;
-        }
-    }
+    // A folder opens for reading but holds no bytes; writing cannot open one.
+    FILE* file = !IsPathUsable(path) ? nullptr
+        : mode == FILE_MODE_READ     ? OpenFileToRead(NativePath(path), READ_ALL_BUT_FOLDERS)
+                                     : OpenFile(std::string(path), modeText);
     if (file == nullptr) {
         gFileError.store(FILE_ERROR_OPEN);
         return nullptr;

@@ -1,12 +1,10 @@
 #include "game/foundation/PlayerFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Kolvi {
 
@@ -14,9 +12,8 @@ namespace {
 
 bool KeepAside(const std::string& path)
 {
-    if (std::rename(NativePath(path).c_str(), NativePath(path + ".bak").c_str()) == 0)
-        return true;
-    return errno == ENOENT; // gone meanwhile: nothing left to keep
+    // A file gone meanwhile leaves nothing to keep.
+    return GetFiles().Rename(NativePath(path), NativePath(path + ".bak")) != RENAME_FAILED;
 }
 
 } // namespace
@@ -44,9 +41,8 @@ void PlayerFile::Refuse(FileBuffer& buffer)
 // Only a present file (a regular file holding bytes) needs keeping.
 void PlayerFile::NoteRefused()
 {
-    struct stat info { };
-    mKeepRefused = !mPath.empty() && stat(NativePath(mPath).c_str(), &info) == 0 && S_ISREG(info.st_mode)
-        && info.st_size > 0;
+    const FileStatus status = mPath.empty() ? FileStatus() : GetFiles().Status(NativePath(mPath));
+    mKeepRefused = status.mKind == FileStatus::KIND_REGULAR && status.mSize > 0;
 }
 
 bool PlayerFile::Save(const char* path, const std::vector<std::string>& pieces)

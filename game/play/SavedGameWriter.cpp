@@ -8,11 +8,11 @@
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Kolvi {
 
@@ -255,7 +255,7 @@ void CGame::SaveGame()
     const std::string folder = SavedGameFolder();
     // The folder beside the profiles is made on the first save (an existing
     // one is left as it is).
-    mkdir(NativePath(folder).c_str(), 0755);
+    GetFiles().CreateFolder(NativePath(folder), 0755);
     // The profile names the file only once it holds this game.
     if (!WriteSaveFile(path.c_str()))
         return;

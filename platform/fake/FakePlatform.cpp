@@ -18,6 +18,7 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeClock = Keep(std::make_unique<FakeClock>(clockStart), mClock);
     mFakeWindows = Keep(std::make_unique<FakeWindowSystem>(), mWindows);
     mFakeSettings = Keep(std::make_unique<FakeSettingsStore>(), mSettings);
+    mFakeFiles = Keep(std::make_unique<FakeFiles>(), mFiles);
     mFakeClipboard = Keep(std::make_unique<FakeClipboard>(), mClipboard);
     mFakeMessageBoxes = Keep(std::make_unique<FakeMessageBoxes>(), mMessageBoxes);
     mFakeUrlOpener = Keep(std::make_unique<FakeUrlOpener>(), mUrlOpener);

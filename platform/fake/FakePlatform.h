@@ -4,6 +4,7 @@
 #include "platform/fake/FakeAudio.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDDAdapter.h"
+#include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeProgramSpawner.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
@@ -11,7 +12,8 @@
 namespace Kolvi {
 
 // Every axis faked: a manual clock, scripted messages, in-memory settings
-// and clipboard, recorded message boxes, URL launches and process calls.
+// and clipboard, recorded message boxes, URL launches and process calls,
+// files on the disk with failures on demand.
 class FakePlatform : public Platform {
 public:
     explicit FakePlatform(uint32_t clockStart = 1000);
@@ -19,6 +21,7 @@ public:
     FakeClock& GetFakeClock() { return *mFakeClock; }
     FakeWindowSystem& GetFakeWindows() { return *mFakeWindows; }
     FakeSettingsStore& GetFakeSettings() { return *mFakeSettings; }
+    FakeFiles& GetFakeFiles() { return *mFakeFiles; }
     FakeClipboard& GetFakeClipboard() { return *mFakeClipboard; }
     FakeMessageBoxes& GetFakeMessageBoxes() { return *mFakeMessageBoxes; }
     FakeUrlOpener& GetFakeUrlOpener() { return *mFakeUrlOpener; }
@@ -30,6 +33,7 @@ private:
     FakeClock* mFakeClock;
     FakeWindowSystem* mFakeWindows;
     FakeSettingsStore* mFakeSettings;
+    FakeFiles* mFakeFiles;
     FakeClipboard* mFakeClipboard;
     FakeMessageBoxes* mFakeMessageBoxes;
     FakeUrlOpener* mFakeUrlOpener;

@@ -1,10 +1,10 @@
 #include "platform/AtomicFile.h"
+#include "platform/Files.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -182,17 +182,12 @@ private:
     // next save of the same file.
     void RemoveAbandonedTemps(const std::string& folder, const std::string& name)
     {
-        DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-        if (dir == nullptr)
-            return;
-        std::vector<std::string> temps;
-        while (const dirent* entry = readdir(dir)) {
-            if (IsTempName(entry->d_name, name))
-                temps.push_back(folder + entry->d_name);
+        std::vector<FolderEntry> entries;
+        SystemFiles().ListFolder(folder.empty() ? "." : folder, entries);
+        for (const FolderEntry& entry : entries) {
+            if (IsTempName(entry.mName, name))
+                RemoveIfAbandoned(folder + entry.mName);
         }
-        closedir(dir);
-        for (const std::string& path : temps)
-            RemoveIfAbandoned(path);
     }
 
     // Removes the temporary at path when no writer holds its lock: its writer

@@ -2,6 +2,7 @@
 #include "platform/audio/AudioLibraries.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
@@ -24,6 +25,7 @@ public:
         SdlWindowSystem* sdlWindows = windows.get();
         mWindows = std::move(windows);
         mSettings = std::make_unique<FileSettingsStore>();
+        mFiles = std::make_unique<PosixFiles>();
         mClipboard = std::make_unique<SdlClipboard>();
         mMessageBoxes = std::make_unique<SdlMessageBoxes>(sdlWindows);
         mToolWindows = std::make_unique<SdlToolWindows>();

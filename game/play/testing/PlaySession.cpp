@@ -15,7 +15,7 @@
 #include "game/play/testing/StateDigest.h"
 
 #include <atomic>
-#include <unistd.h>
+#include <random>
 
 namespace Kolvi {
 
@@ -31,10 +31,13 @@ namespace {
 PlaySession::PlaySession()
 {
     mPreviousFolder = std::filesystem::current_path();
-    mFolder = std::filesystem::temp_directory_path()
-        / ("vorns-play-" + std::to_string(getpid()) + "-" + std::to_string(gSessionCount++));
-    std::filesystem::remove_all(mFolder);
-    std::filesystem::create_directories(mFolder);
+    // A folder made here and now, never one a session of another process
+    // holds: a name already taken is passed over.
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device random;
+    do {
+        mFolder = temp / ("vorns-play-" + std::to_string(random()) + "-" + std::to_string(gSessionCount++));
+    } while (!std::filesystem::create_directory(mFolder));
     std::filesystem::current_path(mFolder);
 }
 

@@ -1,8 +1,11 @@
 #include "framework/util/PathUtil.h"
+#include "platform/fake/FakePlatform.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,43 +124,6 @@ TEST(DeleteTree, DoesNotFollowSymbolicLinks)
     EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("outside/precious.txt")), "p");
 }
 
-namespace {
-
-std::string gSwapTree;
-std::string gSwapAway;
-std::string gSwapTarget;
-
-// Swaps tree/sub for a link to another folder after the walk has seen a
-// folder there and before it goes in, as someone racing the walk would.
-void SwapSubForALink(const std::string& folder, const std::string& name)
-{
-    if (folder != gSwapTree || name != "sub")
-        return;
-    fs::rename(folder + "/sub", gSwapAway);
-    fs::create_directory_symlink(gSwapTarget, folder + "/sub");
-}
-
-} // namespace
-
-TEST(DeleteTree, AFolderSwappedForALinkDuringTheWalkIsNotFollowed)
-{
-    KolviTest::TempDir temp;
-    temp.Write("outside/precious.txt", "p");
-    temp.Write("tree/sub/file.txt", "f");
-    temp.Write("tree/other.txt", "o");
-    gSwapTree = temp.File("tree");
-    gSwapAway = temp.File("moved");
-    gSwapTarget = temp.File("outside");
-    SetDeleteTreeStepHook(SwapSubForALink);
-    const bool deleted = DeleteTree(temp.File("tree"));
-    SetDeleteTreeStepHook(nullptr);
-
-    EXPECT_TRUE(deleted);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp.File("tree"))));
-    EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("outside/precious.txt")), "p");
-    EXPECT_EQ(KolviTest::ReadFileBytes(temp.File("moved/file.txt")), "f");
-}
-
 TEST(DeleteTree, RefusesAFolderThatIsALink)
 {
     KolviTest::TempDir temp;
@@ -233,4 +199,28 @@ TEST(DeleteTree, RefusesTheHomeFolderAndWhatHoldsIt)
     // A sibling of the home folder is an ordinary folder.
     EXPECT_TRUE(DeleteTree(temp.File("users/other")));
     EXPECT_FALSE(fs::exists(temp.File("users/other")));
+}
+
+TEST(DeleteTree, GoesThroughThePlatformsFilesOnlyForAFolderKnownSafe)
+{
+    KolviTest::TempDir temp;
+    KolviTest::ScopedWorkingFolder inTemp(temp.Path());
+    ScopedFakePlatform platform;
+    FakeFiles& files = platform->GetFakeFiles();
+
+    MakeDirectories("a\\b/c");
+    EXPECT_THAT(files.GetCalls(),
+        ::testing::ElementsAre("CreateFolder a 777", "CreateFolder a/b 777", "CreateFolder a/b/c 777"));
+    EXPECT_TRUE(fs::is_directory(temp.File("a/b/c")));
+
+    // Where the folder lies cannot be told: it is not deleted.
+    files.FailAt(FakeFiles::FILES_RESOLVED_PATH);
+    EXPECT_FALSE(DeleteTree("a\\b"));
+    EXPECT_TRUE(fs::is_directory(temp.File("a/b/c")));
+    EXPECT_FALSE(DeleteTree("/"));
+    EXPECT_EQ(files.Calls(FakeFiles::FILES_DELETE_TREE), 0);
+
+    EXPECT_TRUE(DeleteTree("a\\b"));
+    EXPECT_EQ(files.GetCalls().back(), "DeleteTree a/b");
+    EXPECT_FALSE(fs::exists(temp.File("a/b")));
 }

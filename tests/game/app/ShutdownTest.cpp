@@ -128,3 +128,27 @@ TEST(GameAppShutdown, NothingLeftBehindPointsAtTheApplicationsImages)
     EXPECT_EQ(gGreyScreen, nullptr);
     gGreyScreen = nullptr;
 }
+
+TEST(GameAppShutdown, ARefusedProfileFileIsMovedAsideOrLeftAsItWas)
+{
+    const std::string refused("\x01\0\0\0Ann", 7); // shorter than the header
+    for (const bool renameFails : { false, true }) {
+        SCOPED_TRACE(renameFails ? "the rename fails" : "the rename works");
+        GameAppFixture f;
+        f.mTree.Write("profile.dat", refused);
+        f.Start();
+        f.Load();
+        FakeFiles& files = f.Platform().GetFakeFiles();
+        if (renameFails)
+            files.FailAt(FakeFiles::FILES_RENAME);
+        f.Finish();
+        EXPECT_EQ(files.GetCalls().back(), "Rename profile.dat profile.dat.bak");
+        if (renameFails) {
+            EXPECT_EQ(ReadFileBytes(f.mTree.File("profile.dat")), refused);
+            EXPECT_FALSE(std::filesystem::exists(f.mTree.File("profile.dat.bak")));
+        } else {
+            EXPECT_EQ(ReadFileBytes(f.mTree.File("profile.dat.bak")), refused);
+            EXPECT_NE(ReadFileBytes(f.mTree.File("profile.dat")), refused);
+        }
+    }
+}

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Kolvi;
 
@@ -80,6 +86,24 @@ TEST_F(FileLayer, AFolderIsNoFile)
     gFileError = 0;
     EXPECT_EQ(OpenFile("folder", FILE_MODE_READ), nullptr);
     EXPECT_EQ(gFileError.load(), FILE_ERROR_OPEN);
+}
+
+TEST_F(FileLayer, APipeInPlaceOfAFileFailsWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(mkfifo("pipe.bin", 0600), 0);
+    std::promise<std::string> loaded;
+    std::future<std::string> result = loaded.get_future();
+    std::thread loader([&] { loaded.set_value(Load("pipe.bin", false)); });
+    const bool atOnce = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // A load stuck waiting for a writer is let go: a writer comes and goes.
+    while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int writer = open("pipe.bin", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            close(writer);
+    }
+    loader.join();
+    EXPECT_TRUE(atOnce) << "the open waited for a writer";
+    EXPECT_EQ(result.get(), "<failed>");
 }
 
 TEST_F(FileLayer, BackslashesSeparateFolders)

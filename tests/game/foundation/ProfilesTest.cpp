@@ -3,6 +3,7 @@
 
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Profiles.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -339,4 +340,28 @@ TEST_F(Profiles, ARefusedFileIsKeptAsABackupBeforeTheFirstSave)
         SaveProfiles();
         EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
     }
+}
+
+TEST_F(Profiles, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten)
+{
+    const std::string refused
+        = MakeProfileFile(3, "Ann", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) });
+    Put("profile.dat", refused);
+    ScopedFakePlatform platform;
+    FakeFiles& files = platform->GetFakeFiles();
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(CreateProfile("New"));
+
+    files.FailAt(FakeFiles::FILES_RENAME);
+    SaveProfiles();
+    EXPECT_EQ(files.Calls(FakeFiles::FILES_RENAME), 1);
+    EXPECT_EQ(Read("profile.dat"), refused);
+    EXPECT_FALSE(Exists("profile.dat.bak"));
+
+    // The next save tries again, and keeps the file this time.
+    SaveProfiles();
+    EXPECT_EQ(files.GetCalls().back(), "Rename profile.dat profile.dat.bak");
+    EXPECT_EQ(Read("profile.dat.bak"), refused);
+    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    EXPECT_EQ(Names(), std::vector<std::string> { "New" });
 }

@@ -8,6 +8,7 @@
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
 #include "platform/AtomicFile.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/fake/FaultyFileOps.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,16 @@ Piece DistinctPiece()
 
 uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// An arcade game of the profile "abc" on stage 2, level 3: its save is
+// "save\\abc0231.sav".
+void StartAbcOnStageTwoLevelThree(PlaySession& session)
+{
+    SessionProfile where;
+    where.mStage = 2;
+    where.mLevel = 3;
+    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+}
+
 } // namespace
 
 TEST(SavedGameName, ProfilePassStageLevelAndMode)
@@ -152,10 +163,7 @@ TEST(SavedGameName, AnEntryTooLongForTheProfileIsRefused)
 TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
 {
     PlaySession session;
-    SessionProfile where;
-    where.mStage = 2;
-    where.mLevel = 3;
-    StartFixture(session, MODE_ARCADE, 7, where, "abc");
+    StartAbcOnStageTwoLevelThree(session);
     ASSERT_FALSE(std::filesystem::exists("save"));
     session.Game()->SaveGame();
     EXPECT_STREQ(gCurrentProfile->mSavedGame[MODE_ARCADE], "save\\abc0231.sav");
@@ -168,6 +176,23 @@ TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), "VORN");
     EXPECT_EQ(bytes.substr(4), session.Game()->SavePayload());
+    EXPECT_TRUE(CheckSaveFile("save/abc0231.sav"));
+}
+
+TEST(SavedGameWrite, WithoutItsFolderNoFileIsWrittenNorNamed)
+{
+    PlaySession session;
+    StartAbcOnStageTwoLevelThree(session);
+    ScopedFakePlatform platform;
+    FakeFiles& files = platform->GetFakeFiles();
+    files.FailAt(FakeFiles::FILES_CREATE_FOLDER);
+    session.Game()->SaveGame();
+    EXPECT_EQ(files.GetCalls(), std::vector<std::string> { "CreateFolder save 755" });
+    EXPECT_FALSE(std::filesystem::exists("save"));
+    EXPECT_EQ(gCurrentProfile->mSavedGame[MODE_ARCADE][0], '\0');
+
+    session.Game()->SaveGame();
+    EXPECT_STREQ(gCurrentProfile->mSavedGame[MODE_ARCADE], "save\\abc0231.sav");
     EXPECT_TRUE(CheckSaveFile("save/abc0231.sav"));
 }
 
