@@ -60,7 +60,6 @@ std::string Format(const char* format, int value)
 KolviAppBase::KolviAppBase()
 {
     gAppBase = this;
-    gDisplayHost = this;
     gWidgetHost = this;
 
     Platform& platform = GetPlatform();
@@ -170,8 +169,6 @@ KolviAppBase::~KolviAppBase()
     mHandCursor.reset();
     mDraggingCursor.reset();
     gAppBase = nullptr;
-    if (gDisplayHost == this)
-        gDisplayHost = nullptr;
     if (gWidgetHost == this)
         gWidgetHost = nullptr;
     if (gCrashApp == this)
