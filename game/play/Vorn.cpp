@@ -1,6 +1,6 @@
 #include "game/play/Vorn.h"
 
-#include "framework/app/KolviAppBase.h"
+#include "framework/geometry/Color.h"
 #include "framework/util/Random.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameIds.h"
@@ -374,7 +374,7 @@ void Piece::StepPulse()
     if (mColor >= 8)
         return;
     const PulseRow& row = kBonusPulseTable[mColor];
-    const uint32_t rgb = KolviAppBase::HSLToRGB(row.mHue, row.mSaturation, mPulse);
+    const uint32_t rgb = HSLToRGB(row.mHue, row.mSaturation, mPulse);
     mTint.mRed = static_cast<int>((rgb >> 16) & 0xFF);
     mTint.mGreen = static_cast<int>((rgb >> 8) & 0xFF);
     mTint.mBlue = static_cast<int>(rgb & 0xFF);
