@@ -9,6 +9,7 @@
 #include "game/foundation/LevelData.h"
 #include "game/foundation/ParticlePresets.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cmath>
@@ -412,7 +413,9 @@ bool Piece::StartBounce(float overshoot)
         BurstAtPiece(mX, mY, mColor < 8 ? static_cast<int>(mColor) : -1);
         if (mState == PIECE_FLYING) {
             const int variant = Rand() % 3;
-            PlayGameSound(variant == 0 ? SOUND_STOLB_0 : variant == 1 ? SOUND_STOLB_1 : SOUND_STOLB_2);
+            const int32_t sound = variant == 0 ? SOUND_STOLB_0 : variant == 1 ? SOUND_STOLB_1 : SOUND_STOLB_2;
+            if (gCurrentGame != nullptr)
+                gCurrentGame->PlaySound(sound);
         }
     }
     mBounced = true;
@@ -453,7 +456,8 @@ bool Piece::IsOffScreen()
         return false;
     if (mState == PIECE_FLYING) {
         ++gStatLostShots;
-        PlayGameSound(SOUND_OUT_SCREEN);
+        if (gCurrentGame != nullptr)
+            gCurrentGame->PlaySound(SOUND_OUT_SCREEN);
     }
     return true;
 }
