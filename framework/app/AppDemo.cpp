@@ -3,7 +3,6 @@
 #include "framework/app/DemoDialogs.h"
 #include "framework/app/DemoFileFormat.h"
 #include "framework/util/Random.h"
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 

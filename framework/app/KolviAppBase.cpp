@@ -60,8 +60,6 @@ std::string Format(const char* format, int value)
 KolviAppBase::KolviAppBase()
 {
     gAppBase = this;
-    gDisplayHost = this;
-    gWidgetHost = this;
 
     Platform& platform = GetPlatform();
     // The libraries the program needs: the display is built in; sound needs
@@ -170,10 +168,6 @@ KolviAppBase::~KolviAppBase()
     mHandCursor.reset();
     mDraggingCursor.reset();
     gAppBase = nullptr;
-    if (gDisplayHost == this)
-        gDisplayHost = nullptr;
-    if (gWidgetHost == this)
-        gWidgetHost = nullptr;
     if (gCrashApp == this)
         gCrashApp = nullptr;
 

@@ -417,7 +417,8 @@ public:
     DDImage* CopyScreenImage();
     DDImage* DuplicateImage(Image* image);
     DDImage* CopyImageRect(Image* image, const Rect& rect);
-    // Hue, saturation and lightness 0..255 to an opaque 0xAARRGGBB colour.
+    // Hue, saturation and lightness 0..255 to an opaque 0xAARRGGBB colour
+    // (the colour function of framework/geometry/Color.h).
     static uint32_t HSLToRGB(int hue, int saturation, int lightness);
 
     // Timing.

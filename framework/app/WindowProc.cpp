@@ -2,7 +2,6 @@
 
 #include "framework/app/DebugKeys.h"
 #include "framework/app/MouseMessages.h"
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"

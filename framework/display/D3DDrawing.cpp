@@ -34,15 +34,16 @@ D3DTLVERTEX Vertex(float x, float y, uint32_t color, float u, float v)
     return vertex;
 }
 
-void Draw(D3DDevice* device, D3DPrimitiveType type, const D3DTLVERTEX* vertices, int count, const char* step)
+void Draw(DisplayHost* app, D3DDevice* device, D3DPrimitiveType type, const D3DTLVERTEX* vertices, int count,
+    const char* step)
 {
-    D3DInterface::CheckDXError(device->DrawPrimitive(type, VERTEX_FORMAT_TL, vertices, count, 0), step);
+    D3DInterface::CheckDXError(app, device->DrawPrimitive(type, VERTEX_FORMAT_TL, vertices, count, 0), step);
 }
 
-void BindPiece(D3DDevice* device, D3DTexture* texture)
+void BindPiece(DisplayHost* app, D3DDevice* device, D3DTexture* texture)
 {
-    D3DInterface::CheckDXError(device->SetTexture(0, texture), "SetTexture gTexture");
-    D3DInterface::CheckDXError(device->SetTexture(1, nullptr), "SetTexture2 0");
+    D3DInterface::CheckDXError(app, device->SetTexture(0, texture), "SetTexture gTexture");
+    D3DInterface::CheckDXError(app, device->SetTexture(1, nullptr), "SetTexture2 0");
 }
 
 // The part of the source rectangle that lies on the image: pieces outside it
@@ -113,7 +114,7 @@ uint32_t PackD3DColor(const Color& color)
         | (static_cast<uint32_t>(color.mGreen) << 8) | static_cast<uint32_t>(color.mBlue);
 }
 
-void DrawClippedPolygon(D3DDevice* device, const ClipVertexList& list, const Rect& clip)
+void DrawClippedPolygon(DisplayHost* app, D3DDevice* device, const ClipVertexList& list, const Rect& clip)
 {
     ClipVertexList a(list);
     ClipVertexList b;
@@ -127,7 +128,8 @@ void DrawClippedPolygon(D3DDevice* device, const ClipVertexList& list, const Rec
     a.Clear();
     ClipPolygonMax(CLIP_Y, static_cast<float>(clip.mY + clip.mHeight), b, a);
     if (a.Size() > 2)
-        Draw(device, PRIMITIVE_TRIANGLE_FAN, a.Data(), static_cast<int>(a.Size()), "DrawPrimitive (Tri) 2");
+        Draw(app, device, PRIMITIVE_TRIANGLE_FAN, a.Data(), static_cast<int>(a.Size()),
+            "DrawPrimitive (Tri) 2");
 }
 
 bool D3DInterface::PreDraw()
@@ -142,7 +144,7 @@ bool D3DInterface::PreDrawTwoStages()
 
 bool D3DInterface::BeginDrawing(bool twoStages)
 {
-    if (gDisplayHost != nullptr && gDisplayHost->IsMinimized())
+    if (mApp != nullptr && mApp->IsMinimized())
         return false;
     if (mSceneBegun)
         return true;
@@ -324,7 +326,7 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
     const float h = static_cast<float>(rect.mHeight);
     const D3DTLVERTEX quad[4] = { Vertex(x, y, packed, 0, 0), Vertex(x, y + h, packed, 0, 0),
         Vertex(x + w, y, packed, 0, 0), Vertex(x + w, y + h, packed, 0, 0) };
-    Draw(mD3DDevice, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Rect)");
+    Draw(mApp, mD3DDevice, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Rect)");
 }
 
 void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
@@ -337,7 +339,7 @@ void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Co
     const D3DTLVERTEX line[3] = { Vertex(static_cast<float>(x1), static_cast<float>(y1), packed, 0, 0),
         Vertex(static_cast<float>(x2), static_cast<float>(y2), packed, 0, 0),
         Vertex(static_cast<float>(x2 + 0.5), static_cast<float>(y2 + 0.5), packed, 0, 0) };
-    Draw(mD3DDevice, PRIMITIVE_LINE_STRIP, line, 3, "DrawPrimitive (Line)");
+    Draw(mApp, mD3DDevice, PRIMITIVE_LINE_STRIP, line, 3, "DrawPrimitive (Line)");
 }
 
 void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip, const Color& color,
@@ -355,10 +357,10 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
         list.Add(Vertex(static_cast<float>(points[i].mX + offsetX),
             static_cast<float>(points[i].mY + offsetY), packed, 0, 0));
     if (clip == nullptr)
-        Draw(mD3DDevice, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()),
+        Draw(mApp, mD3DDevice, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()),
             "DrawPrimitive (FillPoly)");
     else
-        DrawClippedPolygon(mD3DDevice, list, *clip);
+        DrawClippedPolygon(mApp, mD3DDevice, list, *clip);
 }
 
 void TextureSet::Blt(D3DDevice* device, float x, float y, const Rect& sourceRect, uint32_t color)
@@ -369,8 +371,8 @@ void TextureSet::Blt(D3DDevice* device, float x, float y, const Rect& sourceRect
         const D3DTLVERTEX quad[4] = { Vertex(X, Y, color, p.mU1, p.mV1),
             Vertex(X, Y + p.mHeight, color, p.mU1, p.mV2), Vertex(X + p.mWidth, Y, color, p.mU2, p.mV1),
             Vertex(X + p.mWidth, Y + p.mHeight, color, p.mU2, p.mV2) };
-        BindPiece(device, p.mTexture);
-        Draw(device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 1");
+        BindPiece(mApp, device, p.mTexture);
+        Draw(mApp, device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 1");
     });
 }
 
@@ -396,7 +398,7 @@ void TextureSet::BltTwoTextures(D3DDevice* device, float x, float y, const Rect&
             vertex(X, Y + p.mHeight, p.mU1, p.mV2, left, top + p.mHeight),
             vertex(X + p.mWidth, Y, p.mU2, p.mV1, left + p.mWidth, top),
             vertex(X + p.mWidth, Y + p.mHeight, p.mU2, p.mV2, left + p.mWidth, top + p.mHeight) };
-        D3DInterface::CheckDXError(device->SetTexture(0, p.mTexture), "SetTexture gTexture");
+        D3DInterface::CheckDXError(mApp, device->SetTexture(0, p.mTexture), "SetTexture gTexture");
         device->SetTextureStageState(0, STAGE_TEXCOORD_INDEX, 0);
         device->SetTextureStageState(1, STAGE_MIN_FILTER, FILTER_LINEAR);
         device->SetTextureStageState(1, STAGE_MAG_FILTER, FILTER_LINEAR);
@@ -409,9 +411,9 @@ void TextureSet::BltTwoTextures(D3DDevice* device, float x, float y, const Rect&
         } else {
             device->SetTextureStageState(1, STAGE_COLOR_OP, TEXOP_ADD);
         }
-        D3DInterface::CheckDXError(device->SetTexture(1, secondTexture), "SetTexture gTexture");
+        D3DInterface::CheckDXError(mApp, device->SetTexture(1, secondTexture), "SetTexture gTexture");
         device->SetTextureStageState(1, STAGE_TEXCOORD_INDEX, 1);
-        D3DInterface::CheckDXError(
+        D3DInterface::CheckDXError(mApp,
             device->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL_TWO_TEXTURES, quad, 4, 0),
             "DrawPrimitive (Tri) 1");
     });
@@ -458,16 +460,16 @@ void TextureSet::BltTransformed(D3DDevice* device, const Matrix3& matrix, const 
                         || quad[i].y > static_cast<float>(clip->mY + clip->mHeight)))
                     needsClip = true;
             }
-            BindPiece(device, texture);
+            BindPiece(mApp, device, texture);
             if (!needsClip) {
-                Draw(device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 3");
+                Draw(mApp, device, PRIMITIVE_TRIANGLE_STRIP, quad, 4, "DrawPrimitive (Tri) 3");
             } else {
                 ClipVertexList list;
                 list.Add(quad[0]);
                 list.Add(quad[1]);
                 list.Add(quad[3]);
                 list.Add(quad[2]);
-                DrawClippedPolygon(device, list, *clip);
+                DrawClippedPolygon(mApp, device, list, *clip);
             }
             srcX += w;
             left += fw;
@@ -489,7 +491,7 @@ void TextureSet::DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3
     };
 
     if (mMaxTotalU <= 1.0f && mMaxTotalV <= 1.0f) {
-        BindPiece(device, mTiles[0].mTexture);
+        BindPiece(mApp, device, mTiles[0].mTexture);
         D3DTLVERTEX batch[TRIANGLE_BATCH * 3];
         int collected = 0;
         for (int i = 0; i < count; ++i) {
@@ -497,7 +499,7 @@ void TextureSet::DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3
                 batch[collected * 3 + k] = convert(triangles[i][k]);
             ++collected;
             if (collected == TRIANGLE_BATCH || i == count - 1) {
-                Draw(device, PRIMITIVE_TRIANGLE_LIST, batch, collected * 3, "DrawPrimitive (TriList)");
+                Draw(mApp, device, PRIMITIVE_TRIANGLE_LIST, batch, collected * 3, "DrawPrimitive (TriList)");
                 collected = 0;
             }
         }
@@ -543,8 +545,8 @@ void TextureSet::DrawTriangles(D3DDevice* device, const TriVertex (*triangles)[3
                 }
                 ClipPolygonToTexture(list);
                 if (list.Size() > 2) {
-                    BindPiece(device, tile.mTexture);
-                    Draw(device, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()),
+                    BindPiece(mApp, device, tile.mTexture);
+                    Draw(mApp, device, PRIMITIVE_TRIANGLE_FAN, list.Data(), static_cast<int>(list.Size()),
                         "DrawPrimitive (Tri) 4");
                 }
             }

@@ -67,7 +67,8 @@ int TextureFormatBytes(int format)
     }
 }
 
-D3DInterface::D3DInterface()
+D3DInterface::D3DInterface(DisplayHost* app)
+    : mApp(app)
 {
     // The accelerated screen image draws through this interface from now on.
     DDImage3D::Set(&D3DImageDrawing::Instance());
@@ -83,13 +84,13 @@ D3DInterface::~D3DInterface()
     Cleanup();
 }
 
-bool D3DInterface::CheckDXError(GfxResult result, const char* step)
+bool D3DInterface::CheckDXError(DisplayHost* app, GfxResult result, const char* step)
 {
     if (!GfxFailed(result))
         return false;
     gD3DErrorText = std::string(step) + ": " + GetDirectXErrorString(result);
-    if (gDisplayHost != nullptr)
-        gDisplayHost->WriteRegistryString("Test3D\\RuntimeError", gD3DErrorText);
+    if (app != nullptr)
+        app->WriteRegistryString("Test3D\\RuntimeError", gD3DErrorText);
     return true;
 }
 
@@ -177,9 +178,10 @@ void D3DInterface::UpdateViewport()
         mD3DDevice->SetViewport(mViewport);
 }
 
-D3DTexture* D3DInterface::CreateTexture(D3DDevice* device, int width, int height, int format)
+D3DTexture* D3DInterface::CreateTexture(
+    DisplayHost* app, D3DDevice* device, int width, int height, int format)
 {
-    if (CheckDXError(device->SetTexture(0, nullptr), "SetTexture NULL"))
+    if (CheckDXError(app, device->SetTexture(0, nullptr), "SetTexture NULL"))
         return nullptr;
     D3DTexture* texture = nullptr;
     if (GfxFailed(device->CreateTexture(width, height, TextureFormatPixelFormat(format), &texture)))
@@ -197,7 +199,7 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image)
     if (set == nullptr) {
         std::lock_guard<std::mutex> lock(mImageSetLock);
         mImageSet.insert(image);
-        set = new TextureSet();
+        set = new TextureSet(mApp);
         image->mD3DData = set;
         purged = image->mPurged;
         created = true;

@@ -20,6 +20,7 @@ class D3DTexture;
 class DDDevice;
 class DDInterface;
 class DDSurface;
+class DisplayHost;
 class Matrix3;
 class MemoryImage;
 class Window;
@@ -95,8 +96,12 @@ public:
     float mMaxTotalV = 0;
     int mFormat = 0; // 0 while the set holds no complete textures
     unsigned int mImageFlags = 0;
+    DisplayHost* mApp; // not owned; where failures are noted, may be null
 
-    TextureSet() = default;
+    explicit TextureSet(DisplayHost* app = nullptr)
+        : mApp(app)
+    {
+    }
     TextureSet(const TextureSet&) = delete;
     TextureSet& operator=(const TextureSet&) = delete;
     ~TextureSet();
@@ -131,6 +136,7 @@ public:
 // primitives.
 class D3DInterface {
 public:
+    DisplayHost* mApp; // not owned; the display's application, may be null
     Window* mHWnd = nullptr;
     int mWidth = 640;
     int mHeight = 480;
@@ -145,7 +151,7 @@ public:
     // while the main thread draws and adds images.
     mutable std::mutex mImageSetLock;
 
-    D3DInterface();
+    explicit D3DInterface(DisplayHost* app);
     D3DInterface(const D3DInterface&) = delete;
     D3DInterface& operator=(const D3DInterface&) = delete;
     virtual ~D3DInterface();
@@ -165,8 +171,11 @@ public:
     void Cleanup();
     // True when the result is a failure: gD3DErrorText and the setting
     // "Test3D\RuntimeError" then hold "step: NAME".
-    static bool CheckDXError(GfxResult result, const char* step);
-    static D3DTexture* CreateTexture(D3DDevice* device, int width, int height, int format);
+    bool CheckDXError(GfxResult result, const char* step) { return CheckDXError(mApp, result, step); }
+    // The same for code that has the application but not the interface; the
+    // setting is written through app when it is not null.
+    static bool CheckDXError(DisplayHost* app, GfxResult result, const char* step);
+    static D3DTexture* CreateTexture(DisplayHost* app, D3DDevice* device, int width, int height, int format);
     // The bytes of texture memory held by every image's textures.
     int GetTextureMemorySize() const;
 
@@ -213,6 +222,7 @@ private:
 uint32_t PackD3DColor(const Color& color);
 
 // Clips the vertex list to the rectangle and draws what remains as one fan.
-void DrawClippedPolygon(D3DDevice* device, const ClipVertexList& list, const Rect& clip);
+// Failures are noted through app.
+void DrawClippedPolygon(DisplayHost* app, D3DDevice* device, const ClipVertexList& list, const Rect& clip);
 
 } // namespace Kolvi

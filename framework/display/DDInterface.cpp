@@ -15,7 +15,7 @@ namespace Kolvi {
 
 DDInterface::DDInterface(DisplayHost* app)
     : mApp(app)
-    , mD3DInterface(new D3DInterface())
+    , mD3DInterface(new D3DInterface(app))
 {
     mSurfaceImageFactory = MakeAttachedDDImage;
     mAdapter = &GetPlatform().GetGraphics();

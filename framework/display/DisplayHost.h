@@ -9,7 +9,9 @@ class ImageHost;
 // What the display reads of the application that owns it: the screen it is
 // asked to build, how to present, the settings of the 3D hardware test, the
 // demo stream its outside values pass through and the settings it writes.
-// The application implements it; every call is made on the main thread.
+// The application implements it and hands it to the display it makes, which
+// hands it on to its 3D interface and 3D test; every call is made on the
+// main thread.
 class DisplayHost {
 public:
     virtual ~DisplayHost() = default;
@@ -51,9 +53,5 @@ public:
     // A text value under the settings key.
     virtual bool WriteRegistryString(const std::string& name, const std::string& text) = 0;
 };
-
-// The application for the 3D layer's calls that have no display at hand;
-// the application sets it when it is made and clears it when it goes.
-extern DisplayHost* gDisplayHost;
 
 } // namespace Kolvi

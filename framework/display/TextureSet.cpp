@@ -90,12 +90,12 @@ void CopyRows(uint8_t* dest, int pitch, const MemoryImage* image, const uint32_t
 
 // Uploads the part of the image at (x, y) into the texture; the part is cut
 // to the image and to the texture.
-void CopyImageToTexture(D3DTexture* texture, MemoryImage* image, const uint32_t* bits, int x, int y,
-    int width, int height, int format)
+void CopyImageToTexture(DisplayHost* app, D3DTexture* texture, MemoryImage* image, const uint32_t* bits,
+    int x, int y, int width, int height, int format)
 {
     D3DLockedRect locked;
     if (D3DInterface::CheckDXError(
-            texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture"))
+            app, texture->Lock(TEXTURE_LOCK_WAIT | TEXTURE_LOCK_WRITE_ONLY, locked), "Lock Texture"))
         return;
     int copyWidth = std::min(width, image->mWidth - x);
     int copyHeight = std::min(height, image->mHeight - y);
@@ -108,7 +108,7 @@ void CopyImageToTexture(D3DTexture* texture, MemoryImage* image, const uint32_t*
     if (copyWidth > 0 && copyHeight > 0 && haveSource)
         CopyRows(static_cast<uint8_t*>(locked.mBits), locked.mPitch, image, bits, x, y, copyWidth, copyHeight,
             format);
-    D3DInterface::CheckDXError(texture->Unlock(), "Texture Unlock");
+    D3DInterface::CheckDXError(app, texture->Unlock(), "Texture Unlock");
 }
 
 } // namespace
@@ -236,14 +236,14 @@ void TextureSet::CreateTextures(MemoryImage* image, D3DDevice* device)
         for (int column = 0; column < mColumns; ++column) {
             TextureTile& tile = mTiles[static_cast<size_t>(row) * mColumns + column];
             if (create || tile.mTexture == nullptr) {
-                tile.mTexture = D3DInterface::CreateTexture(device, tile.mWidth, tile.mHeight, format);
+                tile.mTexture = D3DInterface::CreateTexture(mApp, device, tile.mWidth, tile.mHeight, format);
                 if (tile.mTexture == nullptr) {
                     mFormat = 0;
                     return;
                 }
                 mTexMemSize += tile.mWidth * tile.mHeight * bytes;
             }
-            CopyImageToTexture(tile.mTexture, image, bits, column * mPieceWidth, row * mPieceHeight,
+            CopyImageToTexture(mApp, tile.mTexture, image, bits, column * mPieceWidth, row * mPieceHeight,
                 mPieceWidth, mPieceHeight, format);
         }
     }

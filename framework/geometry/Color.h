@@ -72,4 +72,7 @@ inline bool operator!=(const Color& a, const Color& b)
     return !(a == b);
 }
 
+// Hue, saturation and lightness 0..255 to an opaque 0xAARRGGBB colour.
+uint32_t HSLToRGB(int hue, int saturation, int lightness);
+
 } // namespace Kolvi

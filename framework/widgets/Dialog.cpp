@@ -34,7 +34,7 @@ constexpr int kDragMargin = 8;
 
 Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal, const std::string& header,
     const std::string& lines, const std::string& footer, int buttonMode)
-    : mDialogListener(gWidgetHost != nullptr ? gWidgetHost->GetDialogListener() : nullptr)
+    : mDialogListener(nullptr)
     , mComponentImage(componentImage)
     , mDialogHeader(header)
     , mDialogFooter(footer)
@@ -229,6 +229,10 @@ void Dialog::SetColor(int index, const Color& color)
 void Dialog::AttachedToManager(WidgetManager* manager)
 {
     Widget::AttachedToManager(manager);
+    // Reporting to the application unless told otherwise: the application is
+    // known once the dialog is in its manager, before any button can be used.
+    if (mDialogListener == nullptr && manager->mApp != nullptr)
+        mDialogListener = manager->mApp->GetDialogListener();
     if (mYesButton != nullptr)
         manager->AddWidget(mYesButton);
     if (mNoButton != nullptr)
@@ -258,7 +262,7 @@ void Dialog::OrderChanged()
 void Dialog::MouseDown(int x, int y, int clickCount)
 {
     if (clickCount == 1) {
-        RequestCursorNumber(2);
+        RequestCursorNumber(this, 2);
         mDragging = true;
         mDragMouseX = x;
         mDragMouseY = y;
@@ -301,7 +305,7 @@ void Dialog::MouseDrag(int x, int y)
 void Dialog::MouseReleased(int, int)
 {
     if (mDragging) {
-        RequestCursorNumber(0);
+        RequestCursorNumber(this, 0);
         mDragging = false;
     }
 }
@@ -328,7 +332,9 @@ void Dialog::ButtonReleased(int id)
 
 int Dialog::RunUntilResult(bool autoKill)
 {
-    WidgetHost* app = gWidgetHost;
+    // The application of the manager it is in; the loop runs only while it
+    // stays there.
+    WidgetHost* app = HostOf(this);
     if (app == nullptr)
         return mResult;
 

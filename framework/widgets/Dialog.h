@@ -28,7 +28,9 @@ public:
     // mResult while no button has been released.
     static constexpr int RESULT_UNSET = INT_MAX;
 
-    DialogListener* mDialogListener; // not owned
+    // Not owned; null until the dialog joins a manager, which gives it its
+    // application's listener unless one was set.
+    DialogListener* mDialogListener;
     Image* mComponentImage; // not owned; null for the drawn look
     DialogButton* mYesButton = nullptr; // owned
     DialogButton* mNoButton = nullptr; // owned

@@ -195,9 +195,8 @@ void EditWidget::ProcessKey(int key, char c)
         const std::string& shown = VisibleText();
         const int start = std::clamp(std::min(mCursorPos, mHilitePos), 0, length);
         const int end = std::clamp(std::max(mCursorPos, mHilitePos), 0, length);
-        if (gWidgetHost != nullptr)
-            gWidgetHost->CopyToClipboard(
-                shown.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+        if (WidgetHost* host = HostOf(this))
+            host->CopyToClipboard(shown.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
         if (c == CHAR_COPY) {
             clearSelection = false;
         } else {
@@ -207,7 +206,8 @@ void EditWidget::ProcessKey(int key, char c)
     } else if (c == CHAR_COPY || c == CHAR_CUT) {
         // Nothing selected: nothing to copy.
     } else if (c == CHAR_PASTE) {
-        const std::string clip = gWidgetHost != nullptr ? gWidgetHost->GetClipboard() : std::string();
+        WidgetHost* host = HostOf(this);
+        const std::string clip = host != nullptr ? host->GetClipboard() : std::string();
         if (!clip.empty()) {
             std::string kept;
             for (char ch : clip) {
@@ -444,12 +444,12 @@ void EditWidget::KeyDown(int key)
 
 void EditWidget::MouseEnter()
 {
-    RequestCursorNumber(3);
+    RequestCursorNumber(this, 3);
 }
 
 void EditWidget::MouseLeave()
 {
-    RequestCursorNumber(0);
+    RequestCursorNumber(this, 0);
 }
 
 void EditWidget::MouseDown(int x, int y, int clickCount)

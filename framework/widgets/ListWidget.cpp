@@ -326,7 +326,7 @@ void ListWidget::MouseMove(int, int y)
         list->SetHilite(line, true);
         list->MarkDirty();
     }
-    RequestCursorNumber(line != -1 && mDoFingerWhenHilited ? 1 : 0);
+    RequestCursorNumber(this, line != -1 && mDoFingerWhenHilited ? 1 : 0);
 }
 
 void ListWidget::MouseLeave()
@@ -335,7 +335,7 @@ void ListWidget::MouseLeave()
         list->SetHilite(-1, true);
         list->MarkDirty();
     }
-    RequestCursorNumber(0);
+    RequestCursorNumber(this, 0);
 }
 
 void ListWidget::MouseDown(int, int, int clickCount)

@@ -53,14 +53,14 @@ void Slider::MouseDown(int x, int, int)
 {
     if (!IsOnThumb(x))
         return;
-    RequestCursorNumber(2);
+    RequestCursorNumber(this, 2);
     mDragging = true;
     mRelX = x - ThumbX();
 }
 
 void Slider::MouseMove(int x, int)
 {
-    RequestCursorNumber(IsOnThumb(x) ? 2 : 0);
+    RequestCursorNumber(this, IsOnThumb(x) ? 2 : 0);
 }
 
 void Slider::MouseDrag(int x, int)
@@ -84,14 +84,14 @@ void Slider::MouseDrag(int x, int)
 void Slider::MouseReleased(int, int)
 {
     mDragging = false;
-    RequestCursorNumber(0);
+    RequestCursorNumber(this, 0);
     mListener->SliderMoved(mId, mValue);
 }
 
 void Slider::MouseLeave()
 {
     if (!mDragging)
-        RequestCursorNumber(0);
+        RequestCursorNumber(this, 0);
 }
 
 void Slider::Draw(Graphics* g)

@@ -120,7 +120,7 @@ void Widget::SetDisabled(bool disabled)
 
 void Widget::ShowHandCursor(bool on)
 {
-    RequestCursorNumber(on ? 1 : 0);
+    RequestCursorNumber(this, on ? 1 : 0);
 }
 
 void Widget::Resize(const Rect& rect)

@@ -1,13 +1,20 @@
 #include "framework/widgets/WidgetHost.h"
 
+#include "framework/widgets/WidgetManager.h"
+
 namespace Kolvi {
 
-WidgetHost* gWidgetHost = nullptr;
-
-void RequestCursorNumber(int cursorNumber)
+WidgetHost* HostOf(const WidgetContainer* widget)
 {
-    if (gWidgetHost != nullptr)
-        gWidgetHost->SetCursorNumber(cursorNumber);
+    if (widget == nullptr || widget->mWidgetManager == nullptr)
+        return nullptr;
+    return widget->mWidgetManager->mApp;
+}
+
+void RequestCursorNumber(const WidgetContainer* widget, int cursorNumber)
+{
+    if (WidgetHost* host = HostOf(widget))
+        host->SetCursorNumber(cursorNumber);
 }
 
 } // namespace Kolvi

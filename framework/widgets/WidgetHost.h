@@ -7,11 +7,14 @@ namespace Kolvi {
 class CriticalSection;
 class Dialog;
 class DialogListener;
+class Graphics;
+class WidgetContainer;
 
 // What the widgets ask of the application that runs them: the pointer shape,
-// the 3D state, the modifier keys, the clipboard, and the main loop and
-// dialog table that a dialog waiting for its result turns to. The
-// application implements it; main thread only.
+// the 3D state, the modifier keys, the clipboard, the main loop and dialog
+// table that a dialog waiting for its result turns to, and the game's own
+// cursor. The application implements it and hands it to its widget manager,
+// through which every widget reaches it; main thread only.
 class WidgetHost {
 public:
     virtual ~WidgetHost() = default;
@@ -35,14 +38,22 @@ public:
     // The display lock, under which cursor images are drawn; null without a
     // display.
     virtual CriticalSection* GetDisplayLock() { return nullptr; }
+
+    // The game keeps its own record of the mouse and draws its own software
+    // cursor on top of every frame; without a game both do nothing.
+    // The mouse position in client coordinates of the main window, for every
+    // queued mouse message right after the widget manager's MouseMove.
+    virtual void SetGameCursorPos(int, int) { }
+    // Draws the cursor into a copy of the screen Graphics, once per drawn
+    // frame, after the dirty top-level widgets and before the queued overlays.
+    virtual void DrawGameCursor(Graphics*) { }
 };
 
-// The application for widgets that are not (or not yet) in its widget
-// manager; the application sets it when it is made and clears it when it
-// goes.
-extern WidgetHost* gWidgetHost;
+// The application of the widget manager the widget is in; null when it is
+// in none or the manager has no application.
+WidgetHost* HostOf(const WidgetContainer* widget);
 
-// Asks the application for a pointer shape; nothing without one.
-void RequestCursorNumber(int cursorNumber);
+// Asks the widget's application for a pointer shape; nothing without one.
+void RequestCursorNumber(const WidgetContainer* widget, int cursorNumber);
 
 } // namespace Kolvi

@@ -1,7 +1,6 @@
 #include "framework/graphics/DisplayTarget.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/util/CriticalSection.h"
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -44,9 +43,11 @@ bool WidgetManager::DrawScreen()
             child->mDirty = false;
         }
         // The cursor thread draws cursor images under the display lock.
-        Graphics cursor(screen);
-        ScopedLock displayLock(mApp != nullptr ? mApp->GetDisplayLock() : nullptr);
-        DrawGameCursor(&cursor);
+        if (mApp != nullptr) {
+            Graphics cursor(screen);
+            ScopedLock displayLock(mApp->GetDisplayLock());
+            mApp->DrawGameCursor(&cursor);
+        }
     }
 
     DrawQueuedOverlays(NO_OVERLAY_PRIORITY);

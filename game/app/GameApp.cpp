@@ -4,7 +4,6 @@
 #include "framework/raster/RasterFillTable.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/LogoScreens.h"
 #include "game/app/WindowIcon.h"
@@ -19,7 +18,6 @@
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
-#include "game/foundation/SoftwareCursor.h"
 #include "game/play/FlyingVorns.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
@@ -123,7 +121,7 @@ GameApp::~GameApp()
         cursor = nullptr;
     for (auto& cursor : mCursorFiles)
         cursor.reset();
-    RemoveGameCursorHooks();
+    mGameCursorOn = false;
     // Only a shortcut file naming an http or https address opens anything.
     if (mInitialized)
         OpenURL("play.url", false);
@@ -174,7 +172,7 @@ void GameApp::Init()
     LoadCursors();
     std::unique_ptr<MemoryImage> icon = MakeWindowIcon();
     SetWindowIcon(icon.get());
-    InstallGameCursorHooks({ &SetSoftwareCursorPos, &DrawSoftwareCursor });
+    mGameCursorOn = true;
 
     if (LoadProfiles("profile.dat")) {
         const PlayerProfile& profile = *gCurrentProfile;

@@ -110,6 +110,10 @@ public:
     bool ShowDecor();
     void HideDecor();
     void ApplyCursor() override;
+    // The game's own cursor, from a successful Init until the application
+    // goes.
+    void SetGameCursorPos(int x, int y) override;
+    void DrawGameCursor(Graphics* g) override;
     void GotFocus() override;
     void LostFocus() override;
     void RefreshWindow() override;
@@ -168,6 +172,7 @@ private:
     std::list<CBaseMenu*> mPendingDrops;
     // The screen the running pan drops when it ends; null for none.
     CBaseMenu* mPanDrop = nullptr;
+    bool mGameCursorOn = false;
 };
 
 // The application object, stored by GameApp::Init.

@@ -1,11 +1,13 @@
 #include "game/app/GameApp.h"
 #include "game/foundation/GameOptions.h"
+#include "game/foundation/SoftwareCursor.h"
 #include "platform/CursorFile.h"
 #include "platform/Platform.h"
 
 #include <cstdio>
 
-// The cursor per cursor kind, and which one the system shows.
+// The cursor per cursor kind, which one the system shows, and the game's own
+// cursor drawn over the frame.
 
 namespace Kolvi {
 
@@ -58,6 +60,18 @@ void GameApp::ApplyCursor()
         windows.SetCursor(kindCursor);
         gCursorOutside = 1;
     }
+}
+
+void GameApp::SetGameCursorPos(int x, int y)
+{
+    if (mGameCursorOn)
+        SetSoftwareCursorPos(x, y);
+}
+
+void GameApp::DrawGameCursor(Graphics* g)
+{
+    if (mGameCursorOn)
+        DrawSoftwareCursor(g);
 }
 
 } // namespace Kolvi

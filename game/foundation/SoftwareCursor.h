@@ -7,8 +7,8 @@ namespace Kolvi {
 class Graphics;
 
 // The game's own cursor, drawn over every frame while the custom-cursor
-// option is on. The application hands the two functions below to the
-// framework's game-cursor hooks.
+// option is on. The application calls the two functions below when the
+// framework asks it to move or draw the game's cursor.
 
 // The last mouse position in client coordinates.
 extern int32_t gMouseX;

@@ -205,8 +205,8 @@ void FlyingVorns::PlaySound(int32_t id)
 {
     if (mSounds != nullptr)
         mSounds->PlaySoundEffect(id);
-    else
-        PlayGameSound(id);
+    else if (gCurrentGame != nullptr)
+        gCurrentGame->PlaySound(id);
 }
 
 bool FlyingVorns::Hit(const float point[2], bool inGame)

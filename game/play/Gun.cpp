@@ -310,7 +310,7 @@ void Gun::MouseDown(int32_t button)
             return;
         if (mTargetSlot != 0 && gGameMouseY > mY + 50) {
             mDragMode = 3;
-            PlayGameSound(SOUND_GUN_MOVE);
+            gCurrentGame->PlaySound(SOUND_GUN_MOVE);
             return;
         }
         const bool onGrip = mGripX <= gGameMouseX && gGameMouseX <= mGripX + 40 && mGripY <= gGameMouseY
@@ -341,9 +341,10 @@ void Gun::Fire()
 {
     if (mCooldown.IsRunning() || mDragMode == 2 || mPieces.empty() || gCurrentGame == nullptr)
         return;
-    std::vector<Piece>& shots = gCurrentGame->mShots;
+    CGame& game = *gCurrentGame;
+    std::vector<Piece>& shots = game.mShots;
     mCooldown.Start();
-    PlayGameSound(SOUND_SHOT);
+    game.PlaySound(SOUND_SHOT);
 
     Piece& loaded = mPieces[0];
     loaded.mState = PIECE_FLYING;
@@ -371,7 +372,7 @@ void Gun::Fire()
         break;
     }
     if (loaded.mKind == KIND_DRUNK_BOMB) {
-        PlayGameSound(SOUND_DBOMB);
+        game.PlaySound(SOUND_DBOMB);
         Piece shot = loaded;
         shot.mVelX *= 0.5f;
         shot.mVelY *= 0.5f;
@@ -414,7 +415,8 @@ void Gun::SwapLoaded()
 {
     if (mDragMode != 0 || mPieces.empty())
         return;
-    PlayGameSound(SOUND_SWAP);
+    if (gCurrentGame != nullptr)
+        gCurrentGame->PlaySound(SOUND_SWAP);
     if (mSelectedSlot >= 1 && mSelectedSlot < mPieces.size()) {
         const Piece oldLoaded = mPieces[0];
         const Piece oldSlot = mPieces[mSelectedSlot];

@@ -1,7 +1,6 @@
 #include "game/play/PlayGlobals.h"
 
 #include "framework/graphics/Image.h"
-#include "game/foundation/GameContext.h"
 #include "game/play/Game.h"
 #include "game/play/PlayGlobalTable.h"
 
@@ -93,12 +92,6 @@ void ResetGameGlobals()
 int32_t CurrentGameTick()
 {
     return gCurrentGame != nullptr ? gCurrentGame->mUpdateCount : 0;
-}
-
-void PlayGameSound(int32_t id)
-{
-    if (gCurrentGame != nullptr && gCurrentGame->mApp != nullptr)
-        gCurrentGame->mApp->PlaySoundEffect(id);
 }
 
 } // namespace Kolvi

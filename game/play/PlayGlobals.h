@@ -113,7 +113,5 @@ void ResetGameGlobals();
 
 // The running screen's update count (0 without one): "every n ticks" steps on it.
 int32_t CurrentGameTick();
-// Plays an effect through the running screen's application, if any.
-void PlayGameSound(int32_t id);
 
 } // namespace Kolvi

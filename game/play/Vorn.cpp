@@ -1,6 +1,6 @@
 #include "game/play/Vorn.h"
 
-#include "framework/app/KolviAppBase.h"
+#include "framework/geometry/Color.h"
 #include "framework/util/Random.h"
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameIds.h"
@@ -9,6 +9,7 @@
 #include "game/foundation/LevelData.h"
 #include "game/foundation/ParticlePresets.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/play/Game.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cmath>
@@ -374,7 +375,7 @@ void Piece::StepPulse()
     if (mColor >= 8)
         return;
     const PulseRow& row = kBonusPulseTable[mColor];
-    const uint32_t rgb = KolviAppBase::HSLToRGB(row.mHue, row.mSaturation, mPulse);
+    const uint32_t rgb = HSLToRGB(row.mHue, row.mSaturation, mPulse);
     mTint.mRed = static_cast<int>((rgb >> 16) & 0xFF);
     mTint.mGreen = static_cast<int>((rgb >> 8) & 0xFF);
     mTint.mBlue = static_cast<int>(rgb & 0xFF);
@@ -412,7 +413,9 @@ bool Piece::StartBounce(float overshoot)
         BurstAtPiece(mX, mY, mColor < 8 ? static_cast<int>(mColor) : -1);
         if (mState == PIECE_FLYING) {
             const int variant = Rand() % 3;
-            PlayGameSound(variant == 0 ? SOUND_STOLB_0 : variant == 1 ? SOUND_STOLB_1 : SOUND_STOLB_2);
+            const int32_t sound = variant == 0 ? SOUND_STOLB_0 : variant == 1 ? SOUND_STOLB_1 : SOUND_STOLB_2;
+            if (gCurrentGame != nullptr)
+                gCurrentGame->PlaySound(sound);
         }
     }
     mBounced = true;
@@ -453,7 +456,8 @@ bool Piece::IsOffScreen()
         return false;
     if (mState == PIECE_FLYING) {
         ++gStatLostShots;
-        PlayGameSound(SOUND_OUT_SCREEN);
+        if (gCurrentGame != nullptr)
+            gCurrentGame->PlaySound(SOUND_OUT_SCREEN);
     }
     return true;
 }

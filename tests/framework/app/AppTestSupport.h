@@ -7,7 +7,6 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundInstance.h"
 #include "framework/sound/SoundManager.h"
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
@@ -179,6 +178,8 @@ public:
     // The application's own display on the fake adapter instead of the fake
     // display.
     bool mUseRealDisplay = false;
+    // What reaches the game's cursor; nothing when unset.
+    std::function<void(int x, int y)> mOnGameCursorPos;
 
     TestApp() { mFakeDisplay = new FakeDisplay(); }
     ~TestApp() override
@@ -213,6 +214,11 @@ public:
     }
     void GotFocus() override { ++mGotFocus; }
     void LostFocus() override { ++mLostFocus; }
+    void SetGameCursorPos(int x, int y) override
+    {
+        if (mOnGameCursorPos)
+            mOnGameCursorPos(x, y);
+    }
 
     using KolviAppBase::QueueMessage;
 

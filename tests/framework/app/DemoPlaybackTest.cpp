@@ -26,13 +26,10 @@ struct Player : AppFixture {
     {
         delete mApp->mSoundManager;
         mApp->mSoundManager = mSound;
-        GameCursorHooks hooks;
-        hooks.mSetPos = [this](int x, int y) {
+        mApp->mOnGameCursorPos = [this](int x, int y) {
             mCursor.push_back(std::to_string(mApp->mUpdateCount) + ": " + std::to_string(x) + "," + std::to_string(y));
         };
-        InstallGameCursorHooks(hooks);
     }
-    ~Player() { RemoveGameCursorHooks(); }
 
     void Load(const std::vector<uint8_t>& stream, int length)
     {

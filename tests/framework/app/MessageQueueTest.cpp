@@ -139,14 +139,12 @@ TEST(MessageQueue, MouseMessagesReachTheManagerAndTheGameCursor)
 {
     AppFixture f;
     std::vector<std::pair<int, int>> positions;
-    GameCursorHooks hooks;
-    hooks.mSetPos = [&](int x, int y) { positions.push_back({ x, y }); };
-    InstallGameCursorHooks(std::move(hooks));
+    f.mApp->mOnGameCursorPos = [&](int x, int y) { positions.push_back({ x, y }); };
     f.mApp->mMouseIn = false;
     f.Send(WM_MOUSEMOVE, 0, MakeLParam(-5, 40));
     f.Send(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(7, 8));
     f.mApp->ProcessQueuedMessages(false);
-    RemoveGameCursorHooks();
+    f.mApp->mOnGameCursorPos = nullptr;
     EXPECT_EQ(positions, (std::vector<std::pair<int, int>> { { -5, 40 }, { 7, 8 } }));
     EXPECT_TRUE(f.mApp->mMouseIn);
     EXPECT_EQ(f.mApp->mWidgetManager->mLastMouseX, 7);

@@ -2,7 +2,6 @@
 #include "tests/framework/widgets/RecordingWidget.h"
 #include "tests/framework/widgets/TestWidgetHost.h"
 
-#include "framework/widgets/GameCursor.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +50,8 @@ TEST(ScreenDrawLock, TheDisplayScreenIsLockedOnceForTheWholeDraw)
     DDImage* screen = display.mDisplay->GetScreenImage();
     ASSERT_NE(screen, nullptr);
     EventLog log;
-    WidgetManager manager(nullptr);
+    KolviTest::TestWidgetHost host;
+    WidgetManager manager(&host);
     manager.SetSize(64, 48);
     manager.mImage = screen;
     RecordingWidget a(&log, "a", 0, 0, 20, 20);
@@ -66,12 +66,9 @@ TEST(ScreenDrawLock, TheDisplayScreenIsLockedOnceForTheWholeDraw)
         a.QueueOverlay(0);
     };
     a.mOnDrawOverlay = [&](Graphics*) { seen.push_back(screen->mLockCount); };
-    GameCursorHooks hooks;
-    hooks.mDraw = [&](Graphics*) { seen.push_back(screen->mLockCount); };
-    InstallGameCursorHooks(std::move(hooks));
+    host.mOnDrawGameCursor = [&](Graphics*) { seen.push_back(screen->mLockCount); };
 
     EXPECT_TRUE(manager.DrawScreen());
-    RemoveGameCursorHooks();
     manager.RemoveAllWidgets(false, true);
     EXPECT_EQ(seen, (std::vector<int> { 1, 1, 1, 1 }));
     EXPECT_EQ(screen->mLockCount, 0);
@@ -94,12 +91,10 @@ TEST(ScreenDrawLock, TheGameCursorIsDrawnUnderTheDisplayLock)
     bool heldForWidget = true;
     bool heldForCursor = false;
     a.mOnDraw = [&](Graphics*) { heldForWidget = HeldElsewhere(display.mDisplay->GetCritSect()); };
-    GameCursorHooks hooks;
-    hooks.mDraw = [&](Graphics*) { heldForCursor = HeldElsewhere(display.mDisplay->GetCritSect()); };
-    InstallGameCursorHooks(std::move(hooks));
+    host.mOnDrawGameCursor
+        = [&](Graphics*) { heldForCursor = HeldElsewhere(display.mDisplay->GetCritSect()); };
 
     EXPECT_TRUE(manager.DrawScreen());
-    RemoveGameCursorHooks();
     manager.RemoveAllWidgets(false, true);
     EXPECT_TRUE(heldForCursor);
     EXPECT_FALSE(heldForWidget); // widgets draw without it

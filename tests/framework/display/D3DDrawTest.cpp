@@ -440,7 +440,7 @@ TEST_F(D3DDrawTest, FailureIsRecordedInTheTextAndTheSettingsAndFlushClearsTheTex
     ASSERT_TRUE(mPlatform->GetFakeSettings().ReadValue("Vorns", "Test3D\\RuntimeError", value));
     EXPECT_EQ(std::string(value.mData.begin(), value.mData.end()).substr(0, 49),
         "DrawPrimitive (Tri) 1: D3DERR_WRONGTEXTUREFORMAT");
-    EXPECT_FALSE(D3DInterface::CheckDXError(GFX_OK, "step"));
+    EXPECT_FALSE(D3D().CheckDXError(GFX_OK, "step"));
     D3D().Flush();
     EXPECT_TRUE(gD3DErrorText.empty());
 }

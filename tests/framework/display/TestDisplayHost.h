@@ -41,12 +41,7 @@ public:
     std::unique_ptr<Kolvi::Window> mHWnd;
     std::set<Kolvi::MemoryImage*> mImageSet;
 
-    TestDisplayHost() { Kolvi::gDisplayHost = this; }
-    ~TestDisplayHost() override
-    {
-        if (Kolvi::gDisplayHost == this)
-            Kolvi::gDisplayHost = nullptr;
-    }
+    TestDisplayHost() = default;
     TestDisplayHost(const TestDisplayHost&) = delete;
     TestDisplayHost& operator=(const TestDisplayHost&) = delete;
 

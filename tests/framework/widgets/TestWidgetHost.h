@@ -3,14 +3,15 @@
 #include "framework/widgets/WidgetHost.h"
 #include "platform/Platform.h"
 
+#include <functional>
 #include <string>
 
 namespace KolviTest {
 
-// The application as the widgets see it, for widgets without one: the
+// The application as the widgets see it, handed to a widget manager: the
 // pointer shape and the modifier keys kept in fields named as the
 // application names them, the clipboard of the installed platform, no main
-// loop and no dialogs.
+// loop and no dialogs, and the game's cursor drawn as the test says.
 class TestWidgetHost : public Kolvi::WidgetHost {
 public:
     int mCursorNum = 0;
@@ -18,12 +19,10 @@ public:
     bool mCtrlDown = false;
     bool mAltDown = false;
 
-    TestWidgetHost() { Kolvi::gWidgetHost = this; }
-    ~TestWidgetHost() override
-    {
-        if (Kolvi::gWidgetHost == this)
-            Kolvi::gWidgetHost = nullptr;
-    }
+    // Draws the game's cursor; nothing when unset.
+    std::function<void(Kolvi::Graphics* g)> mOnDrawGameCursor;
+
+    TestWidgetHost() = default;
     TestWidgetHost(const TestWidgetHost&) = delete;
     TestWidgetHost& operator=(const TestWidgetHost&) = delete;
 
@@ -49,6 +48,11 @@ public:
     bool PumpStep(bool&) override { return false; }
     Kolvi::Dialog* GetDialog(int) override { return nullptr; }
     bool CloseDialog(int) override { return false; }
+    void DrawGameCursor(Kolvi::Graphics* g) override
+    {
+        if (mOnDrawGameCursor)
+            mOnDrawGameCursor(g);
+    }
 };
 
 } // namespace KolviTest

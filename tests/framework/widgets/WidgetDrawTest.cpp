@@ -1,7 +1,7 @@
 #include "RecordingWidget.h"
+#include "TestWidgetHost.h"
 
 #include "framework/graphics/Image.h"
-#include "framework/widgets/GameCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +33,20 @@ private:
 struct DrawFixture : ::testing::Test {
     EventLog log;
     FillLogImage screen { &log, 200, 200 };
-    WidgetManager manager { nullptr };
+    KolviTest::TestWidgetHost host;
+    WidgetManager manager { &host };
     RecordingWidget a { &log, "a", 10, 10, 20, 20 };
     RecordingWidget b { &log, "b", 100, 100, 20, 20 };
 
     void SetUp() override
     {
-        GameCursorHooks hooks;
-        hooks.mDraw = [this](Graphics*) { log.push_back("cursor"); };
-        InstallGameCursorHooks(std::move(hooks));
+        host.mOnDrawGameCursor = [this](Graphics*) { log.push_back("cursor"); };
         manager.SetSize(200, 200);
         manager.mImage = &screen;
         manager.AddWidget(&a);
         manager.AddWidget(&b);
     }
-    void TearDown() override
-    {
-        RemoveGameCursorHooks();
-        manager.RemoveAllWidgets(false, true);
-    }
+    void TearDown() override { manager.RemoveAllWidgets(false, true); }
 };
 
 } // namespace

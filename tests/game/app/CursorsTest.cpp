@@ -1,7 +1,12 @@
 #include "support/game/GameAppTestSupport.h"
 
+#include "framework/widgets/WidgetManager.h"
 #include "game/foundation/GameOptions.h"
+#include "game/foundation/SoftwareCursor.h"
+#include "platform/Message.h"
+#include "platform/Win32Codes.h"
 #include "platform/fake/FakeWindowSystem.h"
+#include "support/RecordingImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +98,38 @@ TEST(GameAppCursors, TheSystemCursorFollowsTheKindOutsideOnly)
     gOptionCustomCursor = 0;
     app.ApplyCursor();
     EXPECT_EQ(windows.GetCursor(), gWindowsCursors[6]);
+}
+
+// The framework reaches the game's own cursor through the application: a
+// mouse message moves it and a drawn frame draws it over the widgets.
+TEST(GameAppCursors, TheGamesCursorIsMovedAndDrawnThroughTheApplication)
+{
+    GameAppFixture f;
+    TestGameApp& app = f.Start();
+    f.Load();
+    ASSERT_NE(gCursorImages[2], nullptr);
+    gCursorKind = 2;
+    gOptionCustomCursor = 1;
+    gCursorOutside = 0;
+
+    app.MainWindowProc({ app.mHWnd->Id(), WM_MOUSEMOVE, 0, MakeLParam(107, 208) });
+    app.ProcessQueuedMessages(false);
+    EXPECT_EQ(gMouseX, 107);
+    EXPECT_EQ(gMouseY, 208);
+
+    RecordingImage screen(800, 600);
+    WidgetManager& manager = *app.mWidgetManager;
+    Image* shown = manager.mImage;
+    manager.mImage = &screen;
+    manager.MarkSubtreeDirty();
+    manager.DrawScreen();
+    manager.mImage = shown;
+    std::vector<const DrawCall*> cursor;
+    for (const DrawCall& call : screen.mCalls) {
+        if (call.mSource == gCursorImages[2])
+            cursor.push_back(&call);
+    }
+    ASSERT_EQ(cursor.size(), 1u);
+    EXPECT_EQ(cursor[0]->mX, 100);
+    EXPECT_EQ(cursor[0]->mY, 200);
 }

@@ -3,9 +3,9 @@
 #include "support/RecordingImage.h"
 #include "support/ScriptedRandom.h"
 
-#include "framework/widgets/GameCursor.h"
 #include "framework/graphics/Graphics.h"
 #include "game/foundation/BaseMenu.h"
+#include "game/foundation/SoftwareCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +14,23 @@ using KolviTest::LedgerImage;
 
 namespace {
 
-// The game's two cursor functions installed in the framework's hooks, as the
-// application does.
+// The game's two cursor functions, which the application calls for the
+// framework.
 class SoftwareCursor : public KolviTest::ScreenStateTest {
 protected:
     void SetUp() override
     {
         ScreenStateTest::SetUp();
-        GameCursorHooks hooks;
-        hooks.mSetPos = SetSoftwareCursorPos;
-        hooks.mDraw = DrawSoftwareCursor;
-        InstallGameCursorHooks(hooks);
         mStrip.mRows = 3;
         gCursorImages[2] = &mArrow;
         gCursorImages[9] = &mStrip;
         MarkLoadingComplete();
     }
-    void TearDown() override
-    {
-        RemoveGameCursorHooks();
-        ScreenStateTest::TearDown();
-    }
     std::vector<DrawCall> Draw()
     {
         RecordingImage dest(800, 600);
         Graphics g(&dest);
-        Kolvi::DrawGameCursor(&g);
+        DrawSoftwareCursor(&g);
         return dest.mCalls;
     }
 
@@ -51,7 +42,7 @@ protected:
 
 TEST_F(SoftwareCursor, PlainKindsDrawTheirImageAtTheHotSpot)
 {
-    Kolvi::SetGameCursorPos(107, 208);
+    SetSoftwareCursorPos(107, 208);
     EXPECT_EQ(gMouseX, 107);
     EXPECT_EQ(gMouseY, 208);
     gCursorKind = 2;
@@ -65,7 +56,7 @@ TEST_F(SoftwareCursor, PlainKindsDrawTheirImageAtTheHotSpot)
 
 TEST_F(SoftwareCursor, NothingIsDrawnWhenTheCursorIsNotTheGames)
 {
-    Kolvi::SetGameCursorPos(50, 50);
+    SetSoftwareCursorPos(50, 50);
     gCursorKind = 2;
     gOptionCustomCursor = 0;
     EXPECT_TRUE(Draw().empty()) << "option off";
@@ -84,7 +75,7 @@ TEST_F(SoftwareCursor, NothingIsDrawnWhenTheCursorIsNotTheGames)
 
 TEST_F(SoftwareCursor, AnimatedKindsStepACelEveryTwentyTicksAndWrap)
 {
-    Kolvi::SetGameCursorPos(57, 58);
+    SetSoftwareCursorPos(57, 58);
     gCursorKind = 9;
     KolviTest::ScriptedRandom swings { 0, 0, 0, 0, 0, 0 };
     KolviTest::FakeGameContext app;

@@ -168,12 +168,10 @@ int RunReplayChild(const ReplayRun& run)
 
     int gameCursorX = 0;
     int gameCursorY = 0;
-    GameCursorHooks hooks;
-    hooks.mSetPos = [&](int x, int y) {
+    app->mOnGameCursorPos = [&](int x, int y) {
         gameCursorX = x;
         gameCursorY = y;
     };
-    InstallGameCursorHooks(hooks);
 
     app->Init();
     RandomButton button;
@@ -214,7 +212,6 @@ int RunReplayChild(const ReplayRun& run)
     app->mDigest = nullptr;
     manager->RemoveWidget(&button);
     manager->RemoveWidget(&edit);
-    RemoveGameCursorHooks();
     delete app;
     return 0;
 }

@@ -1,7 +1,0 @@
-#include "framework/display/DisplayHost.h"
-
-namespace Kolvi {
-
-DisplayHost* gDisplayHost = nullptr;
-
-} // namespace Kolvi
