@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <gtest/gtest.h>
 

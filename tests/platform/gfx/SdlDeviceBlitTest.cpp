@@ -4,6 +4,7 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <string>
 

@@ -1,5 +1,9 @@
+#include "platform/system/SystemPlatform.h"
+
 #include "platform/Platform.h"
 #include "platform/audio/AudioLibraries.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/gfx/DDAdapter.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
@@ -7,7 +11,9 @@
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SpawnUrlOpener.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/sdl/SdlToolWindows.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -63,11 +69,21 @@ private:
     }
 };
 
+std::unique_ptr<Platform> gSystemPlatform;
+
 } // namespace
 
 std::unique_ptr<Platform> CreateSystemPlatform()
 {
     return std::make_unique<SystemPlatform>();
+}
+
+Platform& InstallSystemPlatform()
+{
+    if (!gSystemPlatform)
+        gSystemPlatform = CreateSystemPlatform();
+    InstallPlatform(gSystemPlatform.get());
+    return *gSystemPlatform;
 }
 
 } // namespace Kolvi
