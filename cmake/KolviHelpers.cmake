@@ -83,15 +83,17 @@ function(kolvi_shared_test_sources target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# kolvi_test(<target> [THREADS] [COST <n>] [LIBS <targets...>])
+# kolvi_test(<target> [THREADS] [SYSTEM] [COST <n>] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
-# the platform's fakes are always at hand. THREADS marks a program that
+# the platform's fakes are always at hand. SYSTEM marks a program that also
+# tests the system back ends (it links SDL2); every other one runs on fakes
+# only, and the test FakeProgramsLinkNoSdl holds it to that. THREADS marks a program that
 # starts threads (its own, the framework's or the program's it runs): the
 # ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
 # COST marks a long program: where each program runs as one test, the long
 # ones start first, so that a run on few cores does not end waiting on one.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "THREADS" "COST" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(shared_libraries)
   foreach(source ${sources})
@@ -110,6 +112,9 @@ function(kolvi_test target)
   # A test program's own code is checks and fixtures: unoptimised it builds in
   # about half the time, while the code under test keeps the build's level.
   target_compile_options(${target} PRIVATE -O0)
+  if(NOT ARG_SYSTEM)
+    set_property(GLOBAL APPEND PROPERTY KOLVI_FAKE_TEST_PROGRAMS ${target})
+  endif()
   if(KOLVI_TSAN AND NOT ARG_THREADS)
     # Not part of the ThreadSanitizer pass: neither built nor run there.
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)

@@ -1,12 +1,13 @@
 #include "platform/Platform.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Kolvi {
 
 namespace {
 std::atomic<Platform*> gInstalledPlatform { nullptr };
-std::unique_ptr<Platform> gDefaultPlatform;
 } // namespace
 
 Platform::~Platform() = default;
@@ -20,10 +21,9 @@ Platform& GetPlatform()
 {
     Platform* platform = gInstalledPlatform.load();
     if (platform == nullptr) {
-        if (!gDefaultPlatform)
-            gDefaultPlatform = CreateSystemPlatform();
-        platform = gDefaultPlatform.get();
-        gInstalledPlatform.store(platform);
+        std::fputs("GetPlatform: no platform is installed (the program installs the system's, a test a fake)\n",
+            stderr);
+        std::abort();
     }
     return *platform;
 }

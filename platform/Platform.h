@@ -13,16 +13,21 @@
 #include "platform/ToolWindows.h"
 #include "platform/UrlOpener.h"
 #include "platform/Window.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/gfx/DDAdapter.h"
 
 #include <memory>
+#include <string>
 
 namespace Kolvi {
 
+// The display device and the sound device are libraries over these interfaces
+// (platform/gfx, platform/audio): a back end makes them, whoever uses them
+// includes their headers.
+class AudioSystem;
+class DDAdapter;
+
 // Everything the framework asks of the operating system, one object per axis.
-// The program installs the system back end once at start; tests install the
-// fake one.
+// The program installs the system back end once at start (platform/system);
+// tests install the fake one (platform/fake).
 class Platform {
 public:
     virtual ~Platform();
@@ -63,20 +68,19 @@ protected:
     std::unique_ptr<Process> mProcess;
     std::unique_ptr<ProgramSpawner> mSpawner;
     ThreadPriorities mThreadPriorities;
-    std::unique_ptr<DDAdapter> mGraphics;
-    std::unique_ptr<AudioSystem> mAudio;
+    // Shared pointers, which delete through what the back end that made them
+    // saw: this header knows the two only by name.
+    std::shared_ptr<DDAdapter> mGraphics;
+    std::shared_ptr<AudioSystem> mAudio;
     // Declared last, so unloaded first: its libraries play through mAudio.
     std::unique_ptr<Libraries> mLibraries;
 };
 
-// The SDL2 and POSIX back end.
-std::unique_ptr<Platform> CreateSystemPlatform();
-
 // Makes platform the one GetPlatform returns (null uninstalls); the caller
 // keeps ownership. Install before any other thread starts.
 void InstallPlatform(Platform* platform);
-// The installed platform; installs the system back end on first use when none
-// was installed.
+// The installed platform. Using it before one is installed is a fault of the
+// program: it says so and aborts.
 Platform& GetPlatform();
 bool IsPlatformInstalled();
 // The installed platform or null, never installing one.

@@ -20,41 +20,15 @@ import re
 import sys
 
 # Includes against the table that the code has today: "including file ->
-# included file", one per line. Nothing may be added here; lines go as the
-# platform folders are split into one-way libraries.
+# included file", one per line. Nothing may be added here.
 KNOWN_INCLUDES = """
-platform/Platform.h -> platform/audio/AudioSystem.h
-platform/Platform.h -> platform/gfx/DDAdapter.h
-platform/posix/SystemPlatform.cpp -> platform/audio/AudioLibraries.h
-platform/sdl/SdlAdapterIdentity.h -> platform/gfx/DDTypes.h
-platform/sdl/SdlBoxWindow.cpp -> platform/text/PlainPaint.h
-platform/sdl/SdlBoxWindow.cpp -> platform/text/TextFont.h
-platform/sdl/SdlDDScreen.cpp -> platform/gfx/DDAdapter.h
-platform/sdl/SdlDDScreen.cpp -> platform/gfx/RecordingDDScreen.h
-platform/sdl/SdlDDScreen.h -> platform/gfx/DDScreen.h
-platform/sdl/SdlDirect3D.cpp -> platform/gfx/D3DDevice.h
-platform/sdl/SdlDirect3D.cpp -> platform/gfx/D3DDeviceBase.h
-platform/sdl/SdlDirect3D.cpp -> platform/gfx/D3DResult.h
-platform/sdl/SdlDirect3D.cpp -> platform/gfx/DDSurface.h
-platform/sdl/SdlDirect3D.cpp -> platform/gfx/PixelBits.h
-platform/sdl/SdlHeldFrame.h -> platform/gfx/DDSurface.h
-platform/sdl/SdlSurfacePresenter.cpp -> platform/gfx/PixelBits.h
-platform/sdl/SdlSurfacePresenter.h -> platform/gfx/DDScreen.h
-platform/sdl/SdlToolWindows.cpp -> platform/text/TextFont.h
-platform/sdl/SdlToolWindows.cpp -> platform/text/ToolWindowView.h
-platform/sdl/SdlBoxWindow.cpp -> platform/posix/TerminationSignals.h
-platform/sdl/SdlD3DCore.cpp -> platform/gfx/PixelBits.h
-platform/sdl/SdlD3DCore.h -> platform/gfx/DDSurface.h
-platform/sdl/SdlD3DCore.h -> platform/gfx/DDTypes.h
-platform/sdl/SdlMessageBoxes.cpp -> platform/posix/ChildrenOnTermination.h
-platform/sdl/SdlMessageBoxes.cpp -> platform/posix/TerminationSignals.h
-platform/sdl/SdlToolWindows.cpp -> platform/posix/TerminationSignals.h
-platform/sdl/SdlWindowSystem.cpp -> platform/posix/TerminationSignals.h
 """
 
-# Link dependencies that close a cycle today: "library -> library".
+# Link dependencies that close a cycle today: "library -> library". The
+# platform's interface library still reaches the POSIX back end for the files
+# fallbacks used where no platform is installed.
 KNOWN_LINKS = """
-kolvi_platform -> kolvi_platform_text
+kolvi_platform -> kolvi_platform_posix
 """
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c", ".cc")

@@ -5,6 +5,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Platform.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <benchmark/benchmark.h>
 

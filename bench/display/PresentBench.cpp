@@ -3,6 +3,7 @@
 #include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <benchmark/benchmark.h>
 

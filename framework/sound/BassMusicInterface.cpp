@@ -3,6 +3,7 @@
 #include "framework/sound/AudioLibraryBindings.h"
 #include "framework/util/StringUtil.h"
 #include "platform/Platform.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace Kolvi {
 

@@ -4,6 +4,7 @@
 #include "framework/sound/DSoundInstance.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
+#include "platform/audio/AudioSystem.h"
 
 #include <cmath>
 

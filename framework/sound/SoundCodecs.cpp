@@ -2,6 +2,7 @@
 #include "framework/sound/MusicDecoders.h"
 #include "framework/sound/SoundFiles.h"
 #include "platform/Platform.h"
+#include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -108,7 +108,4 @@ private:
 // Frames rendered at a time by AudioSystem::Render.
 constexpr int AUDIO_RENDER_BLOCK = 4096;
 
-// The system's sound library: an SDL2 audio device per sound device.
-std::unique_ptr<AudioSystem> CreateSystemAudio();
-
 } // namespace Kolvi

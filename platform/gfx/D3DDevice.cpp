@@ -13,6 +13,26 @@ namespace {
 
 std::atomic<D3DSystem*> gInstalledD3DSystem { nullptr };
 
+// What a display device without a renderer behind it gets: a driver that
+// makes no device.
+class NoD3DDriver : public D3DDriver {
+public:
+    GfxResult CreateDevice(DDSurface* target, D3DDevice** out) override
+    {
+        *out = nullptr;
+        return target == nullptr ? GFX_ERR_INVALID_PARAMS : GFX_ERR_NO_3D;
+    }
+};
+
+class NoD3DSystem : public D3DSystem {
+public:
+    GfxResult QueryDriver(DDDevice*, D3DDriver** out) override
+    {
+        *out = new NoD3DDriver();
+        return GFX_OK;
+    }
+};
+
 } // namespace
 
 D3DTexture::D3DTexture(int width, int height, const DDPixelFormat& format)
@@ -81,8 +101,9 @@ D3DSystem* InstallD3DSystem(D3DSystem* system)
 
 D3DSystem& GetD3DSystem()
 {
+    static NoD3DSystem none;
     D3DSystem* installed = gInstalledD3DSystem.load();
-    return installed != nullptr ? *installed : GetSystemD3DSystem();
+    return installed != nullptr ? *installed : none;
 }
 
 } // namespace Kolvi

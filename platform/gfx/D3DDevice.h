@@ -98,13 +98,13 @@ public:
     virtual GfxResult QueryDriver(DDDevice* display, D3DDriver** out) = 0;
 };
 
-// Makes system the one GetD3DSystem returns (null: back to the system's own)
-// and returns the one installed before. The caller keeps ownership.
+// Makes system the one GetD3DSystem returns (null: none) and returns the one
+// installed before. The caller keeps ownership. The system platform installs
+// SDL's renderer for its lifetime.
 D3DSystem* InstallD3DSystem(D3DSystem* system);
-// The installed system, or the system's own one (SDL's renderer).
+// The installed system; with none, one whose drivers make no device
+// (GFX_ERR_NO_3D), as on a screen without a renderer.
 D3DSystem& GetD3DSystem();
-// The system's own 3D library, over SDL's renderer.
-D3DSystem& GetSystemD3DSystem();
 
 // Installs a system for its lifetime and puts back the one before.
 class ScopedD3DSystem {

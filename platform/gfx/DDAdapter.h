@@ -90,8 +90,4 @@ private:
     std::shared_ptr<DDAdapterState> mState;
 };
 
-// The adapter of the system platform: SDL windows show the primary; a window
-// without a native handle (or no video) gets a recording screen.
-std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows);
-
 } // namespace Kolvi

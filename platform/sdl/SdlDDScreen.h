@@ -16,7 +16,9 @@ struct SDL_Window;
 
 namespace Kolvi {
 
+class DDAdapter;
 class Window;
+class WindowSystem;
 
 // Shows the primary surface in an SDL window. A frame in memory goes through
 // the window's own surface (SdlSurfacePresenter), which needs no renderer;
@@ -89,5 +91,9 @@ private:
     std::vector<std::pair<int, std::function<void()>>> mDropHooks;
     int mNextDropHook = 1;
 };
+
+// The adapter of the system platform: SDL windows show the primary; a window
+// without a native handle (or no video) gets a recording screen.
+std::unique_ptr<DDAdapter> CreateSystemDDAdapter(WindowSystem* windows);
 
 } // namespace Kolvi

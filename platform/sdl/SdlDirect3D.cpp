@@ -1,3 +1,5 @@
+#include "platform/sdl/SdlDirect3D.h"
+
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/D3DDeviceBase.h"
 #include "platform/gfx/D3DResult.h"

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,22 @@ TEST(SystemPlatform, RunsHeadlessUnderTheDummyDriver)
     EXPECT_TRUE(platform->GetClipboard().SetText("x"));
 }
 
-TEST(SystemPlatform, GetPlatformInstallsTheSystemBackEndWhenNoneWasInstalled)
+TEST(SystemPlatform, InstallSystemPlatformInstallsOneBackEndForTheProcess)
 {
-    if (GetInstalledPlatform() == nullptr) {
-        Platform& platform = GetPlatform();
-        EXPECT_EQ(GetInstalledPlatform(), &platform);
-    }
-    EXPECT_TRUE(IsPlatformInstalled());
-    InstallPlatform(nullptr);
+    Platform* before = GetInstalledPlatform();
+    Platform& platform = InstallSystemPlatform();
+    EXPECT_EQ(GetInstalledPlatform(), &platform);
+    EXPECT_EQ(&InstallSystemPlatform(), &platform);
+    InstallPlatform(before);
+}
+
+TEST(SystemPlatformDeathTest, GetPlatformCreatesNoBackEndButSaysNoneIsInstalled)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            InstallPlatform(nullptr);
+            GetPlatform();
+        },
+        "GetPlatform: no platform is installed");
 }

@@ -6,6 +6,8 @@
 #include "platform/posix/FileSettingsStore.h"
 
 #include "EnvironmentOverride.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

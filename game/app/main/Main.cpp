@@ -2,6 +2,7 @@
 #include "framework/diagnostics/DeveloperToolsInstall.h"
 #include "game/app/RunGame.h"
 #include "platform/Platform.h"
+#include "platform/system/SystemPlatform.h"
 
 // The program's entry point: a crash hand-over runs the crash windows and
 // nothing else; otherwise the game runs from its own folder on the system's
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // The crash windows and the game both run on the system's back end.
+    Kolvi::InstallSystemPlatform();
     if (const int code = Kolvi::StartCrashHandling(argc, argv); code >= 0)
         return code;
     Kolvi::InstallDeveloperTools();

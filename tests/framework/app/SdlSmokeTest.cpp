@@ -4,7 +4,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
-#include "platform/fake/FakePlatform.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ public:
 
 TEST(SdlSmoke, TheApplicationRunsAndShutsDownCleanly)
 {
-    ASSERT_EQ(dynamic_cast<FakePlatform*>(GetInstalledPlatform()), nullptr);
+    // Installed for the rest of the program, as the program's main does.
+    InstallSystemPlatform();
     auto* app = new SmokeApp();
     app->mOnlyAllowOneCopyToRun = false;
     app->mUpdateMultiplier = 4.0; // 2.5 ms updates keep the run short
@@ -83,7 +84,8 @@ TEST(SdlSmoke, TheApplicationRunsAndShutsDownCleanly)
 // sound manager and runs as before.
 TEST(SdlSmoke, WithoutASoundDeviceTheApplicationRunsSilently)
 {
-    ASSERT_EQ(dynamic_cast<FakePlatform*>(GetInstalledPlatform()), nullptr);
+    // Installed for the rest of the program, as the program's main does.
+    InstallSystemPlatform();
     const char* old = getenv("SDL_AUDIODRIVER");
     const std::string saved = old != nullptr ? old : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -3,6 +3,7 @@
 #include "framework/diagnostics/CrashHandOver.h"
 #include "framework/diagnostics/CrashWindowMode.h"
 #include "framework/diagnostics/CrashWindows.h"
+#include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ class CrashWindowMode : public ::testing::EmptyTestEventListener {
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
+        Kolvi::InstallSystemPlatform();
         Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
         std::_Exit(Kolvi::RunCrashWindowMode(static_cast<int>(args.size()), argv.data()));
     }

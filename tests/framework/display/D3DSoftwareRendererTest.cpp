@@ -3,6 +3,7 @@
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDInterface.h"
 #include "platform/Platform.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/sdl/SdlHeldFrame.h"
+#include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
 

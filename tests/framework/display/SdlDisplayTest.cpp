@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <bit>
 #include <ostream>

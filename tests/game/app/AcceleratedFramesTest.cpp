@@ -1,3 +1,4 @@
+#include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "../EnvironmentOverride.h"
+#include "platform/sdl/SdlAudioOutput.h"
 
 using namespace Kolvi;
 using namespace KolviTest;

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/system/SystemPlatform.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 

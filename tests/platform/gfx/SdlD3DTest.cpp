@@ -4,6 +4,8 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/D3DResult.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlDirect3D.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <cstring>
 

@@ -3,7 +3,9 @@
 #include "platform/Platform.h"
 #include "platform/gfx/D3DDevice.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlDirect3D.h"
 #include "platform/sdl/SdlHeldFrame.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <string>
 

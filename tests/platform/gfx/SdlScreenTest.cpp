@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <thread>
 

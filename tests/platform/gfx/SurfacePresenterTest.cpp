@@ -4,6 +4,7 @@
 #include "platform/gfx/PixelBits.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlSurfacePresenter.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,7 @@
 #include "ShowCheck.h"
 
 #include "platform/Platform.h"
+#include "platform/system/SystemPlatform.h"
 #include "support/XvfbRun.h"
 
 #include <gtest/gtest.h>

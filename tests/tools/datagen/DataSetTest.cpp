@@ -1,5 +1,6 @@
 #include "game/foundation/DataWriters.h"
 #include "game/foundation/EngineResource.h"
+#include "platform/fake/FakePlatform.h"
 #include "TreeFiles.h"
 #include "support/TempDir.h"
 #include "tools/datagen/Catalogue.h"
@@ -49,6 +50,32 @@ int CenterIndex(const std::string& table)
 
 // The data set the build wrote beside the game program.
 const std::string kTree = KOLVI_DATA_TREE_DIR;
+
+namespace {
+
+// The checks load through the game's loaders, which report through the
+// platform: the tool installs the system's, these tests a fake one.
+class FakePlatformEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        mPlatform = std::make_unique<Kolvi::FakePlatform>();
+        Kolvi::InstallPlatform(mPlatform.get());
+    }
+    void TearDown() override
+    {
+        Kolvi::InstallPlatform(nullptr);
+        mPlatform.reset();
+    }
+
+private:
+    std::unique_ptr<Kolvi::FakePlatform> mPlatform;
+};
+
+::testing::Environment* const gFakePlatformEnvironment
+    = ::testing::AddGlobalTestEnvironment(new FakePlatformEnvironment);
+
+} // namespace
 
 TEST(BuiltDataSet, HoldsEveryFileAndNoPlayShortcut)
 {

@@ -1,3 +1,4 @@
+#include "platform/system/SystemPlatform.h"
 #include "tools/datagen/Check.h"
 #include "tools/datagen/Gallery.h"
 #include "tools/datagen/Generator.h"
@@ -30,6 +31,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    // The checks and sheets load through the game's loaders, which report
+    // through the platform (their error boxes are kept as text).
+    Kolvi::InstallSystemPlatform();
     std::string error;
     if (argc == 3 && std::strcmp(argv[1], "--sheets") == 0) {
         if (!Kolvi::Datagen::WriteContactSheets(argv[2], &error)) {

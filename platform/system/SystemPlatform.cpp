@@ -1,5 +1,10 @@
+#include "platform/system/SystemPlatform.h"
+
 #include "platform/Platform.h"
 #include "platform/audio/AudioLibraries.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/gfx/D3DDevice.h"
+#include "platform/gfx/DDAdapter.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
@@ -7,7 +12,10 @@
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SpawnUrlOpener.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlDirect3D.h"
 #include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/sdl/SdlToolWindows.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -35,6 +43,8 @@ public:
         mSpawner = std::make_unique<PosixProgramSpawner>();
         mThreadPriorities.SetApplied(true);
         mGraphics = CreateSystemDDAdapter(mWindows.get());
+        // The display devices' 3D library: SDL's renderer.
+        mPreviousD3D = InstallD3DSystem(&GetSystemD3DSystem());
         mAudio = CreateSystemAudio();
         mLibraries = std::make_unique<Libraries>();
         DefineAudioLibraries(*mLibraries);
@@ -43,6 +53,7 @@ public:
     ~SystemPlatform() override
     {
         StopDevices();
+        InstallD3DSystem(mPreviousD3D);
         // The window system shuts SDL down; it goes last of the SDL users.
         mClipboard.reset();
         mMessageBoxes.reset();
@@ -61,13 +72,25 @@ private:
         mGraphics.reset();
         mAudio.reset();
     }
+
+    D3DSystem* mPreviousD3D = nullptr;
 };
+
+std::unique_ptr<Platform> gSystemPlatform;
 
 } // namespace
 
 std::unique_ptr<Platform> CreateSystemPlatform()
 {
     return std::make_unique<SystemPlatform>();
+}
+
+Platform& InstallSystemPlatform()
+{
+    if (!gSystemPlatform)
+        gSystemPlatform = CreateSystemPlatform();
+    InstallPlatform(gSystemPlatform.get());
+    return *gSystemPlatform;
 }
 
 } // namespace Kolvi

@@ -1,3 +1,5 @@
+#include "platform/sdl/SdlAudioOutput.h"
+
 #include "platform/Threads.h"
 #include "platform/audio/AudioSystem.h"
 

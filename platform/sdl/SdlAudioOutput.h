@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+namespace Kolvi {
+
+class AudioSystem;
+
+// The system's sound library: an SDL2 audio device per sound device.
+std::unique_ptr<AudioSystem> CreateSystemAudio();
+
+} // namespace Kolvi
