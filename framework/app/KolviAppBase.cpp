@@ -26,7 +26,6 @@ bool gDSoundModule = false;
 bool gVersionModule = false;
 bool gGetLastInputInfo = false;
 bool gDisplayLost = false;
-bool gScreenSaverBlanked = false;
 
 namespace {
 

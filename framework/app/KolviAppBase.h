@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/app/DemoRecorder.h"
+#include "framework/app/Screensaver.h"
 #include "framework/resources/SharedImageTable.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
@@ -219,35 +220,17 @@ public:
     int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
-    // Time of the last screensaver idle check (draw step) and of the last
-    // draw during a demo fast-forward.
-    uint32_t mLastIdleCheckTime = 0;
+    // Time of the last draw during a demo fast-forward.
     uint32_t mFastForwardDrawTime = 0;
     bool mFastForwardDrawTimeSet = false;
-    // Tick of the last monitor power-down request (screensaver filter).
-    uint32_t mMonitorPowerTick = 0;
     // The main window's id for other threads (the single-instance signal).
     std::atomic<uint32_t> mMainWindowId { 0 };
     // Tick of the last attempt to recover a lost display.
     uint32_t mLastRecoveryTick = 0;
     // The lock of the image tables while no display exists.
     CriticalSection mImageTableLock;
-    // Screensaver mode's filter: set up on the first message, the close is
-    // on its way, where the pointer last rested and how often it moved.
-    bool mScreensaverSetUp = false;
-    bool mScreensaverClosing = false;
-    int mScreensaverMouseX = 0;
-    int mScreensaverMouseY = 0;
-    int mScreensaverMoves = 0;
-    // Idle blanking: when the system's screen-saver settings were last read,
-    // whether its saver is on, and the idle time that blanks.
-    bool mIdleParamsRead = false;
-    uint32_t mIdleParamsTick = 0;
-    bool mSystemSaverActive = false;
-    uint32_t mIdleLimitMs = 0;
-    // What the desktop's screen saver was last told: -1 nothing yet, else
-    // whether it may start.
-    int mDesktopSaverAllowed = -1;
+    // Screensaver mode's filter and idle blanking.
+    Screensaver mScreensaver;
 
     // Cursor thread, system pointers and the resource manager's host.
     // The cursor thread, once started, and its rest between steps, which
@@ -494,14 +477,8 @@ public:
     [[noreturn]] void ExitWithCode(int code);
     // Full screen: gives the desktop its display mode back.
     void RestoreDisplayForExit();
+    // Idle blanking's check, windowed outside screensaver mode.
     void CheckScreensaverIdle(uint32_t now);
-    // The idle check of a draw step: at most once a second.
-    void IdleCheckDue(uint32_t now);
-    // Tells the desktop whether its screen saver and the monitor power-down
-    // may start: only once loading is taken up, windowed, outside
-    // screensaver mode and with the monitor's power-down allowed (the
-    // desktop has one switch for both).
-    void UpdateDesktopSaverAllowed();
     // Screensaver mode sees every message first; true when it handled it.
     bool ScreensaverFilter(const Message& message, int64_t& result);
 
@@ -586,10 +563,5 @@ extern bool gGetLastInputInfo;
 
 // The latest presentation failed and the display has not been restored.
 extern bool gDisplayLost;
-// Idle blanking is in force: no updates, no drawing.
-extern bool gScreenSaverBlanked;
-// No line of the screensaver log has been written in this run yet: the next
-// one starts the file afresh.
-extern bool gScreensaverLogFresh;
 
 } // namespace Kolvi

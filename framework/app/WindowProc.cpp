@@ -116,7 +116,7 @@ int64_t KolviAppBase::MainWindowProc(const Message& message)
     case WM_SYSCOMMAND: {
         const uint64_t command = message.mWParam & 0xFFF0;
         if (command == SC_MONITORPOWER) {
-            mMonitorPowerTick = GetPlatform().GetClock().TickCount();
+            mScreensaver.NoteMonitorPower(GetPlatform().GetClock().TickCount());
             return mAllowMonitorPowersave && mLoaded ? DefaultWindowProc(message) : 0;
         }
         if (command == SC_SCREENSAVE)
