@@ -75,16 +75,6 @@ void KolviAppBase::DemoSyncBool(bool& value)
     mDemoRecorder.SyncBool(value);
 }
 
-bool KolviAppBase::DemoReadRegistryWrite()
-{
-    return mDemoRecorder.ReadRegistryWrite();
-}
-
-bool KolviAppBase::DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length)
-{
-    return mDemoRecorder.ReadRegistryRead(type, data, length);
-}
-
 bool KolviAppBase::DemoReadSyncData(Buffer& data)
 {
     return mDemoRecorder.ReadSyncData(data);
@@ -271,7 +261,7 @@ void KolviAppBase::ToggleDemoSound()
 
 void KolviAppBase::ShowDemoJumpDialog()
 {
-    const int target = RunDemoJumpDialog(mDemoLength, mFrameTime, SettingsKey(mRegistryKey), mHWnd.get());
+    const int target = RunDemoJumpDialog(mDemoLength, mFrameTime, AppSettings::Key(mRegistryKey), mHWnd.get());
     if (target != kNoDemoJump)
         mDemoJumpTarget = target;
 }

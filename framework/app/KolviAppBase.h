@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/app/AppSettings.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/app/Screensaver.h"
 #include "framework/resources/SharedImageTable.h"
@@ -199,6 +200,8 @@ public:
     bool& mDemoNeedHeader = mDemoRecorder.mNeedHeader;
     bool& mDemoEventPrefix = mDemoRecorder.mEventPrefix;
     int& mDemoCommand = mDemoRecorder.mCommand;
+    // The values under the settings key, mirrored through the demo stream.
+    AppSettings mSettings { mRegistryKey, mDemoRecorder };
     // The demo file's markers, in file order.
     std::vector<DemoMarker> mDemoMarkers;
     bool mDemoLoadingComplete = false;
@@ -455,9 +458,7 @@ public:
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);
 
-    // Settings values under the settings key.
-    // The store's key of an application key.
-    static std::string SettingsKey(const std::string& registryKey);
+    // Settings values under the settings key (mSettings).
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
     bool WriteRegistryString(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
@@ -510,9 +511,6 @@ public:
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
-    // Playback of the registry events: a write's result, a read's outcome.
-    bool DemoReadRegistryWrite();
-    bool DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);
     // Playback of a DemoSyncData event into the scratch buffer; false when
     // none could be read.
     bool DemoReadSyncData(Buffer& data);
