@@ -55,11 +55,6 @@ void KolviAppBase::DemoRecordMousePosition(int x, int y)
     mDemoRecorder.RecordMousePosition(x, y);
 }
 
-void KolviAppBase::RecordDemoMessage(const Message& message, bool isMain, bool isHidden)
-{
-    mDemoRecorder.RecordMessage(message, isMain, isHidden);
-}
-
 void KolviAppBase::DemoSyncBuffer(Buffer& data)
 {
     mDemoRecorder.SyncBuffer(data);

@@ -3,6 +3,7 @@
 #include "framework/app/AppSettings.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/app/Screensaver.h"
+#include "framework/app/WindowProcedure.h"
 #include "framework/resources/SharedImageTable.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
@@ -47,9 +48,6 @@ class Thread;
 class Widget;
 class WidgetManager;
 class Window;
-
-// One entry of the application's own message queue.
-using QueuedMessage = Message;
 
 struct DeferredDelete {
     int mDepth = 0;
@@ -104,7 +102,9 @@ public:
     std::unique_ptr<Window> mInvisHWnd;
     bool mIsScreenSaver = false;
     bool mAllowMonitorPowersave = true;
-    std::list<QueuedMessage> mMessageQueue;
+    // The window procedure and the message queue, which it owns.
+    WindowProcedure mWindowProc { *this };
+    std::list<QueuedMessage>& mMessageQueue = mWindowProc.Messages();
     // Set by whichever thread shows a box (the loading thread shows its
     // fatal errors itself); read by the main thread's message handling.
     std::atomic<bool> mMessageBoxUp { false };
@@ -519,6 +519,10 @@ public:
     void ShowDemoMarkerList();
 
 protected:
+    // The window procedure leaves messages to the system through
+    // DefaultWindowProc.
+    friend class WindowProcedure;
+
     // The default handling a window message gets when the application leaves
     // it to the system.
     virtual int64_t DefaultWindowProc(const Message& message);
@@ -531,15 +535,6 @@ protected:
     // The display lock, or the application's own while no display exists.
     CriticalSection& ImageTableLock();
 
-    // The window a message is addressed to, or null.
-    Window* FindWindow(uint32_t windowId);
-    int64_t QueueMessage(const Message& message);
-    void RecordDemoMessage(const Message& message, bool isMain, bool isHidden);
-    void DispatchQueuedMessage(const Message& message, bool isMain);
-    void HandleDemoPlaybackChar(char c);
-    void HandleMouseMessage(const Message& message);
-    void CheckMouseInWindow();
-    void PostNotifyMessage();
     // Has the platform's fatal exit give the desktop its display mode back
     // (once per process).
     static void AddDisplayExitHook();
