@@ -1,5 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
+#include "framework/app/CommandLine.h"
 #include "framework/app/CrashRequest.h"
 #include "framework/app/DemoFiles.h"
 #include "platform/Platform.h"
@@ -32,50 +33,16 @@ int LeadingInt(const std::string& text)
 
 void KolviAppBase::ReadCommandLine()
 {
-    const std::string line = GetPlatform().GetProcess().CommandLine();
-    // The program name: quoted up to the closing quote, else up to the
-    // first blank. The arguments follow the first blank after it.
-    size_t nameEnd = 0;
-    if (!line.empty() && line[0] == '"')
-        nameEnd = line.find('"', 1);
-    if (nameEnd != std::string::npos) {
-        const size_t blank = line.find(' ', nameEnd);
-        if (blank != std::string::npos)
-            ParseCommandLine(line.substr(blank + 1));
-    }
+    std::string arguments;
+    if (CommandLineArguments(GetPlatform().GetProcess().CommandLine(), arguments))
+        ParseCommandLine(arguments);
     mCmdLineParsed = true;
 }
 
 void KolviAppBase::ParseCommandLine(const std::string& text)
 {
-    std::string name;
-    std::string value;
-    bool inValue = false;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool itemEnds = false;
-        if (c == '"') {
-            quoted = !quoted;
-            itemEnds = !quoted;
-        } else if (c == ' ' && !quoted) {
-            itemEnds = true;
-        } else if (c == '=') {
-            inValue = true;
-        } else if (inValue) {
-            value += c;
-        } else {
-            name += c;
-        }
-        if (i + 1 == text.size())
-            itemEnds = true;
-        if (itemEnds) {
-            HandleCommandLineParam(name, value);
-            name.clear();
-            value.clear();
-            inValue = false;
-        }
-    }
+    ForEachCommandLineItem(
+        text, [this](const std::string& name, const std::string& value) { HandleCommandLineParam(name, value); });
 }
 
 void KolviAppBase::HandleCommandLineParam(const std::string& name, const std::string& value)

@@ -4,12 +4,9 @@
 
 #include <cstdio>
 
-// The application's lines of a crash report, and the log that takes the place
-// of message boxes in screensaver mode.
+// The application's lines of a crash report.
 
 namespace Kolvi {
-
-bool gScreensaverLogFresh = true;
 
 std::string KolviAppBase::GetCrashInfoText()
 {
@@ -29,19 +26,6 @@ std::string KolviAppBase::GetCrashInfoText()
     text += std::string("Fullscreen: ") + (mIsWindowed ? "No" : "Yes") + "\r\n";
     text += std::string("Primary ThreadId: ") + threadId + "\r\n";
     return text;
-}
-
-void KolviAppBase::AppendScreensaverLog(const std::string& text)
-{
-    FILE* file = std::fopen("ScrError.txt", gScreensaverLogFresh ? "w" : "a");
-    if (file == nullptr)
-        return;
-    Clock& clock = GetPlatform().GetClock();
-    const LocalTime now = clock.GetLocalTime();
-    std::fprintf(file, "%s %02d:%02d:%02d %u\n", text.c_str(), now.mHour, now.mMinute, now.mSecond,
-        static_cast<unsigned>(clock.TickCount()));
-    std::fclose(file);
-    gScreensaverLogFresh = false;
 }
 
 } // namespace Kolvi

@@ -55,11 +55,6 @@ void KolviAppBase::DemoRecordMousePosition(int x, int y)
     mDemoRecorder.RecordMousePosition(x, y);
 }
 
-void KolviAppBase::RecordDemoMessage(const Message& message, bool isMain, bool isHidden)
-{
-    mDemoRecorder.RecordMessage(message, isMain, isHidden);
-}
-
 void KolviAppBase::DemoSyncBuffer(Buffer& data)
 {
     mDemoRecorder.SyncBuffer(data);
@@ -73,16 +68,6 @@ void KolviAppBase::DemoSyncString(std::string& text)
 void KolviAppBase::DemoSyncBool(bool& value)
 {
     mDemoRecorder.SyncBool(value);
-}
-
-bool KolviAppBase::DemoReadRegistryWrite()
-{
-    return mDemoRecorder.ReadRegistryWrite();
-}
-
-bool KolviAppBase::DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length)
-{
-    return mDemoRecorder.ReadRegistryRead(type, data, length);
 }
 
 bool KolviAppBase::DemoReadSyncData(Buffer& data)
@@ -271,7 +256,7 @@ void KolviAppBase::ToggleDemoSound()
 
 void KolviAppBase::ShowDemoJumpDialog()
 {
-    const int target = RunDemoJumpDialog(mDemoLength, mFrameTime, SettingsKey(mRegistryKey), mHWnd.get());
+    const int target = RunDemoJumpDialog(mDemoLength, mFrameTime, AppSettings::Key(mRegistryKey), mHWnd.get());
     if (target != kNoDemoJump)
         mDemoJumpTarget = target;
 }

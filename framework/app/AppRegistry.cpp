@@ -1,10 +1,10 @@
 #include "framework/app/KolviAppBase.h"
-#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The user's settings under the settings key. The order of the reads and
+// The user's settings under the settings key, and the registry calls, which
+// the application's settings store carries out. The order of the reads and
 // writes is fixed: a recorded demo holds one event per value in this order
 // and replays them in it.
 
@@ -58,8 +58,8 @@ void KolviAppBase::ReadSettings()
 
     // The mark of a run in progress is on the disk before the run goes on,
     // so a crash leaves it behind.
-    if (!mIsScreenSaver && WriteRegistryInt("InProgress", 1) && !mPlayingDemo)
-        GetPlatform().GetSettings().Flush();
+    if (!mIsScreenSaver && WriteRegistryInt("InProgress", 1))
+        mSettings.Flush();
 }
 
 void KolviAppBase::WriteSettings()
@@ -75,8 +75,47 @@ void KolviAppBase::WriteSettings()
     WriteRegistryInt("InProgress", 0);
     WriteRegistryBool("WaitForVSync", mWaitForVSync);
     // One batch: on the disk now, not when the store gets round to it.
-    if (!mRegistryKey.empty() && !mPlayingDemo)
-        GetPlatform().GetSettings().Flush();
+    mSettings.Flush();
+}
+
+bool KolviAppBase::WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
+{
+    return mSettings.WriteValue(name, type, data, length);
+}
+
+bool KolviAppBase::WriteRegistryString(const std::string& name, const std::string& text)
+{
+    return mSettings.WriteString(name, text);
+}
+
+bool KolviAppBase::WriteRegistryInt(const std::string& name, int value)
+{
+    return mSettings.WriteInt(name, value);
+}
+
+bool KolviAppBase::WriteRegistryBool(const std::string& name, bool value)
+{
+    return mSettings.WriteBool(name, value);
+}
+
+bool KolviAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length)
+{
+    return mSettings.ReadValue(name, type, data, length);
+}
+
+bool KolviAppBase::ReadRegistryInt(const std::string& name, int& value)
+{
+    return mSettings.ReadInt(name, value);
+}
+
+bool KolviAppBase::ReadRegistryBool(const std::string& name, bool& value)
+{
+    return mSettings.ReadBool(name, value);
+}
+
+void KolviAppBase::DeleteRegistryValue(const std::string& name)
+{
+    mSettings.DeleteValue(name);
 }
 
 } // namespace Kolvi

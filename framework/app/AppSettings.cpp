@@ -1,20 +1,22 @@
-#include "framework/app/KolviAppBase.h"
+#include "framework/app/AppSettings.h"
 
+#include "framework/app/DemoRecorder.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
 #include <algorithm>
 #include <cstring>
 
-// Values under the application's settings key. Every read and write passes
-// through the demo recorder: recording writes its outcome into the stream,
-// playback takes the outcome from the stream and leaves the store alone.
-
 namespace Kolvi {
 
-// The settings key: the application's key without a trailing separator. The
-// store keeps each key's values per user.
-std::string KolviAppBase::SettingsKey(const std::string& registryKey)
+AppSettings::AppSettings(const std::string& registryKey, DemoRecorder& demo)
+    : mRegistryKey(registryKey)
+    , mDemo(demo)
+{
+}
+
+// The store keeps each key's values per user.
+std::string AppSettings::Key(const std::string& registryKey)
 {
     std::string key = registryKey;
     while (!key.empty() && (key.back() == '\\' || key.back() == '/'))
@@ -22,54 +24,53 @@ std::string KolviAppBase::SettingsKey(const std::string& registryKey)
     return key;
 }
 
-bool KolviAppBase::WriteRegistryValue(
-    const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
+bool AppSettings::WriteValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
 {
     if (mRegistryKey.empty())
         return false;
-    if (mPlayingDemo)
-        return mDemoCloseSeen ? true : DemoReadRegistryWrite();
+    if (mDemo.mPlaying)
+        return mDemo.mCloseSeen ? true : mDemo.ReadRegistryWrite();
 
     SettingValue value;
     value.mType = type;
     if (data != nullptr)
         value.mData.assign(data, data + length);
-    const bool ok = GetPlatform().GetSettings().WriteValue(SettingsKey(mRegistryKey), name, value);
-    if (mRecordingDemo)
-        mDemoRecorder.RecordRegistryWrite(ok);
+    const bool ok = GetPlatform().GetSettings().WriteValue(Key(mRegistryKey), name, value);
+    if (mDemo.mRecording)
+        mDemo.RecordRegistryWrite(ok);
     return ok;
 }
 
-bool KolviAppBase::WriteRegistryString(const std::string& name, const std::string& text)
+bool AppSettings::WriteString(const std::string& name, const std::string& text)
 {
-    return WriteRegistryValue(
+    return WriteValue(
         name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
-bool KolviAppBase::WriteRegistryInt(const std::string& name, int value)
+bool AppSettings::WriteInt(const std::string& name, int value)
 {
     const uint32_t word = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = { static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
         static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24) };
-    return WriteRegistryValue(name, REG_DWORD, bytes, 4);
+    return WriteValue(name, REG_DWORD, bytes, 4);
 }
 
-bool KolviAppBase::WriteRegistryBool(const std::string& name, bool value)
+bool AppSettings::WriteBool(const std::string& name, bool value)
 {
-    return WriteRegistryInt(name, value ? 1 : 0);
+    return WriteInt(name, value ? 1 : 0);
 }
 
-bool KolviAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length)
+bool AppSettings::ReadValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length)
 {
     if (mRegistryKey.empty())
         return false;
-    if (mPlayingDemo)
-        return mDemoCloseSeen ? false : DemoReadRegistryRead(type, data, length);
+    if (mDemo.mPlaying)
+        return mDemo.mCloseSeen ? false : mDemo.ReadRegistryRead(type, data, length);
 
     SettingValue value;
-    const bool found = GetPlatform().GetSettings().ReadValue(SettingsKey(mRegistryKey), name, value);
-    if (mRecordingDemo)
-        mDemoRecorder.RecordRegistryRead(found, value);
+    const bool found = GetPlatform().GetSettings().ReadValue(Key(mRegistryKey), name, value);
+    if (mDemo.mRecording)
+        mDemo.RecordRegistryRead(found, value);
     if (!found)
         return false;
     type = value.mType;
@@ -80,32 +81,38 @@ bool KolviAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, ui
     return true;
 }
 
-bool KolviAppBase::ReadRegistryInt(const std::string& name, int& value)
+bool AppSettings::ReadInt(const std::string& name, int& value)
 {
     uint32_t type = 0;
     uint8_t bytes[4] = {};
     uint32_t length = 4;
-    if (!ReadRegistryValue(name, type, bytes, length) || type != REG_DWORD || length != 4)
+    if (!ReadValue(name, type, bytes, length) || type != REG_DWORD || length != 4)
         return false;
     value = static_cast<int>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
         | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
     return true;
 }
 
-bool KolviAppBase::ReadRegistryBool(const std::string& name, bool& value)
+bool AppSettings::ReadBool(const std::string& name, bool& value)
 {
     int number = 0;
-    if (!ReadRegistryInt(name, number))
+    if (!ReadInt(name, number))
         return false;
     value = number != 0;
     return true;
 }
 
-void KolviAppBase::DeleteRegistryValue(const std::string& name)
+void AppSettings::DeleteValue(const std::string& name)
 {
     if (mRegistryKey.empty())
         return;
-    GetPlatform().GetSettings().DeleteValue(SettingsKey(mRegistryKey), name);
+    GetPlatform().GetSettings().DeleteValue(Key(mRegistryKey), name);
+}
+
+void AppSettings::Flush()
+{
+    if (!mRegistryKey.empty() && !mDemo.mPlaying)
+        GetPlatform().GetSettings().Flush();
 }
 
 } // namespace Kolvi

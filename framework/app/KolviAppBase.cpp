@@ -26,7 +26,6 @@ bool gDSoundModule = false;
 bool gVersionModule = false;
 bool gGetLastInputInfo = false;
 bool gDisplayLost = false;
-bool gScreenSaverBlanked = false;
 
 namespace {
 
@@ -203,7 +202,7 @@ void KolviAppBase::Init()
         const std::string name = mProductName + "Mutex";
         // A later copy's signal arrives on a background thread: it only posts
         // the notify message to the main window.
-        InstanceClaim claim = platform.GetSingleInstance().Claim(name, [this]() { PostNotifyMessage(); });
+        InstanceClaim claim = platform.GetSingleInstance().Claim(name, [this]() { mWindowProc.PostNotify(); });
         if (claim.mOutcome == CLAIM_TAKEN) {
             if (mNotifyMessage != 0)
                 platform.GetSingleInstance().NotifyRunning(name);

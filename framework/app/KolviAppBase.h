@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/app/AppSettings.h"
 #include "framework/app/DemoRecorder.h"
+#include "framework/app/Screensaver.h"
+#include "framework/app/WindowProcedure.h"
 #include "framework/resources/SharedImageTable.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/geometry/Rect.h"
@@ -45,9 +48,6 @@ class Thread;
 class Widget;
 class WidgetManager;
 class Window;
-
-// One entry of the application's own message queue.
-using QueuedMessage = Message;
 
 struct DeferredDelete {
     int mDepth = 0;
@@ -102,7 +102,9 @@ public:
     std::unique_ptr<Window> mInvisHWnd;
     bool mIsScreenSaver = false;
     bool mAllowMonitorPowersave = true;
-    std::list<QueuedMessage> mMessageQueue;
+    // The window procedure and the message queue, which it owns.
+    WindowProcedure mWindowProc { *this };
+    std::list<QueuedMessage>& mMessageQueue = mWindowProc.Messages();
     // Set by whichever thread shows a box (the loading thread shows its
     // fatal errors itself); read by the main thread's message handling.
     std::atomic<bool> mMessageBoxUp { false };
@@ -198,6 +200,8 @@ public:
     bool& mDemoNeedHeader = mDemoRecorder.mNeedHeader;
     bool& mDemoEventPrefix = mDemoRecorder.mEventPrefix;
     int& mDemoCommand = mDemoRecorder.mCommand;
+    // The values under the settings key, mirrored through the demo stream.
+    AppSettings mSettings { mRegistryKey, mDemoRecorder };
     // The demo file's markers, in file order.
     std::vector<DemoMarker> mDemoMarkers;
     bool mDemoLoadingComplete = false;
@@ -219,35 +223,17 @@ public:
     int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
-    // Time of the last screensaver idle check (draw step) and of the last
-    // draw during a demo fast-forward.
-    uint32_t mLastIdleCheckTime = 0;
+    // Time of the last draw during a demo fast-forward.
     uint32_t mFastForwardDrawTime = 0;
     bool mFastForwardDrawTimeSet = false;
-    // Tick of the last monitor power-down request (screensaver filter).
-    uint32_t mMonitorPowerTick = 0;
     // The main window's id for other threads (the single-instance signal).
     std::atomic<uint32_t> mMainWindowId { 0 };
     // Tick of the last attempt to recover a lost display.
     uint32_t mLastRecoveryTick = 0;
     // The lock of the image tables while no display exists.
     CriticalSection mImageTableLock;
-    // Screensaver mode's filter: set up on the first message, the close is
-    // on its way, where the pointer last rested and how often it moved.
-    bool mScreensaverSetUp = false;
-    bool mScreensaverClosing = false;
-    int mScreensaverMouseX = 0;
-    int mScreensaverMouseY = 0;
-    int mScreensaverMoves = 0;
-    // Idle blanking: when the system's screen-saver settings were last read,
-    // whether its saver is on, and the idle time that blanks.
-    bool mIdleParamsRead = false;
-    uint32_t mIdleParamsTick = 0;
-    bool mSystemSaverActive = false;
-    uint32_t mIdleLimitMs = 0;
-    // What the desktop's screen saver was last told: -1 nothing yet, else
-    // whether it may start.
-    int mDesktopSaverAllowed = -1;
+    // Screensaver mode's filter and idle blanking.
+    Screensaver mScreensaver;
 
     // Cursor thread, system pointers and the resource manager's host.
     // The cursor thread, once started, and its rest between steps, which
@@ -472,9 +458,7 @@ public:
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);
 
-    // Settings values under the settings key.
-    // The store's key of an application key.
-    static std::string SettingsKey(const std::string& registryKey);
+    // Settings values under the settings key (mSettings).
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
     bool WriteRegistryString(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
@@ -494,14 +478,8 @@ public:
     [[noreturn]] void ExitWithCode(int code);
     // Full screen: gives the desktop its display mode back.
     void RestoreDisplayForExit();
+    // Idle blanking's check, windowed outside screensaver mode.
     void CheckScreensaverIdle(uint32_t now);
-    // The idle check of a draw step: at most once a second.
-    void IdleCheckDue(uint32_t now);
-    // Tells the desktop whether its screen saver and the monitor power-down
-    // may start: only once loading is taken up, windowed, outside
-    // screensaver mode and with the monitor's power-down allowed (the
-    // desktop has one switch for both).
-    void UpdateDesktopSaverAllowed();
     // Screensaver mode sees every message first; true when it handled it.
     bool ScreensaverFilter(const Message& message, int64_t& result);
 
@@ -533,9 +511,6 @@ public:
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
-    // Playback of the registry events: a write's result, a read's outcome.
-    bool DemoReadRegistryWrite();
-    bool DemoReadRegistryRead(uint32_t& type, uint8_t* data, uint32_t& length);
     // Playback of a DemoSyncData event into the scratch buffer; false when
     // none could be read.
     bool DemoReadSyncData(Buffer& data);
@@ -544,6 +519,10 @@ public:
     void ShowDemoMarkerList();
 
 protected:
+    // The window procedure leaves messages to the system through
+    // DefaultWindowProc.
+    friend class WindowProcedure;
+
     // The default handling a window message gets when the application leaves
     // it to the system.
     virtual int64_t DefaultWindowProc(const Message& message);
@@ -556,15 +535,6 @@ protected:
     // The display lock, or the application's own while no display exists.
     CriticalSection& ImageTableLock();
 
-    // The window a message is addressed to, or null.
-    Window* FindWindow(uint32_t windowId);
-    int64_t QueueMessage(const Message& message);
-    void RecordDemoMessage(const Message& message, bool isMain, bool isHidden);
-    void DispatchQueuedMessage(const Message& message, bool isMain);
-    void HandleDemoPlaybackChar(char c);
-    void HandleMouseMessage(const Message& message);
-    void CheckMouseInWindow();
-    void PostNotifyMessage();
     // Has the platform's fatal exit give the desktop its display mode back
     // (once per process).
     static void AddDisplayExitHook();
@@ -586,10 +556,5 @@ extern bool gGetLastInputInfo;
 
 // The latest presentation failed and the display has not been restored.
 extern bool gDisplayLost;
-// Idle blanking is in force: no updates, no drawing.
-extern bool gScreenSaverBlanked;
-// No line of the screensaver log has been written in this run yet: the next
-// one starts the file afresh.
-extern bool gScreensaverLogFresh;
 
 } // namespace Kolvi

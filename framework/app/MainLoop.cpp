@@ -67,7 +67,10 @@ bool KolviAppBase::PumpStep(bool& updated)
         ProcessQueuedMessages(true);
         if (mMessageQueue.empty())
             mUpdateAppState = 1;
-        UpdateDesktopSaverAllowed();
+        // The desktop has one switch for its screen saver and the monitor's
+        // power-down: both may start once loading is taken up, windowed,
+        // outside screensaver mode and with the power-down allowed.
+        mScreensaver.SetDesktopSaverAllowed(!mIsScreenSaver && mLoaded && mIsPhysWindowed && mAllowMonitorPowersave);
     } else if (mStepMode == 2) {
         GetPlatform().GetClock().Sleep(static_cast<uint32_t>(mFrameTime));
         mUpdateAppState = 3;
@@ -163,7 +166,9 @@ bool KolviAppBase::TimingStep(bool allowSleep)
         // Nothing is updated or drawn: the loop sleeps a period between its
         // message passes, and the idle check alone can end the blanking.
         mUpdateAppState = 3;
-        IdleCheckDue(clock.MultimediaTime());
+        const uint32_t now = clock.MultimediaTime();
+        if (mScreensaver.IdleCheckDue(now))
+            CheckScreensaverIdle(now);
         if (gScreenSaverBlanked) {
             if (!allowSleep)
                 return false;
@@ -365,7 +370,8 @@ bool KolviAppBase::Draw()
     }
 
     const uint32_t now = clock.MultimediaTime();
-    IdleCheckDue(now);
+    if (mScreensaver.IdleCheckDue(now))
+        CheckScreensaverIdle(now);
     if (gScreenSaverBlanked)
         return fail();
 

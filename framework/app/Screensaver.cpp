@@ -1,23 +1,22 @@
-#include "framework/app/KolviAppBase.h"
+#include "framework/app/Screensaver.h"
 
-#include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
 #include <algorithm>
-
-// Screensaver mode (the program runs as the system's screen saver and closes
-// on input) and idle blanking (in ordinary windowed use the program stops
-// updating and drawing once the user has been idle about as long as the
-// system's screen-saver timeout, so that the system's own saver can start).
+#include <cstdio>
 
 namespace Kolvi {
+
+bool gScreenSaverBlanked = false;
+bool gScreensaverLogFresh = true;
 
 namespace {
 
 constexpr uint32_t kIdleParamsPeriodMs = 10000;
 constexpr int kMovesBeforeClose = 4;
 constexpr int kMonitorPowerGraceMs = 1000;
+constexpr int kIdleCheckPeriodMs = 1000;
 
 bool IsActivationOff(const Message& message)
 {
@@ -27,23 +26,23 @@ bool IsActivationOff(const Message& message)
 
 } // namespace
 
-bool KolviAppBase::ScreensaverFilter(const Message& message, int64_t& result)
+bool Screensaver::Filter(const Message& message, uint32_t mainWindow, int64_t& result)
 {
     // Once the close is on its way every message passes.
-    if (mScreensaverClosing)
+    if (mClosing)
         return false;
 
     WindowSystem& windows = GetPlatform().GetWindows();
     const uint32_t id = message.mMessage;
-    if (!mScreensaverSetUp) {
+    if (!mSetUp) {
         // The window's first message sets up: where the pointer rests now.
         // No screen-saver password is asked for: the saver closes on the
         // first trigger.
-        mScreensaverSetUp = true;
+        mSetUp = true;
         const PlatformPoint at = windows.GetLastMousePosition();
-        mScreensaverMouseX = at.mX;
-        mScreensaverMouseY = at.mY;
-        mScreensaverMoves = 0;
+        mMouseX = at.mX;
+        mMouseY = at.mY;
+        mMoves = 0;
     }
     if (id == WM_CREATE)
         return false;
@@ -62,12 +61,12 @@ bool KolviAppBase::ScreensaverFilter(const Message& message, int64_t& result)
     if (id == WM_MOUSEMOVE) {
         const int x = LParamX(message.mLParam);
         const int y = LParamY(message.mLParam);
-        if (x != mScreensaverMouseX || y != mScreensaverMouseY) {
-            ++mScreensaverMoves;
-            mScreensaverMouseX = x;
-            mScreensaverMouseY = y;
+        if (x != mMouseX || y != mMouseY) {
+            ++mMoves;
+            mMouseX = x;
+            mMouseY = y;
         }
-        if (mScreensaverMoves < kMovesBeforeClose) {
+        if (mMoves < kMovesBeforeClose) {
             result = 0;
             return true;
         }
@@ -80,7 +79,7 @@ bool KolviAppBase::ScreensaverFilter(const Message& message, int64_t& result)
         return false;
 
     // The close check: only for the main window.
-    if (!mHWnd || message.mWindow != mHWnd->Id())
+    if (mainWindow == 0 || message.mWindow != mainWindow)
         return false;
     // A monitor power change sends activation, close and mouse messages of
     // its own: they do not count within a second of it.
@@ -90,33 +89,29 @@ bool KolviAppBase::ScreensaverFilter(const Message& message, int64_t& result)
         if (causedByPower && TimeDiff(now, mMonitorPowerTick) < kMonitorPowerGraceMs)
             return false;
     }
-    mScreensaverClosing = true;
+    mClosing = true;
     windows.PostMessage({ message.mWindow, WM_CLOSE, 0, 0 });
     return false;
 }
 
-void KolviAppBase::IdleCheckDue(uint32_t now)
+bool Screensaver::IdleCheckDue(uint32_t now)
 {
-    if (TimeDiff(now, mLastIdleCheckTime) > 1000) {
-        mLastIdleCheckTime = now;
-        CheckScreensaverIdle(now);
-    }
+    if (TimeDiff(now, mLastIdleCheckTime) <= kIdleCheckPeriodMs)
+        return false;
+    mLastIdleCheckTime = now;
+    return true;
 }
 
-void KolviAppBase::UpdateDesktopSaverAllowed()
+void Screensaver::SetDesktopSaverAllowed(bool allowed)
 {
-    const bool allowed = !mIsScreenSaver && mLoaded && mIsPhysWindowed && mAllowMonitorPowersave;
     if (mDesktopSaverAllowed == static_cast<int>(allowed))
         return;
     mDesktopSaverAllowed = allowed;
     GetPlatform().GetWindows().SetScreenSaverAllowed(allowed);
 }
 
-void KolviAppBase::CheckScreensaverIdle(uint32_t now)
+bool Screensaver::CheckIdle(uint32_t now, bool haveLastInput, uint32_t& lastUserInputTick)
 {
-    if (mIsScreenSaver || !mIsPhysWindowed)
-        return;
-
     WindowSystem& windows = GetPlatform().GetWindows();
     if (!mIdleParamsRead || TimeDiff(now, mIdleParamsTick) >= static_cast<int32_t>(kIdleParamsPeriodMs)) {
         mIdleParamsRead = true;
@@ -129,21 +124,34 @@ void KolviAppBase::CheckScreensaverIdle(uint32_t now)
     }
 
     uint32_t lastInput = 0;
-    if (gGetLastInputInfo && windows.GetLastInputTime(lastInput))
-        mLastUserInputTick = TimeDiff(lastInput, now) > 0 ? now : lastInput;
+    if (haveLastInput && windows.GetLastInputTime(lastInput))
+        lastUserInputTick = TimeDiff(lastInput, now) > 0 ? now : lastInput;
 
     if (!mSystemSaverActive)
-        return;
-    const uint32_t idle = now - mLastUserInputTick;
+        return false;
+    const uint32_t idle = now - lastUserInputTick;
     if (!gScreenSaverBlanked) {
         if (idle > mIdleLimitMs)
             gScreenSaverBlanked = true;
-        return;
+        return false;
     }
     if (windows.GetScreenSaverState().mRunning || idle >= mIdleLimitMs)
-        return;
+        return false;
     gScreenSaverBlanked = false;
-    mWidgetManager->MarkSubtreeDirty();
+    return true;
+}
+
+void Screensaver::AppendLog(const std::string& text)
+{
+    FILE* file = std::fopen("ScrError.txt", gScreensaverLogFresh ? "w" : "a");
+    if (file == nullptr)
+        return;
+    Clock& clock = GetPlatform().GetClock();
+    const LocalTime now = clock.GetLocalTime();
+    std::fprintf(file, "%s %02d:%02d:%02d %u\n", text.c_str(), now.mHour, now.mMinute, now.mSecond,
+        static_cast<unsigned>(clock.TickCount()));
+    std::fclose(file);
+    gScreensaverLogFresh = false;
 }
 
 } // namespace Kolvi

@@ -214,7 +214,7 @@ void GameApp::Init()
 bool GameApp::OpenCompanyLogo()
 {
     mMusicInterface->LoadMusic(0, "data/sound/menu_sample.ogg");
-    static_cast<KolviAppBase*>(this)->PlaySoundEffect(SOUND_START_GAME, false);
+    PlaySoundEffect(SOUND_START_GAME);
     return ShowScreen(SCREEN_COMPANY_LOGO, SLIDE_NONE, -1);
 }
 
@@ -257,7 +257,8 @@ int GameApp::GetWindowHeight() const
 
 void GameApp::PlaySoundEffect(int id)
 {
-    static_cast<KolviAppBase*>(this)->PlaySoundEffect(id, false);
+    // The application's own call, which this form of the game's hides.
+    Base().PlaySoundEffect(id, false);
 }
 
 void GameApp::StopMusic(int songId)

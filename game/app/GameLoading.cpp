@@ -70,7 +70,7 @@ void GameApp::LoadingThreadProc()
     }
 
     CreateTrackLayers();
-    static_cast<KolviAppBase*>(this)->PlaySoundEffect(SOUND_START, false);
+    PlaySoundEffect(SOUND_START);
     LoadMusicTracks();
     gLoadingCompleteLogo.store(true, std::memory_order_release);
     MarkLoadingComplete();

@@ -220,8 +220,6 @@ public:
             mOnGameCursorPos(x, y);
     }
 
-    using KolviAppBase::QueueMessage;
-
 protected:
     int64_t DefaultWindowProc(const Kolvi::Message& message) override
     {

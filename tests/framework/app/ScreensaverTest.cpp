@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "framework/app/Screensaver.h"
+
 #include <gtest/gtest.h>
 
 using namespace Kolvi;
@@ -275,4 +277,84 @@ TEST(IdleBlanking, TheDesktopSaverIsAllowedOnlyLoadedAndWindowed)
     f.mApp->mIsScreenSaver = true;
     f.RunSteps(4);
     EXPECT_FALSE(windows.mScreenSaverAllowed) << "screensaver mode";
+}
+
+// The Screensaver itself, and what the application hands it.
+
+TEST(ScreensaverService, AnIdleCheckIsDueOnlyAfterMoreThanASecond)
+{
+    Screensaver saver;
+    EXPECT_TRUE(saver.IdleCheckDue(5000));
+    EXPECT_FALSE(saver.IdleCheckDue(6000));
+    EXPECT_TRUE(saver.IdleCheckDue(6001));
+    EXPECT_FALSE(saver.IdleCheckDue(6001));
+}
+
+TEST(ScreensaverService, OnlyAChangeOfTheDesktopSwitchIsPassedOn)
+{
+    ScopedFakePlatform platform(5000);
+    FakeWindowSystem& windows = platform->GetFakeWindows();
+    Screensaver saver;
+    saver.SetDesktopSaverAllowed(false);
+    EXPECT_FALSE(windows.mScreenSaverAllowed);
+    // Another party turns it on; the same answer again is not repeated.
+    windows.mScreenSaverAllowed = true;
+    saver.SetDesktopSaverAllowed(false);
+    EXPECT_TRUE(windows.mScreenSaverAllowed);
+    saver.SetDesktopSaverAllowed(true);
+    EXPECT_TRUE(windows.mScreenSaverAllowed);
+}
+
+// The check answers true exactly once: when the blanking ends.
+TEST(ScreensaverService, TheCheckReportsTheEndOfTheBlanking)
+{
+    BlankingGuard guard;
+    ScopedFakePlatform platform(5000);
+    FakeWindowSystem& windows = platform->GetFakeWindows();
+    windows.mScreenSaver = { true, false, 60 };
+    Screensaver saver;
+    uint32_t lastInput = 5000;
+    EXPECT_FALSE(saver.CheckIdle(5000 + 58001, false, lastInput));
+    EXPECT_TRUE(gScreenSaverBlanked);
+    lastInput = 5000 + 59000;
+    EXPECT_TRUE(saver.CheckIdle(5000 + 59500, false, lastInput));
+    EXPECT_FALSE(gScreenSaverBlanked);
+    EXPECT_FALSE(saver.CheckIdle(5000 + 59600, false, lastInput));
+}
+
+// Without the last-input query the idle time runs from the application's
+// own mLastUserInputTick; with it, the query's answer lands in that field.
+TEST(ScreensaverService, TheApplicationsLastInputTickIsTheOneTheCheckUses)
+{
+    BlankingGuard guard;
+    AppFixture f(5000);
+    f.Windows().mScreenSaver = { true, false, 60 };
+    f.Windows().mHaveInput = true;
+    f.Windows().mLastInputTick = 5000;
+    gGetLastInputInfo = false;
+    f.mApp->mLastUserInputTick = 40000;
+    f.mApp->CheckScreensaverIdle(40000 + 58000);
+    EXPECT_FALSE(gScreenSaverBlanked);
+    EXPECT_EQ(f.mApp->mLastUserInputTick, 40000u);
+    f.mApp->CheckScreensaverIdle(40000 + 58001);
+    EXPECT_TRUE(gScreenSaverBlanked);
+
+    gGetLastInputInfo = true;
+    f.Windows().mLastInputTick = 99000;
+    f.mApp->CheckScreensaverIdle(99500);
+    EXPECT_EQ(f.mApp->mLastUserInputTick, 99000u);
+    EXPECT_FALSE(gScreenSaverBlanked);
+}
+
+// Only the main window's messages close the saver; before it exists none do.
+TEST(ScreensaverService, WithoutAMainWindowNothingCloses)
+{
+    ScopedFakePlatform platform(5000);
+    Screensaver saver;
+    int64_t result = -1;
+    EXPECT_FALSE(saver.Filter({ 7, WM_KEYDOWN, 'A', 0 }, 0, result));
+    EXPECT_TRUE(platform->GetFakeWindows().GetPosted().empty());
+    EXPECT_FALSE(saver.Filter({ 7, WM_KEYDOWN, 'A', 0 }, 7, result));
+    ASSERT_EQ(platform->GetFakeWindows().GetPosted().size(), 1u);
+    EXPECT_EQ(platform->GetFakeWindows().GetPosted()[0].mMessage, static_cast<uint32_t>(WM_CLOSE));
 }

@@ -274,8 +274,9 @@ TEST(GameAppSwitch, TheMainMenuTakesTheMusicBackFromAGameTrack)
         { { 0 }, {} },
         { {}, {} },
     };
-    SwitchFixture s;
+    // The row outlives the application, which deletes its screens.
     TestRow gameMenu;
+    SwitchFixture s;
     InstallTestRow(*s.app, SCREEN_GAME_MENU, gameMenu);
     for (const Case& c : cases) {
         for (ScreenId id : { SCREEN_MAIN_MENU, SCREEN_GAME_MENU }) {

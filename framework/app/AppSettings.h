@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Kolvi {
+
+class DemoRecorder;
+
+// Values under the application's settings key. Every read and write passes
+// through the demo recorder: recording writes its outcome into the stream,
+// playback takes the outcome from the stream and leaves the store alone. An
+// empty key turns the store off: every read fails and every write is skipped.
+class AppSettings {
+public:
+    // registryKey is the application's key, read at every call; demo is its
+    // recorder.
+    AppSettings(const std::string& registryKey, DemoRecorder& demo);
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    // The store's key of an application key: without a trailing separator.
+    static std::string Key(const std::string& registryKey);
+
+    bool WriteValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    bool WriteString(const std::string& name, const std::string& text);
+    bool WriteInt(const std::string& name, int value);
+    bool WriteBool(const std::string& name, bool value);
+    // data takes at most length bytes; length becomes the value's size.
+    bool ReadValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length);
+    // Only a 4-byte REG_DWORD value reads as an integer.
+    bool ReadInt(const std::string& name, int& value);
+    bool ReadBool(const std::string& name, bool& value);
+    // Not mirrored through the demo stream.
+    void DeleteValue(const std::string& name);
+    // Puts what was written on the disk now; nothing during playback or
+    // without a key.
+    void Flush();
+
+private:
+    const std::string& mRegistryKey;
+    DemoRecorder& mDemo;
+};
+
+} // namespace Kolvi
