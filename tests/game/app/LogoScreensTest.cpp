@@ -125,11 +125,12 @@ TEST(GameAppLogos, TheCompanyLogoDrawsOverTheVeilWithItsAlpha)
 
 TEST(GameAppLogos, TheGameLogoHoldsOnceArrivedThenOpensTheMainMenu)
 {
+    // The row outlives the application, which deletes its screens.
+    TestRow mainMenu;
     GameAppFixture f;
     TestGameApp& app = f.Start();
     f.Load();
     app.HideCompanyLogo();
-    TestRow mainMenu;
     InstallTestRow(app, SCREEN_MAIN_MENU, mainMenu);
     app.mEffectsPlaying = { SOUND_START_GAME };
     ASSERT_TRUE(app.ShowGameLogo(SLIDE_LEFT));

@@ -78,8 +78,9 @@ TEST(PlayerList, DoneReturnsToTheMainMenuGreetingTheNewPlayer)
 
 TEST(PlayerList, WithoutProfilesOnlyCreateWorks)
 {
-    MenuFixture m(false);
+    // The row outlives the application, which deletes its screens.
     TestRow main;
+    MenuFixture m(false);
     InstallTestRow(*m.app, SCREEN_MAIN_MENU, main);
     auto* player = m.ShowAs<CPlayerMenu>(SCREEN_PLAYER);
     EXPECT_TRUE(player->mList->mLines.empty());

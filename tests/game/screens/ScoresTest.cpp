@@ -140,8 +140,9 @@ TEST(Scores, TextButtonsAreFittedToTheirLabels)
 
 TEST(Scores, OkReturnsToTheMainMenu)
 {
-    MenuFixture m;
+    // The row outlives the application, which deletes its screens.
     TestRow main;
+    MenuFixture m;
     InstallTestRow(*m.app, SCREEN_MAIN_MENU, main);
     auto* scores = m.ShowAs<CMenuScore>(SCREEN_SCORES, 100);
     m.Click(*scores->mButtons[0]);
