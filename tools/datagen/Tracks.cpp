@@ -310,19 +310,34 @@ std::vector<TrackShape> Attempt(Design design, MersenneTwister& r)
         std::vector<double> ys;
         for (int k = 0; k < lanes; ++k)
             ys.push_back(top + k * gap);
-        return { Meander(ys, Uniform(r, 95, 130), Uniform(r, 680, 705), Uniform(r, 260, 540)) };
+        // One draw a statement: the order of the draws must not depend on
+        // the compiler's order of evaluating arguments (the last one first).
+        const double d3 = Uniform(r, 260, 540);
+        const double d2 = Uniform(r, 680, 705);
+        const double d1 = Uniform(r, 95, 130);
+        return { Meander(ys, d1, d2, d3) };
     }
     case Design::SPIRAL: {
         const double radius = Uniform(r, 175, 198);
         const double top = Uniform(r, 52, 470 - 2 * radius);
-        return { RoundSpiral(top, Uniform(r, 340, 460), radius, Uniform(r, 55, 75), Uniform(r, 7.4, 8.6)) };
+        const double turns = Uniform(r, 7.4, 8.6);
+        const double d4 = Uniform(r, 55, 75);
+        const double d2 = Uniform(r, 340, 460);
+        return { RoundSpiral(top, d2, radius, d4, turns) };
     }
     case Design::TWIN_SPIRALS: {
         const double radius = Uniform(r, 140, 158);
-        TrackShape left = RoundSpiral(Uniform(r, 60, 100), Uniform(r, 205, 225), radius, Uniform(r, 50, 62),
-            Uniform(r, 7.2, 8.2));
-        TrackShape right = MirrorX(RoundSpiral(Uniform(r, 60, 100), Uniform(r, 205, 225), Uniform(r, 140, 158),
-            Uniform(r, 50, 62), Uniform(r, 7.2, 8.2)));
+        const double l5 = Uniform(r, 7.2, 8.2);
+        const double l4 = Uniform(r, 50, 62);
+        const double l2 = Uniform(r, 205, 225);
+        const double l1 = Uniform(r, 60, 100);
+        TrackShape left = RoundSpiral(l1, l2, radius, l4, l5);
+        const double r5 = Uniform(r, 7.2, 8.2);
+        const double r4 = Uniform(r, 50, 62);
+        const double r3 = Uniform(r, 140, 158);
+        const double r2 = Uniform(r, 205, 225);
+        const double r1 = Uniform(r, 60, 100);
+        TrackShape right = MirrorX(RoundSpiral(r1, r2, r3, r4, r5));
         return { left, right };
     }
     case Design::SQUARE_SPIRAL:
