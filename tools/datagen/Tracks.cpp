@@ -310,34 +310,67 @@ std::vector<TrackShape> Attempt(Design design, MersenneTwister& r)
         std::vector<double> ys;
         for (int k = 0; k < lanes; ++k)
             ys.push_back(top + k * gap);
-        return { Meander(ys, Uniform(r, 95, 130), Uniform(r, 680, 705), Uniform(r, 260, 540)) };
+        // One draw a statement: the order of the draws must not depend on
+        // the compiler's order of evaluating arguments (the last one first).
+        const double d3 = Uniform(r, 260, 540);
+        const double d2 = Uniform(r, 680, 705);
+        const double d1 = Uniform(r, 95, 130);
+        return { Meander(ys, d1, d2, d3) };
     }
     case Design::SPIRAL: {
         const double radius = Uniform(r, 175, 198);
         const double top = Uniform(r, 52, 470 - 2 * radius);
-        return { RoundSpiral(top, Uniform(r, 340, 460), radius, Uniform(r, 55, 75), Uniform(r, 7.4, 8.6)) };
+        const double turns = Uniform(r, 7.4, 8.6);
+        const double d4 = Uniform(r, 55, 75);
+        const double d2 = Uniform(r, 340, 460);
+        return { RoundSpiral(top, d2, radius, d4, turns) };
     }
     case Design::TWIN_SPIRALS: {
         const double radius = Uniform(r, 140, 158);
-        TrackShape left = RoundSpiral(Uniform(r, 60, 100), Uniform(r, 205, 225), radius, Uniform(r, 50, 62),
-            Uniform(r, 7.2, 8.2));
-        TrackShape right = MirrorX(RoundSpiral(Uniform(r, 60, 100), Uniform(r, 205, 225), Uniform(r, 140, 158),
-            Uniform(r, 50, 62), Uniform(r, 7.2, 8.2)));
+        const double l5 = Uniform(r, 7.2, 8.2);
+        const double l4 = Uniform(r, 50, 62);
+        const double l2 = Uniform(r, 205, 225);
+        const double l1 = Uniform(r, 60, 100);
+        TrackShape left = RoundSpiral(l1, l2, radius, l4, l5);
+        const double r5 = Uniform(r, 7.2, 8.2);
+        const double r4 = Uniform(r, 50, 62);
+        const double r3 = Uniform(r, 140, 158);
+        const double r2 = Uniform(r, 205, 225);
+        const double r1 = Uniform(r, 60, 100);
+        TrackShape right = MirrorX(RoundSpiral(r1, r2, r3, r4, r5));
         return { left, right };
     }
-    case Design::SQUARE_SPIRAL:
-        return { BoxSpiral(Uniform(r, 55, 75), Uniform(r, 60, 90), Uniform(r, 700, 735), Uniform(r, 450, 468),
-            Uniform(r, 26, 32), Uniform(r, 54, 62), 0, Uniform(r, 2600, 3400)) };
-    case Design::OCTAGON_SPIRAL:
-        return { BoxSpiral(Uniform(r, 55, 75), Uniform(r, 60, 90), Uniform(r, 700, 735), Uniform(r, 450, 468),
-            Uniform(r, 28, 34), Uniform(r, 66, 76), Uniform(r, 118, 136), Uniform(r, 2400, 3400)) };
+    case Design::SQUARE_SPIRAL: {
+        const double a8 = Uniform(r, 2600, 3400);
+        const double a6 = Uniform(r, 54, 62);
+        const double a5 = Uniform(r, 26, 32);
+        const double a4 = Uniform(r, 450, 468);
+        const double a3 = Uniform(r, 700, 735);
+        const double a2 = Uniform(r, 60, 90);
+        const double a1 = Uniform(r, 55, 75);
+        return { BoxSpiral(a1, a2, a3, a4, a5, a6, 0, a8) };
+    }
+    case Design::OCTAGON_SPIRAL: {
+        const double a8 = Uniform(r, 2400, 3400);
+        const double a7 = Uniform(r, 118, 136);
+        const double a6 = Uniform(r, 66, 76);
+        const double a5 = Uniform(r, 28, 34);
+        const double a4 = Uniform(r, 450, 468);
+        const double a3 = Uniform(r, 700, 735);
+        const double a2 = Uniform(r, 60, 90);
+        const double a1 = Uniform(r, 55, 75);
+        return { BoxSpiral(a1, a2, a3, a4, a5, a6, a7, a8) };
+    }
     case Design::LANES: {
         std::vector<TrackShape> tracks;
         for (int k = 0; k < 3; ++k) {
             const double y = 65 + k * 140 + Uniform(r, 0, 2);
             // Entering on the lower lane and ending on the upper one, the
             // eye marker's picture stays clear of the track.
-            TrackShape lane = Meander({ y + 2 * Uniform(r, 24, 24.5), y }, 0, Uniform(r, 690, 705), Uniform(r, 130, 200));
+            const double d4 = Uniform(r, 130, 200);
+            const double d3 = Uniform(r, 690, 705);
+            const double rise = 2 * Uniform(r, 24, 24.5);
+            TrackShape lane = Meander({ y + rise, y }, 0, d3, d4);
             tracks.push_back(k % 2 == 0 ? lane : MirrorX(lane));
         }
         return tracks;
@@ -345,12 +378,16 @@ std::vector<TrackShape> Attempt(Design design, MersenneTwister& r)
     case Design::TWIN_MEANDERS: {
         const double gap = Uniform(r, 62, 72);
         const double top = Uniform(r, 52, 64);
-        TrackShape upper = Meander({ top, top + gap, top + 2 * gap }, Uniform(r, 90, 120), Uniform(r, 685, 705),
-            Uniform(r, 330, 470));
+        const double u4 = Uniform(r, 330, 470);
+        const double u3 = Uniform(r, 685, 705);
+        const double u2 = Uniform(r, 90, 120);
+        TrackShape upper = Meander({ top, top + gap, top + 2 * gap }, u2, u3, u4);
         const double bottom = Uniform(r, 455, 468);
         // Built downwards and flipped: the lower track winds upwards from its lowest lane.
-        TrackShape lower = Meander({ 520 - bottom, 520 - bottom + gap, 520 - bottom + 2 * gap }, Uniform(r, 90, 120),
-            Uniform(r, 685, 705), Uniform(r, 330, 470));
+        const double w4 = Uniform(r, 330, 470);
+        const double w3 = Uniform(r, 685, 705);
+        const double w2 = Uniform(r, 90, 120);
+        TrackShape lower = Meander({ 520 - bottom, 520 - bottom + gap, 520 - bottom + 2 * gap }, w2, w3, w4);
         for (TrackPoint& p : lower.mPoints)
             p = Mirrored(p, 2);
         for (Straight& s : lower.mStraights)
