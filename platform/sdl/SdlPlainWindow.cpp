@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlPlainWindow.h"
 
+#include "platform/sdl/X11SendErrors.h"
+
 namespace Kolvi {
 
 namespace {
@@ -90,6 +92,8 @@ void SdlPlainWindow::Present(const std::vector<uint32_t>& pixels)
 PlainWindowSession::PlainWindowSession()
 {
     mStarted = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (mStarted)
+        DropSendErrorsForGoneWindows();
     mReady = !mStarted || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!mReady)
         mStarted = false;

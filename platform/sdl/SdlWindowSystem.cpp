@@ -4,6 +4,7 @@
 #include "platform/Win32Codes.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlSessionBus.h"
+#include "platform/sdl/X11SendErrors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -286,6 +287,7 @@ bool SdlWindowSystem::StartVideo()
 {
     if (!mVideoTried) {
         mVideoTried = true;
+        DropSendErrorsForGoneWindows();
         mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!mVideoStarted) {
             mVideoError = SDL_GetError();

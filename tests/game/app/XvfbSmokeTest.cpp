@@ -180,31 +180,41 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
             problem = KolviTest::CheckTextWindowDrawn(probe, box, 200, 60, 100);
         return (box != 0 && problem.empty()) || !run.Running();
     });
-    ASSERT_TRUE(problem.empty() && run.Running()) << problem << "\n" << run.Stderr();
+    // Each failure says what it saw and what the program said.
+    const auto said = [&run]() { return "\nthe program said:\n" + run.Stderr(); };
+    ASSERT_TRUE(problem.empty() && run.Running())
+        << problem << (run.Running() ? "" : "; the program has ended") << said();
 
     const unsigned long game = probe.TransientFor(box);
-    ASSERT_NE(game, 0u) << "the box belongs to no window";
+    ASSERT_NE(game, 0u) << "the box belongs to no window" << said();
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(probe.Grab(game, pixels, width, height));
-    EXPECT_EQ(width, probe.ScreenWidth());
-    EXPECT_EQ(height, probe.ScreenHeight());
-    EXPECT_TRUE(probe.IsAbove(box, game));
+    ASSERT_TRUE(probe.Grab(game, pixels, width, height)) << "the box's owner cannot be read" << said();
+    EXPECT_EQ(width, probe.ScreenWidth()) << "the box's owner is not the full-screen game window" << said();
+    EXPECT_EQ(height, probe.ScreenHeight()) << "the box's owner is not the full-screen game window" << said();
+    EXPECT_TRUE(probe.IsAbove(box, game)) << "the box lies below the game window" << said();
     // What the player sees where the box lies is the box.
-    ASSERT_TRUE(probe.GrabOnScreen(box, pixels, width, height));
-    EXPECT_EQ(KolviTest::CheckTextPixels(pixels, width, height, 200, 60, 100), "");
+    ASSERT_TRUE(probe.GrabOnScreen(box, pixels, width, height)) << "the box lies off the screen" << said();
+    EXPECT_EQ(KolviTest::CheckTextPixels(pixels, width, height, 200, 60, 100), "")
+        << "the screen where the box lies" << said();
 
     // Return answers it; a key sent before the box listened is sent again.
+    int keys = 0;
     EXPECT_TRUE(KolviTest::WaitFor(20, [&]() {
         const unsigned long shown = probe.FindWindow("Error");
-        if (shown != 0)
+        if (shown != 0) {
             probe.SendKey(shown, XK_Return);
+            ++keys;
+        }
         return shown == 0;
-    }));
+    })) << "the box is still up after " << keys << " presses of Return" << said();
     // Still loading: the end waits for the loading thread's current item.
-    ASSERT_TRUE(run.Signal(SIGTERM));
-    EXPECT_EQ(run.Wait(kMenuSeconds), 0) << run.Stderr();
+    // The box's window went just before: an X error about it would end the
+    // program with status 1.
+    ASSERT_TRUE(run.Signal(SIGTERM)) << "the program ended before the termination request" << said();
+    EXPECT_EQ(run.Wait(kMenuSeconds), 0)
+        << "the exit status after the termination request (-1: no end of its own)" << said();
 }
 
 namespace {
