@@ -85,9 +85,10 @@ TEST(ConfirmDialogs, ExitShutsDownWithTheDialogStillOpen)
 
 TEST(ConfirmDialogs, QuitSavesChangesScreensDropsTheGameAtOnceThenCloses)
 {
+    // The rows outlive the application, which deletes its screens.
+    TestRow main, menu;
     DialogFixture f;
     DialogTestApp& app = f.App();
-    TestRow main, menu;
     InstallTestRow(app, SCREEN_MAIN_MENU, main);
     InstallTestRow(app, SCREEN_GAME_MENU, menu);
     app.mGame = app.MakeGameScreen(1);

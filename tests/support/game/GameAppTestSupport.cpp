@@ -305,6 +305,7 @@ class TestScreen : public CBaseMenu {
 public:
     TestScreen(GameApp* app, int slide, TestRow& counts)
         : mCounts(counts)
+        , mRowAlive(counts.mAlive)
     {
         mApp = app;
         mSlideWidth = app->mWidth;
@@ -316,10 +317,15 @@ public:
             mSlideX = -2 * mSlideWidth;
         ++mCounts.mCreated;
     }
-    ~TestScreen() override { ++mCounts.mDeleted; }
+    ~TestScreen() override
+    {
+        if (*mRowAlive)
+            ++mCounts.mDeleted;
+    }
 
 private:
     TestRow& mCounts;
+    std::shared_ptr<bool> mRowAlive;
 };
 
 void InstallTestRow(GameApp& app, int screenId, TestRow& counts)

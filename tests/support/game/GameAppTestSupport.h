@@ -138,10 +138,19 @@ private:
 class TestScreen;
 // Puts a test screen into the empty row of screenId; creations and
 // deletions are counted.
+// A row may go before the application that deletes its last screen (a test
+// that declares it after its fixture): the screens count into it only while
+// it lives.
 struct TestRow {
+    TestRow() = default;
+    TestRow(const TestRow&) = delete;
+    TestRow& operator=(const TestRow&) = delete;
+    ~TestRow() { *mAlive = false; }
+
     int mCreated = 0;
     int mDeleted = 0;
     std::vector<int> mExtras;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 void InstallTestRow(Kolvi::GameApp& app, int screenId, TestRow& counts);
 
