@@ -10,7 +10,7 @@
 #include "game/play/ColourSupply.h"
 #include "game/play/Game.h"
 #include "game/play/GameFlyerSet.h"
-#include "game/play/PieceMotion.h"
+#include "game/play/MotionCopy.h"
 #include "game/play/PlayGlobals.h"
 
 #include <cmath>

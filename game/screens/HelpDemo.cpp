@@ -8,7 +8,7 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/GeometryHelpers.h"
-#include "game/play/PieceMotion.h"
+#include "game/play/MotionCopy.h"
 #include "game/play/PlayGlobals.h"
 
 #include <algorithm>
