@@ -89,6 +89,8 @@ struct Avx2Ops {
     template <int N> KOLVI_AVX2 static V Sra32(V v) { return _mm256_srai_epi32(v, N); }
     // The low 32 bits of each 32-bit product.
     KOLVI_AVX2 static V MulLo32(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    // The low 32 bits of each product of 32-bit lanes below 65536.
+    KOLVI_AVX2 static V MulSmall32(V a, V b) { return _mm256_mullo_epi32(a, b); }
     // The vector whose 32-bit lane k is lane(k).
     template <class Lane> KOLVI_AVX2 static V Lanes32(const Lane& lane)
     {

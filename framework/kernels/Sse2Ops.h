@@ -99,6 +99,8 @@ struct Sse2Ops {
         V odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
         return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
     }
+    // The low 32 bits of each product of 32-bit lanes below 65536.
+    KOLVI_SSE2 static V MulSmall32(V a, V b) { return Or(Mul16(a, b), Sll32<16>(MulHiU16(a, b))); }
     // The vector whose 32-bit lane k is lane(k).
     template <class Lane> KOLVI_SSE2 static V Lanes32(const Lane& lane)
     {

@@ -166,9 +166,12 @@ inline void WriteGouraud(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t 
 }
 
 // The vector kernels a texel fetch of n pixels may use: the AVX2 ones
-// gather with 31-bit indices.
-inline const VectorKernels* FetchKernels(const Context& c, int n, RasterKernel kernel)
+// gather with 31-bit indices, and the point fetch's index maths holds rows
+// narrower than 65536 texels.
+inline const VectorKernels* FetchKernels(const Context& c, bool filter, int n, RasterKernel kernel)
 {
+    if (!filter && c.mWidth >= 0x10000u)
+        return nullptr;
     if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount >= 0x80000000u)
         kernel = RASTER_KERNEL_SSE2;
     return PickKernels(kernel, n);
@@ -185,7 +188,7 @@ template <bool Filter>
 inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out,
     int n, RasterKernel kernel)
 {
-    if (const VectorKernels* vector = FetchKernels(c, n, kernel)) {
+    if (const VectorKernels* vector = FetchKernels(c, Filter, n, kernel)) {
         (Filter ? vector->mFetchFiltered : vector->mFetchPoint)(Texels(c), u, v, du, dv, out, n);
         return;
     }
@@ -238,7 +241,7 @@ inline void DrawSpan(
         const RasterKernel kernel = GetRasterKernel();
         if constexpr (V::WIDE && !V::FILTER && !V::VERTEX_COLORS && !V::MODULATE) {
             // The texel is the source: one vector pass of fetch and combine.
-            if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
+            if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u && c.mWidth < 0x10000u) {
                 Avx2PointSpan(FORMAT == RASTER_VARIANT_ARGB, V::BLENDED)(p, count, u, v, du, dv, Texels(c));
                 return;
             }

@@ -73,10 +73,11 @@ KOLVI_RASTER_TARGET inline V GreenAlpha(V p)
 
 // --- texel fetch ----------------------------------------------------------
 
-// The point fetch's texel index of each pixel at (uu, vv).
+// The point fetch's texel index of each pixel at (uu, vv), for textures
+// narrower than 65536 texels.
 KOLVI_RASTER_TARGET inline V PointIndex(V uu, V vv, V width)
 {
-    return Ops::Add32(Ops::MulLo32(Ops::template Srl32<16>(vv), width), Ops::template Srl32<16>(uu));
+    return Ops::Add32(Ops::MulSmall32(Ops::template Srl32<16>(vv), width), Ops::template Srl32<16>(uu));
 }
 
 KOLVI_RASTER_TARGET void FetchPoint(
@@ -87,7 +88,8 @@ KOLVI_RASTER_TARGET void FetchPoint(
     const V limit = BiasedLimit(s.mTexelCount);
     const V duGroup = Ops::Set32(du * LANES), dvGroup = Ops::Set32(dv * LANES);
     V uu = Steps(u, du), vv = Steps(v, dv);
-    for (int i = 0; i < n; i += LANES) {
+    int i = 0;
+    for (; i + LANES <= n; i += LANES) {
         const V index = PointIndex(uu, vv, width);
         uu = Ops::Add32(uu, duGroup);
         vv = Ops::Add32(vv, dvGroup);
@@ -95,14 +97,19 @@ KOLVI_RASTER_TARGET void FetchPoint(
         alignas(32) uint32_t at[LANES];
         Ops::Store(at, index);
         uint32_t* to = out + i;
-        if (n - i >= LANES && AllLanes(Below(index, limit))) {
+        if (AllLanes(Below(index, limit))) {
             for (int k = 0; k < LANES; ++k)
                 to[k] = s.mTexels[at[k]];
         } else {
-            const int count = n - i < LANES ? n - i : LANES;
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < LANES; ++k)
                 to[k] = s.At(at[k]);
         }
+    }
+    if (i < n) {
+        alignas(32) uint32_t at[LANES];
+        Ops::Store(at, PointIndex(uu, vv, width));
+        for (int k = 0; k < n - i; ++k)
+            out[i + k] = s.At(at[k]);
     }
 }
 
