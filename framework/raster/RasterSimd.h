@@ -40,7 +40,8 @@ KOLVI_RASTER_TARGET inline bool NoLane(V mask)
 // start, start + step, ... one per lane.
 KOLVI_RASTER_TARGET inline V Steps(uint32_t start, uint32_t step)
 {
-    return Ops::Lanes32([&](int k) { return start + uint32_t(k) * step; });
+    return Ops::Add32(
+        Ops::Set32(start), Ops::MulLo32(Ops::Lanes32([](int k) { return k; }), Ops::Set32(step)));
 }
 
 // index < limit, unsigned; biasedLimit is the limit with its top bit flipped.
