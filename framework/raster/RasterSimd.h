@@ -16,11 +16,8 @@
 #error "define KOLVI_RASTER_TARGET before including RasterSimd.h"
 #endif
 
-using Kolvi::RasterScan::CODE_OPAQUE;
-using Kolvi::RasterScan::CODE_SKIP;
-using Kolvi::RasterScan::CombineScalar;
-using Kolvi::RasterScan::TexelSource;
-using Kolvi::RasterScan::VectorKernels;
+// The codes, the scalar combine and the kernel table.
+using namespace Kolvi::RasterScan;
 
 using V = typename Ops::V;
 constexpr int LANES = Ops::LANES32;
@@ -37,12 +34,27 @@ KOLVI_RASTER_TARGET inline bool NoLane(V mask)
     return Ops::MoveMask(mask) == 0;
 }
 
-// start, start + step, ... one per lane.
-KOLVI_RASTER_TARGET inline V Steps(uint32_t start, uint32_t step)
-{
-    return Ops::Add32(
-        Ops::Set32(start), Ops::MulLo32(Ops::Lanes32([](int k) { return k; }), Ops::Set32(step)));
-}
+// The texture coordinates of a group of pixels, one per lane, from (u, v)
+// stepping by (du, dv) a pixel.
+struct Coordinates {
+    V mU, mV, mGroupU, mGroupV;
+
+    KOLVI_RASTER_TARGET Coordinates(uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+    {
+        const V lane = Ops::Lanes32([](int k) { return k; });
+        mU = Ops::Add32(Ops::Set32(u), Ops::MulLo32(lane, Ops::Set32(du)));
+        mV = Ops::Add32(Ops::Set32(v), Ops::MulLo32(lane, Ops::Set32(dv)));
+        mGroupU = Ops::Set32(du * LANES);
+        mGroupV = Ops::Set32(dv * LANES);
+    }
+
+    // On to the next group.
+    KOLVI_RASTER_TARGET void Next()
+    {
+        mU = Ops::Add32(mU, mGroupU);
+        mV = Ops::Add32(mV, mGroupV);
+    }
+};
 
 // index < limit, unsigned; biasedLimit is the limit with its top bit flipped.
 KOLVI_RASTER_TARGET inline V Below(V index, V biasedLimit)
@@ -74,26 +86,24 @@ KOLVI_RASTER_TARGET inline V GreenAlpha(V p)
 
 // --- texel fetch ----------------------------------------------------------
 
-// The point fetch's texel index of each pixel at (uu, vv), for textures
+// The point fetch's texel index of each pixel of a group, for textures
 // narrower than 65536 texels.
-KOLVI_RASTER_TARGET inline V PointIndex(V uu, V vv, V width)
+KOLVI_RASTER_TARGET inline V PointIndex(const Coordinates& at, uint32_t width)
 {
-    return Ops::Add32(Ops::MulSmall32(Ops::template Srl32<16>(vv), width), Ops::template Srl32<16>(uu));
+    return Ops::Add32(
+        Ops::MulSmall32(Ops::template Srl32<16>(at.mV), Ops::Set32(width)), Ops::template Srl32<16>(at.mU));
 }
 
 KOLVI_RASTER_TARGET void FetchPoint(
     const TexelSource& source, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n)
 {
     const TexelSource s = source; // kept in registers across the stores below
-    const V width = Ops::Set32(s.mWidth);
     const V limit = BiasedLimit(s.mTexelCount);
-    const V duGroup = Ops::Set32(du * LANES), dvGroup = Ops::Set32(dv * LANES);
-    V uu = Steps(u, du), vv = Steps(v, dv);
+    Coordinates coordinates(u, v, du, dv);
     int i = 0;
     for (; i + LANES <= n; i += LANES) {
-        const V index = PointIndex(uu, vv, width);
-        uu = Ops::Add32(uu, duGroup);
-        vv = Ops::Add32(vv, dvGroup);
+        const V index = PointIndex(coordinates, s.mWidth);
+        coordinates.Next();
         // Plain loads outrun a gather.
         alignas(32) uint32_t at[LANES];
         Ops::Store(at, index);
@@ -108,7 +118,7 @@ KOLVI_RASTER_TARGET void FetchPoint(
     }
     if (i < n) {
         alignas(32) uint32_t at[LANES];
-        Ops::Store(at, PointIndex(uu, vv, width));
+        Ops::Store(at, PointIndex(coordinates, s.mWidth));
         for (int k = 0; k < n - i; ++k)
             out[i + k] = s.At(at[k]);
     }
@@ -126,11 +136,11 @@ KOLVI_RASTER_TARGET inline void AddTexel(V texel, V weight, V& sumRB, V& sumGA)
     sumGA = Ops::Add16(sumGA, Ops::Mul16(ga, both));
 }
 
-// The filter of the pixels at (uu, vv), which carry the half-texel offset;
-// at holds the index of each one's first texel. All four texels of every
-// pixel are in range when inRange.
+// The filter of a group of pixels, whose coordinates carry the half-texel
+// offset; at (and index, for gathers) holds the index of each one's first
+// texel. All four texels of every pixel are in range when inRange.
 KOLVI_RASTER_TARGET inline V FilterGroup(
-    const TexelSource& s, const uint32_t* at, bool inRange, V index, V uu, V vv)
+    const TexelSource& s, const uint32_t* at, bool inRange, V index, const Coordinates& coordinates)
 {
     const uint32_t w = s.mWidth;
     V t00, t10, t01, t11;
@@ -153,8 +163,8 @@ KOLVI_RASTER_TARGET inline V FilterGroup(
     }
     // fu = (u & 0xFFFE) + 1 and 0x10000 - fu, all within 16 bits.
     const V fraction = Ops::Set32(0xFFFE), zero = Ops::Zero(), one = Ops::Set32(1);
-    const V fu = Ops::Add32(Ops::And(uu, fraction), one);
-    const V fv = Ops::Add32(Ops::And(vv, fraction), one);
+    const V fu = Ops::Add32(Ops::And(coordinates.mU, fraction), one);
+    const V fv = Ops::Add32(Ops::And(coordinates.mV, fraction), one);
     const V restU = Ops::Sub16(zero, fu), restV = Ops::Sub16(zero, fv);
     V sumRB = zero, sumGA = zero;
     AddTexel(t00, Ops::MulHiU16(restU, restV), sumRB, sumGA);
@@ -171,8 +181,7 @@ KOLVI_RASTER_TARGET void FetchFiltered(
     const TexelSource s = source; // kept in registers across the stores below
     const V width = Ops::Set32(s.mWidth);
     const V filterLimit = BiasedLimit(s.mFilterLimit);
-    const V duGroup = Ops::Set32(du * LANES), dvGroup = Ops::Set32(dv * LANES);
-    V uu = Steps(su, du), vv = Steps(sv, dv);
+    Coordinates coordinates(su, sv, du, dv);
     for (int i = 0; i < n; i += LANES) {
         // The texel indices: in a vector for gathers, else from scalar code,
         // whose results the loads take sooner.
@@ -180,7 +189,8 @@ KOLVI_RASTER_TARGET void FetchFiltered(
         V index = Ops::Zero();
         bool inRange = true;
         if constexpr (Ops::GATHERS) {
-            index = Ops::Add32(Ops::MulLo32(Ops::template Sra32<16>(vv), width), Ops::template Sra32<16>(uu));
+            index = Ops::Add32(Ops::MulLo32(Ops::template Sra32<16>(coordinates.mV), width),
+                Ops::template Sra32<16>(coordinates.mU));
             Ops::Store(at, index);
             inRange = AllLanes(Below(index, filterLimit));
         } else {
@@ -190,13 +200,12 @@ KOLVI_RASTER_TARGET void FetchFiltered(
                 inRange &= at[k] < s.mFilterLimit;
             }
         }
-        const V filtered = FilterGroup(s, at, inRange, index, uu, vv);
+        const V filtered = FilterGroup(s, at, inRange, index, coordinates);
         if (n - i >= LANES)
             Ops::Store(out + i, filtered);
         else
             Ops::StoreFirst32(out + i, n - i, filtered);
-        uu = Ops::Add32(uu, duGroup);
-        vv = Ops::Add32(vv, dvGroup);
+        coordinates.Next();
     }
 }
 
@@ -428,17 +437,14 @@ KOLVI_RASTER_TARGET void PointSpan(
     uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexelSource& source)
 {
     const TexelSource s = source; // kept in registers across the stores below
-    const V width = Ops::Set32(s.mWidth);
     const V limit = BiasedLimit(s.mTexelCount);
-    const V duGroup = Ops::Set32(du * LANES), dvGroup = Ops::Set32(dv * LANES);
     const V skip = Ops::Set32(CODE_SKIP), opaque = Ops::Set32(CODE_OPAQUE);
     const V alphaByte = Ops::Set32(0xFF000000u);
-    V uu = Steps(u, du), vv = Steps(v, dv);
+    Coordinates coordinates(u, v, du, dv);
     for (int i = 0; i < n; i += LANES) {
         const int rest = n - i;
-        const V index = PointIndex(uu, vv, width);
-        uu = Ops::Add32(uu, duGroup);
-        vv = Ops::Add32(vv, dvGroup);
+        const V index = PointIndex(coordinates, s.mWidth);
+        coordinates.Next();
         alignas(32) uint32_t at[LANES];
         Ops::Store(at, index);
         V texel;
