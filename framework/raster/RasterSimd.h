@@ -6,8 +6,8 @@
 // blue and red (s AND 0x00FF00FF) and green and alpha (s >> 8 in 16-bit
 // lanes), which needs no shuffles; per-pixel factors are spread over both
 // 16-bit halves of their pixel. The last pixels of a span, fewer than a
-// group, go through a padded group whose extra lanes are neither read nor
-// written. Each function gives exactly the bits of the scalar loops.
+// group, go through a padded group whose extra lanes touch nothing past the
+// span. Each function gives exactly the bits of the scalar loops.
 //
 // Included only by RasterSse2.cpp and RasterAvx2.cpp, each in its own
 // anonymous namespace.
