@@ -65,9 +65,7 @@ inline void CombineScalar(Pixel* p, const uint32_t* sources, const uint32_t* cod
     }
 }
 
-// The vector kernels for count pixels at a kernel level: AVX2 pays off
-// from 16 pixels on and leaves shorter runs to SSE2; none for the scalar
-// level.
+// The vector kernels of a kernel level; none for the scalar level.
 inline const VectorKernels* LevelKernels(RasterKernel kernel)
 {
     return kernel == RASTER_KERNEL_AVX2 ? Avx2VectorKernels()
@@ -75,6 +73,8 @@ inline const VectorKernels* LevelKernels(RasterKernel kernel)
                                         : nullptr;
 }
 
+// Those for count pixels: AVX2 pays off from 16 pixels on and leaves
+// shorter runs to SSE2.
 inline const VectorKernels* PickKernels(RasterKernel kernel, int count)
 {
     return LevelKernels(kernel == RASTER_KERNEL_AVX2 && count < 16 ? RASTER_KERNEL_SSE2 : kernel);

@@ -21,7 +21,8 @@ struct TexelSource {
 };
 
 // Texels of n pixels from (u, v) stepping by (du, dv): as the point fetch
-// reads them, or filtered from (u, v) with the half-texel offset applied.
+// reads them (from a texture narrower than 65536 texels), or filtered from
+// (u, v) with the half-texel offset applied.
 using FetchFunction
     = void (*)(const TexelSource& s, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out, int n);
 // The combine pass of n pixels (see RasterCombine.h). Texel combines take
@@ -29,8 +30,9 @@ using FetchFunction
 using CombineFunction = void (*)(uint32_t* p, const uint32_t* sources, const uint32_t* codes, int n);
 using CombineSixteenFunction = void (*)(uint16_t* p, const uint32_t* sources, const uint32_t* codes, int n);
 // The whole span of an unfiltered texture without vertex colours or a draw
-// colour into 32-bit pixels: the point fetch, each texel's alpha code when
-// blended (else every pixel opaque) and the combine in one pass.
+// colour into 32-bit pixels: the point fetch (from a texture narrower than
+// 65536 texels), each texel's alpha code when blended (else every pixel
+// opaque) and the combine in one pass.
 using PointSpanFunction
     = void (*)(uint32_t* p, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, const TexelSource& s);
 
