@@ -10,6 +10,8 @@ set(KOLVI_UNITY_SKIP
   platform/sdl/SdlToolWindows.cpp                  # TranslateKey: platform/sdl/SdlTranslate.cpp
   framework/kernels/BlitKernelsAvx2.cpp            # BlitSimd.h under its own macros
   framework/kernels/BlitKernelsSse2.cpp            # BlitSimd.h under its own macros
+  framework/raster/RasterAvx2.cpp                   # RasterSimd.h under its own macros
+  framework/raster/RasterSse2.cpp                   # RasterSimd.h under its own macros
   framework/graphics/SurfaceKernelsAvx2.cpp        # SurfaceSimd.h under its own macros
   framework/graphics/SurfaceKernelsSse2.cpp        # SurfaceSimd.h under its own macros
   framework/graphics/SurfaceStretchFiltered.cpp    # KOLVI_NATIVE_TARGET; ChannelOf: SurfaceBlit.cpp

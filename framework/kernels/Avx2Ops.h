@@ -15,6 +15,9 @@ namespace Kolvi {
 struct Avx2Ops {
     using V = __m256i;
     static constexpr int LANES32 = 8;
+    // Whether Gather32 outruns loading lane by lane from indices that scalar
+    // code works out.
+    static constexpr bool GATHERS = true;
 
     KOLVI_AVX2 static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     KOLVI_AVX2 static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
@@ -69,7 +72,7 @@ struct Avx2Ops {
     {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
     }
-    // 32-bit lanes holding 0..32767, of a then of b, as 16-bit lanes in order.
+    // 32-bit lanes holding 0..32767 (or -1), of a then of b, as 16-bit lanes in order.
     KOLVI_AVX2 static V PackSmall16(V a, V b)
     {
         return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
@@ -80,6 +83,48 @@ struct Avx2Ops {
         V low = _mm256_set1_epi32(0xFFFF);
         return _mm256_permute4x64_epi64(
             _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+    }
+    // Signed 32-bit a > b; arithmetic shift right.
+    KOLVI_AVX2 static V CmpGt32(V a, V b) { return _mm256_cmpgt_epi32(a, b); }
+    template <int N> KOLVI_AVX2 static V Sra32(V v) { return _mm256_srai_epi32(v, N); }
+    // The low 32 bits of each 32-bit product.
+    KOLVI_AVX2 static V MulLo32(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    // The low 32 bits of each product of 32-bit lanes below 65536.
+    KOLVI_AVX2 static V MulSmall32(V a, V b) { return _mm256_mullo_epi32(a, b); }
+    // The vector whose 32-bit lane k is lane(k).
+    template <class Lane> KOLVI_AVX2 static V Lanes32(const Lane& lane)
+    {
+        return _mm256_setr_epi32(int(lane(0)), int(lane(1)), int(lane(2)), int(lane(3)), int(lane(4)),
+            int(lane(5)), int(lane(6)), int(lane(7)));
+    }
+    // base[index] of each 32-bit lane; every index must be in range and
+    // below 2^31.
+    KOLVI_AVX2 static V Gather32(const uint32_t* base, V index)
+    {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    }
+    // base[at[k]] and base[at[k] + 1] for each 32-bit lane k; every index
+    // and the one after it must be in range and below 2^31.
+    KOLVI_AVX2 static void GatherPairs32(const uint32_t* base, const uint32_t* at, V& first, V& second)
+    {
+        const V index = Load(at);
+        first = Gather32(base, index);
+        second = Gather32(base + 1, index);
+    }
+    // The 32-bit lanes below count set.
+    KOLVI_AVX2 static V FirstLanes32(int count)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    // The first count 32-bit lanes from p, the others 0; and the first count
+    // lanes of v to p. No word past them is read or written.
+    KOLVI_AVX2 static V LoadFirst32(const uint32_t* p, int count)
+    {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes32(count));
+    }
+    KOLVI_AVX2 static void StoreFirst32(uint32_t* p, int count, V v)
+    {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes32(count), v);
     }
     // The last count (fewer than LANES32) 32-bit pixels of a row through
     // block(source, destination), by masked loads (other lanes read 0) and

@@ -14,6 +14,9 @@ namespace Kolvi {
 struct Sse2Ops {
     using V = __m128i;
     static constexpr int LANES32 = 4;
+    // Whether Gather32 outruns loading lane by lane from indices that scalar
+    // code works out.
+    static constexpr bool GATHERS = false;
 
     KOLVI_SSE2 static V Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     KOLVI_SSE2 static void Store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
@@ -77,7 +80,7 @@ struct Sse2Ops {
     {
         return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
     }
-    // 32-bit lanes holding 0..32767, of a then of b, as 16-bit lanes.
+    // 32-bit lanes holding 0..32767 (or -1), of a then of b, as 16-bit lanes.
     KOLVI_SSE2 static V PackSmall16(V a, V b) { return _mm_packs_epi32(a, b); }
     // The low 16 bits of each 32-bit lane of a, then of b.
     KOLVI_SSE2 static V PackLow16(V a, V b)
@@ -85,6 +88,64 @@ struct Sse2Ops {
         a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
         b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
         return _mm_packs_epi32(a, b);
+    }
+    // Signed 32-bit a > b; arithmetic shift right.
+    KOLVI_SSE2 static V CmpGt32(V a, V b) { return _mm_cmpgt_epi32(a, b); }
+    template <int N> KOLVI_SSE2 static V Sra32(V v) { return _mm_srai_epi32(v, N); }
+    // The low 32 bits of each 32-bit product.
+    KOLVI_SSE2 static V MulLo32(V a, V b)
+    {
+        V even = _mm_mul_epu32(a, b);
+        V odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+    }
+    // The low 32 bits of each product of 32-bit lanes below 65536.
+    KOLVI_SSE2 static V MulSmall32(V a, V b) { return Or(Mul16(a, b), Sll32<16>(MulHiU16(a, b))); }
+    // The vector whose 32-bit lane k is lane(k).
+    template <class Lane> KOLVI_SSE2 static V Lanes32(const Lane& lane)
+    {
+        return _mm_setr_epi32(int(lane(0)), int(lane(1)), int(lane(2)), int(lane(3)));
+    }
+    // base[index] of each 32-bit lane; every index must be in range.
+    KOLVI_SSE2 static V Gather32(const uint32_t* base, V index)
+    {
+        alignas(16) uint32_t at[LANES32];
+        Store(at, index);
+        return Lanes32([&](int k) { return base[at[k]]; });
+    }
+    // base[at[k]] and base[at[k] + 1] for each 32-bit lane k; every index
+    // and the one after it must be in range.
+    KOLVI_SSE2 static void GatherPairs32(const uint32_t* base, const uint32_t* at, V& first, V& second)
+    {
+        const __m128 p01 = _mm_castsi128_ps(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[0])),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[1]))));
+        const __m128 p23 = _mm_castsi128_ps(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[2])),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[3]))));
+        first = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+        second = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    // The 32-bit lanes below count set.
+    KOLVI_SSE2 static V FirstLanes32(int count)
+    {
+        return _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+    }
+    // The first count 32-bit lanes from p, the others 0; and the first count
+    // lanes of v to p. No word past them is read or written.
+    KOLVI_SSE2 static V LoadFirst32(const uint32_t* p, int count)
+    {
+        alignas(16) uint32_t lanes[LANES32] = {};
+        for (int i = 0; i < count && i < LANES32; ++i)
+            lanes[i] = p[i];
+        return Load(lanes);
+    }
+    KOLVI_SSE2 static void StoreFirst32(uint32_t* p, int count, V v)
+    {
+        alignas(16) uint32_t lanes[LANES32];
+        Store(lanes, v);
+        for (int i = 0; i < count && i < LANES32; ++i)
+            p[i] = lanes[i];
     }
     // The last count (fewer than LANES32) 32-bit pixels of a row through
     // block(source, destination), by way of a zeroed vector-sized buffer.

@@ -1,6 +1,6 @@
 #include "framework/raster/RasterKernel.h"
 
-#include "framework/raster/RasterAvx2.h"
+#include "framework/raster/RasterVector.h"
 
 #include <atomic>
 
@@ -15,7 +15,7 @@ std::atomic<int> gRasterKernel { GetBestRasterKernel() };
 RasterKernel GetBestRasterKernel()
 {
 #if defined(__SSE2__)
-    return RasterAvx2::Supported() ? RASTER_KERNEL_AVX2 : RASTER_KERNEL_SSE2;
+    return RasterScan::Avx2Supported() ? RASTER_KERNEL_AVX2 : RASTER_KERNEL_SSE2;
 #else
     return RASTER_KERNEL_SCALAR;
 #endif

@@ -9,7 +9,6 @@
 // Only the four format files include this header.
 
 #include "framework/raster/RasterCombine.h"
-#include "framework/raster/RasterFetchSse2.h"
 #include "framework/raster/RasterFixed.h"
 #include "framework/raster/RasterKernel.h"
 #include "framework/raster/RasterPixels.h"
@@ -166,34 +165,34 @@ inline void WriteGouraud(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t 
     }
 }
 
+// The vector kernels a texel fetch of n pixels may use: the AVX2 ones
+// gather with 31-bit indices, and the point fetch's index maths holds rows
+// narrower than 65536 texels.
+inline const VectorKernels* FetchKernels(const Context& c, bool filter, int n, RasterKernel kernel)
+{
+    if (!filter && c.mWidth >= 0x10000u)
+        return nullptr;
+    if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount >= 0x80000000u)
+        kernel = RASTER_KERNEL_SSE2;
+    return PickKernels(kernel, n);
+}
+
+inline TexelSource Texels(const Context& c)
+{
+    return { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
+}
+
 // Texels of n pixels from (u, v) stepping by (du, dv); filtered ones from
 // (u, v) with the half-texel offset already applied.
 template <bool Filter>
 inline void FetchTexels(const Context& c, uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t* out,
     int n, RasterKernel kernel)
 {
-    // Gathers pay off from a few groups on; short spans read texel by texel.
-    if (kernel == RASTER_KERNEL_AVX2 && n >= 16 && c.mTexelCount < 0x80000000u) {
-        if constexpr (Filter)
-            RasterAvx2::FetchFiltered(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
-        else
-            RasterAvx2::FetchPoint(c.mTexels, c.mWidth, c.mTexelCount, u, v, du, dv, out, n);
+    if (const VectorKernels* vector = FetchKernels(c, Filter, n, kernel)) {
+        (Filter ? vector->mFetchFiltered : vector->mFetchPoint)(Texels(c), u, v, du, dv, out, n);
         return;
     }
-    int i = 0;
-#if defined(__SSE2__)
-    // The point fetch's vector index maths holds rows narrower than 65536.
-    if (kernel != RASTER_KERNEL_SCALAR && (Filter || c.mWidth < 0x10000u)) {
-        const Sse2::TexelSource source { c.mTexels, c.mWidth, c.mTexelCount, c.mFilterLimit };
-        if constexpr (Filter)
-            i = Sse2::FetchFiltered(source, u, v, du, dv, out, n);
-        else
-            i = Sse2::FetchPoint(source, u, v, du, dv, out, n);
-        u += du * uint32_t(i);
-        v += dv * uint32_t(i);
-    }
-#endif
-    for (; i < n; ++i, u += du, v += dv) {
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
         if constexpr (Filter)
             out[i] = FetchFiltered(c, u, v);
         else
@@ -242,9 +241,8 @@ inline void DrawSpan(
         const RasterKernel kernel = GetRasterKernel();
         if constexpr (V::WIDE && !V::FILTER && !V::VERTEX_COLORS && !V::MODULATE) {
             // The texel is the source: one vector pass of fetch and combine.
-            if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u) {
-                RasterAvx2::PointSpan32(p, count, u, v, du, dv, c.mTexels, c.mWidth, c.mTexelCount,
-                    FORMAT == RASTER_VARIANT_ARGB, V::BLENDED);
+            if (kernel == RASTER_KERNEL_AVX2 && c.mTexelCount < 0x80000000u && c.mWidth < 0x10000u) {
+                Avx2PointSpan(FORMAT == RASTER_VARIANT_ARGB, V::BLENDED)(p, count, u, v, du, dv, Texels(c));
                 return;
             }
         }
@@ -266,27 +264,15 @@ inline void DrawSpan(
             } else if constexpr (!V::VERTEX_COLORS && !V::MODULATE) {
                 // The texel is the source; its alpha alone decides.
                 if constexpr (V::WIDE) {
-                    if (kernel == RASTER_KERNEL_AVX2 && n >= 16) {
+                    if (const VectorKernels* vector = PickKernels(kernel, n)) {
                         // Codes made in the combine pass.
-                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
-                            RasterAvx2::CombineArgbTexels(p, texels, n, V::FILTER);
-                        else
-                            RasterAvx2::CombineRgbTexels(p, texels, n, V::FILTER);
+                        const auto combine
+                            = FORMAT == RASTER_VARIANT_ARGB ? vector->mCombineArgb : vector->mCombineRgb;
+                        combine[V::FILTER][true](p, texels, texels, n);
                         p += n;
                         count -= n;
                         continue;
                     }
-#if defined(__SSE2__)
-                    if (kernel != RASTER_KERNEL_SCALAR) {
-                        if constexpr (FORMAT == RASTER_VARIANT_ARGB)
-                            Sse2::CombineArgb<V::FILTER, true>(p, texels, texels, n);
-                        else
-                            Sse2::CombineRgb<V::FILTER, true>(p, texels, texels, n);
-                        p += n;
-                        count -= n;
-                        continue;
-                    }
-#endif
                 }
                 for (int i = 0; i < n; ++i)
                     codes[i] = TexelCode(texels[i]);

@@ -267,23 +267,9 @@ namespace {
 void CombineTexels(
     RasterKernel kernel, bool argb, uint32_t* p, const uint32_t* texels, int n, bool premultiplied)
 {
-    if (kernel == RASTER_KERNEL_AVX2) {
-        if (argb)
-            RasterAvx2::CombineArgbTexels(p, texels, n, premultiplied);
-        else
-            RasterAvx2::CombineRgbTexels(p, texels, n, premultiplied);
-        return;
-    }
-#if defined(__SSE2__)
-    if (argb && premultiplied)
-        Sse2::CombineArgb<true, true>(p, texels, texels, n);
-    else if (argb)
-        Sse2::CombineArgb<false, true>(p, texels, texels, n);
-    else if (premultiplied)
-        Sse2::CombineRgb<true, true>(p, texels, texels, n);
-    else
-        Sse2::CombineRgb<false, true>(p, texels, texels, n);
-#endif
+    const VectorKernels* vector = LevelKernels(kernel);
+    ASSERT_NE(vector, nullptr);
+    (argb ? vector->mCombineArgb : vector->mCombineRgb)[premultiplied][true](p, texels, texels, n);
 }
 
 } // namespace
