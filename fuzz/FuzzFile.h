@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/headless/HeadlessPlatform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +22,12 @@ struct FuzzFiles {
 // The fuzzer's bytes written to a scratch file of this process, for readers
 // that take a file name; in memory (/dev/shm) where there is one, as a disk
 // file costs more than the reading. Empty when the file cannot be written.
+// The readers open it through the platform's files axis: the first call
+// installs the headless system platform.
 inline std::string WriteFuzzFile(const char* tag, const uint8_t* data, size_t size)
 {
+    static const bool installed = (Kolvi::InstallHeadlessPlatform(), true);
+    (void)installed;
     static FuzzFiles files;
     static const std::string prefix = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")
         + "/kolvi_fuzz_" + std::to_string(getpid()) + "_";

@@ -9,6 +9,7 @@
 #include "game/foundation/LevelData.h"
 #include "game/foundation/Profiles.h"
 #include "UnsyncedFileOps.h"
+#include "platform/system/headless/HeadlessPlatform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -187,6 +188,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     else
         std::abort();
     std::atexit(RemoveFolder);
+    // The readers open their files through the platform's files axis.
+    InstallHeadlessPlatform();
     SetAtomicFileOps(&gOps);
     gLayouts = new CEngineResource(P("vorns.ddm").c_str());
     return 0;

@@ -14,6 +14,7 @@
 #include "game/play/SavedGameRecords.h"
 #include "game/play/testing/LevelFixtures.h"
 #include "game/play/testing/PlaySession.h"
+#include "platform/system/headless/HeadlessPlatform.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,8 @@ void Check(bool condition)
 CGame& FreshGame(int mode)
 {
     if (gSession == nullptr) {
+        // Saved games are written and read through the platform's files axis.
+        InstallHeadlessPlatform();
         SetAtomicFileOps(&gOps);
         gSession = new PlaySession();
     }

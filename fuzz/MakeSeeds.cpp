@@ -14,6 +14,7 @@
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/Win32Codes.h"
+#include "platform/system/headless/HeadlessPlatform.h"
 #include "testaudio/TestAudio.h"
 
 #include <png.h>
@@ -190,6 +191,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
+    // The crash-window inputs and the saved games are written through the
+    // platform's files axis.
+    Kolvi::InstallHeadlessPlatform();
     // Absolute: the play sessions of the saved-game seeds change the working folder.
     std::filesystem::path root = std::filesystem::absolute(argv[1]);
     for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AtomicFile.h"
+#include "platform/posix/PosixAtomicFileOps.h"
 
 // The system's operations without the syncs, which would slow every run to
 // the disk's pace.

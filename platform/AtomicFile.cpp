@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Platform.h"
 #include "platform/Process.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@ void SetAtomicFileOps(AtomicFileOps* ops)
 AtomicFileOps& GetAtomicFileOps()
 {
     AtomicFileOps* ops = gAtomicFileOps.load();
-    return ops != nullptr ? *ops : SystemAtomicFileOps();
+    return ops != nullptr ? *ops : GetPlatform().GetAtomicFileOps();
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned permissions, AtomicFileOps* ops)

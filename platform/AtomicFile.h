@@ -33,10 +33,8 @@ public:
     virtual void Remove(const std::string& path) = 0;
 };
 
-// The operations on the real file system.
-AtomicFileOps& SystemAtomicFileOps();
-// The operations used when a writer is given none: the system's unless set
-// (null puts the system's back). Set it while no save runs.
+// The operations used when a writer is given none: the installed platform's
+// unless set (null puts the platform's back). Set it while no save runs.
 void SetAtomicFileOps(AtomicFileOps* ops);
 AtomicFileOps& GetAtomicFileOps();
 

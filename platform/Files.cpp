@@ -23,8 +23,7 @@ std::string Files::ResolvedPath(const std::string& path)
 
 Files& GetFiles()
 {
-    Platform* platform = GetInstalledPlatform();
-    return platform != nullptr ? platform->GetFiles() : SystemFiles();
+    return GetPlatform().GetFiles();
 }
 
 FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* status)

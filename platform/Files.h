@@ -75,12 +75,10 @@ public:
     virtual std::string ResolvedPath(const std::string& path);
 };
 
-// The installed platform's files axis, else the system's own: the file
-// readers also run in programs that install no platform (the tools and the
-// fuzzers).
+// The installed platform's files axis. Every program that reads or writes
+// files installs a platform first (the system one, a headless one or a fake);
+// asking without one is a fault of the program (see GetPlatform).
 Files& GetFiles();
-// The system's files axis (the POSIX back end), alive for the whole process.
-Files& SystemFiles();
 
 // The kinds of file OpenFileToRead keeps open.
 enum ReadableKinds {

@@ -12,6 +12,12 @@ std::atomic<Platform*> gInstalledPlatform { nullptr };
 
 Platform::~Platform() = default;
 
+void Platform::MissingAxis(const char* name)
+{
+    std::fprintf(stderr, "GetPlatform: the installed platform has no %s\n", name);
+    std::abort();
+}
+
 void InstallPlatform(Platform* platform)
 {
     gInstalledPlatform.store(platform);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -9,6 +10,7 @@
 #include "platform/ProgramSpawner.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/Sockets.h"
 #include "platform/Threads.h"
 #include "platform/ToolWindows.h"
 #include "platform/UrlOpener.h"
@@ -29,37 +31,56 @@ class DDAdapter;
 // The program installs the system back end once at start (platform/system);
 // tests install the fake one (platform/fake).
 class Platform {
+    // The axis, which a platform made for fewer jobs may lack (the headless
+    // one has no windows or devices): asking for a missing one is a fault of
+    // the program, which says so and aborts.
+    template <typename Pointer> static auto& Axis(const Pointer& axis, const char* name)
+    {
+        if (axis == nullptr)
+            MissingAxis(name);
+        return *axis;
+    }
+    [[noreturn]] static void MissingAxis(const char* name);
+
 public:
     virtual ~Platform();
 
-    Clock& GetClock() { return *mClock; }
-    WindowSystem& GetWindows() { return *mWindows; }
-    SettingsStore& GetSettings() { return *mSettings; }
-    // Folders, file status, renames; see GetFiles in platform/Files.h for
-    // code that may run without a platform.
-    Files& GetFiles() { return *mFiles; }
-    Clipboard& GetClipboard() { return *mClipboard; }
-    MessageBoxes& GetMessageBoxes() { return *mMessageBoxes; }
+    Clock& GetClock() { return Axis(mClock, "clock"); }
+    WindowSystem& GetWindows() { return Axis(mWindows, "window system"); }
+    SettingsStore& GetSettings() { return Axis(mSettings, "settings store"); }
+    // Folders, file status, renames (GetFiles in platform/Files.h).
+    Files& GetFiles() { return Axis(mFiles, "files axis"); }
+    // The steps of an atomic file replace (GetAtomicFileOps in
+    // platform/AtomicFile.h, which tests may override).
+    AtomicFileOps& GetAtomicFileOps() { return Axis(mAtomicFileOps, "atomic file operations"); }
+    // IPv4 sockets and name lookup, for transfers given no sockets of their own.
+    Sockets& GetSockets() { return Axis(mSockets, "sockets"); }
+    Clipboard& GetClipboard() { return Axis(mClipboard, "clipboard"); }
+    MessageBoxes& GetMessageBoxes() { return Axis(mMessageBoxes, "message boxes"); }
     // Small modal windows of plain controls (the demo playback's tools).
-    ToolWindows& GetToolWindows() { return *mToolWindows; }
-    UrlOpener& GetUrlOpener() { return *mUrlOpener; }
-    SingleInstance& GetSingleInstance() { return *mSingleInstance; }
-    Process& GetProcess() { return *mProcess; }
+    ToolWindows& GetToolWindows() { return Axis(mToolWindows, "tool windows"); }
+    UrlOpener& GetUrlOpener() { return Axis(mUrlOpener, "URL opener"); }
+    SingleInstance& GetSingleInstance() { return Axis(mSingleInstance, "single instance"); }
+    Process& GetProcess() { return Axis(mProcess, "process"); }
     // Other programs started by argument vector.
-    ProgramSpawner& GetSpawner() { return *mSpawner; }
+    ProgramSpawner& GetSpawner() { return Axis(mSpawner, "program spawner"); }
     ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
     // The display device's library.
-    DDAdapter& GetGraphics() { return *mGraphics; }
+    DDAdapter& GetGraphics() { return Axis(mGraphics, "display device"); }
     // The sound device's library.
-    AudioSystem& GetAudio() { return *mAudio; }
+    AudioSystem& GetAudio() { return Axis(mAudio, "sound device"); }
     // Libraries loaded by file name at run time ("bass.dll", "fmod.dll").
-    Libraries& GetLibraries() { return *mLibraries; }
+    Libraries& GetLibraries() { return Axis(mLibraries, "libraries"); }
 
 protected:
     std::unique_ptr<Clock> mClock;
     std::unique_ptr<WindowSystem> mWindows;
     std::unique_ptr<SettingsStore> mSettings;
     std::unique_ptr<Files> mFiles;
+    // Not owned: a back end's file operations and sockets are objects of the
+    // whole process (they outlive the platform, as writes at exit need).
+    AtomicFileOps* mAtomicFileOps = nullptr;
+    Sockets* mSockets = nullptr;
     std::unique_ptr<Clipboard> mClipboard;
     std::unique_ptr<MessageBoxes> mMessageBoxes;
     std::unique_ptr<ToolWindows> mToolWindows = std::make_unique<NoToolWindows>();
@@ -87,7 +108,7 @@ bool IsPlatformInstalled();
 Platform* GetInstalledPlatform();
 
 // Text for the installed platform's debug output; dropped while none is
-// installed (code that may run without a platform, such as the file readers).
+// installed.
 void WriteDebugOutput(const std::string& text);
 
 } // namespace Kolvi

@@ -53,7 +53,4 @@ public:
     virtual long Receive(int socket, char* data, size_t capacity) = 0;
 };
 
-// The system's sockets with the system's name service (one shared object).
-Sockets& GetSystemSockets();
-
 } // namespace Kolvi

@@ -24,11 +24,9 @@ import sys
 KNOWN_INCLUDES = """
 """
 
-# Link dependencies that close a cycle today: "library -> library". The
-# platform's interface library still reaches the POSIX back end for the files
-# fallbacks used where no platform is installed.
+# Link dependencies that close a cycle today: "library -> library". Nothing
+# may be added here.
 KNOWN_LINKS = """
-kolvi_platform -> kolvi_platform_posix
 """
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c", ".cc")

@@ -127,9 +127,11 @@ bool AcceleratedRenderer(Window* window)
 void SyntheticFrame(benchmark::State& state, bool threeD)
 {
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    // The program's own platform comes back afterwards: later cases use it.
+    Platform* previous = GetInstalledPlatform();
     InstallPlatform(platform.get());
     if (!platform->GetWindows().StartVideo()) {
-        InstallPlatform(nullptr);
+        InstallPlatform(previous);
         state.SkipWithError("no video");
         return;
     }
@@ -162,7 +164,7 @@ void SyntheticFrame(benchmark::State& state, bool threeD)
                 = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         }
     }
-    InstallPlatform(nullptr);
+    InstallPlatform(previous);
 }
 
 } // namespace

@@ -3,9 +3,7 @@
 #include "framework/app/KolviAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/imagefiles/ImageLib.h"
-
-#include <memory>
+#include "framework/resources/ImageFileLoad.h"
 
 namespace Kolvi {
 
@@ -24,12 +22,7 @@ MemoryImage* AppResourceHost::LoadImageFile(const std::string& path, bool commit
 {
     // A font's glyph image: read with its separate alpha image into an image
     // the application hosts.
-    std::unique_ptr<ImageLib::Image> file(ImageLib::GetImage(path, true));
-    if (!file)
-        return nullptr;
-    auto* image = new MemoryImage(&mApp);
-    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
-    return image;
+    return LoadImageFromFile(path, commitBits, [this] { return new MemoryImage(&mApp); });
 }
 
 bool AppResourceHost::IsHardware3DOn() const

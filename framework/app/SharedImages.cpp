@@ -4,7 +4,7 @@
 #include "framework/display/DisplayInterface.h"
 #include "framework/geometry/Color.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/imagefiles/ImageLib.h"
+#include "framework/resources/ImageFileLoad.h"
 
 #include <memory>
 
@@ -76,12 +76,8 @@ void KolviAppBase::ResetAllImages()
 
 DDImage* KolviAppBase::LoadImageFile(const std::string& path, bool commitBits)
 {
-    std::unique_ptr<ImageLib::Image> file(ImageLib::GetImage(path, true));
-    if (!file)
-        return nullptr;
-    DDImage* image = NewDisplayImage();
-    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
-    return image;
+    // What the loader returns is the display image made here.
+    return static_cast<DDImage*>(LoadImageFromFile(path, commitBits, [this] { return NewDisplayImage(); }));
 }
 
 DDImage* KolviAppBase::CopyImageRect(Image* image, const Rect& rect)

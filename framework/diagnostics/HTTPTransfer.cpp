@@ -125,7 +125,7 @@ void HTTPTransfer::StartThread()
     mActive = true;
     if (gAppBase != nullptr && gAppBase->mPlayingDemo)
         return;
-    mRunSockets = mSockets != nullptr ? mSockets : &GetSystemSockets();
+    mRunSockets = mSockets != nullptr ? mSockets : &GetPlatform().GetSockets();
     mRunClock = mClock != nullptr ? mClock : &GetPlatform().GetClock();
     mThreadRunning = true;
     mThread.Join();

@@ -71,8 +71,8 @@ public:
     // The demo mirror of the result and body.
     void UpdateStatus();
 
-    // What the exchange runs on; set before SendRequestString. The system's
-    // sockets and the platform's clock otherwise.
+    // What the exchange runs on; set before SendRequestString. The
+    // platform's sockets and clock otherwise.
     void SetSockets(Sockets* sockets) { mSockets = sockets; }
     void SetClock(Clock* clock) { mClock = clock; }
     void SetThreadStarter(ThreadStarter starter) { mThreadStarter = std::move(starter); }

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/imagefiles/ImageLib.h"
+#include "framework/resources/ImageFileLoad.h"
 
 namespace Kolvi {
 
@@ -31,12 +31,7 @@ int PlainResourceHost::WaitingCount()
 
 MemoryImage* PlainResourceHost::LoadImageFile(const std::string& path, bool commitBits)
 {
-    std::unique_ptr<ImageLib::Image> file(ImageLib::GetImage(path, true));
-    if (!file)
-        return nullptr;
-    auto* image = new MemoryImage(GetImageHost());
-    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
-    return image;
+    return LoadImageFromFile(path, commitBits, [this] { return new MemoryImage(GetImageHost()); });
 }
 
 } // namespace Kolvi

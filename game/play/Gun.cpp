@@ -8,6 +8,7 @@
 #include "game/play/ColourSupply.h"
 #include "game/play/Game.h"
 #include "game/play/GeometryHelpers.h"
+#include "game/play/MotionCopy.h"
 #include "game/play/PlayGlobals.h"
 
 #include <algorithm>
@@ -389,10 +390,7 @@ void Gun::Fire()
     slot.mVelY = loaded.mVelY;
     {
         Piece refill = slot;
-        refill.mX = loaded.mX;
-        refill.mY = loaded.mY;
-        refill.mTrackPos = loaded.mTrackPos;
-        refill.mSpeed = loaded.mSpeed;
+        CopyMotion(refill, loaded);
         refill.mWidth = 0;
         refill.mHeight = 0;
         // A one-piece gun refills from the shot itself: back into the gun.
@@ -421,19 +419,13 @@ void Gun::SwapLoaded()
         const Piece oldLoaded = mPieces[0];
         const Piece oldSlot = mPieces[mSelectedSlot];
         Piece loaded = oldSlot;
-        loaded.mX = oldLoaded.mX;
-        loaded.mY = oldLoaded.mY;
-        loaded.mTrackPos = oldLoaded.mTrackPos;
-        loaded.mSpeed = oldLoaded.mSpeed;
+        CopyMotion(loaded, oldLoaded);
         loaded.mVelX = oldLoaded.mVelX;
         loaded.mVelY = oldLoaded.mVelY;
         loaded.mAngle = mAngle;
         loaded.mArmed = true;
         Piece racked = oldLoaded;
-        racked.mX = oldSlot.mX;
-        racked.mY = oldSlot.mY;
-        racked.mTrackPos = oldSlot.mTrackPos;
-        racked.mSpeed = oldSlot.mSpeed;
+        CopyMotion(racked, oldSlot);
         racked.mAngle = oldSlot.mAngle;
         racked.mArmed = false;
         mPieces[0] = loaded;

@@ -1,6 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 
 #include "platform/audio/AudioLibraries.h"
+#include "platform/posix/PosixAtomicFileOps.h"
 
 namespace Kolvi {
 
@@ -19,6 +20,8 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeWindows = Keep(std::make_unique<FakeWindowSystem>(), mWindows);
     mFakeSettings = Keep(std::make_unique<FakeSettingsStore>(), mSettings);
     mFakeFiles = Keep(std::make_unique<FakeFiles>(), mFiles);
+    mAtomicFileOps = &SystemAtomicFileOps();
+    mSockets = &mFakeSockets;
     mFakeClipboard = Keep(std::make_unique<FakeClipboard>(), mClipboard);
     mFakeMessageBoxes = Keep(std::make_unique<FakeMessageBoxes>(), mMessageBoxes);
     mFakeUrlOpener = Keep(std::make_unique<FakeUrlOpener>(), mUrlOpener);

@@ -5,15 +5,19 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDDAdapter.h"
 #include "platform/fake/FakeFiles.h"
+#include "platform/fake/FakeNameResolver.h"
 #include "platform/fake/FakeProgramSpawner.h"
 #include "platform/fake/FakeServices.h"
 #include "platform/fake/FakeWindowSystem.h"
+#include "platform/posix/SocketPosix.h"
 
 namespace Kolvi {
 
 // Every axis faked: a manual clock, scripted messages, in-memory settings
 // and clipboard, recorded message boxes, URL launches and process calls,
-// files on the disk with failures on demand.
+// files on the disk with failures on demand, atomic replaces on the disk,
+// sockets that reach peers by address (a name only through the resolver's
+// table).
 class FakePlatform : public Platform {
 public:
     explicit FakePlatform(uint32_t clockStart = 1000);
@@ -28,8 +32,11 @@ public:
     FakeSingleInstance& GetFakeSingleInstance() { return *mFakeSingleInstance; }
     FakeProcess& GetFakeProcess() { return *mFakeProcess; }
     FakeProgramSpawner& GetFakeSpawner() { return *mFakeSpawner; }
+    FakeNameResolver& GetFakeNameResolver() { return mFakeNameResolver; }
 
 private:
+    FakeNameResolver mFakeNameResolver;
+    PosixSockets mFakeSockets { mFakeNameResolver };
     FakeClock* mFakeClock;
     FakeWindowSystem* mFakeWindows;
     FakeSettingsStore* mFakeSettings;

@@ -1,5 +1,7 @@
 #include "platform/fake/FaultyFileOps.h"
 
+#include "platform/posix/PosixAtomicFileOps.h"
+
 namespace Kolvi {
 
 void FaultyFileOps::FailAt(Step step, int occurrence)

@@ -1,5 +1,6 @@
-#include "platform/AtomicFile.h"
-#include "platform/Files.h"
+#include "platform/posix/PosixAtomicFileOps.h"
+
+#include "platform/posix/PosixFiles.h"
 
 #include <atomic>
 #include <cerrno>

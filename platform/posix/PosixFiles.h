@@ -29,4 +29,7 @@ private:
     DeleteTreeStepHook mDeleteTreeStepHook;
 };
 
+// The one PosixFiles of the process, alive for the whole of it.
+Files& SystemFiles();
+
 } // namespace Kolvi

@@ -27,4 +27,7 @@ private:
     NameResolver& mResolver;
 };
 
+// The system's sockets with the system's name service (one shared object).
+Sockets& GetSystemSockets();
+
 } // namespace Kolvi

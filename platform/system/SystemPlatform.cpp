@@ -6,11 +6,13 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/DDAdapter.h"
 #include "platform/posix/FileSettingsStore.h"
+#include "platform/posix/PosixAtomicFileOps.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
+#include "platform/posix/SocketPosix.h"
 #include "platform/posix/SpawnUrlOpener.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlClipboard.h"
@@ -34,6 +36,8 @@ public:
         mWindows = std::move(windows);
         mSettings = std::make_unique<FileSettingsStore>();
         mFiles = std::make_unique<PosixFiles>();
+        mAtomicFileOps = &SystemAtomicFileOps();
+        mSockets = &GetSystemSockets();
         mClipboard = std::make_unique<SdlClipboard>();
         mMessageBoxes = std::make_unique<SdlMessageBoxes>(sdlWindows);
         mToolWindows = std::make_unique<SdlToolWindows>();

@@ -1,5 +1,6 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/Win32Codes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,22 @@ TEST(FakePlatformTest, AltF4PostsCloseThroughTheDefaultProcedure)
     FakeWindowSystem& windows = platform.GetFakeWindows();
     windows.DefaultProc({ 3, WM_SYSKEYDOWN, VK_F4, 1 | KEY_LPARAM_ALT_HELD });
     EXPECT_EQ(windows.GetPosted(), (std::vector<Message> { { 3, WM_CLOSE, 0, 0 } }));
+}
+
+TEST(FakePlatformTest, AtomicReplacesWorkOnTheDiskAndNamesResolveOnlyFromTheTable)
+{
+    ScopedFakePlatform fake;
+    KolviTest::TempDir temp;
+    const std::string path = temp.Write("data.bin", "old");
+    EXPECT_TRUE(ReplaceFile(path, "new"));
+    EXPECT_EQ(KolviTest::ReadFileBytes(path), "new");
+
+    uint32_t address = 0;
+    EXPECT_TRUE(fake->GetSockets().LookUp("127.0.0.1", address));
+    EXPECT_EQ(address, 0x7F000001u);
+    EXPECT_FALSE(fake->GetSockets().LookUp("localhost", address));
+    fake->GetFakeNameResolver().Add("server.test", 0x7F000001u);
+    address = 0;
+    EXPECT_TRUE(fake->GetSockets().LookUp("server.test", address));
+    EXPECT_EQ(address, 0x7F000001u);
 }

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/posix/PosixFiles.h"
+#include "platform/system/headless/HeadlessPlatform.h"
 
 #include "support/TempDir.h"
 
@@ -350,17 +351,34 @@ TEST(FakeFiles, RecordsEveryCall)
 
 // The axis as code reaches it.
 
-TEST(GetFiles, IsTheInstalledPlatformsElseTheSystemsOwn)
+TEST(GetFiles, IsTheInstalledPlatforms)
 {
-    Platform* before = GetInstalledPlatform();
-    InstallPlatform(nullptr);
-    EXPECT_EQ(&GetFiles(), &SystemFiles());
+    ScopedFakePlatform fake;
+    EXPECT_EQ(&GetFiles(), &fake->GetFakeFiles());
     {
-        ScopedFakePlatform fake;
-        EXPECT_EQ(&GetFiles(), &fake->GetFakeFiles());
+        ScopedFakePlatform inner;
+        EXPECT_EQ(&GetFiles(), &inner->GetFakeFiles());
     }
-    EXPECT_EQ(&GetFiles(), &SystemFiles());
-    InstallPlatform(before);
+    EXPECT_EQ(&GetFiles(), &fake->GetFakeFiles());
+}
+
+TEST(GetFilesDeathTest, WithoutAPlatformSaysNoneIsInstalled)
+{
+    // No fallback to the system's files: a program that reads files installs
+    // a platform first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            InstallPlatform(nullptr);
+            GetFiles();
+        },
+        "GetPlatform: no platform is installed");
+    EXPECT_DEATH(
+        {
+            InstallPlatform(nullptr);
+            OpenFileToRead("/dev/null", READ_ALL_BUT_FOLDERS);
+        },
+        "GetPlatform: no platform is installed");
 }
 
 TEST(OpenFileToRead, KeepsOnlyTheKindsAsked)
@@ -369,8 +387,9 @@ TEST(OpenFileToRead, KeepsOnlyTheKindsAsked)
     temp.Write("file", "f");
     fs::create_directory(temp.File("folder"));
     ASSERT_EQ(mkfifo(temp.File("pipe").c_str(), 0600), 0);
+    // The system's files, which open a pipe too.
     Platform* before = GetInstalledPlatform();
-    InstallPlatform(nullptr);
+    InstallHeadlessPlatform();
     const struct {
         const char* mName;
         ReadableKinds mKinds;

@@ -253,6 +253,7 @@ TEST_F(FileSettings, ADamagedLineIsDroppedTheRestKeptAndTheFileSetAside)
                               "ScreenMode=dword:1\n[Test3D\nVersion=dword:2\n[Test3D]\nIs3D=dword:1\n";
     mTemp.Write("Vorns/settings.ini", bytes);
     FakePlatform platform;
+    Platform* before = GetInstalledPlatform();
     InstallPlatform(&platform);
     SettingValue music;
     SettingValue sfx;
@@ -264,7 +265,7 @@ TEST_F(FileSettings, ADamagedLineIsDroppedTheRestKeptAndTheFileSetAside)
     const bool readMode = mStore.ReadValue("Vorns", "ScreenMode", mode);
     const bool readVersion = mStore.ReadValue("Vorns", "Test3D\\Version", version);
     const bool readIs3D = mStore.ReadValue("Vorns", "Test3D\\Is3D", is3D);
-    InstallPlatform(nullptr);
+    InstallPlatform(before);
 
     EXPECT_TRUE(readMusic);
     EXPECT_EQ(music, MakeDwordSetting(85));

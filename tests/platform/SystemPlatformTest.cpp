@@ -1,6 +1,10 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/PosixAtomicFileOps.h"
+#include "platform/posix/PosixFiles.h"
+#include "platform/posix/SocketPosix.h"
 #include "platform/system/SystemPlatform.h"
+#include "platform/system/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,47 @@ TEST(SystemPlatformDeathTest, GetPlatformCreatesNoBackEndButSaysNoneIsInstalled)
         {
             InstallPlatform(nullptr);
             GetPlatform();
+        },
+        "GetPlatform: no platform is installed");
+}
+
+TEST(SystemPlatform, FilesAtomicReplacesAndSocketsAreThePosixBackEnds)
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    EXPECT_NE(dynamic_cast<PosixFiles*>(&platform->GetFiles()), nullptr);
+    EXPECT_EQ(&platform->GetAtomicFileOps(), &SystemAtomicFileOps());
+    EXPECT_EQ(&platform->GetSockets(), &GetSystemSockets());
+}
+
+TEST(HeadlessPlatform, InstallsThePosixFilesOnceForTheProcess)
+{
+    Platform* before = GetInstalledPlatform();
+    Platform& platform = InstallHeadlessPlatform();
+    EXPECT_EQ(GetInstalledPlatform(), &platform);
+    EXPECT_EQ(&InstallHeadlessPlatform(), &platform);
+    EXPECT_NE(dynamic_cast<PosixFiles*>(&GetFiles()), nullptr);
+    EXPECT_EQ(&GetAtomicFileOps(), &SystemAtomicFileOps());
+    EXPECT_EQ(&platform.GetSockets(), &GetSystemSockets());
+    EXPECT_FALSE(platform.GetProcess().ProgramPath().empty());
+    InstallPlatform(before);
+}
+
+TEST(HeadlessPlatformDeathTest, AnAxisItLacksIsNamedNotDereferenced)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(InstallHeadlessPlatform().GetWindows(), "the installed platform has no window system");
+    EXPECT_DEATH(InstallHeadlessPlatform().GetMessageBoxes(), "the installed platform has no message boxes");
+    EXPECT_DEATH(InstallHeadlessPlatform().GetAudio(), "the installed platform has no sound device");
+}
+
+TEST(AtomicFileDeathTest, WithoutAPlatformOrSetOperationsSaysNoneIsInstalled)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            InstallPlatform(nullptr);
+            SetAtomicFileOps(nullptr);
+            GetAtomicFileOps();
         },
         "GetPlatform: no platform is installed");
 }

@@ -2,6 +2,7 @@
 
 #include "framework/imagefiles/ImageLib.h"
 #include "platform/AtomicFile.h"
+#include "platform/posix/PosixAtomicFileOps.h"
 #include "tools/datagen/Canvas.h"
 
 #include <cerrno>

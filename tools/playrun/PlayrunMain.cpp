@@ -14,6 +14,7 @@
 #include "game/play/testing/DrawnRun.h"
 #include "game/play/testing/PlaySession.h"
 #include "game/play/testing/Scenario.h"
+#include "platform/system/SystemPlatform.h"
 
 #include <charconv>
 #include <cstdio>
@@ -80,6 +81,9 @@ int RunScenarioFile(const std::string& path, bool dump, bool drawn)
 
 int main(int argc, char** argv)
 {
+    // The level and its layouts are read through the platform's files axis,
+    // and a missing image is reported in the platform's error box.
+    Kolvi::InstallSystemPlatform();
     std::vector<std::string> args;
     bool dump = false;
     bool drawn = false;

@@ -193,6 +193,7 @@ TEST(CommandLine, PlaynumCountsBackFromTheNewest)
 
 TEST(DemoFiles, OnlyPrefixNumberDmoNamesCount)
 {
+    ScopedFakePlatform platform;
     DemoFolder folder;
     folder.AddDemos(2, 4);
     folder.mDir.Write("kolviappx.dmo", "");
@@ -213,6 +214,7 @@ TEST(DemoFiles, OnlyPrefixNumberDmoNamesCount)
 
 TEST(DemoFiles, APrefixWithAFolder)
 {
+    ScopedFakePlatform platform;
     TempDir dir;
     dir.Write("demos/rec10.dmo", "");
     dir.Write("demos/rec11.dmo", "");

@@ -1,6 +1,10 @@
 #include "ResourceTestSupport.h"
 
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ImageFileLoad.h"
+
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -154,3 +158,29 @@ TEST_F(SharedImageTest, BangNamesGiveAnEmptyImage)
 }
 
 } // namespace
+
+// The one image-file loader every host uses: the file's pixels go to the
+// image the host makes, and nothing is made for a file that cannot be read.
+TEST_F(SharedImageTest, TheImageLoaderMakesAnImageOnlyForAFileItReads)
+{
+    WritePng("images/two.png", 3, 2, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y * 3 + x); });
+    std::filesystem::create_directory(mDir.File("folder"));
+    int made = 0;
+    const auto make = [&made]() -> Kolvi::MemoryImage* {
+        ++made;
+        return new Kolvi::MemoryImage();
+    };
+    for (const char* unreadable : { "images/none.png", "folder", "" })
+        EXPECT_EQ(Kolvi::LoadImageFromFile(unreadable, false, make), nullptr) << unreadable;
+    EXPECT_EQ(made, 0);
+
+    std::unique_ptr<Kolvi::MemoryImage> image(Kolvi::LoadImageFromFile("images/two.png", true, make));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(image->mWidth, 3);
+    EXPECT_EQ(image->mHeight, 2);
+    const uint32_t* bits = image->GetBits();
+    ASSERT_NE(bits, nullptr);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(bits[i], 0xFF000000u | i) << i;
+}

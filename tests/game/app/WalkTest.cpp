@@ -4,6 +4,7 @@
 
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,8 @@ std::vector<std::string> DescribeProfiles(const std::string& bytes)
 // The tables of "highscore.dat" as "mode: name score, ..." lines.
 std::vector<std::string> ReadHighScores(const std::string& path)
 {
+    // The game's reader opens it through the platform's files axis.
+    Kolvi::ScopedFakePlatform platform;
     KolviTest::ResetGameGlobals();
     std::vector<std::string> lines;
     if (Kolvi::LoadHighScores(path.c_str())) {
