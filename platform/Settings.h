@@ -30,6 +30,13 @@ public:
 
     virtual bool ReadValue(const std::string& key, const std::string& name, SettingValue& out) = 0;
     virtual bool WriteValue(const std::string& key, const std::string& name, const SettingValue& value) = 0;
+    // WriteValue for a caller that must not wait for the disk: a store that
+    // would put the change on the disk now keeps it for the next Flush (or
+    // its own later turn) instead. Stores that write at once write.
+    virtual bool WriteValueLater(const std::string& key, const std::string& name, const SettingValue& value)
+    {
+        return WriteValue(key, name, value);
+    }
     virtual bool DeleteValue(const std::string& key, const std::string& name) = 0;
     // Puts changes a store holds back on the disk now; false when that
     // failed. Stores that write at once have nothing to do.

@@ -56,10 +56,11 @@ void KolviAppBase::ReadSettings()
     // Read for the demo stream's sake; the value itself is not used.
     ReadRegistryInt("InProgress", value);
 
-    // The mark of a run in progress is on the disk before the run goes on,
-    // so a crash leaves it behind.
-    if (!mIsScreenSaver && WriteRegistryInt("InProgress", 1))
-        mSettings.Flush();
+    // The mark of a run in progress, which a crash leaves behind. The store
+    // takes it here, in the demo's order of events; the loading thread puts
+    // it on the disk, so that the first frame does not wait for the disk.
+    if (!mIsScreenSaver)
+        mSettings.WriteIntLater("InProgress", 1);
 }
 
 void KolviAppBase::WriteSettings()

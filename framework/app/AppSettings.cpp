@@ -5,6 +5,7 @@
 #include "platform/Win32Codes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Kolvi {
@@ -26,6 +27,11 @@ std::string AppSettings::Key(const std::string& registryKey)
 
 bool AppSettings::WriteValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
 {
+    return Write(name, type, data, length, false);
+}
+
+bool AppSettings::Write(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length, bool later)
+{
     if (mRegistryKey.empty())
         return false;
     if (mDemo.mPlaying)
@@ -35,7 +41,9 @@ bool AppSettings::WriteValue(const std::string& name, uint32_t type, const uint8
     value.mType = type;
     if (data != nullptr)
         value.mData.assign(data, data + length);
-    const bool ok = GetPlatform().GetSettings().WriteValue(Key(mRegistryKey), name, value);
+    SettingsStore& store = GetPlatform().GetSettings();
+    const bool ok
+        = later ? store.WriteValueLater(Key(mRegistryKey), name, value) : store.WriteValue(Key(mRegistryKey), name, value);
     if (mDemo.mRecording)
         mDemo.RecordRegistryWrite(ok);
     return ok;
@@ -47,12 +55,25 @@ bool AppSettings::WriteString(const std::string& name, const std::string& text)
         name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
-bool AppSettings::WriteInt(const std::string& name, int value)
+namespace {
+
+std::array<uint8_t, 4> DwordBytes(int value)
 {
     const uint32_t word = static_cast<uint32_t>(value);
-    const uint8_t bytes[4] = { static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
-        static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24) };
-    return WriteValue(name, REG_DWORD, bytes, 4);
+    return { static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+        static_cast<uint8_t>(word >> 24) };
+}
+
+} // namespace
+
+bool AppSettings::WriteInt(const std::string& name, int value)
+{
+    return Write(name, REG_DWORD, DwordBytes(value).data(), 4, false);
+}
+
+bool AppSettings::WriteIntLater(const std::string& name, int value)
+{
+    return Write(name, REG_DWORD, DwordBytes(value).data(), 4, true);
 }
 
 bool AppSettings::WriteBool(const std::string& name, bool value)
@@ -111,8 +132,13 @@ void AppSettings::DeleteValue(const std::string& name)
 
 void AppSettings::Flush()
 {
-    if (!mRegistryKey.empty() && !mDemo.mPlaying)
+    if (ReachesStore())
         GetPlatform().GetSettings().Flush();
+}
+
+bool AppSettings::ReachesStore() const
+{
+    return !mRegistryKey.empty() && !mDemo.mPlaying;
 }
 
 } // namespace Kolvi

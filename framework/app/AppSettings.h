@@ -26,6 +26,9 @@ public:
     bool WriteString(const std::string& name, const std::string& text);
     bool WriteInt(const std::string& name, int value);
     bool WriteBool(const std::string& name, bool value);
+    // WriteInt for a caller that must not wait for the disk: the store puts
+    // the value there on the next Flush (or its own later turn).
+    bool WriteIntLater(const std::string& name, int value);
     // data takes at most length bytes; length becomes the value's size.
     bool ReadValue(const std::string& name, uint32_t& type, uint8_t* data, uint32_t& length);
     // Only a 4-byte REG_DWORD value reads as an integer.
@@ -36,8 +39,11 @@ public:
     // Puts what was written on the disk now; nothing during playback or
     // without a key.
     void Flush();
+    // Whether writes reach the store: a key is set and no demo plays.
+    bool ReachesStore() const;
 
 private:
+    bool Write(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length, bool later);
     const std::string& mRegistryKey;
     DemoRecorder& mDemo;
 };

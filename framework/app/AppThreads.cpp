@@ -18,8 +18,15 @@ void KolviAppBase::LaunchLoadingThread()
     mYieldMainThread = true;
     GetPlatform().GetThreadPriorities().SetCurrentThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     mLoadingThreadStarted = true;
+    // What the start left for the settings store to write later (the mark
+    // of a run in progress) goes to the disk first, off the main thread.
+    const bool flushSettings = mSettings.ReachesStore();
     mLoadingThread = std::make_unique<Thread>();
-    mLoadingThread->Start("Loading", [this]() { LoadingThreadEntry(this); });
+    mLoadingThread->Start("Loading", [this, flushSettings]() {
+        if (flushSettings)
+            GetPlatform().GetSettings().Flush();
+        LoadingThreadEntry(this);
+    });
 }
 
 void KolviAppBase::LoadingThreadEntry(KolviAppBase* app)

@@ -276,8 +276,10 @@ void KolviAppBase::Start()
     Platform& platform = GetPlatform();
 
     LaunchCursorThread();
-    if (mAutoStartLoadingThread)
-        LaunchLoadingThread();
+    // The loading thread is launched by the main loop once the first frame
+    // is up: on a machine with a single core it would otherwise hold that
+    // frame back.
+    mLoadingThreadDue = mAutoStartLoadingThread;
 
     if (mHWnd) {
         mHWnd->Show(SHOW_NORMAL);

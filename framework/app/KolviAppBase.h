@@ -175,6 +175,9 @@ public:
     int mDebugOverlayMode = 0;
     bool mAutoStartLoadingThread = true;
     bool mLoadingThreadStarted = false;
+    // Start leaves the launch of the loading thread to the main loop's first
+    // timing step, which draws and presents the first frame.
+    bool mLoadingThreadDue = false;
     std::atomic<bool> mLoadingThreadCompleted { false };
     bool mLoaded = false;
     bool mYieldMainThread = false;

@@ -84,6 +84,10 @@ bool KolviAppBase::PumpStep(bool& updated)
         const int before = mUpdateCount;
         TimingStep(true);
         updated = mUpdateCount != before;
+        if (mLoadingThreadDue) {
+            mLoadingThreadDue = false;
+            LaunchLoadingThread();
+        }
     }
     --mUpdateAppDepth;
     return true;

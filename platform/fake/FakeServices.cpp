@@ -1,5 +1,7 @@
 #include "platform/fake/FakeServices.h"
 
+#include "platform/Threads.h"
+
 namespace Kolvi {
 
 namespace {
@@ -47,6 +49,35 @@ bool FakeSettingsStore::WriteValue(const std::string& key, const std::string& na
         return false;
     mValues[key][name] = value;
     return true;
+}
+
+bool FakeSettingsStore::WriteValueLater(const std::string& key, const std::string& name, const SettingValue& value)
+{
+    if (!WriteValue(key, name, value))
+        return false;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLaterNames.push_back(name);
+    return true;
+}
+
+bool FakeSettingsStore::Flush()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFlushThreads.push_back(CurrentThreadId());
+    mLaterNames.clear();
+    return true;
+}
+
+std::vector<std::string> FakeSettingsStore::LaterNames()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mLaterNames;
+}
+
+std::vector<uint32_t> FakeSettingsStore::FlushThreads()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFlushThreads;
 }
 
 bool FakeSettingsStore::DeleteValue(const std::string& key, const std::string& name)

@@ -21,15 +21,25 @@ class FakeSettingsStore : public SettingsStore {
 public:
     bool ReadValue(const std::string& key, const std::string& name, SettingValue& out) override;
     bool WriteValue(const std::string& key, const std::string& name, const SettingValue& value) override;
+    // Written as WriteValue, and kept in mLaterNames until a Flush.
+    bool WriteValueLater(const std::string& key, const std::string& name, const SettingValue& value) override;
     bool DeleteValue(const std::string& key, const std::string& name) override;
+    // Notes the calling thread and forgets mLaterNames.
+    bool Flush() override;
 
     bool mFailWrites = false;
     int mReadCount = 0;
     int mWriteCount = 0;
     std::map<std::string, std::map<std::string, SettingValue>> mValues;
+    // Reading these while other threads may use the store: LaterNames and
+    // FlushThreads.
+    std::vector<std::string> LaterNames();
+    std::vector<uint32_t> FlushThreads();
 
 private:
     std::mutex mMutex;
+    std::vector<std::string> mLaterNames;
+    std::vector<uint32_t> mFlushThreads;
 };
 
 class FakeClipboard : public Clipboard {

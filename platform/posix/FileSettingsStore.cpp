@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -180,11 +181,23 @@ bool FileSettingsStore::Changed(KeyState& state)
     state.mChanged = true;
     if (!mEverSaved || Clock::now() - mLastSave >= mInterval)
         return SaveChanged();
+    WakeWriter();
+    return true;
+}
+
+void FileSettingsStore::ChangedForLater(KeyState& state)
+{
+    state.mChanged = true;
+    mHoldUntil = Clock::now() + mInterval;
+    WakeWriter();
+}
+
+void FileSettingsStore::WakeWriter()
+{
     if (!mWriter.IsStarted())
         mWriter.Start("settings", [this] { WriterLoop(); });
     mWaiting = true;
     mWake.notify_all();
-    return true;
 }
 
 void FileSettingsStore::WriterLoop()
@@ -195,7 +208,7 @@ void FileSettingsStore::WriterLoop()
             mWake.wait(lock);
             continue;
         }
-        const Clock::time_point due = mLastSave + mInterval;
+        const Clock::time_point due = std::max(mLastSave + mInterval, mHoldUntil);
         if (Clock::now() < due) {
             mWake.wait_until(lock, due);
             continue;
@@ -236,6 +249,16 @@ bool FileSettingsStore::ReadValue(const std::string& key, const std::string& nam
 
 bool FileSettingsStore::WriteValue(const std::string& key, const std::string& name, const SettingValue& value)
 {
+    return Put(key, name, value, false);
+}
+
+bool FileSettingsStore::WriteValueLater(const std::string& key, const std::string& name, const SettingValue& value)
+{
+    return Put(key, name, value, true);
+}
+
+bool FileSettingsStore::Put(const std::string& key, const std::string& name, const SettingValue& value, bool later)
+{
     if (key.empty())
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -250,7 +273,10 @@ bool FileSettingsStore::WriteValue(const std::string& key, const std::string& na
     if (held != values.end() && held->second == value)
         return true; // nothing to write
     values[valueName] = value;
-    return Changed(*state);
+    if (!later)
+        return Changed(*state);
+    ChangedForLater(*state);
+    return true;
 }
 
 bool FileSettingsStore::DeleteValue(const std::string& key, const std::string& name)

@@ -4,6 +4,7 @@
 #include "platform/Win32Codes.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlSessionBus.h"
+#include "platform/sdl/X11ComposeCache.h"
 #include "platform/sdl/X11SendErrors.h"
 
 #include <algorithm>
@@ -288,7 +289,11 @@ bool SdlWindowSystem::StartVideo()
     if (!mVideoTried) {
         mVideoTried = true;
         DropSendErrorsForGoneWindows();
-        mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        {
+            // The X input method's Compose table, parsed once per user.
+            ComposeCacheGuard composeCache(ProcessComposeCacheFolder());
+            mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
         if (!mVideoStarted) {
             mVideoError = SDL_GetError();
         } else if (!IsVideoDriverChosen() && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) {

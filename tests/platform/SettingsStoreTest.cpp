@@ -32,6 +32,22 @@ protected:
     FileSettingsStore mStore { std::chrono::hours(1) };
 };
 
+// The file's text once it holds the line, or as it is after a bound that
+// only ends a wait that would never succeed: the writer gets to it whenever
+// the machine lets it.
+std::string WaitForLine(const std::string& file, const std::string& line)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        text = ReadFileBytes(file);
+        if (text.find(line) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
+}
+
 } // namespace
 
 TEST_F(FileSettings, DwordSurvivesARestartOfTheProcess)
@@ -234,17 +250,37 @@ TEST_F(FileSettings, WaitingChangesAreWrittenAfterTheIntervalWithoutAFlush)
     FileSettingsStore store { std::chrono::milliseconds(10) };
     ASSERT_TRUE(store.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(1)));
     ASSERT_TRUE(store.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(2)));
-    // The writer gets to it whenever the machine lets it; the bound only
-    // ends a wait that would never succeed.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::string text;
-    while (std::chrono::steady_clock::now() < end) {
-        text = ReadFileBytes(FileSettingsStore::FileFor("Vorns"));
-        if (text.find("MusicVolume=dword:2") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(WaitForLine(FileSettingsStore::FileFor("Vorns"), "MusicVolume=dword:2").find("MusicVolume=dword:2"),
+        std::string::npos);
+}
+
+// A value for later is never written on the caller's thread, not even as
+// the first change: it is held until Flush, or the store's end.
+TEST_F(FileSettings, AValueForLaterWaitsForFlushOrTheStoresEnd)
+{
+    const std::string file = FileSettingsStore::FileFor("Vorns");
+    ASSERT_TRUE(mStore.WriteValueLater("Vorns", "InProgress", MakeDwordSetting(1)));
+    SettingValue value;
+    ASSERT_TRUE(mStore.ReadValue("Vorns", "InProgress", value));
+    EXPECT_EQ(value, MakeDwordSetting(1));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(mStore.Flush());
+    EXPECT_NE(ReadFileBytes(file).find("InProgress=dword:1"), std::string::npos);
+
+    {
+        FileSettingsStore store { std::chrono::hours(1) };
+        ASSERT_TRUE(store.WriteValueLater("Vorns", "InProgress", MakeDwordSetting(0)));
+        EXPECT_NE(ReadFileBytes(file).find("InProgress=dword:1"), std::string::npos);
     }
-    EXPECT_NE(text.find("MusicVolume=dword:2"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(file).find("InProgress=dword:0"), std::string::npos);
+}
+
+TEST_F(FileSettings, AValueForLaterIsWrittenByTheWriterWithoutAFlush)
+{
+    FileSettingsStore store { std::chrono::milliseconds(10) };
+    ASSERT_TRUE(store.WriteValueLater("Vorns", "InProgress", MakeDwordSetting(1)));
+    EXPECT_NE(WaitForLine(FileSettingsStore::FileFor("Vorns"), "InProgress=dword:1").find("InProgress=dword:1"),
+        std::string::npos);
 }
 
 TEST_F(FileSettings, ADamagedLineIsDroppedTheRestKeptAndTheFileSetAside)
