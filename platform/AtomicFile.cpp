@@ -16,6 +16,11 @@ void SetAtomicFileOps(AtomicFileOps* ops)
     gAtomicFileOps.store(ops);
 }
 
+AtomicFileOps* GetSetAtomicFileOps()
+{
+    return gAtomicFileOps.load();
+}
+
 AtomicFileOps& GetAtomicFileOps()
 {
     AtomicFileOps* ops = gAtomicFileOps.load();

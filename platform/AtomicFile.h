@@ -37,6 +37,8 @@ public:
 // unless set (null puts the platform's back). Set it while no save runs.
 void SetAtomicFileOps(AtomicFileOps* ops);
 AtomicFileOps& GetAtomicFileOps();
+// What SetAtomicFileOps put in place, or null.
+AtomicFileOps* GetSetAtomicFileOps();
 
 // Replaces a file whole or not at all: the bytes go to a temporary file in the
 // same folder, every write is checked, and only after a flush, a sync and a

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "platform/posix/PosixAtomicFileOps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,7 +153,12 @@ bool FileSettingsStore::Save(const std::string& key, KeyState& state)
     const std::string folder = FolderFor(key);
     if (folder.empty() || !MakePrivateFolder(folder) || !SecureFolder(folder))
         return false;
-    return ReplaceFile(folder + "/settings.ini", SerializeSettings(state.mTree), 0600);
+    // The store saves at its end too, which may come after the platform that
+    // owns it is uninstalled: it writes with the POSIX operations of the
+    // whole process, not the installed platform's.
+    AtomicFileOps* ops = GetSetAtomicFileOps();
+    return ReplaceFile(folder + "/settings.ini", SerializeSettings(state.mTree), 0600,
+        ops != nullptr ? ops : &SystemAtomicFileOps());
 }
 
 bool FileSettingsStore::SaveChanged()
