@@ -366,13 +366,20 @@ int RunSixteenBit()
     return 0;
 }
 
+// A video start that failed, with what the window system says of it.
+int NoVideo(const char* what, WindowSystem& windows)
+{
+    const std::string message = std::string(what) + ": " + windows.GetVideoError();
+    return Fail(message.c_str());
+}
+
 int RunHelper()
 {
     int code = 0;
     {
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
         InstallPlatform(platform.get());
-        code = platform->GetWindows().StartVideo() ? 0 : Fail("no video");
+        code = platform->GetWindows().StartVideo() ? 0 : NoVideo("no video", platform->GetWindows());
         for (int start = 0; code == 0 && start < 2; ++start)
             code = RunStart(start);
         InstallPlatform(nullptr);
@@ -381,7 +388,8 @@ int RunHelper()
         setenv("KOLVI_DISPLAY_FORMAT", "565", 1);
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
         InstallPlatform(platform.get());
-        code = platform->GetWindows().StartVideo() ? RunSixteenBit() : Fail("no video for 16 bits");
+        code = platform->GetWindows().StartVideo() ? RunSixteenBit()
+                                                   : NoVideo("no video for 16 bits", platform->GetWindows());
         InstallPlatform(nullptr);
     }
     return code;
