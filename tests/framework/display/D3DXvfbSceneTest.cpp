@@ -234,7 +234,7 @@ int ShowTheCursor(
     int height = 0;
     if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
         return Fail("the window could not be read");
-    const std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
+    std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
     if (frame.size() != shown.size())
         return Fail("the draw surface could not be read");
     for (int y = 0; y < kHeight; ++y) {
@@ -242,10 +242,14 @@ int ShowTheCursor(
             const size_t i = static_cast<size_t>(y) * kWidth + x;
             const bool onCursor
                 = x >= kX - kSide / 2 && x < kX + kSide / 2 && y >= kY - kSide / 2 && y < kY + kSide / 2;
-            if (shown[i] != (onCursor ? kColor : frame[i]))
+            if (onCursor)
+                frame[i] = kColor;
+            if (shown[i] != frame[i])
                 return Fail("the window does not show the frame with the cursor");
         }
     }
+    if (const int code = ServerShows(frame, "the X server does not show the frame with the cursor"); code != 0)
+        return code;
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
     const int before = GetSdlD3DReadBacks();
     if (!display->Redraw(nullptr))
