@@ -137,8 +137,10 @@ void SdlDDScreen::Drop()
     mOverlayTexture = nullptr;
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
-    if (mRenderer != nullptr)
+    if (mRenderer != nullptr) {
+        mGLCopy.Drop();
         SDL_DestroyRenderer(mRenderer);
+    }
     mTexture = nullptr;
     mRenderer = nullptr;
     mTextureFormat = 0;
@@ -233,9 +235,13 @@ GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
     mHasOverlay = frame.mOverlay != nullptr;
     if (mHasOverlay)
         mOverlay = *frame.mOverlay;
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, nullptr) != 0)
-        return GFX_ERR_SURFACE_LOST;
+    // A held frame the size of the window goes by a plain copy where GL has
+    // one; otherwise the window is cleared and the frame drawn over it.
+    if (!mGLCopy.Copy(mRenderer, texture, frame.mWidth, frame.mHeight)) {
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, nullptr) != 0)
+            return GFX_ERR_SURFACE_LOST;
+    }
     DrawOverlay(nullptr);
     SDL_RenderPresent(mRenderer);
     ++mPresents;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/DDScreen.h"
+#include "platform/sdl/SdlGLFrameCopy.h"
 #include "platform/sdl/SdlSurfacePresenter.h"
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
     SDL_Window* mSdlWindow;
     int mDestroyHook = 0;
     SDL_Renderer* mRenderer = nullptr;
+    SdlGLFrameCopy mGLCopy; // a held frame over the whole window, by GL
     SDL_Texture* mTexture = nullptr;
     uint32_t mTextureFormat = 0;
     int mTextureWidth = 0;

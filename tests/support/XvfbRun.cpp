@@ -72,7 +72,11 @@ XvfbServer::XvfbServer(const std::string& screen)
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args { xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp" };
+    // -noreset: by default the server resets when its last client leaves,
+    // and refuses whoever connects meanwhile (a helper that starts its
+    // video a second time).
+    std::vector<std::string> args { xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+        "-noreset" };
     std::vector<char*> argv = Pointers(args);
     const int spawned = posix_spawn(&mPid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

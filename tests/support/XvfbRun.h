@@ -14,7 +14,8 @@ bool HasXvfb();
 
 // A virtual X server of this test's own. The server picks a free display
 // number itself, so runs started side by side never meet on one display.
-// The server goes when the object does.
+// It stays as it is when its last client leaves (no reset), and goes when
+// the object does.
 class XvfbServer {
 public:
     // screen as Xvfb takes it: "1024x768x24".

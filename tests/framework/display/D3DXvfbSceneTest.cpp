@@ -14,16 +14,19 @@
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
+#include "support/x11/XProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Under a virtual X server with Mesa's GL renderer (llvmpipe, which draws on
@@ -43,6 +46,7 @@ using namespace Kolvi;
 const char kHelperVariable[] = "KOLVI_D3D_XVFB_HELPER";
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
+constexpr char kTitle[] = "Kolvi Xvfb Scene";
 constexpr int kSprites = 200;
 // Per channel: bilinear sampling and blending round differently on the two
 // paths; the sprites' transparent edges may cut a few pixels differently.
@@ -158,6 +162,29 @@ int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* refe
     return 0;
 }
 
+// What the X server holds in the window is the frame (RGB), read over a
+// connection of its own; the server takes the picture asynchronously, so a
+// few reads are allowed.
+int ServerShows(const std::vector<uint32_t>& frame, const char* failure)
+{
+    KolviTest::XProbe probe;
+    const unsigned long window = probe.FindWindow(kTitle);
+    if (window == 0)
+        return Fail("the window is not on the X server");
+    std::vector<uint32_t> grabbed;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int width = 0;
+        int height = 0;
+        if (probe.Grab(window, grabbed, width, height) && width == kWidth && height == kHeight
+            && grabbed.size() == frame.size()
+            && std::equal(grabbed.begin(), grabbed.end(), frame.begin(),
+                [](uint32_t a, uint32_t b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); }))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return Fail(failure);
+}
+
 // The next frame goes to the window texture to texture: no read-back, and
 // the window shows what a later lock of the draw surface finds.
 int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
@@ -173,9 +200,10 @@ int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<
     int height = 0;
     if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
         return Fail("the window could not be read");
-    if (shown != SurfaceArgb(display->mDrawSurface))
+    const std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
+    if (shown != frame)
         return Fail("the window does not show the frame");
-    return 0;
+    return ServerShows(frame, "the X server does not show the frame");
 }
 
 // A frame with the software cursor: the window draws the cursor over the
@@ -206,7 +234,7 @@ int ShowTheCursor(
     int height = 0;
     if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
         return Fail("the window could not be read");
-    const std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
+    std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
     if (frame.size() != shown.size())
         return Fail("the draw surface could not be read");
     for (int y = 0; y < kHeight; ++y) {
@@ -214,10 +242,14 @@ int ShowTheCursor(
             const size_t i = static_cast<size_t>(y) * kWidth + x;
             const bool onCursor
                 = x >= kX - kSide / 2 && x < kX + kSide / 2 && y >= kY - kSide / 2 && y < kY + kSide / 2;
-            if (shown[i] != (onCursor ? kColor : frame[i]))
+            if (onCursor)
+                frame[i] = kColor;
+            if (shown[i] != frame[i])
                 return Fail("the window does not show the frame with the cursor");
         }
     }
+    if (const int code = ServerShows(frame, "the X server does not show the frame with the cursor"); code != 0)
+        return code;
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
     const int before = GetSdlD3DReadBacks();
     if (!display->Redraw(nullptr))
@@ -241,6 +273,8 @@ struct Program {
         mApp->mRegistryKey = "Kolvi Xvfb Scene";
         mApp->mAutoEnable3D = true;
         WindowDesc desc;
+        desc.mTitle = kTitle;
+        desc.mVisible = true;
         desc.mWidth = kWidth;
         desc.mHeight = kHeight;
         mApp->mHWnd = GetPlatform().GetWindows().CreateWindow(desc);
@@ -366,13 +400,20 @@ int RunSixteenBit()
     return 0;
 }
 
+// A video start that failed, with what the window system says of it.
+int NoVideo(const char* what, WindowSystem& windows)
+{
+    const std::string message = std::string(what) + ": " + windows.GetVideoError();
+    return Fail(message.c_str());
+}
+
 int RunHelper()
 {
     int code = 0;
     {
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
         InstallPlatform(platform.get());
-        code = platform->GetWindows().StartVideo() ? 0 : Fail("no video");
+        code = platform->GetWindows().StartVideo() ? 0 : NoVideo("no video", platform->GetWindows());
         for (int start = 0; code == 0 && start < 2; ++start)
             code = RunStart(start);
         InstallPlatform(nullptr);
@@ -381,7 +422,8 @@ int RunHelper()
         setenv("KOLVI_DISPLAY_FORMAT", "565", 1);
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
         InstallPlatform(platform.get());
-        code = platform->GetWindows().StartVideo() ? RunSixteenBit() : Fail("no video for 16 bits");
+        code = platform->GetWindows().StartVideo() ? RunSixteenBit()
+                                                   : NoVideo("no video for 16 bits", platform->GetWindows());
         InstallPlatform(nullptr);
     }
     return code;

@@ -1,11 +1,17 @@
 #include "support/x11/XRawConnection.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace KolviTest {
 
 XRawConnection::XRawConnection()
     : mDisplay(XOpenDisplay(nullptr))
+{
+}
+
+XRawConnection::XRawConnection(const char* display)
+    : mDisplay(XOpenDisplay(display))
 {
 }
 
@@ -49,6 +55,36 @@ void XRawConnection::Sync()
 {
     if (mDisplay != nullptr)
         XSync(mDisplay, False);
+}
+
+void XRawConnection::MarkRoot(const char* name)
+{
+    if (mDisplay == nullptr)
+        return;
+    const long value = 1;
+    XChangeProperty(mDisplay, DefaultRootWindow(mDisplay), XInternAtom(mDisplay, name, False), XA_INTEGER, 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(mDisplay, False);
+}
+
+bool XRawConnection::IsRootMarked(const char* name)
+{
+    if (mDisplay == nullptr)
+        return false;
+    const Atom mark = XInternAtom(mDisplay, name, True);
+    if (mark == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay), mark, 0, 1, False, XA_INTEGER,
+                          &type, &format, &count, &after, &data)
+        == Success;
+    if (data != nullptr)
+        XFree(data);
+    return read && count == 1;
 }
 
 } // namespace KolviTest

@@ -10,6 +10,8 @@ namespace KolviTest {
 class XRawConnection {
 public:
     XRawConnection();
+    // To the display named (":N").
+    explicit XRawConnection(const char* display);
     ~XRawConnection();
     XRawConnection(const XRawConnection&) = delete;
     XRawConnection& operator=(const XRawConnection&) = delete;
@@ -25,6 +27,10 @@ public:
     // Waits for the server to take everything sent, and hands the errors
     // that came back to the process's error handler.
     void Sync();
+    // Puts an integer property of the name on the root window.
+    void MarkRoot(const char* name);
+    // Whether the root window carries such a property.
+    bool IsRootMarked(const char* name);
 
 private:
     unsigned long GoneWindow();

@@ -1,0 +1,147 @@
+#include "platform/sdl/SdlGLFrameCopy.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+// The GL names used here, from the GL headers' values.
+constexpr unsigned int kTexture2D = 0x0DE1;
+constexpr unsigned int kTextureBinding2D = 0x8069;
+constexpr unsigned int kScissorTest = 0x0C11;
+constexpr unsigned int kReadFramebuffer = 0x8CA8;
+constexpr unsigned int kDrawFramebuffer = 0x8CA9;
+constexpr unsigned int kReadFramebufferBinding = 0x8CAA;
+constexpr unsigned int kDrawFramebufferBinding = 0x8CA6;
+constexpr unsigned int kColorAttachment0 = 0x8CE0;
+constexpr unsigned int kFramebufferComplete = 0x8CD5;
+constexpr unsigned int kColorBufferBit = 0x4000;
+constexpr unsigned int kNearest = 0x2600;
+constexpr unsigned int kNoError = 0;
+
+} // namespace
+
+struct SdlGLFrameCopy::Gl {
+    void (*GetIntegerv)(unsigned int, int*) = nullptr;
+    unsigned char (*IsEnabled)(unsigned int) = nullptr;
+    void (*Enable)(unsigned int) = nullptr;
+    void (*Disable)(unsigned int) = nullptr;
+    unsigned int (*GetError)() = nullptr;
+    void (*GenFramebuffers)(int, unsigned int*) = nullptr;
+    void (*DeleteFramebuffers)(int, const unsigned int*) = nullptr;
+    void (*BindFramebuffer)(unsigned int, unsigned int) = nullptr;
+    void (*FramebufferTexture2D)(unsigned int, unsigned int, unsigned int, unsigned int, int) = nullptr;
+    unsigned int (*CheckFramebufferStatus)(unsigned int) = nullptr;
+    void (*BlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) = nullptr;
+};
+
+namespace {
+
+template <typename F> bool Find(F& function, const char* name)
+{
+    function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    return function != nullptr;
+}
+
+} // namespace
+
+SdlGLFrameCopy::SdlGLFrameCopy() = default;
+
+SdlGLFrameCopy::~SdlGLFrameCopy() = default;
+
+bool SdlGLFrameCopy::Load(SDL_Renderer* renderer)
+{
+    if (mRenderer == renderer)
+        return mUsable;
+    Drop();
+    mRenderer = renderer;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strcmp(info.name, "opengl") != 0
+        || SDL_GL_GetCurrentContext() == nullptr)
+        return false;
+    if (!mGl)
+        mGl = std::make_unique<Gl>();
+    Gl& gl = *mGl;
+    mUsable = Find(gl.GetIntegerv, "glGetIntegerv") && Find(gl.IsEnabled, "glIsEnabled")
+        && Find(gl.Enable, "glEnable") && Find(gl.Disable, "glDisable") && Find(gl.GetError, "glGetError")
+        && Find(gl.GenFramebuffers, "glGenFramebuffers") && Find(gl.DeleteFramebuffers, "glDeleteFramebuffers")
+        && Find(gl.BindFramebuffer, "glBindFramebuffer")
+        && Find(gl.FramebufferTexture2D, "glFramebufferTexture2D")
+        && Find(gl.CheckFramebufferStatus, "glCheckFramebufferStatus")
+        && Find(gl.BlitFramebuffer, "glBlitFramebuffer");
+    return mUsable;
+}
+
+bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
+{
+    uint32_t format = 0;
+    int access = 0;
+    int w = 0;
+    int h = 0;
+    int outW = 0;
+    int outH = 0;
+    if (renderer == nullptr || texture == nullptr || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0
+        || format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_TARGET || w != width
+        || h != height || SDL_GetRenderTarget(renderer) != nullptr
+        || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW != width || outH != height
+        || !Load(renderer))
+        return false;
+    Gl& gl = *mGl;
+    // What SDL queued goes first (the window bound as the target with it).
+    if (SDL_RenderFlush(renderer) != 0)
+        return false;
+    // SDL binds the texture on its context and keeps track of it.
+    int name = 0;
+    float scaleW = 0;
+    float scaleH = 0;
+    if (SDL_GL_BindTexture(texture, &scaleW, &scaleH) != 0)
+        return false;
+    gl.GetIntegerv(kTextureBinding2D, &name);
+    SDL_GL_UnbindTexture(texture);
+    if (name == 0)
+        return false;
+    // Errors left by earlier calls are not this copy's (bounded: a lost
+    // context may keep answering with one).
+    for (int i = 0; i < 16 && gl.GetError() != kNoError; ++i) {
+    }
+    int readBound = 0;
+    int drawBound = 0;
+    gl.GetIntegerv(kReadFramebufferBinding, &readBound);
+    gl.GetIntegerv(kDrawFramebufferBinding, &drawBound);
+    const bool scissor = gl.IsEnabled(kScissorTest) != 0;
+    if (mFramebuffer == 0)
+        gl.GenFramebuffers(1, &mFramebuffer);
+    gl.BindFramebuffer(kReadFramebuffer, mFramebuffer);
+    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, static_cast<unsigned int>(name), 0);
+    bool copied = mFramebuffer != 0 && gl.CheckFramebufferStatus(kReadFramebuffer) == kFramebufferComplete;
+    if (copied) {
+        if (scissor)
+            gl.Disable(kScissorTest);
+        // SDL keeps a target texture's first row at the bottom of GL's
+        // picture, where the window keeps its last.
+        gl.BlitFramebuffer(0, 0, width, height, 0, height, width, 0, kColorBufferBit, kNearest);
+        if (scissor)
+            gl.Enable(kScissorTest);
+    }
+    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, 0, 0);
+    gl.BindFramebuffer(kReadFramebuffer, static_cast<unsigned int>(readBound));
+    gl.BindFramebuffer(kDrawFramebuffer, static_cast<unsigned int>(drawBound));
+    copied = copied && gl.GetError() == kNoError;
+    if (!copied)
+        mUsable = false; // SDL copies from now on
+    return copied;
+}
+
+void SdlGLFrameCopy::Drop()
+{
+    if (mGl && mGl->DeleteFramebuffers != nullptr && mFramebuffer != 0 && SDL_GL_GetCurrentContext() != nullptr)
+        mGl->DeleteFramebuffers(1, &mFramebuffer);
+    mFramebuffer = 0;
+    mRenderer = nullptr;
+    mUsable = false;
+}
+
+} // namespace Kolvi
