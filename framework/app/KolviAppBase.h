@@ -2,6 +2,7 @@
 
 #include "framework/app/AppSettings.h"
 #include "framework/app/DemoRecorder.h"
+#include "framework/app/DisplayPacing.h"
 #include "framework/app/Screensaver.h"
 #include "framework/app/WindowProcedure.h"
 #include "framework/resources/SharedImageTable.h"
@@ -151,12 +152,6 @@ public:
     bool mDemoSingleStep = false;
     uint32_t mLastDrawTick = 0;
     std::atomic<uint32_t> mNextDrawTick { 0 };
-    // Presentations keep to the display's refresh: slots of 1000 / rate ms
-    // counted from mPaceStart, at most one presentation in each.
-    bool mPaceStarted = false;
-    uint32_t mPaceStart = 0;
-    int mPaceRate = 0;
-    int64_t mPaceNextSlot = 0;
     int mStepMode = 0;
     int mCursorNum = 0;
     SoundManager* mSoundManager = nullptr;
@@ -226,13 +221,11 @@ public:
     int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
-    // Time of the last draw during a demo fast-forward.
-    uint32_t mFastForwardDrawTime = 0;
-    bool mFastForwardDrawTimeSet = false;
     // The main window's id for other threads (the single-instance signal).
     std::atomic<uint32_t> mMainWindowId { 0 };
-    // Tick of the last attempt to recover a lost display.
-    uint32_t mLastRecoveryTick = 0;
+    // When the display takes its next frame, recovery attempt and
+    // fast-forward frame.
+    DisplayPacing mDisplayPacing;
     // The lock of the image tables while no display exists.
     CriticalSection mImageTableLock;
     // Screensaver mode's filter and idle blanking.
@@ -413,10 +406,6 @@ public:
     // Timing.
     void ResetUpdateClock();
     void AccumulateTime();
-    // Milliseconds until the display can take another frame (0 or less: now).
-    int PresentWait(uint32_t now) const;
-    // A frame was presented at `now`: the next one waits for the next slot.
-    void PresentPaced(uint32_t now);
 
     // The window procedure of both windows and the queued messages.
     int64_t MainWindowProc(const Message& message);
@@ -537,6 +526,12 @@ protected:
     DDImage* NewDisplayImage();
     // The display lock, or the application's own while no display exists.
     CriticalSection& ImageTableLock();
+
+private:
+    // Milliseconds until the display can take another frame (0 or less: now).
+    int PresentWait(uint32_t now) const;
+    // The display's refresh rate; 0 without a display.
+    int DisplayRefreshRate() const;
 
     // Has the platform's fatal exit give the desktop its display mode back
     // (once per process).
