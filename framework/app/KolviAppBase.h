@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/app/AppSettings.h"
+#include "framework/app/CursorThread.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/app/DisplayPacing.h"
 #include "framework/app/Screensaver.h"
@@ -19,12 +20,10 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -177,7 +176,9 @@ public:
     bool mLoaded = false;
     bool mYieldMainThread = false;
     std::atomic<bool> mShutdownRequested { false };
-    std::atomic<bool> mCursorThreadRunning { false };
+    // The cursor thread; the flag below is its running flag.
+    CursorThread mCursorThread;
+    std::atomic<bool>& mCursorThreadRunning = mCursorThread.Running();
     bool mCustomCursorsEnabled = false;
     bool mCustomCursorDirty = false;
     std::atomic<int> mNumLoadingThreadTasks { 0 };
@@ -231,12 +232,6 @@ public:
     // Screensaver mode's filter and idle blanking.
     Screensaver mScreensaver;
 
-    // Cursor thread, system pointers and the resource manager's host.
-    // The cursor thread, once started, and its rest between steps, which
-    // shutdown cuts short.
-    std::unique_ptr<Thread> mCursorThread;
-    std::mutex mCursorWaitLock;
-    std::condition_variable mCursorWait;
     // System pointer shapes by SystemCursor number, made on first use.
     std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
     // What the resource manager asks of the application.
@@ -418,15 +413,12 @@ public:
     static void LoadingThreadEntry(KolviAppBase* app);
     void AwaitLoadingThread();
     void LaunchCursorThread();
-    void CursorThreadProc();
     void SetCursorNumber(int cursorNumber) override;
     void SetCustomCursorsEnabled(bool on);
     // One pass of the cursor thread: takes the mouse (or replayed) position
     // and moves the software cursor; (lastX, lastY) is the last known
     // cursor position, kept between passes.
     void CursorThreadStep(int& lastX, int& lastY);
-    // Ends the cursor thread's current rest at once.
-    void WakeCursorThread();
     // The system pointer of a SystemCursor shape; null where the system has
     // none.
     Cursor* GetSystemCursor(int shape);
