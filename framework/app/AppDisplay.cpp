@@ -34,7 +34,7 @@ const NativeDisplay* KolviAppBase::GetNativeDisplay() const
 
 CriticalSection* KolviAppBase::GetDisplayLock()
 {
-    return mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr;
+    return DisplayLockOrNone();
 }
 
 DisplayInterface* KolviAppBase::MakeDisplay()

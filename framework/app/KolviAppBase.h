@@ -4,6 +4,7 @@
 #include "framework/app/CursorThread.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/app/DisplayPacing.h"
+#include "framework/app/LiveImages.h"
 #include "framework/app/Screensaver.h"
 #include "framework/app/WindowProcedure.h"
 #include "framework/resources/SharedImageTable.h"
@@ -126,7 +127,9 @@ public:
     int mAutoMuteCount = 0;
     bool mDemoMute = false;
     bool mMuteOnLostFocus = true;
-    std::set<MemoryImage*> mImageSet;
+    // The live images; the field below is their set.
+    LiveImages mLiveImages { [this]() { return DisplayLockOrNone(); } };
+    std::set<MemoryImage*>& mImageSet = mLiveImages.Images();
     // The shared-image table; the two fields below are its map and its
     // cleanup flag.
     SharedImageTable mSharedImages { [this]() -> CriticalSection& { return ImageTableLock(); } };
@@ -227,8 +230,6 @@ public:
     // When the display takes its next frame, recovery attempt and
     // fast-forward frame.
     DisplayPacing mDisplayPacing;
-    // The lock of the image tables while no display exists.
-    CriticalSection mImageTableLock;
     // Screensaver mode's filter and idle blanking.
     Screensaver mScreensaver;
 
@@ -524,6 +525,8 @@ private:
     int PresentWait(uint32_t now) const;
     // The display's refresh rate; 0 without a display.
     int DisplayRefreshRate() const;
+    // The display's lock; null without a display.
+    CriticalSection* DisplayLockOrNone() const;
 
     // Has the platform's fatal exit give the desktop its display mode back
     // (once per process).
