@@ -168,8 +168,8 @@ public:
     int mDrawTime = 0;
     int mScreenBltTime = 0;
     // The developer overlay is shown; 0 frames per second, 1 mouse position.
-    bool mDebugOverlayOn = false;
-    int mDebugOverlayMode = 0;
+    bool mShowFPS = false;
+    int mShowFPSMode = 0;
     bool mAutoStartLoadingThread = true;
     bool mLoadingThreadStarted = false;
     // Start leaves the launch of the loading thread to the main loop's first

@@ -342,10 +342,10 @@ bool KolviAppBase::Draw()
         return fail();
     }
 
-    if (mDebugOverlayOn) {
-        if (mDebugOverlayMode == 0)
+    if (mShowFPS) {
+        if (mShowFPSMode == 0)
             UpdateFpsOverlay();
-        else if (mDebugOverlayMode == 1 && mWidgetManager != nullptr)
+        else if (mShowFPSMode == 1 && mWidgetManager != nullptr)
             UpdateMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
         if (mPlayingDemo)
             UpdateDemoTimeOverlay();
@@ -369,7 +369,7 @@ bool KolviAppBase::Draw()
     ++mDrawCount;
     mDrawTime += TimeDiff(clock.MultimediaTime(), now);
 
-    if (mDebugOverlayOn && gDebugOverlayImage != nullptr) {
+    if (mShowFPS && gDebugOverlayImage != nullptr) {
         Image* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
         Graphics g(screen);
         SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(screen));
