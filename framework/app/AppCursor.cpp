@@ -14,20 +14,6 @@ namespace {
 constexpr int kCursorNumberCount = 13;
 constexpr int kCustomImageOnlyCursor = 12;
 
-// ApplyCursor changes the pointer, which only the main thread may do; from
-// any other thread the main window is asked to re-apply it.
-void ApplyCursorOnMainThread(KolviAppBase& app)
-{
-    if (app.mPrimaryThreadId == 0 || app.mPrimaryThreadId == CurrentThreadId()) {
-        app.ApplyCursor();
-        return;
-    }
-    const uint32_t window = app.mMainWindowId.load();
-    if (window != 0)
-        GetPlatform().GetWindows().PostMessage(
-            { window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
-}
-
 } // namespace
 
 Cursor* KolviAppBase::GetSystemCursor(int shape)
@@ -38,6 +24,18 @@ Cursor* KolviAppBase::GetSystemCursor(int shape)
     if (!cursor)
         cursor = GetPlatform().GetWindows().CreateSystemCursor(static_cast<SystemCursor>(shape));
     return cursor.get();
+}
+
+void KolviAppBase::ApplyCursorFromAnyThread()
+{
+    if (mPrimaryThreadId == 0 || mPrimaryThreadId == CurrentThreadId()) {
+        ApplyCursor();
+        return;
+    }
+    const uint32_t window = mMainWindowId.load();
+    if (window != 0)
+        GetPlatform().GetWindows().PostMessage(
+            { window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
 }
 
 void KolviAppBase::ApplyCursor()
@@ -112,13 +110,13 @@ void KolviAppBase::ApplyCursor()
 void KolviAppBase::SetCursorNumber(int cursorNumber)
 {
     mCursorNum = cursorNumber;
-    ApplyCursorOnMainThread(*this);
+    ApplyCursorFromAnyThread();
 }
 
 void KolviAppBase::SetCustomCursorsEnabled(bool on)
 {
     mCustomCursorsEnabled = on;
-    ApplyCursorOnMainThread(*this);
+    ApplyCursorFromAnyThread();
 }
 
 void KolviAppBase::LaunchCursorThread()

@@ -221,22 +221,12 @@ public:
     std::map<std::string, std::string> mStringTable;
     ResourceManager* mResourceManager = nullptr;
 
-    // The update count stamped on the latest demo event written.
-    int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
-    // The loading thread, once started.
-    std::unique_ptr<Thread> mLoadingThread;
-    // The main window's id for other threads (the single-instance signal).
-    std::atomic<uint32_t> mMainWindowId { 0 };
     // When the display takes its next frame, recovery attempt and
     // fast-forward frame.
     DisplayPacing mDisplayPacing;
     // Screensaver mode's filter and idle blanking.
     Screensaver mScreensaver;
 
-    // System pointer shapes by SystemCursor number, made on first use.
-    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
-    // What the resource manager asks of the application.
-    std::unique_ptr<ResourceHost> mResourceHost;
 
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
@@ -521,6 +511,19 @@ protected:
     CriticalSection& ImageTableLock();
 
 private:
+    // The loading thread, once started.
+    std::unique_ptr<Thread> mLoadingThread;
+    // The main window's id for other threads (the single-instance signal).
+    std::atomic<uint32_t> mMainWindowId { 0 };
+    // System pointer shapes by SystemCursor number, made on first use.
+    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
+    // What the resource manager asks of the application.
+    std::unique_ptr<ResourceHost> mResourceHost;
+
+    // ApplyCursor from any thread: off the main thread the main window is
+    // asked to re-apply the cursor, since only the main thread may change the
+    // pointer.
+    void ApplyCursorFromAnyThread();
     // Milliseconds until the display can take another frame (0 or less: now).
     int PresentWait(uint32_t now) const;
     // The display's refresh rate; 0 without a display.
