@@ -227,7 +227,6 @@ public:
     // Screensaver mode's filter and idle blanking.
     Screensaver mScreensaver;
 
-
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
     KolviAppBase& operator=(const KolviAppBase&) = delete;
@@ -424,9 +423,7 @@ public:
     std::string GetTableString(const std::string& id, const std::string& defaultText);
     void SetTableString(const std::string& id, const std::string& text);
 
-    // Open dialogs at destruction (and what still waits for deletion); the
-    // clipboard; the window icon; the resource manifest and its errors.
-    void DeleteOpenDialogs();
+    // The clipboard; the window icon; the resource manifest and its errors.
     void CopyToClipboard(const std::string& text) override;
     std::string GetClipboard() override;
     void SetWindowIcon(MemoryImage* icon);
@@ -462,10 +459,6 @@ public:
     void DemoWriteDelta();
     // Starts an event: the delta, prefix 0 and the 5-bit command.
     void DemoWriteCommand(int command);
-    // Starts an event: the delta, prefix 1 and the 1-bit command.
-    void DemoWriteShortCommand(int command);
-    // The mouse position of a mouse message, as a relative or absolute move.
-    void DemoRecordMousePosition(int x, int y);
     // Playback: applies every event due at the current update.
     void DemoProcessEvents();
     // Playback: reads the next event header when one is due; true when the
@@ -486,9 +479,6 @@ public:
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
-    // Playback of a DemoSyncData event into the scratch buffer; false when
-    // none could be read.
-    bool DemoReadSyncData(Buffer& data);
     // The playback dialogs behind the "J" and "L" keys.
     void ShowDemoJumpDialog();
     void ShowDemoMarkerList();
@@ -520,6 +510,8 @@ private:
     // What the resource manager asks of the application.
     std::unique_ptr<ResourceHost> mResourceHost;
 
+    // Open dialogs at destruction (and what still waits for deletion).
+    void DeleteOpenDialogs();
     // ApplyCursor from any thread: off the main thread the main window is
     // asked to re-apply the cursor, since only the main thread may change the
     // pointer.
