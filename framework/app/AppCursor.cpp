@@ -4,12 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
-#include <chrono>
-
-// The cursor for each cursor number, and the cursor thread that keeps the
-// display's software cursor moving between presentations. Pointer shapes are
-// video calls and stay on the main thread; the cursor thread only moves the
-// software cursor through the display.
+// The cursor for each cursor number, and the step of the cursor thread that
+// keeps the display's software cursor moving between presentations.
 
 namespace Kolvi {
 
@@ -17,24 +13,6 @@ namespace {
 
 constexpr int kCursorNumberCount = 13;
 constexpr int kCustomImageOnlyCursor = 12;
-constexpr int kCursorPeriodMs = 10;
-// How much later than one refresh period after the scheduled draw the cursor
-// thread stops waiting for a presentation to draw the cursor.
-constexpr uint32_t kPresentSlackMs = 5;
-
-// ApplyCursor changes the pointer, which only the main thread may do; from
-// any other thread the main window is asked to re-apply it.
-void ApplyCursorOnMainThread(KolviAppBase& app)
-{
-    if (app.mPrimaryThreadId == 0 || app.mPrimaryThreadId == CurrentThreadId()) {
-        app.ApplyCursor();
-        return;
-    }
-    const uint32_t window = app.mMainWindowId.load();
-    if (window != 0)
-        GetPlatform().GetWindows().PostMessage(
-            { window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
-}
 
 } // namespace
 
@@ -46,6 +24,18 @@ Cursor* KolviAppBase::GetSystemCursor(int shape)
     if (!cursor)
         cursor = GetPlatform().GetWindows().CreateSystemCursor(static_cast<SystemCursor>(shape));
     return cursor.get();
+}
+
+void KolviAppBase::ApplyCursorFromAnyThread()
+{
+    if (mPrimaryThreadId == 0 || mPrimaryThreadId == CurrentThreadId()) {
+        ApplyCursor();
+        return;
+    }
+    const uint32_t window = mMainWindowId.load();
+    if (window != 0)
+        GetPlatform().GetWindows().PostMessage(
+            { window, WM_SETCURSOR, window, MakeLParam(HTCLIENT, WM_MOUSEMOVE) });
 }
 
 void KolviAppBase::ApplyCursor()
@@ -120,38 +110,18 @@ void KolviAppBase::ApplyCursor()
 void KolviAppBase::SetCursorNumber(int cursorNumber)
 {
     mCursorNum = cursorNumber;
-    ApplyCursorOnMainThread(*this);
+    ApplyCursorFromAnyThread();
 }
 
 void KolviAppBase::SetCustomCursorsEnabled(bool on)
 {
     mCustomCursorsEnabled = on;
-    ApplyCursorOnMainThread(*this);
+    ApplyCursorFromAnyThread();
 }
 
 void KolviAppBase::LaunchCursorThread()
 {
-    if (mCursorThreadRunning)
-        return;
-    mCursorThreadRunning = true;
-    GetPlatform().GetThreadPriorities().SetCurrentThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    mCursorThread = std::make_unique<Thread>();
-    mCursorThread->Start("Cursor", [this]() { CursorThreadProc(); });
-}
-
-void KolviAppBase::CursorThreadProc()
-{
-    GetPlatform().GetThreadPriorities().SetCurrentThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
-    int lastX = 0;
-    int lastY = 0;
-    while (!mShutdown) {
-        CursorThreadStep(lastX, lastY);
-        // The rest is real time whatever clock the program runs on.
-        std::unique_lock<std::mutex> lock(mCursorWaitLock);
-        mCursorWait.wait_for(
-            lock, std::chrono::milliseconds(kCursorPeriodMs), [this]() { return mShutdown.load(); });
-    }
-    mCursorThreadRunning = false;
+    mCursorThread.Start([this](int& lastX, int& lastY) { CursorThreadStep(lastX, lastY); }, mShutdown);
 }
 
 void KolviAppBase::CursorThreadStep(int& lastX, int& lastY)
@@ -167,35 +137,10 @@ void KolviAppBase::CursorThreadStep(int& lastX, int& lastY)
         x = mouse.mX;
         y = mouse.mY;
     }
-
     DisplayInterface* display = mDDInterface;
-    if (display == nullptr)
-        return;
-    if (mDrawCount > 0) {
-        lastX = display->GetCursorDrawnX();
-        lastY = display->GetCursorDrawnY();
-    }
-    if (x == lastX && y == lastY)
-        return;
-
-    // Unsigned on purpose: a next draw still in the future (draws paced while
-    // loading) counts as long overdue, so the cursor is moved here too.
-    const uint32_t sinceNextDraw = platform.GetClock().MultimediaTime() - mNextDrawTick.load();
-    if (sinceNextDraw > static_cast<uint32_t>(display->GetMillisecondsPerFrame()) + kPresentSlackMs) {
-        display->SetCursorPos(x, y);
-        lastX = x;
-        lastY = y;
-    } else {
-        display->SetLatestCursorPos(x, y);
-    }
-}
-
-void KolviAppBase::WakeCursorThread()
-{
-    {
-        std::lock_guard<std::mutex> lock(mCursorWaitLock);
-    }
-    mCursorWait.notify_all();
+    if (display != nullptr)
+        CursorThread::Move(*display, x, y, mDrawCount > 0, platform.GetClock().MultimediaTime(), mNextDrawTick.load(),
+            lastX, lastY);
 }
 
 } // namespace Kolvi

@@ -45,16 +45,6 @@ void KolviAppBase::DemoWriteCommand(int command)
     mDemoRecorder.WriteCommand(command);
 }
 
-void KolviAppBase::DemoWriteShortCommand(int command)
-{
-    mDemoRecorder.WriteShortCommand(command);
-}
-
-void KolviAppBase::DemoRecordMousePosition(int x, int y)
-{
-    mDemoRecorder.RecordMousePosition(x, y);
-}
-
 void KolviAppBase::DemoSyncBuffer(Buffer& data)
 {
     mDemoRecorder.SyncBuffer(data);
@@ -68,11 +58,6 @@ void KolviAppBase::DemoSyncString(std::string& text)
 void KolviAppBase::DemoSyncBool(bool& value)
 {
     mDemoRecorder.SyncBool(value);
-}
-
-bool KolviAppBase::DemoReadSyncData(Buffer& data)
-{
-    return mDemoRecorder.ReadSyncData(data);
 }
 
 bool KolviAppBase::DemoReadHeader()

@@ -34,7 +34,7 @@ const NativeDisplay* KolviAppBase::GetNativeDisplay() const
 
 CriticalSection* KolviAppBase::GetDisplayLock()
 {
-    return mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr;
+    return DisplayLockOrNone();
 }
 
 DisplayInterface* KolviAppBase::MakeDisplay()
@@ -247,7 +247,7 @@ void KolviAppBase::PresentFrame(const Rect* area)
     if (mDDInterface->Redraw(area)) {
         if (gDisplayLost) {
             gDisplayLost = false;
-            mLastRecoveryTick = 0;
+            mDisplayPacing.Recovered();
         }
         return;
     }
@@ -255,13 +255,10 @@ void KolviAppBase::PresentFrame(const Rect* area)
     gD3DSetRenderTargetFailed = false;
     gDisplayLost = true;
     const uint32_t now = GetPlatform().GetClock().TickCount();
-    const bool attempt
-        = !mMinimized && (mActive || (TimeDiff(now, mLastRecoveryTick) > 1000 && mIsPhysWindowed));
-    if (!attempt)
+    if (!mDisplayPacing.RecoveryDue(now, mMinimized, mActive, mIsPhysWindowed))
         return;
 
     mWidgetManager->mImage = nullptr;
-    mLastRecoveryTick = now;
     PreDisplayReset();
     DropAllImageCaches();
     const int result = mDDInterface->Init(mHWnd.get(), mIsPhysWindowed);

@@ -50,14 +50,14 @@ bool KolviAppBase::DebugKeyDown(int key)
         return false;
     case VK_F3:
         if (shift) {
-            mDebugOverlayMode = mDebugOverlayMode + 1 >= 2 ? 0 : mDebugOverlayMode + 1;
-            mDebugOverlayOn = true;
+            mShowFPSMode = mShowFPSMode + 1 >= 2 ? 0 : mShowFPSMode + 1;
+            mShowFPS = true;
         } else {
-            mDebugOverlayOn = !mDebugOverlayOn;
+            mShowFPS = !mShowFPS;
         }
         if (mWidgetManager != nullptr)
             mWidgetManager->MarkSubtreeDirty();
-        if (mDebugOverlayOn)
+        if (mShowFPS)
             RestartFpsCounter();
         return false;
     case VK_F8:

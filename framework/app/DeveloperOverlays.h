@@ -10,7 +10,7 @@ class Image;
 
 // The developer overlays: the frame-rate or mouse-position overlay and the
 // demo-time overlay, rendered into these images and drawn by the
-// application's draw step while mDebugOverlayOn is set. Made on first use;
+// application's draw step while mShowFPS is set. Made on first use;
 // the application's destructor deletes them.
 extern Image* gDebugOverlayImage;
 extern Image* gDemoTimeImage;

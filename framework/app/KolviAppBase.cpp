@@ -333,7 +333,7 @@ void KolviAppBase::Shutdown()
     }
 
     Clock& clock = GetPlatform().GetClock();
-    WakeCursorThread();
+    mCursorThread.Wake();
     while (mCursorThreadRunning)
         clock.Sleep(10);
 

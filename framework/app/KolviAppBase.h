@@ -1,7 +1,10 @@
 #pragma once
 
 #include "framework/app/AppSettings.h"
+#include "framework/app/CursorThread.h"
 #include "framework/app/DemoRecorder.h"
+#include "framework/app/DisplayPacing.h"
+#include "framework/app/LiveImages.h"
 #include "framework/app/Screensaver.h"
 #include "framework/app/WindowProcedure.h"
 #include "framework/resources/SharedImageTable.h"
@@ -18,12 +21,10 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -126,7 +127,9 @@ public:
     int mAutoMuteCount = 0;
     bool mDemoMute = false;
     bool mMuteOnLostFocus = true;
-    std::set<MemoryImage*> mImageSet;
+    // The live images; the field below is their set.
+    LiveImages mLiveImages { [this]() { return DisplayLockOrNone(); } };
+    std::set<MemoryImage*>& mImageSet = mLiveImages.Images();
     // The shared-image table; the two fields below are its map and its
     // cleanup flag.
     SharedImageTable mSharedImages { [this]() -> CriticalSection& { return ImageTableLock(); } };
@@ -151,12 +154,6 @@ public:
     bool mDemoSingleStep = false;
     uint32_t mLastDrawTick = 0;
     std::atomic<uint32_t> mNextDrawTick { 0 };
-    // Presentations keep to the display's refresh: slots of 1000 / rate ms
-    // counted from mPaceStart, at most one presentation in each.
-    bool mPaceStarted = false;
-    uint32_t mPaceStart = 0;
-    int mPaceRate = 0;
-    int64_t mPaceNextSlot = 0;
     int mStepMode = 0;
     int mCursorNum = 0;
     SoundManager* mSoundManager = nullptr;
@@ -171,8 +168,8 @@ public:
     int mDrawTime = 0;
     int mScreenBltTime = 0;
     // The developer overlay is shown; 0 frames per second, 1 mouse position.
-    bool mDebugOverlayOn = false;
-    int mDebugOverlayMode = 0;
+    bool mShowFPS = false;
+    int mShowFPSMode = 0;
     bool mAutoStartLoadingThread = true;
     bool mLoadingThreadStarted = false;
     // Start leaves the launch of the loading thread to the main loop's first
@@ -182,7 +179,9 @@ public:
     bool mLoaded = false;
     bool mYieldMainThread = false;
     std::atomic<bool> mShutdownRequested { false };
-    std::atomic<bool> mCursorThreadRunning { false };
+    // The cursor thread; the flag below is its running flag.
+    CursorThread mCursorThread;
+    std::atomic<bool>& mCursorThreadRunning = mCursorThread.Running();
     bool mCustomCursorsEnabled = false;
     bool mCustomCursorDirty = false;
     std::atomic<int> mNumLoadingThreadTasks { 0 };
@@ -222,32 +221,11 @@ public:
     std::map<std::string, std::string> mStringTable;
     ResourceManager* mResourceManager = nullptr;
 
-    // The update count stamped on the latest demo event written.
-    int& mDemoLastEventUpdate = mDemoRecorder.mLastEventUpdate;
-    // The loading thread, once started.
-    std::unique_ptr<Thread> mLoadingThread;
-    // Time of the last draw during a demo fast-forward.
-    uint32_t mFastForwardDrawTime = 0;
-    bool mFastForwardDrawTimeSet = false;
-    // The main window's id for other threads (the single-instance signal).
-    std::atomic<uint32_t> mMainWindowId { 0 };
-    // Tick of the last attempt to recover a lost display.
-    uint32_t mLastRecoveryTick = 0;
-    // The lock of the image tables while no display exists.
-    CriticalSection mImageTableLock;
+    // When the display takes its next frame, recovery attempt and
+    // fast-forward frame.
+    DisplayPacing mDisplayPacing;
     // Screensaver mode's filter and idle blanking.
     Screensaver mScreensaver;
-
-    // Cursor thread, system pointers and the resource manager's host.
-    // The cursor thread, once started, and its rest between steps, which
-    // shutdown cuts short.
-    std::unique_ptr<Thread> mCursorThread;
-    std::mutex mCursorWaitLock;
-    std::condition_variable mCursorWait;
-    // System pointer shapes by SystemCursor number, made on first use.
-    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
-    // What the resource manager asks of the application.
-    std::unique_ptr<ResourceHost> mResourceHost;
 
     KolviAppBase();
     KolviAppBase(const KolviAppBase&) = delete;
@@ -413,10 +391,6 @@ public:
     // Timing.
     void ResetUpdateClock();
     void AccumulateTime();
-    // Milliseconds until the display can take another frame (0 or less: now).
-    int PresentWait(uint32_t now) const;
-    // A frame was presented at `now`: the next one waits for the next slot.
-    void PresentPaced(uint32_t now);
 
     // The window procedure of both windows and the queued messages.
     int64_t MainWindowProc(const Message& message);
@@ -429,15 +403,12 @@ public:
     static void LoadingThreadEntry(KolviAppBase* app);
     void AwaitLoadingThread();
     void LaunchCursorThread();
-    void CursorThreadProc();
     void SetCursorNumber(int cursorNumber) override;
     void SetCustomCursorsEnabled(bool on);
     // One pass of the cursor thread: takes the mouse (or replayed) position
     // and moves the software cursor; (lastX, lastY) is the last known
     // cursor position, kept between passes.
     void CursorThreadStep(int& lastX, int& lastY);
-    // Ends the cursor thread's current rest at once.
-    void WakeCursorThread();
     // The system pointer of a SystemCursor shape; null where the system has
     // none.
     Cursor* GetSystemCursor(int shape);
@@ -452,9 +423,7 @@ public:
     std::string GetTableString(const std::string& id, const std::string& defaultText);
     void SetTableString(const std::string& id, const std::string& text);
 
-    // Open dialogs at destruction (and what still waits for deletion); the
-    // clipboard; the window icon; the resource manifest and its errors.
-    void DeleteOpenDialogs();
+    // The clipboard; the window icon; the resource manifest and its errors.
     void CopyToClipboard(const std::string& text) override;
     std::string GetClipboard() override;
     void SetWindowIcon(MemoryImage* icon);
@@ -490,10 +459,6 @@ public:
     void DemoWriteDelta();
     // Starts an event: the delta, prefix 0 and the 5-bit command.
     void DemoWriteCommand(int command);
-    // Starts an event: the delta, prefix 1 and the 1-bit command.
-    void DemoWriteShortCommand(int command);
-    // The mouse position of a mouse message, as a relative or absolute move.
-    void DemoRecordMousePosition(int x, int y);
     // Playback: applies every event due at the current update.
     void DemoProcessEvents();
     // Playback: reads the next event header when one is due; true when the
@@ -514,9 +479,6 @@ public:
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
-    // Playback of a DemoSyncData event into the scratch buffer; false when
-    // none could be read.
-    bool DemoReadSyncData(Buffer& data);
     // The playback dialogs behind the "J" and "L" keys.
     void ShowDemoJumpDialog();
     void ShowDemoMarkerList();
@@ -537,6 +499,29 @@ protected:
     DDImage* NewDisplayImage();
     // The display lock, or the application's own while no display exists.
     CriticalSection& ImageTableLock();
+
+private:
+    // The loading thread, once started.
+    std::unique_ptr<Thread> mLoadingThread;
+    // The main window's id for other threads (the single-instance signal).
+    std::atomic<uint32_t> mMainWindowId { 0 };
+    // System pointer shapes by SystemCursor number, made on first use.
+    std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
+    // What the resource manager asks of the application.
+    std::unique_ptr<ResourceHost> mResourceHost;
+
+    // Open dialogs at destruction (and what still waits for deletion).
+    void DeleteOpenDialogs();
+    // ApplyCursor from any thread: off the main thread the main window is
+    // asked to re-apply the cursor, since only the main thread may change the
+    // pointer.
+    void ApplyCursorFromAnyThread();
+    // Milliseconds until the display can take another frame (0 or less: now).
+    int PresentWait(uint32_t now) const;
+    // The display's refresh rate; 0 without a display.
+    int DisplayRefreshRate() const;
+    // The display's lock; null without a display.
+    CriticalSection* DisplayLockOrNone() const;
 
     // Has the platform's fatal exit give the desktop its display mode back
     // (once per process).

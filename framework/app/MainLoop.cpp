@@ -108,10 +108,7 @@ bool KolviAppBase::TimingStep(bool allowSleep)
             mDemoMute = true;
             Mute(true);
         }
-        if (!mFastForwardDrawTimeSet) {
-            mFastForwardDrawTimeSet = true;
-            mFastForwardDrawTime = clock.TickCount();
-        }
+        mDisplayPacing.FastForwardBegins(clock.TickCount());
         while (fastForwardDue()) {
             ResetUpdateClock();
             DemoProcessEvents();
@@ -135,10 +132,8 @@ bool KolviAppBase::TimingStep(bool allowSleep)
                     clock.Sleep(static_cast<uint32_t>(std::max(1, mFrameTime)));
                 return true;
             }
-            const uint32_t tick = clock.TickCount();
-            if (TimeDiff(tick, mFastForwardDrawTime) >= 1000 || mDemoSingleStep) {
+            if (mDisplayPacing.FastForwardFrameDue(clock.TickCount(), mDemoSingleStep)) {
                 mDemoSingleStep = false;
-                mFastForwardDrawTime = tick;
                 Draw();
                 return true;
             }
@@ -279,29 +274,12 @@ void KolviAppBase::AccumulateTime()
 
 int KolviAppBase::PresentWait(uint32_t now) const
 {
-    if (!mPaceStarted || mDDInterface == nullptr || mDDInterface->GetRefreshRate() != mPaceRate)
-        return 0;
-    const int64_t elapsed = TimeDiff(now, mPaceStart);
-    if (elapsed < 0)
-        return 0;
-    // The slot's start, rounded up to a whole millisecond.
-    const int64_t due = (mPaceNextSlot * 1000 + mPaceRate - 1) / mPaceRate;
-    return static_cast<int>(std::min<int64_t>(due - elapsed, 1000));
+    return mDisplayPacing.PresentWait(now, DisplayRefreshRate());
 }
 
-void KolviAppBase::PresentPaced(uint32_t now)
+int KolviAppBase::DisplayRefreshRate() const
 {
-    const int rate = mDDInterface != nullptr ? mDDInterface->GetRefreshRate() : 0;
-    const int64_t elapsed = mPaceStarted ? TimeDiff(now, mPaceStart) : -1;
-    if (rate <= 0 || rate != mPaceRate || elapsed < 0 || elapsed > 60000) {
-        // A new count: from this presentation on.
-        mPaceStarted = rate > 0;
-        mPaceStart = now;
-        mPaceRate = rate;
-        mPaceNextSlot = 1;
-        return;
-    }
-    mPaceNextSlot = elapsed * rate / 1000 + 1;
+    return mDDInterface != nullptr ? mDDInterface->GetRefreshRate() : 0;
 }
 
 void KolviAppBase::ResetUpdateClock()
@@ -364,10 +342,10 @@ bool KolviAppBase::Draw()
         return fail();
     }
 
-    if (mDebugOverlayOn) {
-        if (mDebugOverlayMode == 0)
+    if (mShowFPS) {
+        if (mShowFPSMode == 0)
             UpdateFpsOverlay();
-        else if (mDebugOverlayMode == 1 && mWidgetManager != nullptr)
+        else if (mShowFPSMode == 1 && mWidgetManager != nullptr)
             UpdateMouseOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
         if (mPlayingDemo)
             UpdateDemoTimeOverlay();
@@ -391,7 +369,7 @@ bool KolviAppBase::Draw()
     ++mDrawCount;
     mDrawTime += TimeDiff(clock.MultimediaTime(), now);
 
-    if (mDebugOverlayOn && gDebugOverlayImage != nullptr) {
+    if (mShowFPS && gDebugOverlayImage != nullptr) {
         Image* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
         Graphics g(screen);
         SurfaceLockScope screenLock(dynamic_cast<DisplayTarget*>(screen));
@@ -412,7 +390,7 @@ bool KolviAppBase::Draw()
     const uint32_t presentStart = clock.MultimediaTime();
     mLastDrawTick = presentStart;
     PresentFrame(nullptr);
-    PresentPaced(presentStart);
+    mDisplayPacing.Presented(presentStart, DisplayRefreshRate());
     AccumulateTime();
     const uint32_t presented = clock.MultimediaTime();
     mScreenBltTime = TimeDiff(presented, presentStart);

@@ -16,7 +16,12 @@ namespace Kolvi {
 
 CriticalSection& KolviAppBase::ImageTableLock()
 {
-    return mDDInterface != nullptr ? mDDInterface->GetCritSect() : mImageTableLock;
+    return mLiveImages.Lock();
+}
+
+CriticalSection* KolviAppBase::DisplayLockOrNone() const
+{
+    return mDDInterface != nullptr ? &mDDInterface->GetCritSect() : nullptr;
 }
 
 ImageHandle KolviAppBase::AcquireSharedImage(
@@ -44,34 +49,29 @@ void KolviAppBase::ReleaseUnusedSharedImages()
 
 void KolviAppBase::RegisterImage(MemoryImage* image)
 {
-    ScopedLock lock(ImageTableLock());
-    mImageSet.insert(image);
+    mLiveImages.Add(image);
 }
 
 void KolviAppBase::UnregisterImage(MemoryImage* image)
 {
-    ScopedLock lock(ImageTableLock());
-    mImageSet.erase(image);
+    ScopedLock lock(mLiveImages.Lock());
+    mLiveImages.Remove(image);
     DropImageTexture(image);
 }
 
 void KolviAppBase::RefreshAllImages()
 {
-    for (MemoryImage* image : mImageSet)
-        image->ReInit();
+    mLiveImages.Rebuild();
 }
 
 void KolviAppBase::DropAllImageCaches()
 {
-    for (MemoryImage* image : mImageSet)
-        image->DeleteNativeData();
+    mLiveImages.DropNativeData();
 }
 
 void KolviAppBase::ResetAllImages()
 {
-    ScopedLock lock(ImageTableLock());
-    for (MemoryImage* image : mImageSet)
-        image->DeleteExtraBuffers();
+    mLiveImages.DropExtraBuffers();
 }
 
 DDImage* KolviAppBase::LoadImageFile(const std::string& path, bool commitBits)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KolviTest {
@@ -31,6 +32,19 @@ inline std::string ScratchPath(const std::string& name)
         return path.string();
     }();
     return folder + "/" + name;
+}
+
+// Whether another thread finds the lock taken right now.
+inline bool HeldElsewhere(Kolvi::CriticalSection& lock)
+{
+    bool free = false;
+    std::thread probe([&] {
+        free = lock.TryEnter();
+        if (free)
+            lock.Leave();
+    });
+    probe.join();
+    return !free;
 }
 
 inline std::string Event(const char* kind, uint32_t value)

@@ -194,7 +194,7 @@ TEST(DemoEncoding, AGapAboveFifteenUpdatesIsBridgedByFillers)
     EXPECT_EQ(demo.ReadBits(4, false), 10);
     EXPECT_EQ(demo.ReadBits(1, false), 0);
     EXPECT_EQ(demo.ReadBits(5, false), DemoChar);
-    EXPECT_EQ(app.mDemoLastEventUpdate, 40);
+    EXPECT_EQ(app.mDemoEventUpdate, 40);
     // The next event in the same update has delta 0; exactly 15 needs no filler.
     app.DemoWriteDelta();
     EXPECT_EQ(demo.ReadBits(4, false), 0);

@@ -126,16 +126,16 @@ TEST(DeveloperKeys, ShiftF3ChangesTheModeAndF3Toggles)
     f.KeysOn();
     f.Hold(VK_SHIFT);
     f.Key(kF3);
-    EXPECT_TRUE(f.mApp->mDebugOverlayOn);
-    EXPECT_EQ(f.mApp->mDebugOverlayMode, 1);
+    EXPECT_TRUE(f.mApp->mShowFPS);
+    EXPECT_EQ(f.mApp->mShowFPSMode, 1);
     f.Key(kF3);
-    EXPECT_TRUE(f.mApp->mDebugOverlayOn);
-    EXPECT_EQ(f.mApp->mDebugOverlayMode, 0);
+    EXPECT_TRUE(f.mApp->mShowFPS);
+    EXPECT_EQ(f.mApp->mShowFPSMode, 0);
     f.Release(VK_SHIFT);
     f.Key(kF3);
-    EXPECT_FALSE(f.mApp->mDebugOverlayOn);
+    EXPECT_FALSE(f.mApp->mShowFPS);
     f.Key(kF3);
-    EXPECT_TRUE(f.mApp->mDebugOverlayOn);
+    EXPECT_TRUE(f.mApp->mShowFPS);
     // F3 is not consumed.
     EXPECT_EQ(f.mWidget->mInput.size(), 8u);
 }
@@ -168,8 +168,8 @@ TEST(DeveloperKeys, F3ShowsZeroAtTheNextDrawThenTheMeasuredRate)
 TEST(DeveloperOverlays, OnTheDisplayTheOverlayIsASurfaceImageThatKeepsItsText)
 {
     ToolsFixture f(true);
-    f.mApp->mDebugOverlayOn = true;
-    f.mApp->mDebugOverlayMode = 1;
+    f.mApp->mShowFPS = true;
+    f.mApp->mShowFPSMode = 1;
     UpdateMouseOverlay(12, 34);
     auto* image = dynamic_cast<DDImage*>(gDebugOverlayImage);
     ASSERT_NE(image, nullptr);
@@ -267,8 +267,8 @@ TEST(DeveloperOverlays, TheOverlaysSitInTheBottomRightCorner)
     const int demoTop = 600 - 2 * (h + 4) - 15;
     auto at = [&](int x, int y) { return screen.GetBits()[y * 800 + x]; };
 
-    f.mApp->mDebugOverlayOn = true;
-    f.mApp->mDebugOverlayMode = 1;
+    f.mApp->mShowFPS = true;
+    f.mApp->mShowFPSMode = 1;
     f.mApp->mPlayingDemo = true;
     f.mApp->mDemoLength = 100000;
     f.mApp->mWidgetManager->MarkSubtreeDirty();
@@ -285,7 +285,7 @@ TEST(DeveloperOverlays, TheOverlaysSitInTheBottomRightCorner)
 
     // With the overlay off, neither is drawn, playback or not.
     std::fill(screen.GetBits(), screen.GetBits() + 800 * 600, 0xFFFFFFFFu);
-    f.mApp->mDebugOverlayOn = false;
+    f.mApp->mShowFPS = false;
     f.mApp->mWidgetManager->MarkSubtreeDirty();
     f.Clock().Advance(2000);
     ASSERT_TRUE(f.mApp->Draw());
@@ -321,8 +321,8 @@ TEST(DeveloperOverlays, TheDemoTimeShowsWhatIsLeftAtMostOncePerScaledSecond)
 TEST(DeveloperOverlays, MouseModeShowsTheLastMousePosition)
 {
     ToolsFixture f;
-    f.mApp->mDebugOverlayOn = true;
-    f.mApp->mDebugOverlayMode = 1;
+    f.mApp->mShowFPS = true;
+    f.mApp->mShowFPSMode = 1;
     f.mApp->mWidgetManager->mLastMouseX = 321;
     f.mApp->mWidgetManager->mLastMouseY = 45;
     f.mApp->Draw();

@@ -270,13 +270,13 @@ TEST(PresentFrame, AFailedPresentationMarksTheDisplayLostAndRecoversWhileActive)
     EXPECT_TRUE(gDisplayLost);
     EXPECT_FALSE(gD3DSetRenderTargetFailed);
     EXPECT_EQ(display->mInitCount, inits + 1);
-    EXPECT_EQ(f.mApp->mLastRecoveryTick, 5000u);
+    EXPECT_EQ(f.mApp->mDisplayPacing.LastRecoveryTick(), 5000u);
     EXPECT_EQ(f.mApp->mWidgetManager->mImage, &display->mScreen);
 
     display->mRedrawFails = false;
     f.mApp->PresentFrame(nullptr);
     EXPECT_FALSE(gDisplayLost);
-    EXPECT_EQ(f.mApp->mLastRecoveryTick, 0u);
+    EXPECT_EQ(f.mApp->mDisplayPacing.LastRecoveryTick(), 0u);
 }
 
 TEST(PresentFrame, InactiveWindowedRecoveryWaitsMoreThanASecondBetweenAttempts)

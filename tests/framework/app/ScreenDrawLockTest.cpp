@@ -1,3 +1,5 @@
+#include "AppTestSupport.h"
+
 #include "tests/framework/display/DisplayFixture.h"
 #include "tests/framework/widgets/RecordingWidget.h"
 #include "tests/framework/widgets/TestWidgetHost.h"
@@ -10,22 +12,10 @@
 
 using namespace Kolvi;
 using KolviTest::EventLog;
+using KolviTest::HeldElsewhere;
 using KolviTest::RecordingWidget;
 
 namespace {
-
-// Whether another thread finds the lock taken right now.
-bool HeldElsewhere(CriticalSection& lock)
-{
-    bool free = false;
-    std::thread probe([&] {
-        free = lock.TryEnter();
-        if (free)
-            lock.Leave();
-    });
-    probe.join();
-    return !free;
-}
 
 // An application whose display lock is the given display's.
 class LockingHost : public KolviTest::TestWidgetHost {

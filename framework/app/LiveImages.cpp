@@ -1,0 +1,51 @@
+#include "framework/app/LiveImages.h"
+
+#include "framework/graphics/MemoryImage.h"
+
+#include <utility>
+
+namespace Kolvi {
+
+LiveImages::LiveImages(LockSource lock)
+    : mLockSource(std::move(lock))
+{
+}
+
+CriticalSection& LiveImages::Lock()
+{
+    CriticalSection* lock = mLockSource ? mLockSource() : nullptr;
+    return lock != nullptr ? *lock : mOwnLock;
+}
+
+void LiveImages::Add(MemoryImage* image)
+{
+    ScopedLock lock(Lock());
+    mImages.insert(image);
+}
+
+void LiveImages::Remove(MemoryImage* image)
+{
+    ScopedLock lock(Lock());
+    mImages.erase(image);
+}
+
+void LiveImages::DropNativeData()
+{
+    for (MemoryImage* image : mImages)
+        image->DeleteNativeData();
+}
+
+void LiveImages::DropExtraBuffers()
+{
+    ScopedLock lock(Lock());
+    for (MemoryImage* image : mImages)
+        image->DeleteExtraBuffers();
+}
+
+void LiveImages::Rebuild()
+{
+    for (MemoryImage* image : mImages)
+        image->ReInit();
+}
+
+} // namespace Kolvi
