@@ -172,9 +172,6 @@ public:
     int mShowFPSMode = 0;
     bool mAutoStartLoadingThread = true;
     bool mLoadingThreadStarted = false;
-    // Start leaves the launch of the loading thread to the main loop's first
-    // timing step, which draws and presents the first frame.
-    bool mLoadingThreadDue = false;
     std::atomic<bool> mLoadingThreadCompleted { false };
     bool mLoaded = false;
     bool mYieldMainThread = false;
@@ -503,6 +500,9 @@ protected:
 private:
     // The loading thread, once started.
     std::unique_ptr<Thread> mLoadingThread;
+    // Start leaves the launch of the loading thread to the main loop's first
+    // timing step, which draws and presents the first frame.
+    bool mLoadingThreadDue = false;
     // The main window's id for other threads (the single-instance signal).
     std::atomic<uint32_t> mMainWindowId { 0 };
     // System pointer shapes by SystemCursor number, made on first use.
