@@ -54,7 +54,7 @@ void FillProgramFolder(const std::string& folder)
     const fs::path from = BaseDataTree();
     fs::create_directories(fs::path(folder) / "data");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from / "data")) {
-        const fs::path relative = fs::relative(entry.path(), from / "data");
+        const fs::path relative = entry.path().lexically_relative(from / "data");
         if (*relative.begin() == "sound")
             continue;
         const fs::path to = fs::path(folder) / "data" / relative;
