@@ -56,6 +56,7 @@ set(KOLVI_UNITY_SKIP
   # Tests.
   tests/framework/app/DemoPlaybackTest.cpp         # Bytes: another file's of the program
   tests/framework/app/DisplayHostTest.cpp          # InFolder: AppResourcesTest.cpp
+  tests/framework/app/LiveImagesTest.cpp           # RecordingImage: another file's of the program
   tests/framework/app/SoundFacadeTest.cpp
   tests/framework/app/WidgetAppTest.cpp
   tests/framework/diagnostics/CrashWindowsTest.cpp
