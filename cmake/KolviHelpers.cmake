@@ -42,14 +42,15 @@ endfunction()
 
 # kolvi_unity_batches(<target> <sources>)
 # Most of a file's compile time goes to reading the same headers, so a library
-# or test program compiles its files eight to a file. A file whose local
+# or test program compiles its files together, KOLVI_UNITY_BATCH_SIZE to a
+# file (0: all in one). A file whose local
 # helpers share a name with another file's of the same target stays on its
 # own: it is listed in UnitySkip.cmake. (A file with compile definitions of
 # its own always does.) Inside a batch the files count as headers to GCC,
 # which then warns about types of anonymous namespaces in other types; that
 # warning means nothing here.
 function(kolvi_unity_batches target sources)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOLVI_UNITY_BATCH_SIZE})
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source ${sources})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})

@@ -41,7 +41,22 @@ set(KOLVI_UNITY_SKIP
   tools/datagen/Tracks.cpp                         # kPi, Uniform: Levels.cpp
   tools/datagen/Sheets.cpp                         # Landscape: Gallery.cpp
   tools/datagen/Sounds.cpp                         # Design: Tracks.h's
+  # Benchmarks: their file-local fixtures and sizes share names.
+  bench/demo/DemoBench.cpp
+  bench/foundation/ScreenBench.cpp
+  bench/frame/FrameBench.cpp
+  bench/imagefiles/DecodeBench.cpp
+  bench/play/ChainBench.cpp
+  bench/play/PlayBench.cpp
+  bench/raster/RasterBench.cpp
+  bench/screens/DialogBench.cpp
+  bench/sound/MusicBench.cpp
+  bench/sound/SoundBench.cpp
+  bench/surface/SurfaceBench.cpp
   # Tests.
+  tests/framework/app/DemoPlaybackTest.cpp         # Bytes: another file's of the program
+  tests/framework/app/DisplayHostTest.cpp          # InFolder: AppResourcesTest.cpp
+  tests/framework/app/LiveImagesTest.cpp           # RecordingImage: another file's of the program
   tests/framework/app/SoundFacadeTest.cpp
   tests/framework/app/WidgetAppTest.cpp
   tests/framework/diagnostics/CrashWindowsTest.cpp

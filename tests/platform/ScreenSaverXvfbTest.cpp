@@ -17,7 +17,7 @@ namespace {
 
 using namespace Kolvi;
 
-const char kHelperVariable[] = "KOLVI_SAVER_XVFB_HELPER";
+const char kSaverHelperVariable[] = "KOLVI_SAVER_XVFB_HELPER";
 
 struct SaverCase {
     int mTimeout; // set on the server
@@ -25,14 +25,14 @@ struct SaverCase {
     ScreenSaverState mExpected;
 };
 
-const SaverCase kCases[] = {
+const SaverCase kSaverCases[] = {
     { 7, false, { true, false, 7 } },
     { 0, false, { false, false, 0 } },
     { 600, true, { true, true, 600 } },
     { 5, false, { true, false, 5 } },
 };
 
-int RunHelper()
+int RunSaverHelper()
 {
     PosixClock clock;
     SdlWindowSystem windows(clock);
@@ -44,7 +44,7 @@ int RunHelper()
     if (!server.IsOpen())
         return 11;
     int code = 0;
-    for (const SaverCase& c : kCases) {
+    for (const SaverCase& c : kSaverCases) {
         server.SetScreenSaver(c.mTimeout);
         server.ForceScreenSaver(c.mStarted);
         const ScreenSaverState state = windows.GetScreenSaverState();
@@ -59,7 +59,7 @@ int RunHelper()
 }
 
 // Runs before the tests: the helper mode never reaches them.
-const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
+const KolviTest::HelperMode gSaverHelperMode(kSaverHelperVariable, RunSaverHelper);
 
 } // namespace
 
@@ -67,7 +67,7 @@ TEST(ScreenSaverXvfb, TheXServersSaverIsReadWithItsTimeoutAndWhetherItShows)
 {
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "640x480x24"), 0);
+    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kSaverHelperVariable, "640x480x24"), 0);
 }
 
 TEST(ScreenSaverXvfb, WithoutAnXServerTheSaverCountsAsOff)

@@ -19,7 +19,7 @@ namespace {
 
 using namespace Kolvi;
 
-const char kHelperVariable[] = "KOLVI_TOOL_XVFB_HELPER";
+const char kToolHelperVariable[] = "KOLVI_TOOL_XVFB_HELPER";
 
 ToolWindowDesc MarkerList()
 {
@@ -70,7 +70,7 @@ std::vector<ToolCase> Cases()
     };
 }
 
-int RunHelper()
+int RunToolHelper()
 {
     int code = 0;
     SdlToolWindows windows;
@@ -85,7 +85,7 @@ int RunHelper()
     return code;
 }
 
-const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
+const KolviTest::HelperMode gToolHelperMode(kToolHelperVariable, RunToolHelper);
 
 // How long a window may take to show, and to go once answered: a second or
 // two, some 5 s under a sanitizer on a busy machine. Only a window that never
@@ -163,7 +163,7 @@ TEST(ToolWindowXvfb, TheWindowsAreDrawnAndKeysAnswerThem)
     ASSERT_TRUE(server.IsRunning());
     KolviTest::XProbe probe(server.GetDisplay());
     ASSERT_TRUE(probe.IsOpen());
-    KolviTest::HelperRun helper(kHelperVariable, server.GetDisplay());
+    KolviTest::HelperRun helper(kToolHelperVariable, server.GetDisplay());
     ASSERT_TRUE(helper.IsStarted());
     for (const ToolCase& c : Cases()) {
         const std::string problem = Answer(probe, helper, c);

@@ -27,7 +27,7 @@ using namespace KolviTest;
 namespace fs = std::filesystem;
 
 const char kSegmentVariable[] = "KOLVI_WALK_SEGMENT";
-const char kFolderVariable[] = "KOLVI_WALK_FOLDER";
+const char kWalkFolderVariable[] = "KOLVI_WALK_FOLDER";
 const char kLogVariable[] = "KOLVI_WALK_LOG";
 
 // Frames drawn: one in every kDrawEvery updates, and each new view.
@@ -54,7 +54,7 @@ void FillProgramFolder(const std::string& folder)
     const fs::path from = BaseDataTree();
     fs::create_directories(fs::path(folder) / "data");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from / "data")) {
-        const fs::path relative = fs::relative(entry.path(), from / "data");
+        const fs::path relative = entry.path().lexically_relative(from / "data");
         if (*relative.begin() == "sound")
             continue;
         const fs::path to = fs::path(folder) / "data" / relative;
@@ -92,7 +92,7 @@ SegmentRun RunSegment(const std::string& folder, const std::string& segment, con
     const std::string log = scratch.File(segment + ".log");
     const std::string err = scratch.File(segment + ".err");
     ProgramRun child(SelfPath(), { "--gtest_filter=WalkHelper.Segment" },
-        { std::string(kSegmentVariable) + "=" + segment, std::string(kFolderVariable) + "=" + folder,
+        { std::string(kSegmentVariable) + "=" + segment, std::string(kWalkFolderVariable) + "=" + folder,
             std::string(kLogVariable) + "=" + log },
         err);
     if (!child.Started()) {
@@ -123,7 +123,7 @@ SegmentRun RunSegment(const std::string& folder, const std::string& segment, con
 TEST(WalkHelper, Segment)
 {
     const char* segment = std::getenv(kSegmentVariable);
-    const char* folder = std::getenv(kFolderVariable);
+    const char* folder = std::getenv(kWalkFolderVariable);
     const char* log = std::getenv(kLogVariable);
     if (segment == nullptr || folder == nullptr || log == nullptr)
         GTEST_SKIP() << "runs only as a child of the walk";

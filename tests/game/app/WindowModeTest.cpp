@@ -24,7 +24,7 @@ namespace {
 using namespace Kolvi;
 using namespace KolviTest;
 
-constexpr size_t kFullscreenByte = 16 + 12; // the file header, then the name
+constexpr size_t kModeFullscreenByte = 16 + 12; // the file header, then the name
 
 struct Switcher {
     GameAppFixture& f;
@@ -62,14 +62,14 @@ struct Switcher {
     }
 };
 
-struct Case {
+struct ModeCase {
     const char* mName;
     uint8_t mStartFullscreen;
     std::function<void(Switcher&)> mSwitch;
     bool mEndFullscreen;
 };
 
-const Case kCases[] = {
+const ModeCase kModeCases[] = {
     { "Alt+Enter on the options screen", 1,
         [](Switcher& r) {
             r.Show(SCREEN_OPTIONS);
@@ -117,7 +117,7 @@ const Case kCases[] = {
 
 TEST(WindowMode, EverySwitchIsKeptByTheOptionTheProfileTheBoxAndTheNextStart)
 {
-    for (const Case& c : kCases) {
+    for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE(c.mName);
         GameAppFixture f;
         PlayerProfile profile = MakeProfile("Ann", 1);
@@ -142,8 +142,8 @@ TEST(WindowMode, EverySwitchIsKeptByTheOptionTheProfileTheBoxAndTheNextStart)
 
         f.Finish();
         const std::string file = ReadFileBytes(f.mTree.File("profile.dat"));
-        ASSERT_GT(file.size(), kFullscreenByte);
-        EXPECT_EQ(file[kFullscreenByte], static_cast<char>(fullscreen));
+        ASSERT_GT(file.size(), kModeFullscreenByte);
+        EXPECT_EQ(file[kModeFullscreenByte], static_cast<char>(fullscreen));
 
         // The next start.
         TestGameApp& next = f.Start();

@@ -17,7 +17,7 @@ using namespace KolviTest;
 
 using Calls = std::vector<std::string>;
 
-struct DrawnText {
+struct RecordedText {
     Rect mRect;
     std::string mText;
     Font* mFont;
@@ -30,7 +30,7 @@ struct DrawnText {
 class RecordingAddScore : public CDialogAddScore {
 public:
     using CDialogAddScore::CDialogAddScore;
-    std::vector<DrawnText> mDrawn;
+    std::vector<RecordedText> mDrawn;
     int DrawWordWrapped(Graphics* g, const Rect& rect, const std::string& text, int lineSpacing,
         int justification) override
     {
@@ -94,7 +94,7 @@ TEST(AddScoreDialog, DrawsItsFourTextsInTheirRectanglesAndFonts)
     dialog.Draw(&g);
     ASSERT_NE(FONT_STAT_WHITE, nullptr);
     ASSERT_NE(FONT_STAT_YELOW, nullptr);
-    const DrawnText expected[] = {
+    const RecordedText expected[] = {
         { Rect(0, 40, 439, 20), texts.mGreeting, FONT_STAT_WHITE, Color(255, 255, 255), 20, 0 },
         { Rect(0, 80, 431, 20), texts.mCaption, FONT_STAT_WHITE, Color(255, 255, 255), 20, 0 },
         { Rect(0, 100, 431, 20), texts.mScore, FONT_STAT_YELOW, Color(255, 255, 255), 20, 0 },

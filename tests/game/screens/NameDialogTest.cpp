@@ -31,7 +31,7 @@ using namespace KolviTest;
 
 using Calls = std::vector<std::string>;
 
-std::string TextOfKey(DialogTestApp& app, const char* key)
+std::string NameTextOfKey(DialogTestApp& app, const char* key)
 {
     const char* text = app.mEngineResource->GetText(key);
     return text != nullptr ? text : "";
@@ -270,15 +270,15 @@ TEST(NameDialog, ATakenNameOpensTheMessageAndKeepsTheText)
     dialog->ButtonReleased(0);
     auto* message = dynamic_cast<CDialogUniqName*>(app.GetDialog(DIALOG_MESSAGE));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->mDialogHeader, TextOfKey(app, "prof_tit_uniq"));
-    EXPECT_EQ(message->mDialogLines, TextOfKey(app, "prof_uniq"));
+    EXPECT_EQ(message->mDialogHeader, NameTextOfKey(app, "prof_tit_uniq"));
+    EXPECT_EQ(message->mDialogLines, NameTextOfKey(app, "prof_uniq"));
     EXPECT_EQ(message->GetRect(), Rect(184, 175, 431, 249));
     EXPECT_EQ(message->mButtonCount, 1);
     ButtonWidget* ok = message->mButtons[0].mWidget;
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->mX, 184 + 130);
     EXPECT_EQ(ok->mY, 175 + 155);
-    EXPECT_EQ(ok->mLabel, TextOfKey(app, "ok"));
+    EXPECT_EQ(ok->mLabel, NameTextOfKey(app, "ok"));
     EXPECT_EQ(message->mButtons[1].mWidget, nullptr);
     EXPECT_EQ(app.GetDialog(DIALOG_NAME), dialog);
     EXPECT_EQ(dialog->mEdit->mString, "Bob");
@@ -339,8 +339,8 @@ TEST(NameDialog, OpenedFromThePlayerListItHasDoneAndCancel)
     ButtonWidget* cancel = dialog->mButtons[1].mWidget;
     ASSERT_NE(done, nullptr);
     ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(done->mLabel, TextOfKey(app, "done"));
-    EXPECT_EQ(cancel->mLabel, TextOfKey(app, "cancel"));
+    EXPECT_EQ(done->mLabel, NameTextOfKey(app, "done"));
+    EXPECT_EQ(cancel->mLabel, NameTextOfKey(app, "cancel"));
     EXPECT_EQ(done->mX, 184 + 40);
     EXPECT_EQ(cancel->mX, 184 + 220);
     EXPECT_TRUE(app.mWidgetManager->HasWidget(cancel));
@@ -360,7 +360,7 @@ TEST(NameDialog, OpenedElsewhereItHasOneCentredOk)
     CDialogName* dialog = f.Open();
     ButtonWidget* ok = dialog->mButtons[0].mWidget;
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->mLabel, TextOfKey(app, "ok"));
+    EXPECT_EQ(ok->mLabel, NameTextOfKey(app, "ok"));
     EXPECT_EQ(ok->mX, 184 + 116);
     EXPECT_EQ(ok->mY, 175 + 155);
     EXPECT_EQ(dialog->mButtons[1].mWidget, nullptr);

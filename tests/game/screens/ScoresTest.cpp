@@ -18,7 +18,7 @@ namespace {
 using namespace Kolvi;
 using namespace KolviTest;
 
-ScoreEntry Entry(const char* name, int32_t score)
+ScoreEntry TableEntry(const char* name, int32_t score)
 {
     ScoreEntry entry;
     std::strncpy(entry.mName, name, sizeof(entry.mName) - 1);
@@ -31,9 +31,9 @@ ScoreEntry Entry(const char* name, int32_t score)
 void FillTables()
 {
     gHighScores.assign(3, HighScoreTable());
-    gHighScores[0] = { Entry("Ann", 1234567), Entry("Bob", 5000), Entry("Ann", 4000), Entry("Cid", 300),
-        Entry("Ann", 20) };
-    gHighScores[1] = { Entry("Bob", 77) };
+    gHighScores[0] = { TableEntry("Ann", 1234567), TableEntry("Bob", 5000), TableEntry("Ann", 4000), TableEntry("Cid", 300),
+        TableEntry("Ann", 20) };
+    gHighScores[1] = { TableEntry("Bob", 77) };
 }
 
 // The texts drawn in one row's place, score and name cells.

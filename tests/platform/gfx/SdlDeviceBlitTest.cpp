@@ -21,8 +21,8 @@ using KolviTest::SurfacePixels;
 
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kBlitWidth = 64;
+constexpr int kBlitHeight = 48;
 
 struct Format {
     const char* mName;
@@ -57,16 +57,16 @@ protected:
         WindowSystem& windows = mPlatform->GetWindows();
         ASSERT_TRUE(windows.StartVideo());
         WindowDesc desc;
-        desc.mWidth = kWidth;
-        desc.mHeight = kHeight;
+        desc.mWidth = kBlitWidth;
+        desc.mHeight = kBlitHeight;
         mWindow = windows.CreateWindow(desc);
         ASSERT_TRUE(mWindow);
         ASSERT_EQ(mPlatform->GetGraphics().CreateEx(mDD.Out()), GFX_OK);
         ASSERT_EQ(mDD->SetCooperativeLevel(mWindow.get(), COOPERATIVE_NORMAL), GFX_OK);
         ASSERT_EQ(
-            MakeSurface(mTarget, kWidth, kHeight, SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE),
+            MakeSurface(mTarget, kBlitWidth, kBlitHeight, SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE),
             GFX_OK);
-        ASSERT_EQ(MakeSurface(mReference, kWidth, kHeight), GFX_OK);
+        ASSERT_EQ(MakeSurface(mReference, kBlitWidth, kBlitHeight), GFX_OK);
         ASSERT_EQ(GetSystemD3DSystem().QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
         ASSERT_EQ(mDriver->CreateDevice(mTarget.Get(), mDevice.Out()), GFX_OK);
     }
@@ -115,7 +115,7 @@ protected:
         ASSERT_EQ(target.size(), reference.size());
         const uint32_t mask = mFormat.RgbMask();
         for (size_t i = 0; i < target.size(); ++i)
-            ASSERT_EQ(target[i] & mask, reference[i] & mask) << "pixel " << i % kWidth << "," << i / kWidth;
+            ASSERT_EQ(target[i] & mask, reference[i] & mask) << "pixel " << i % kBlitWidth << "," << i / kBlitWidth;
     }
 };
 
@@ -130,7 +130,7 @@ TEST_P(SdlDeviceBlitTest, PlainAndKeyedBlitsAndFillsComeOutAsTheMemoryBlitsWitho
     // The target holds a drawn picture, newer than its memory.
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
-    DDRect whole { 0, 0, kWidth, kHeight };
+    DDRect whole { 0, 0, kBlitWidth, kBlitHeight };
     BlitBoth(whole, mReference.Get(), whole, 0);
 
     Held<DDSurface> opaque;

@@ -17,9 +17,9 @@
 
 namespace {
 
-const char kHelperVariable[] = "KOLVI_GFX_XVFB_HELPER";
+const char kGfxHelperVariable[] = "KOLVI_GFX_XVFB_HELPER";
 
-int RunHelper()
+int RunGfxHelper()
 {
     int code = 0;
     {
@@ -38,7 +38,7 @@ int RunHelper()
 }
 
 // Runs before the tests: the helper mode never reaches them.
-const KolviTest::HelperMode gHelperMode(kHelperVariable, RunHelper);
+const KolviTest::HelperMode gGfxHelperMode(kGfxHelperVariable, RunGfxHelper);
 
 } // namespace
 
@@ -46,5 +46,5 @@ TEST(Xvfb, TheWindowShowsThePrimarySurface)
 {
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24"), 0);
+    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kGfxHelperVariable, "1024x768x24"), 0);
 }

@@ -164,7 +164,7 @@ DataTree::DataTree()
     const fs::path from = fs::path(BaseDataTree()) / "data";
     fs::create_directories(fs::path(mDir.Path()) / "data");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-        const fs::path relative = fs::relative(entry.path(), from);
+        const fs::path relative = entry.path().lexically_relative(from);
         if (*relative.begin() == "sound")
             continue;
         const fs::path to = fs::path(mDir.Path()) / "data" / relative;

@@ -75,6 +75,22 @@ private:
 ::testing::Environment* const gFakePlatformEnvironment
     = ::testing::AddGlobalTestEnvironment(new FakePlatformEnvironment);
 
+// The families' files as the build wrote them, copied into folder: the same
+// bytes Generate writes (BuiltDataSet.IsMadeAgainByteForByte holds them
+// equal), without painting and encoding them again for every check.
+bool CopyBuilt(const std::string& folder, unsigned families)
+{
+    namespace fs = std::filesystem;
+    for (const std::string& file : ExpectedFiles(families)) {
+        const fs::path to = fs::path(folder) / file;
+        std::error_code error;
+        fs::create_directories(to.parent_path(), error);
+        if (!fs::copy_file(fs::path(kTree) / file, to, fs::copy_options::overwrite_existing, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(BuiltDataSet, HoldsEveryFileAndNoPlayShortcut)
@@ -204,7 +220,7 @@ TEST(PartialDataSet, OneTableAndItsImagesComeFromOneCall)
 TEST(CheckOfADataSet, ReportsAMissingImage)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
     std::filesystem::remove(temp.File("data/images/interface/center.png"));
     const CheckReport report = CheckIn(temp.Path(), CheckLayouts);
     const std::string problems = Joined(report.Problems());
@@ -223,7 +239,7 @@ TEST(CheckOfADataSet, ReportsAMissingImage)
 TEST(CheckOfADataSet, ReportsAGameMenuButtonThatLeavesTheWindow)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_ART));
     std::vector<LayoutEntry> entries;
     for (const CatalogueEntry& e : FindTable("game_st")->mEntries) {
         entries.push_back(e.Record());
@@ -242,7 +258,7 @@ TEST(CheckOfADataSet, ReportsAGameMenuButtonThatLeavesTheWindow)
 TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_FONTS | FAMILY_SOUNDS));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_MAIN | FAMILY_FONTS | FAMILY_SOUNDS));
     std::string manifest = ReadFileBytes(temp.File("data/data.xml"));
     const std::string line = "<Sound id=\"WIN\" path=\"win\" />";
     ASSERT_NE(manifest.find(line), std::string::npos);
@@ -261,7 +277,7 @@ TEST(CheckOfADataSet, ReportsAManifestWithoutASoundTheGameTakes)
 TEST(CheckOfADataSet, ReportsACursorWhoseArrowMissesTheHotSpot)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_CURSORS));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_CURSORS));
     const Canvas picture = CursorPicture(3);
     Canvas moved(kCursorSize, kCursorSize);
     for (int y = 0; y < kCursorSize; ++y)
@@ -285,7 +301,7 @@ TEST(CheckOfADataSet, ReportsACursorWhoseArrowMissesTheHotSpot)
 TEST(CheckOfADataSet, ReportsASeparatorOfTwoCharacters)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_MAIN));
     std::vector<TextEntry> table = TextTable();
     for (TextEntry& entry : table)
         if (std::strcmp(entry.mKey, "razdel") == 0)
@@ -298,7 +314,7 @@ TEST(CheckOfADataSet, ReportsASeparatorOfTwoCharacters)
 TEST(CheckOfADataSet, ReportsATrackThatLeavesItsPlace)
 {
     TempDir temp;
-    ASSERT_TRUE(Generate(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_LEVELS));
+    ASSERT_TRUE(CopyBuilt(temp.Path(), FAMILY_MAIN | FAMILY_TABLES | FAMILY_LEVELS));
     LevelData level = MakeLevel(GameModeId::ACTION, 4, 7);
     for (TrackPoint& p : level.mTracks[0].mPoints)
         p.mY += 30;
