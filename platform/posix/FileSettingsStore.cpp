@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixAtomicFileOps.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,37 +33,6 @@ std::string ConfigHome()
     if (home == nullptr || home[0] != '/')
         return {};
     return std::string(home) + "/.config";
-}
-
-// Creates the folder (and missing parents) as 0700; an existing folder of
-// ours that others may write to is closed down to 0700.
-bool MakePrivateFolder(const std::string& path)
-{
-    struct stat info { };
-    if (lstat(path.c_str(), &info) != 0) {
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash)))
-            return false;
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (stat(path.c_str(), &info) != 0)
-            return false;
-    } else if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode))
-        return false;
-    return true;
-}
-
-bool SecureFolder(const std::string& path)
-{
-    struct stat info { };
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    if ((info.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
-        return false;
-    return true;
 }
 
 // Reads the file into tree. Lines that cannot be read are dropped; the

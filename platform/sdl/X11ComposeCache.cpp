@@ -1,9 +1,9 @@
 #include "platform/sdl/X11ComposeCache.h"
 
-#include <cerrno>
+#include "platform/posix/PrivateFolder.h"
+
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -15,23 +15,6 @@ constexpr const char* kCacheVariable = "XCOMPOSECACHE";
 bool IsAbsolute(const char* path)
 {
     return path != nullptr && path[0] == '/';
-}
-
-// Makes the folder and its missing parents, each 0700; true when the folder
-// is then a folder of this user's that others cannot write to.
-bool MakeOwnFolder(const std::string& path)
-{
-    struct stat info { };
-    if (stat(path.c_str(), &info) != 0) {
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0 && !MakeOwnFolder(path.substr(0, slash)))
-            return false;
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (stat(path.c_str(), &info) != 0)
-            return false;
-    }
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0022) == 0;
 }
 
 } // namespace
@@ -66,7 +49,7 @@ std::string ProcessComposeCacheFolder()
 
 ComposeCacheGuard::ComposeCacheGuard(const std::string& folder)
 {
-    if (folder.empty() || std::getenv(kCacheVariable) != nullptr || !MakeOwnFolder(folder))
+    if (folder.empty() || std::getenv(kCacheVariable) != nullptr || !MakePrivateFolder(folder) || !SecureFolder(folder))
         return;
     mActive = setenv(kCacheVariable, folder.c_str(), 1) == 0;
 }
