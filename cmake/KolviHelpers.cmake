@@ -84,17 +84,19 @@ function(kolvi_shared_test_sources target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# kolvi_test(<target> [THREADS] [SYSTEM] [COST <n>] [LIBS <targets...>])
+# kolvi_test(<target> [THREADS] [SYSTEM] [COST <n>] [TSAN_FILTER <gtest filter>] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
 # the platform's fakes are always at hand. SYSTEM marks a program that also
 # tests the system back ends (it links SDL2); every other one runs on fakes
 # only, and the test FakeProgramsLinkNoSdl holds it to that. THREADS marks a program that
 # starts threads (its own, the framework's or the program's it runs): the
 # ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
+# TSAN_FILTER names the cases that start threads where a THREADS program has
+# few: the ThreadSanitizer pass runs only those, as the others cannot race.
 # COST marks a long program: where each program runs as one test, the long
 # ones start first, so that a run on few cores does not end waiting on one.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST;TSAN_FILTER" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(shared_libraries)
   foreach(source ${sources})
@@ -124,7 +126,11 @@ function(kolvi_test target)
   if(KOLVI_TSAN OR KOLVI_WHOLE_TEST_PROGRAMS)
     # One run of the whole program: a sanitizer start per test would cost
     # more than the tests (about 0.5 s of start-up against 0.2 s of testing).
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(filter)
+    if(KOLVI_TSAN AND ARG_TSAN_FILTER)
+      set(filter --gtest_filter=${ARG_TSAN_FILTER})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES TIMEOUT 1200)
     if(ARG_COST)
       set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
