@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<int> gReadBacks { 0 };
 std::atomic<int> gWholeUploads { 0 };
+std::atomic<int> gTexelCopies { 0 };
 
 } // namespace
 
@@ -36,6 +37,16 @@ int GetSdlD3DReadBacks()
 int GetSdlD3DWholeUploads()
 {
     return gWholeUploads.load();
+}
+
+void CountSdlD3DTexelCopies(int count)
+{
+    gTexelCopies += count;
+}
+
+int GetSdlD3DTexelCopies()
+{
+    return gTexelCopies.load();
 }
 
 uint32_t SdlSurfaceFormat(const DDPixelFormat& format)

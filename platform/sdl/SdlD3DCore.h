@@ -3,6 +3,7 @@
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/DDTypes.h"
 #include "platform/sdl/SdlD3DAtlas.h"
+#include "platform/sdl/SdlGLFrameCopy.h"
 
 #include <cstdint>
 #include <mutex>
@@ -65,6 +66,8 @@ struct SdlD3DCore {
     // The side of the atlas pages; 0 when the renderer cannot have them.
     int mAtlasSide = 0;
     SdlD3DAtlas mAtlas;
+    // Texel copies in GL, where the renderer is OpenGL.
+    SdlGLFrameCopy mGLCopy;
     // The device whose primitives wait to be drawn together (owner thread).
     SdlD3DDevice* mBatching = nullptr;
     // What the textures are kept at: a device on a surface whose channels
@@ -140,5 +143,6 @@ uint32_t SdlTargetTextureFormat(const DDPixelFormat& format);
 // Counts over the whole run, for tests.
 void CountSdlD3DReadBack();
 void CountSdlD3DWholeUpload();
+void CountSdlD3DTexelCopies(int count);
 
 } // namespace Kolvi

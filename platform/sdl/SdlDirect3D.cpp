@@ -8,6 +8,7 @@
 #include "platform/sdl/SdlD3DCore.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/SdlTexelBlit.h"
 
 #include <SDL.h>
 
@@ -47,6 +48,8 @@ namespace {
 constexpr size_t kMaxHeldRects = 16;
 // The side of the atlas pages, where the renderer allows it.
 constexpr int kAtlasSide = 2048;
+// The most copies a batch holds back.
+constexpr size_t kMaxHeldCopies = 256;
 
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
 {
@@ -142,13 +145,6 @@ private:
     std::vector<DDRect> mRects;
 };
 
-// The columns first..end (exclusive) of a texture row between its first and
-// last texel that is not clear; empty when the row is all clear.
-struct SdlTexelRow {
-    int16_t mFirst = 0;
-    int16_t mEnd = 0;
-};
-
 // Where a texture's texels are for a draw: the SDL texture and the part of it
 // that coordinates 0..1 run over.
 struct SdlTexturePlace {
@@ -157,6 +153,8 @@ struct SdlTexturePlace {
     float mV0 = 0;
     float mUScale = 1;
     float mVScale = 1;
+    int mTexelX = 0; // where texel (0, 0) is in the SDL texture
+    int mTexelY = 0;
     bool mOpaque = false; // every texel has alpha 255
     bool mClear = false; // every texel has alpha 0
     const SdlTexelRow* mRows = nullptr; // per row, its texels that are not clear
@@ -207,10 +205,14 @@ public:
             place.mV0 = 0;
             place.mUScale = 1;
             place.mVScale = 1;
+            place.mTexelX = 0;
+            place.mTexelY = 0;
             return true;
         }
         const float side = static_cast<float>(mCore->mAtlasSide);
         place.mTexture = mCore->mAtlas.Page(mSlot.mPage);
+        place.mTexelX = mSlot.mX;
+        place.mTexelY = mSlot.mY;
         place.mU0 = static_cast<float>(mSlot.mX) / side;
         place.mV0 = static_cast<float>(mSlot.mY) / side;
         place.mUScale = static_cast<float>(w) / side;
@@ -249,7 +251,7 @@ private:
         const TexelConverter convert(format);
         const SdlChannelWidths& widths = mCore->mTexelWidths;
         const int offset = border ? 1 : 0;
-        uint32_t alphaAll = 0xFF000000u;
+        bool opaque = true;
         // The texels that are not clear.
         bool any = false;
         mRows.assign(static_cast<size_t>(h), SdlTexelRow());
@@ -264,22 +266,12 @@ private:
             if (!widths.IsIdentity())
                 for (int x = 0; x < w; ++x)
                     out[x] = widths.Keep(out[x]);
-            int first = w;
-            int last = -1;
-            for (int x = 0; x < w; ++x) {
-                alphaAll &= out[x];
-                if ((out[x] >> 24) != 0) {
-                    first = std::min(first, x);
-                    last = x;
-                }
-            }
-            if (last >= 0) {
-                mRows[static_cast<size_t>(y)]
-                    = { static_cast<int16_t>(first), static_cast<int16_t>(last + 1) };
-                any = true;
-            }
+            const SdlTexelRow measured = MeasureTexelRow(out, w);
+            mRows[static_cast<size_t>(y)] = measured;
+            any = any || measured.mFirst < measured.mEnd;
+            opaque = opaque && measured.mOpaqueFirst == 0 && measured.mOpaqueEnd == w;
         }
-        mOpaque = (alphaAll & 0xFF000000u) == 0xFF000000u;
+        mOpaque = opaque;
         mClear = !any;
         if (border) {
             for (int y = 1; y <= h; ++y) {
@@ -704,6 +696,54 @@ bool WholePixelQuad(const SDL_Vertex* vertices, size_t count, SDL_Rect& rect)
     return true;
 }
 
+// A quad of two triangles drawn one texel to one pixel onto whole pixels,
+// rows and columns in the texture's directions, in plain white (the texels
+// as they are): where its pixels and texels are. False for anything else.
+bool WholeTexelBlit(const D3DVertexTL* vertices, const std::vector<int>& indices, const SdlTexturePlace& place,
+    bool vertexColor, bool vertexAlpha, SdlTexelBlit& blit)
+{
+    if (indices.size() != 6 || place.mWidth <= 0 || place.mHeight <= 0)
+        return false;
+    SDL_Vertex corners[6];
+    for (size_t i = 0; i < 6; ++i) {
+        const D3DVertexTL& v = vertices[indices[i]];
+        uint32_t c = v.mDiffuse;
+        if (!vertexColor)
+            c |= 0x00FFFFFFu;
+        if (!vertexAlpha)
+            c |= 0xFF000000u;
+        if (c != 0xFFFFFFFFu)
+            return false;
+        corners[i].position = { v.mX + 0.5f, v.mY + 0.5f };
+    }
+    SDL_Rect rect;
+    if (!WholePixelQuad(corners, 6, rect))
+        return false;
+    // Texel coordinates of each corner, whole and one to one with pixels.
+    constexpr float kSlack = 1e-3f;
+    int texelX = 0;
+    int texelY = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        const D3DVertexTL& v = vertices[indices[i]];
+        const float u = v.mU * static_cast<float>(place.mWidth);
+        const float w = v.mV * static_cast<float>(place.mHeight);
+        const float x = corners[i].position.x - static_cast<float>(rect.x);
+        const float y = corners[i].position.y - static_cast<float>(rect.y);
+        if (!(std::abs(u - std::round(u)) <= kSlack && std::abs(w - std::round(w)) <= kSlack))
+            return false;
+        const int left = static_cast<int>(std::round(u)) - static_cast<int>(x);
+        const int top = static_cast<int>(std::round(w)) - static_cast<int>(y);
+        if (i > 0 && (left != texelX || top != texelY))
+            return false;
+        texelX = left;
+        texelY = top;
+    }
+    blit.mPixels = { rect.x, rect.y, rect.x + rect.w, rect.y + rect.h };
+    blit.mTexelX = texelX;
+    blit.mTexelY = texelY;
+    return true;
+}
+
 } // namespace
 
 class SdlD3DDevice : public D3DDeviceBase, public DDSurfaceSync {
@@ -735,6 +775,8 @@ public:
         mBoundAs = nullptr;
         mTextureNewer = false;
         mBatch.clear();
+        mBatchCopies.clear();
+        mBatchAreas.clear();
         mBatchOpen = false;
         dropped.push_back(std::move(mInheritFrom));
     }
@@ -747,15 +789,25 @@ public:
         if (!mBatchOpen)
             return;
         mBatchOpen = false;
-        if (mBatch.empty() || !mCore->Alive() || mTargetTexture == nullptr)
-            return;
-        if (Bind(mBatchClip)) {
-            if (mBatchTexture == nullptr)
-                SDL_SetRenderDrawBlendMode(mCore->mRenderer, mBatchBlend);
-            SDL_RenderGeometry(
-                mCore->mRenderer, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+        if ((!mBatch.empty() || !mBatchCopies.empty()) && mCore->Alive() && mTargetTexture != nullptr
+            && Bind(mBatchClip)) {
+            // The copies land on none of the primitives held before them.
+            if (!mBatchCopies.empty()) {
+                if (mCore->mGLCopy.CopyTexels(mCore->mRenderer, mTargetTexture, mBatchCopies))
+                    CountSdlD3DTexelCopies(static_cast<int>(mBatchCopies.size()));
+                else
+                    DrawCopies();
+            }
+            if (!mBatch.empty()) {
+                if (mBatchTexture == nullptr)
+                    SDL_SetRenderDrawBlendMode(mCore->mRenderer, mBatchBlend);
+                SDL_RenderGeometry(
+                    mCore->mRenderer, mBatchTexture, mBatch.data(), static_cast<int>(mBatch.size()), nullptr, 0);
+            }
         }
         mBatch.clear();
+        mBatchCopies.clear();
+        mBatchAreas.clear();
     }
 
     void BeforeMemoryAccess(const DDSurfaceMemory& memory) override
@@ -905,6 +957,71 @@ private:
             GetTarget()->SetSync(nullptr);
         mCore->Delist(mCore->mDevices, this);
         mCore->Release(mTargetTexture);
+    }
+
+    // The held copies drawn by the renderer, texel for pixel (where GL
+    // could not copy them).
+    void DrawCopies()
+    {
+        SDL_Renderer* renderer = mCore->mRenderer;
+        SDL_RenderSetClipRect(renderer, nullptr);
+        for (const SdlTexelCopy& copy : mBatchCopies) {
+            SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+            SDL_ScaleMode scale = SDL_ScaleModeNearest;
+            SDL_GetTextureBlendMode(copy.mFrom, &blend);
+            SDL_GetTextureScaleMode(copy.mFrom, &scale);
+            SDL_RenderFlush(renderer);
+            SDL_SetTextureScaleMode(copy.mFrom, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(copy.mFrom, SDL_BLENDMODE_NONE);
+            const SDL_Rect from { copy.mFromX, copy.mFromY, copy.mWidth, copy.mHeight };
+            const SDL_Rect to { copy.mToX, copy.mToY, copy.mWidth, copy.mHeight };
+            SDL_RenderCopy(renderer, copy.mFrom, &from, &to);
+            SDL_RenderFlush(renderer);
+            SDL_SetTextureScaleMode(copy.mFrom, scale);
+            SDL_SetTextureBlendMode(copy.mFrom, blend);
+        }
+        SDL_RenderSetClipRect(renderer, &mBatchClip);
+    }
+
+    // Holds the plan's copies back with the batch; one that lands on a
+    // primitive held before it waits for that primitive to be drawn.
+    void HoldCopies(const SdlTexturePlace& place)
+    {
+        for (const SdlTexelBlit& copy : mPlan.mCopies) {
+            const SDL_Rect area { copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.mRight - copy.mPixels.mLeft,
+                copy.mPixels.mBottom - copy.mPixels.mTop };
+            const bool under = std::any_of(mBatchAreas.begin(), mBatchAreas.end(),
+                [&](const SDL_Rect& held) { return SDL_HasIntersection(&held, &area) == SDL_TRUE; });
+            if (under || mBatchCopies.size() >= kMaxHeldCopies) {
+                FlushBatch();
+                mBatchOpen = true;
+                mCore->mBatching = this;
+            }
+            mBatchCopies.push_back({ place.mTexture, place.mTexelX + copy.mTexelX, place.mTexelY + copy.mTexelY,
+                area.w, area.h, area.x, area.y });
+        }
+    }
+
+    // The pixels the converted primitive may touch, held with the batch.
+    void HoldArea()
+    {
+        if (mConverted.empty())
+            return;
+        float minX = mConverted[0].position.x, maxX = minX, minY = mConverted[0].position.y, maxY = minY;
+        for (const SDL_Vertex& v : mConverted) {
+            minX = std::min(minX, v.position.x);
+            maxX = std::max(maxX, v.position.x);
+            minY = std::min(minY, v.position.y);
+            maxY = std::max(maxY, v.position.y);
+        }
+        constexpr float kFar = 1e6f;
+        minX = std::clamp(std::floor(minX), -kFar, kFar);
+        minY = std::clamp(std::floor(minY), -kFar, kFar);
+        maxX = std::clamp(std::ceil(maxX), -kFar, kFar);
+        maxY = std::clamp(std::ceil(maxY), -kFar, kFar);
+        // A pixel is drawn when its centre is inside.
+        mBatchAreas.push_back({ static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
+            static_cast<int>(maxY - minY) });
     }
 
     // Makes the target texture the renderer's target with the clip
@@ -1102,9 +1219,48 @@ private:
             return GFX_ERR_SURFACE_LOST;
         const D3DVertexTL* list = vertices;
         const std::vector<int>* order = &indices;
+        const SDL_Rect clip = ViewportRect(state.mViewport);
+        // A blit of texels as they are: the opaque ones are copied, the
+        // rest blended as drawn.
+        bool planned = false;
+        mPlan.mCopies.clear();
+        SdlTexelBlit blit;
+        if (useTexture && (blend == SDL_BLENDMODE_NONE || (blend == SDL_BLENDMODE_BLEND && !place.mClear))
+            && SdlTargetTextureFormat(mTargetFormat) == SDL_PIXELFORMAT_ARGB8888
+            && WholeTexelBlit(vertices, indices, place, vertexColor, vertexAlpha, blit)
+            && mCore->mGLCopy.CanCopyTexels(mCore->mRenderer)
+            && PlanTexelBlit(blit, place.mWidth, place.mHeight, place.mRows,
+                blend == SDL_BLENDMODE_NONE || place.mOpaque, state.mLinear ? 2 : 1,
+                { clip.x, clip.y, clip.x + clip.w, clip.y + clip.h }, mPlan)) {
+            planned = true;
+            mCut.clear();
+            mCutOrder.clear();
+            const D3DVertexTL& corner = vertices[indices[0]];
+            for (const SdlTexelBlit& part : mPlan.mDrawn) {
+                const int base = static_cast<int>(mCut.size());
+                for (int i = 0; i < 4; ++i) {
+                    const bool right = (i & 1) != 0;
+                    const bool bottom = (i & 2) != 0;
+                    D3DVertexTL v = corner;
+                    v.mX = static_cast<float>(right ? part.mPixels.mRight : part.mPixels.mLeft) - 0.5f;
+                    v.mY = static_cast<float>(bottom ? part.mPixels.mBottom : part.mPixels.mTop) - 0.5f;
+                    v.mU = static_cast<float>(part.mTexelX + (right ? part.mPixels.mRight - part.mPixels.mLeft : 0))
+                        / static_cast<float>(place.mWidth);
+                    v.mV = static_cast<float>(part.mTexelY + (bottom ? part.mPixels.mBottom - part.mPixels.mTop : 0))
+                        / static_cast<float>(place.mHeight);
+                    mCut.push_back(v);
+                }
+                for (int i : { 0, 1, 2, 1, 3, 2 })
+                    mCutOrder.push_back(base + i);
+            }
+            list = mCut.data();
+            order = &mCutOrder;
+            if (mCutOrder.empty() && mPlan.mCopies.empty())
+                return GFX_OK;
+        }
         // The texture's alpha weighs the source: where every texel is clear,
         // blending leaves the target as it is.
-        if (useTexture && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD)) {
+        if (!planned && useTexture && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD)) {
             if (place.mClear)
                 return GFX_OK;
             if (!place.mOpaque && CutQuadToTexels(vertices, indices, place, state.mLinear, mCut, mCutOrder)) {
@@ -1145,15 +1301,19 @@ private:
         if (allOpaque && blend == SDL_BLENDMODE_BLEND)
             blend = SDL_BLENDMODE_NONE;
 
-        const SDL_Rect clip = ViewportRect(state.mViewport);
         if (mInheritFrom) {
             SDL_Rect quad;
             SDL_Rect written;
-            if (blend == SDL_BLENDMODE_NONE && WholePixelQuad(mConverted.data(), mConverted.size(), quad)
-                && SDL_IntersectRect(&quad, &clip, &written))
+            if (planned && mConverted.empty()) {
+                for (const SdlTexelBlit& copy : mPlan.mCopies)
+                    Cover({ copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.mRight - copy.mPixels.mLeft,
+                        copy.mPixels.mBottom - copy.mPixels.mTop });
+            } else if (blend == SDL_BLENDMODE_NONE && WholePixelQuad(mConverted.data(), mConverted.size(), quad)
+                && SDL_IntersectRect(&quad, &clip, &written)) {
                 Cover(written);
-            else
+            } else {
                 InheritNow();
+            }
         }
         const SDL_ScaleMode scale = state.mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (!mBatchOpen || mCore->mBatching != this || mBatchTexture != place.mTexture || mBatchBlend != blend
@@ -1181,6 +1341,8 @@ private:
             mBatchClip = clip;
             mCore->mBatching = this;
         }
+        HoldCopies(place);
+        HoldArea();
         mBatch.insert(mBatch.end(), mConverted.begin(), mConverted.end());
         mTextureNewer = true;
         // The software renderer draws pairs of triangles that make a
@@ -1239,6 +1401,11 @@ private:
     std::atomic<bool> mTextureNewer { false };
     // The primitives held back: one texture, blend, filter and clip.
     std::vector<SDL_Vertex> mBatch;
+    // Texels copied as they are before the primitives are drawn, and where
+    // the primitives held so far may draw.
+    std::vector<SdlTexelCopy> mBatchCopies;
+    std::vector<SDL_Rect> mBatchAreas;
+    SdlTexelBlitPlan mPlan;
     bool mBatchOpen = false;
     SDL_Texture* mBatchTexture = nullptr;
     SDL_BlendMode mBatchBlend = SDL_BLENDMODE_NONE;
@@ -1277,6 +1444,7 @@ void SdlD3DCore::Lost()
     mPending.clear();
     mPendingSlots.clear();
     mAtlas.Forget();
+    mGLCopy.Drop();
     mBatching = nullptr;
     mRenderer = nullptr;
     mScreen = nullptr;

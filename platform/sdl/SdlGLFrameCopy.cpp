@@ -36,6 +36,8 @@ struct SdlGLFrameCopy::Gl {
     void (*FramebufferTexture2D)(unsigned int, unsigned int, unsigned int, unsigned int, int) = nullptr;
     unsigned int (*CheckFramebufferStatus)(unsigned int) = nullptr;
     void (*BlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) = nullptr;
+    void (*CopyImageSubData)(unsigned int, unsigned int, int, int, int, int, unsigned int, unsigned int, int, int,
+        int, int, int, int, int) = nullptr;
 };
 
 namespace {
@@ -72,7 +74,69 @@ bool SdlGLFrameCopy::Load(SDL_Renderer* renderer)
         && Find(gl.FramebufferTexture2D, "glFramebufferTexture2D")
         && Find(gl.CheckFramebufferStatus, "glCheckFramebufferStatus")
         && Find(gl.BlitFramebuffer, "glBlitFramebuffer");
+    mCopyImage = mUsable && SDL_GL_ExtensionSupported("GL_ARB_copy_image")
+        && Find(gl.CopyImageSubData, "glCopyImageSubData");
     return mUsable;
+}
+
+unsigned int SdlGLFrameCopy::NameOf(SDL_Texture* texture)
+{
+    uint32_t format = 0;
+    if (texture == nullptr || SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0
+        || format != SDL_PIXELFORMAT_ARGB8888)
+        return 0;
+    // SDL binds the texture on its context and keeps track of it.
+    int name = 0;
+    float scaleW = 0;
+    float scaleH = 0;
+    if (SDL_GL_BindTexture(texture, &scaleW, &scaleH) != 0)
+        return 0;
+    mGl->GetIntegerv(kTextureBinding2D, &name);
+    SDL_GL_UnbindTexture(texture);
+    return static_cast<unsigned int>(name);
+}
+
+bool SdlGLFrameCopy::CanCopyTexels(SDL_Renderer* renderer)
+{
+    return renderer != nullptr && Load(renderer) && mCopyImage;
+}
+
+bool SdlGLFrameCopy::CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const std::vector<SdlTexelCopy>& copies)
+{
+    if (!CanCopyTexels(renderer))
+        return false;
+    if (copies.empty())
+        return true;
+    // What SDL queued goes first.
+    if (SDL_RenderFlush(renderer) != 0)
+        return false;
+    Gl& gl = *mGl;
+    const unsigned int target = NameOf(to);
+    SDL_Texture* from = nullptr;
+    unsigned int source = 0;
+    if (target == 0) {
+        mCopyImage = false;
+        return false;
+    }
+    for (int i = 0; i < 16 && gl.GetError() != kNoError; ++i) {
+    }
+    for (const SdlTexelCopy& copy : copies) {
+        if (copy.mFrom != from) {
+            from = copy.mFrom;
+            source = NameOf(from);
+        }
+        if (source == 0) {
+            mCopyImage = false;
+            return false;
+        }
+        gl.CopyImageSubData(source, kTexture2D, 0, copy.mFromX, copy.mFromY, 0, target, kTexture2D, 0, copy.mToX,
+            copy.mToY, 0, copy.mWidth, copy.mHeight, 1);
+    }
+    if (gl.GetError() != kNoError) {
+        mCopyImage = false; // drawn by the caller from now on
+        return false;
+    }
+    return true;
 }
 
 bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
@@ -142,6 +206,7 @@ void SdlGLFrameCopy::Drop()
     mFramebuffer = 0;
     mRenderer = nullptr;
     mUsable = false;
+    mCopyImage = false;
 }
 
 } // namespace Kolvi

@@ -1,17 +1,30 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace Kolvi {
 
-// Copies a target texture of SDL's OpenGL renderer whole into the window it
-// draws to, texel for pixel, with a framebuffer blit. On a rasteriser that
-// runs on the CPU (llvmpipe) SDL's own copy shades every pixel of a textured
-// quad; the blit is a plain copy of the same values, alpha included. Owner
-// thread of the renderer only.
+// A rectangle of texels copied from one texture into another as they are.
+struct SdlTexelCopy {
+    SDL_Texture* mFrom = nullptr;
+    int mFromX = 0;
+    int mFromY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mToX = 0;
+    int mToY = 0;
+};
+
+// Copies between textures of SDL's OpenGL renderer and its window, texel for
+// pixel, in GL: a target texture whole into the window with a framebuffer
+// blit, and rectangles of texels into a target texture. On a rasteriser
+// that runs on the CPU (llvmpipe) SDL's own copy shades every pixel of a
+// textured quad; these are plain copies of the same values, alpha included.
+// Owner thread of the renderer only.
 class SdlGLFrameCopy {
 public:
     SdlGLFrameCopy();
@@ -24,6 +37,13 @@ public:
     // False, with nothing drawn, where the renderer is not OpenGL, has no
     // framebuffer blit, or GL refuses: the caller copies as SDL does.
     bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height);
+    // Whether CopyTexels can work on the renderer.
+    bool CanCopyTexels(SDL_Renderer* renderer);
+    // The rectangles (inside both textures, all ARGB8888) into the target
+    // texture, after what the renderer has queued. False when GL refused:
+    // what was not copied is for the caller to draw, and later calls answer
+    // false.
+    bool CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const std::vector<SdlTexelCopy>& copies);
     // The renderer is about to go (its GL context still current): frees
     // what was made on it.
     void Drop();
@@ -31,9 +51,12 @@ public:
 private:
     struct Gl;
     bool Load(SDL_Renderer* renderer);
+    // The GL name of an ARGB8888 texture of the renderer; 0 for none.
+    unsigned int NameOf(SDL_Texture* texture);
 
     SDL_Renderer* mRenderer = nullptr; // the renderer the functions were looked at for
     bool mUsable = false;
+    bool mCopyImage = false; // the context copies between textures
     unsigned int mFramebuffer = 0;
     std::unique_ptr<Gl> mGl; // the functions, once looked up
 };

@@ -22,5 +22,8 @@ int GetSdlD3DReadBacks();
 // How many times a 3D device put a whole surface's memory into the
 // renderer, over the whole run (for tests).
 int GetSdlD3DWholeUploads();
+// How many rectangles of texels the 3D devices copied in GL as they are,
+// over the whole run (for tests).
+int GetSdlD3DTexelCopies();
 
 } // namespace Kolvi

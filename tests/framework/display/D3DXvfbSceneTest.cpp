@@ -259,6 +259,111 @@ int ShowTheCursor(
     return 0;
 }
 
+// Pictures drawn one texel to one pixel onto whole pixels: an opaque one,
+// and one of clear, opaque and translucent blocks, each cut by the screen's
+// edge or a clip rectangle. The 3D path copies their opaque texels as they
+// are: those pixels are the software picture's (which blends an opaque
+// texel of 255 to 254), the rest within the blending's rounding. Their
+// colours, of channels 0 or 255, stay the same in textures of any depth, and
+// a texel put one pixel off shows.
+constexpr int kBlitClipLeft = 420;
+constexpr int kBlitClipTop = 300;
+constexpr int kBlitClipWidth = 300;
+constexpr int kBlitClipHeight = 200;
+
+std::unique_ptr<MemoryImage> MakeBlitPicture(ImageHost* host, int width, int height, bool opaque)
+{
+    std::vector<uint32_t> bits(static_cast<size_t>(width) * height);
+    Sequence random;
+    for (int by = 0; by < height; by += 10) {
+        for (int bx = 0; bx < width; bx += 10) {
+            const uint32_t kind = random.Next() % 3;
+            for (int y = by; y < std::min(by + 10, height); ++y) {
+                for (int x = bx; x < std::min(bx + 10, width); ++x) {
+                    const uint32_t a = opaque || kind == 1 ? 255 : kind == 0 ? 0 : 40 + random.Next() % 180;
+                    // Channels of 0 or 255, which textures of fewer bits keep
+                    // as they are.
+                    const uint32_t c = random.Next();
+                    bits[static_cast<size_t>(y) * width + x]
+                        = a << 24 | ((c & 1) != 0 ? 0xFF0000u : 0) | ((c & 2) != 0 ? 0xFF00u : 0) | ((c & 4) != 0 ? 0xFFu : 0);
+                }
+            }
+        }
+    }
+    auto image = std::make_unique<MemoryImage>(host);
+    image->SetBits(bits.data(), width, height);
+    return image;
+}
+
+void DrawBlits(Image* destination, MemoryImage* opaque, MemoryImage* blended)
+{
+    Graphics g(destination);
+    g.SetColor(Color(90, 20, 60));
+    g.FillRect(0, 0, kWidth, kHeight);
+    g.DrawImage(opaque, -30, 40);
+    g.DrawImage(blended, 620, 450);
+    g.DrawImage(blended, 100, 250);
+    // Over the one before: its opaque texels land after that one's.
+    g.DrawImage(blended, 130, 270);
+    g.ClipRect(kBlitClipLeft, kBlitClipTop, kBlitClipWidth, kBlitClipHeight);
+    g.DrawImage(opaque, 380, 260);
+    g.DrawImage(blended, 400, 350);
+}
+
+int CompareBlits(ImageHost* host, DDInterface* display)
+{
+    std::unique_ptr<MemoryImage> opaque = MakeBlitPicture(host, 300, 200, true);
+    std::unique_ptr<MemoryImage> blended = MakeBlitPicture(host, 250, 180, false);
+    const int copies = GetSdlD3DTexelCopies();
+    DrawBlits(display->GetScreenImage(), opaque.get(), blended.get());
+    const std::vector<uint32_t> accelerated = SurfaceArgb(display->mDrawSurface);
+    if (GetSdlD3DTexelCopies() == copies)
+        return Fail("no texels were copied");
+    MemoryImage reference;
+    reference.Create(kWidth, kHeight);
+    reference.Clear();
+    DrawBlits(&reference, opaque.get(), blended.get());
+    if (accelerated.size() != static_cast<size_t>(kWidth) * kHeight)
+        return Fail("the draw surface could not be read");
+    // Where the last picture drawn over a pixel has an opaque texel there.
+    std::vector<bool> exact(accelerated.size(), false);
+    auto opaqueAt = [&](MemoryImage* picture, int left, int top, bool clipped) {
+        const int clipLeft = clipped ? kBlitClipLeft : 0;
+        const int clipTop = clipped ? kBlitClipTop : 0;
+        const int clipRight = clipped ? kBlitClipLeft + kBlitClipWidth : kWidth;
+        const int clipBottom = clipped ? kBlitClipTop + kBlitClipHeight : kHeight;
+        for (int y = std::max(top, clipTop); y < std::min(top + picture->GetHeight(), clipBottom); ++y)
+            for (int x = std::max(left, clipLeft); x < std::min(left + picture->GetWidth(), clipRight); ++x) {
+                const uint32_t texel = picture->GetBits()[static_cast<size_t>(y - top) * picture->GetWidth() + x - left];
+                const size_t i = static_cast<size_t>(y) * kWidth + x;
+                if ((texel >> 24) == 255)
+                    exact[i] = true;
+                else if ((texel >> 24) != 0)
+                    exact[i] = false;
+            }
+    };
+    opaqueAt(opaque.get(), -30, 40, false);
+    opaqueAt(blended.get(), 620, 450, false);
+    opaqueAt(blended.get(), 100, 250, false);
+    opaqueAt(blended.get(), 130, 270, false);
+    opaqueAt(opaque.get(), 380, 260, true);
+    opaqueAt(blended.get(), 400, 350, true);
+    int inexact = 0;
+    int worst = 0;
+    for (size_t i = 0; i < accelerated.size(); ++i) {
+        const int difference = PixelDifference(accelerated[i], reference.GetBits()[i]);
+        if (exact[i] && difference > 1)
+            ++inexact;
+        worst = std::max(worst, difference);
+    }
+    std::fprintf(stderr, "blits: %d opaque texels differ, worst difference %d\n", inexact, worst);
+    if (inexact != 0)
+        return Fail("copied texels differ from the software picture");
+    if (worst > kTolerance)
+        return Fail("the blended blits differ from the software picture");
+    return 0;
+}
+
 // A program's application, window and display, started windowed with 3D as
 // asked; a non-zero code when they cannot be made.
 struct Program {
@@ -342,6 +447,8 @@ int RunStart(int start)
     reference.Clear();
     DrawScene(&reference, sprites, 15.5f);
     int code = CompareScenes(accelerated, reference.GetBits());
+    if (code == 0)
+        code = CompareBlits(app, display);
     if (code == 0)
         code = ShowWithoutReadBack(display, sprites);
     if (code == 0)

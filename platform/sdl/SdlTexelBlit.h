@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Kolvi {
+
+// What a texture row holds, for cutting blits to the texels that matter:
+// the columns first..end (exclusive) between its first and last texel that
+// is not clear (empty when the row is all clear), and its longest run of
+// opaque texels (alpha 255; empty when it has none).
+struct SdlTexelRow {
+    int16_t mFirst = 0;
+    int16_t mEnd = 0;
+    int16_t mOpaqueFirst = 0;
+    int16_t mOpaqueEnd = 0;
+};
+
+// The row's spans, from its ARGB texels.
+SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width);
+
+struct SdlPixelRect {
+    int mLeft = 0;
+    int mTop = 0;
+    int mRight = 0; // exclusive
+    int mBottom = 0;
+    bool IsEmpty() const { return mRight <= mLeft || mBottom <= mTop; }
+};
+
+// A texture drawn one texel to one pixel onto whole pixels: the pixels
+// [mPixels] show the texels from (mTexelX, mTexelY) on, rows and columns in
+// the same direction.
+struct SdlTexelBlit {
+    SdlPixelRect mPixels;
+    int mTexelX = 0;
+    int mTexelY = 0;
+};
+
+// How such a blit is drawn: copies of texels put in place as they are, and
+// the rest drawn as before (blended); the pixels left out would blend
+// nothing in.
+struct SdlTexelBlitPlan {
+    std::vector<SdlTexelBlit> mCopies; // cut to the clip rectangle
+    std::vector<SdlTexelBlit> mDrawn;
+};
+
+// Plans a blit of a texture of width x height texels, rows as measured.
+// Opaque: the draw writes the texels whatever their alpha (no blending);
+// otherwise they are blended over the target and only opaque texels are
+// copied, the rest drawn with a margin of texels around what is not clear
+// (for filtering). Copies narrower than a few pixels are drawn instead.
+// False, with nothing planned, when the blit does not lie inside the
+// texture.
+bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTexelRow* rows, bool opaque,
+    int margin, const SdlPixelRect& clip, SdlTexelBlitPlan& plan);
+
+} // namespace Kolvi
