@@ -49,10 +49,9 @@ DDSurface::DDSurface(std::shared_ptr<DDDeviceCore> core, int width, int height, 
     , mCaps(caps)
     , mCaps2(caps2)
 {
-    const size_t bytes = static_cast<size_t>(mPitch) * static_cast<size_t>(mHeight);
     // Zeroed pages from the system: a big surface costs nothing until its
     // rows are written, and the screen's are drawn over at once.
-    mPixels.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    mPixels = AllocateSurfaceMemory(static_cast<size_t>(mHeight), static_cast<size_t>(mPitch));
     mGeneration = mCore->mGeneration.load();
     std::lock_guard<std::mutex> lock(mCore->mState->mMutex);
     ++mCore->mState->mLiveSurfaces;

@@ -3,6 +3,7 @@
 #include "platform/gfx/DDObject.h"
 #include "platform/gfx/DDTypes.h"
 #include "platform/gfx/GfxResult.h"
+#include "platform/gfx/SurfaceMemory.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -208,10 +209,7 @@ private:
     DDPixelFormat mFormat;
     uint32_t mCaps;
     uint32_t mCaps2;
-    struct FreePixels {
-        void operator()(uint8_t* pixels) const { std::free(pixels); }
-    };
-    std::unique_ptr<uint8_t[], FreePixels> mPixels;
+    SurfaceMemoryPtr mPixels;
     size_t mVideoBytes = 0; // taken from the adapter's video memory
     std::atomic<uint32_t> mGeneration { 0 }; // the device's loss count when last usable
     DDSurface* mBackBuffer = nullptr; // attached, one reference held

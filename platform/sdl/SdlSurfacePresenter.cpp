@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlSurfacePresenter.h"
 
 #include "platform/gfx/PixelBits.h"
+#include "platform/gfx/SurfaceMemory.h"
 
 #include <SDL.h>
 
@@ -242,6 +243,11 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
         mFrameWidth = frame.mWidth;
         mFrameHeight = frame.mHeight;
         mFullScreen = frame.mFullScreen;
+        // A new surface is written whole below: its pages are mapped at
+        // once rather than fault one by one.
+        if (surface->pixels != nullptr && surface->pitch > 0)
+            PrefaultSurfaceMemory(
+                surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
         // A full-screen frame keeps its proportions; a window shows the
         // frame stretched over all of it (the same size, as a rule).
         mPlace = frame.mFullScreen
