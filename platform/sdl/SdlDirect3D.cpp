@@ -729,7 +729,11 @@ bool WholeTexelBlit(const D3DVertexTL* vertices, const std::vector<int>& indices
         const float w = v.mV * static_cast<float>(place.mHeight);
         const float x = corners[i].position.x - static_cast<float>(rect.x);
         const float y = corners[i].position.y - static_cast<float>(rect.y);
-        if (!(std::abs(u - std::round(u)) <= kSlack && std::abs(w - std::round(w)) <= kSlack))
+        // Inside the texture (which also keeps the conversions below in
+        // range), on whole texels.
+        if (!(u >= -kSlack && u <= static_cast<float>(place.mWidth) + kSlack && w >= -kSlack
+                && w <= static_cast<float>(place.mHeight) + kSlack && std::abs(u - std::round(u)) <= kSlack
+                && std::abs(w - std::round(w)) <= kSlack))
             return false;
         const int left = static_cast<int>(std::round(u)) - static_cast<int>(x);
         const int top = static_cast<int>(std::round(w)) - static_cast<int>(y);
