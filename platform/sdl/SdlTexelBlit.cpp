@@ -12,7 +12,7 @@ constexpr int kBandRows = 16;
 // A copy narrower than this costs more than drawing its pixels.
 constexpr int kMinCopyWidth = 4;
 
-SdlPixelRect Intersect(const SdlPixelRect& a, const SdlPixelRect& b)
+DDRect Intersect(const DDRect& a, const DDRect& b)
 {
     return { std::max(a.mLeft, b.mLeft), std::max(a.mTop, b.mTop), std::min(a.mRight, b.mRight),
         std::min(a.mBottom, b.mBottom) };
@@ -33,10 +33,10 @@ SdlTexelBlit Part(const SdlTexelBlit& blit, int top, int bottom, int left, int r
 }
 
 // The part of a copy inside the clip rectangle.
-void AddCopy(const SdlTexelBlit& copy, const SdlPixelRect& clip, std::vector<SdlTexelBlit>& copies)
+void AddCopy(const SdlTexelBlit& copy, const DDRect& clip, std::vector<SdlTexelBlit>& copies)
 {
-    const SdlPixelRect kept = Intersect(copy.mPixels, clip);
-    if (kept.IsEmpty())
+    const DDRect kept = Intersect(copy.mPixels, clip);
+    if (kept.Width() <= 0 || kept.Height() <= 0)
         return;
     SdlTexelBlit cut;
     cut.mPixels = kept;
@@ -82,7 +82,7 @@ SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width)
 }
 
 bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTexelRow* rows, bool opaque,
-    int margin, const SdlPixelRect& clip, SdlTexelBlitPlan& plan)
+    int margin, const DDRect& clip, SdlTexelBlitPlan& plan)
 {
     plan.mCopies.clear();
     plan.mDrawn.clear();

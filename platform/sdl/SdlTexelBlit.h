@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gfx/DDTypes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,19 +21,11 @@ struct SdlTexelRow {
 // The row's spans, from its ARGB texels.
 SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width);
 
-struct SdlPixelRect {
-    int mLeft = 0;
-    int mTop = 0;
-    int mRight = 0; // exclusive
-    int mBottom = 0;
-    bool IsEmpty() const { return mRight <= mLeft || mBottom <= mTop; }
-};
-
 // A texture drawn one texel to one pixel onto whole pixels: the pixels
 // [mPixels] show the texels from (mTexelX, mTexelY) on, rows and columns in
 // the same direction.
 struct SdlTexelBlit {
-    SdlPixelRect mPixels;
+    DDRect mPixels;
     int mTexelX = 0;
     int mTexelY = 0;
 };
@@ -52,6 +46,6 @@ struct SdlTexelBlitPlan {
 // False, with nothing planned, when the blit does not lie inside the
 // texture.
 bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTexelRow* rows, bool opaque,
-    int margin, const SdlPixelRect& clip, SdlTexelBlitPlan& plan);
+    int margin, const DDRect& clip, SdlTexelBlitPlan& plan);
 
 } // namespace Kolvi

@@ -44,7 +44,7 @@ TEST(SdlTexelBlit, BlitsOutsideTheTextureAreNotPlanned)
 {
     std::vector<SdlTexelRow> rows(8);
     SdlTexelBlitPlan plan;
-    const SdlPixelRect clip { 0, 0, 100, 100 };
+    const DDRect clip { 0, 0, 100, 100 };
     for (const SdlTexelBlit& blit : { SdlTexelBlit { { 0, 0, 9, 4 }, 0, 0 }, SdlTexelBlit { { 0, 0, 4, 4 }, 5, 0 },
              SdlTexelBlit { { 0, 0, 4, 4 }, -1, 0 }, SdlTexelBlit { { 0, 0, 4, 4 }, 0, 5 },
              SdlTexelBlit { { 3, 0, 3, 4 }, 0, 0 } })
@@ -86,7 +86,7 @@ TEST(SdlTexelBlit, CopiesAndDrawsCoverEachPixelThatMattersOnce)
         const int left = static_cast<int>(random() % 40) - 20;
         const int top = static_cast<int>(random() % 40) - 20;
         blit.mPixels = { left, top, left + w, top + h };
-        const SdlPixelRect clip { static_cast<int>(random() % 30) - 10, static_cast<int>(random() % 30) - 10,
+        const DDRect clip { static_cast<int>(random() % 30) - 10, static_cast<int>(random() % 30) - 10,
             40 + static_cast<int>(random() % 80), 40 + static_cast<int>(random() % 80) };
         const bool opaque = random() % 4 == 0;
         const int margin = 1 + static_cast<int>(random() % 2);
@@ -100,7 +100,8 @@ TEST(SdlTexelBlit, CopiesAndDrawsCoverEachPixelThatMattersOnce)
             ASSERT_GE(part.mPixels.mTop, blit.mPixels.mTop);
             ASSERT_LE(part.mPixels.mRight, blit.mPixels.mRight);
             ASSERT_LE(part.mPixels.mBottom, blit.mPixels.mBottom);
-            ASSERT_FALSE(part.mPixels.IsEmpty());
+            ASSERT_GT(part.mPixels.Width(), 0);
+            ASSERT_GT(part.mPixels.Height(), 0);
             // The texels are the blit's own for those pixels.
             EXPECT_EQ(part.mTexelX - blit.mTexelX, part.mPixels.mLeft - blit.mPixels.mLeft);
             EXPECT_EQ(part.mTexelY - blit.mTexelY, part.mPixels.mTop - blit.mPixels.mTop);
