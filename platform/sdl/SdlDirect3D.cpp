@@ -992,8 +992,7 @@ private:
     void HoldCopies(const SdlTexturePlace& place)
     {
         for (const SdlTexelBlit& copy : mPlan.mCopies) {
-            const SDL_Rect area { copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.mRight - copy.mPixels.mLeft,
-                copy.mPixels.mBottom - copy.mPixels.mTop };
+            const SDL_Rect area { copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.Width(), copy.mPixels.Height() };
             const bool under = std::any_of(mBatchAreas.begin(), mBatchAreas.end(),
                 [&](const SDL_Rect& held) { return SDL_HasIntersection(&held, &area) == SDL_TRUE; });
             if (under || mBatchCopies.size() >= kMaxHeldCopies) {
@@ -1006,10 +1005,11 @@ private:
         }
     }
 
-    // The pixels the converted primitive may touch, held with the batch.
+    // The pixels the converted primitive may touch, held with the batch for
+    // the copies that may follow (none without GL copies).
     void HoldArea()
     {
-        if (mConverted.empty())
+        if (mConverted.empty() || !mCore->mGLCopy.CanCopyTexels(mCore->mRenderer))
             return;
         float minX = mConverted[0].position.x, maxX = minX, minY = mConverted[0].position.y, maxY = minY;
         for (const SDL_Vertex& v : mConverted) {
@@ -1248,9 +1248,9 @@ private:
                     D3DVertexTL v = corner;
                     v.mX = static_cast<float>(right ? part.mPixels.mRight : part.mPixels.mLeft) - 0.5f;
                     v.mY = static_cast<float>(bottom ? part.mPixels.mBottom : part.mPixels.mTop) - 0.5f;
-                    v.mU = static_cast<float>(part.mTexelX + (right ? part.mPixels.mRight - part.mPixels.mLeft : 0))
+                    v.mU = static_cast<float>(part.mTexelX + (right ? part.mPixels.Width() : 0))
                         / static_cast<float>(place.mWidth);
-                    v.mV = static_cast<float>(part.mTexelY + (bottom ? part.mPixels.mBottom - part.mPixels.mTop : 0))
+                    v.mV = static_cast<float>(part.mTexelY + (bottom ? part.mPixels.Height() : 0))
                         / static_cast<float>(place.mHeight);
                     mCut.push_back(v);
                 }
@@ -1310,8 +1310,7 @@ private:
             SDL_Rect written;
             if (planned && mConverted.empty()) {
                 for (const SdlTexelBlit& copy : mPlan.mCopies)
-                    Cover({ copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.mRight - copy.mPixels.mLeft,
-                        copy.mPixels.mBottom - copy.mPixels.mTop });
+                    Cover({ copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.Width(), copy.mPixels.Height() });
             } else if (blend == SDL_BLENDMODE_NONE && WholePixelQuad(mConverted.data(), mConverted.size(), quad)
                 && SDL_IntersectRect(&quad, &clip, &written)) {
                 Cover(written);
