@@ -797,7 +797,8 @@ public:
             && Bind(mBatchClip)) {
             // The copies land on none of the primitives held before them.
             if (!mBatchCopies.empty()) {
-                if (mCore->mGLCopy.CopyTexels(mCore->mRenderer, mTargetTexture, mBatchCopies))
+                if (!SdlD3DTexelCopiesRefused()
+                    && mCore->mGLCopy.CopyTexels(mCore->mRenderer, mTargetTexture, mBatchCopies))
                     CountSdlD3DTexelCopies(static_cast<int>(mBatchCopies.size()));
                 else
                     DrawCopies();
