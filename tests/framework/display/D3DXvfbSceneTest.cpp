@@ -10,6 +10,7 @@
 #include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
@@ -458,10 +459,16 @@ int RunStart(int start)
         code = CompareBlits(app, display, false);
     if (code == 0)
         code = CompareBlits(app, display, true);
-    if (code == 0)
-        code = ShowWithoutReadBack(display, sprites);
-    if (code == 0)
-        code = ShowTheCursor(app, display, sprites);
+    // llvmpipe's frames are shown through the window's surface; a GPU's
+    // stay in the renderer, which is shown the second time round.
+    for (const bool kept : { false, true }) {
+        SdlDDScreen::KeepHeldFramesInRenderer(kept);
+        if (code == 0)
+            code = ShowWithoutReadBack(display, sprites);
+        if (code == 0)
+            code = ShowTheCursor(app, display, sprites);
+    }
+    SdlDDScreen::KeepHeldFramesInRenderer(false);
     sprites.clear();
     return code;
 }
