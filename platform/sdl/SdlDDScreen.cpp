@@ -278,8 +278,11 @@ bool SdlDDScreen::ShowThroughSurface(SDL_Texture* texture, const DDFrame& frame)
     shown.mFormat = DDPixelFormat::X8R8G8B8();
     shown.mChanged = nullptr;
     shown.mOverlay = nullptr;
-    if (mSurface.Present(shown, nullptr) != GFX_OK)
+    const GfxResult result = mSurface.Present(shown, nullptr);
+    if (result != GFX_OK) {
+        mSurfaceFailed = result == GFX_ERR_SURFACE_LOST; // the renderer shows everything from now on
         return false;
+    }
     mShownWidth = frame.mWidth;
     mShownHeight = frame.mHeight;
     mHasOverlay = false;
