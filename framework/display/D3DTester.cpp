@@ -313,17 +313,6 @@ bool D3DTester::CheckCachedResult()
     return true;
 }
 
-bool IsSoftwareRasteriser(const std::string& description)
-{
-    // Renderers that draw on the CPU: Mesa's llvmpipe, softpipe and swrast
-    // ("Software Rasterizer"), SDL's own, SwiftShader.
-    for (const char* name : { "llvmpipe", "softpipe", "swrast", "software", "swiftshader" }) {
-        if (IndexOfIgnoreCase(description.c_str(), name) >= 0)
-            return true;
-    }
-    return false;
-}
-
 bool D3DTester::CheckCardLists()
 {
     if (ListMatches("vhwb.dat", mDescription) == 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/GfxResult.h"
 
 #include <cstdint>
@@ -20,10 +21,6 @@ class Window;
 
 // The test's textures are A8R8G8B8 (true) or A4R4G4B4 (false).
 extern bool gTestUseA8R8G8B8;
-
-// Whether a card description names a renderer that draws on the CPU
-// (llvmpipe, softpipe, swrast, SDL's software renderer...).
-bool IsSoftwareRasteriser(const std::string& description);
 
 // A 32-bit picture for the 3D test: one 0xAARRGGBB word per pixel, rows
 // without padding.

@@ -2,10 +2,26 @@
 
 #include "platform/gfx/PixelBits.h"
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace Kolvi {
+
+bool IsSoftwareRasteriser(const std::string& description)
+{
+    // Mesa's swrast calls itself "Software Rasterizer".
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (std::string_view name : { "llvmpipe", "softpipe", "swrast", "software", "swiftshader" }) {
+        const auto found = std::search(description.begin(), description.end(), name.begin(), name.end(),
+            [&](char a, char b) { return lower(a) == b; });
+        if (found != description.end())
+            return true;
+    }
+    return false;
+}
 
 uint32_t DDPixelToArgb(uint32_t pixel, const DDPixelFormat& format)
 {

@@ -79,6 +79,11 @@ public:
     }
 };
 
+// Whether a renderer's description (as DescribeRenderer gives it) names one
+// that draws on the CPU: llvmpipe, softpipe, swrast, SDL's software
+// renderer, SwiftShader.
+bool IsSoftwareRasteriser(const std::string& description);
+
 // The 0xFFRRGGBB word of one pixel of an RGB format, as a screen shows it:
 // a narrow channel is widened by repeating its top bits (5-bit 31 is 255).
 uint32_t DDPixelToArgb(uint32_t pixel, const DDPixelFormat& format);

@@ -16,6 +16,7 @@ namespace {
 std::atomic<int> gReadBacks { 0 };
 std::atomic<int> gWholeUploads { 0 };
 std::atomic<int> gTexelCopies { 0 };
+std::atomic<bool> gTexelCopiesRefused { false };
 
 } // namespace
 
@@ -47,6 +48,16 @@ void CountSdlD3DTexelCopies(int count)
 int GetSdlD3DTexelCopies()
 {
     return gTexelCopies.load();
+}
+
+void RefuseSdlD3DTexelCopies(bool refused)
+{
+    gTexelCopiesRefused = refused;
+}
+
+bool SdlD3DTexelCopiesRefused()
+{
+    return gTexelCopiesRefused.load();
 }
 
 uint32_t SdlSurfaceFormat(const DDPixelFormat& format)

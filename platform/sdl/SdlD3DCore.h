@@ -144,5 +144,6 @@ uint32_t SdlTargetTextureFormat(const DDPixelFormat& format);
 void CountSdlD3DReadBack();
 void CountSdlD3DWholeUpload();
 void CountSdlD3DTexelCopies(int count);
+bool SdlD3DTexelCopiesRefused();
 
 } // namespace Kolvi

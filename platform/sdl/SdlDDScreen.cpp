@@ -19,6 +19,7 @@ namespace Kolvi {
 namespace {
 
 std::atomic<int> gOffThreadCalls { 0 };
+std::atomic<bool> gHeldFramesKept { false };
 
 // The SDL texture format that holds the surface's pixels as they are.
 uint32_t SdlFormatOf(const DDPixelFormat& format)
@@ -61,6 +62,11 @@ SdlDDScreen::~SdlDDScreen()
 int SdlDDScreen::GetOffThreadCalls()
 {
     return gOffThreadCalls.load();
+}
+
+void SdlDDScreen::KeepHeldFramesInRenderer(bool kept)
+{
+    gHeldFramesKept = kept;
 }
 
 bool SdlDDScreen::OnOwnerThread()
@@ -143,6 +149,7 @@ void SdlDDScreen::Drop()
     }
     mTexture = nullptr;
     mRenderer = nullptr;
+    mDrawsOnCpu = -1;
     mTextureFormat = 0;
     mLogical = false;
 }
@@ -216,7 +223,6 @@ GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, con
     if (sdlHeld->GetRenderer() != mRenderer)
         return GFX_ERR_UNSUPPORTED;
     mShownHeld = held;
-    mShownBySurface = false;
     return Show(sdlHeld->GetTexture(), frame);
 }
 
@@ -225,6 +231,9 @@ GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
     // The window is drawn into, whatever a 3D device bound last (a bound
     // texture keeps its own scaling too).
     SDL_SetRenderTarget(mRenderer, nullptr);
+    if (ShowThroughSurface(texture, frame))
+        return GFX_OK;
+    mShownBySurface = false;
     if (frame.mFullScreen != mLogical) {
         SDL_RenderSetLogicalSize(
             mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
@@ -246,6 +255,40 @@ GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
     SDL_RenderPresent(mRenderer);
     ++mPresents;
     return GFX_OK;
+}
+
+bool SdlDDScreen::ShowThroughSurface(SDL_Texture* texture, const DDFrame& frame)
+{
+    if (mSurfaceFailed || gHeldFramesKept || frame.mWidth <= 0 || frame.mHeight <= 0)
+        return false;
+    if (mDrawsOnCpu < 0) {
+        std::string description;
+        mDrawsOnCpu = DescribeRenderer(description) && IsSoftwareRasteriser(description) ? 1 : 0;
+    }
+    if (mDrawsOnCpu == 0)
+        return false;
+    mHeldPixels.resize(static_cast<size_t>(frame.mWidth) * static_cast<size_t>(frame.mHeight));
+    if (!mGLCopy.Read(mRenderer, texture, frame.mWidth, frame.mHeight, mHeldPixels.data(), frame.mWidth * 4))
+        return false;
+    if (frame.mOverlay != nullptr)
+        DDComposeOverlay(*frame.mOverlay, mHeldPixels, frame.mWidth, frame.mHeight);
+    DDFrame shown = frame;
+    shown.mPixels = reinterpret_cast<const uint8_t*>(mHeldPixels.data());
+    shown.mPitch = frame.mWidth * 4;
+    shown.mFormat = DDPixelFormat::X8R8G8B8();
+    shown.mChanged = nullptr;
+    shown.mOverlay = nullptr;
+    const GfxResult result = mSurface.Present(shown, nullptr);
+    if (result != GFX_OK) {
+        mSurfaceFailed = result == GFX_ERR_SURFACE_LOST; // the renderer shows everything from now on
+        return false;
+    }
+    mShownWidth = frame.mWidth;
+    mShownHeight = frame.mHeight;
+    mHasOverlay = false;
+    mShownBySurface = true;
+    ++mPresents;
+    return true;
 }
 
 void SdlDDScreen::DrawOverlay(const SDL_Rect* area)

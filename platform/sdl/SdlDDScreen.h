@@ -46,6 +46,9 @@ public:
 
     // Calls refused because they came from another thread, over all screens.
     static int GetOffThreadCalls();
+    // While set, held frames go through the renderer even where it draws on
+    // the CPU (for tests of that route).
+    static void KeepHeldFramesInRenderer(bool kept);
 
     // The window's renderer, made when missing; null when it cannot be made
     // or off the owner thread. A 3D device draws with it too.
@@ -60,6 +63,11 @@ private:
     bool MakeTexture(uint32_t sdlFormat, int width, int height);
     // Clears the window, draws the texture over it and presents.
     GfxResult Show(SDL_Texture* texture, const DDFrame& frame);
+    // Where the renderer draws on the CPU, its textures are memory: the
+    // texture read out and shown through the window's surface costs a copy
+    // where drawing it into the window shades every pixel. False when it
+    // cannot: nothing was shown.
+    bool ShowThroughSurface(SDL_Texture* texture, const DDFrame& frame);
     SDL_Texture* ShownTexture() const;
     // The window's surface shows frames in memory while no 3D device uses
     // the renderer; a renderer left without one is let go first.
@@ -89,6 +97,8 @@ private:
     int mPresents = 0;
     SdlSurfacePresenter mSurface;
     bool mShownBySurface = false; // the last frame went through the window's surface
+    int mDrawsOnCpu = -1; // whether the renderer does; -1: not asked yet
+    std::vector<uint32_t> mHeldPixels; // a held frame read out to be shown
     bool mSurfaceFailed = false; // the window has no surface: the renderer shows everything
     std::vector<std::pair<int, std::function<void()>>> mDropHooks;
     int mNextDropHook = 1;

@@ -7,6 +7,7 @@
 #include "platform/gfx/PixelBits.h"
 #include "platform/sdl/SdlD3DCore.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlCoverMask.h"
 #include "platform/sdl/SdlHeldFrame.h"
 #include "platform/sdl/SdlTexelBlit.h"
 
@@ -797,7 +798,8 @@ public:
             && Bind(mBatchClip)) {
             // The copies land on none of the primitives held before them.
             if (!mBatchCopies.empty()) {
-                if (mCore->mGLCopy.CopyTexels(mCore->mRenderer, mTargetTexture, mBatchCopies))
+                if (!SdlD3DTexelCopiesRefused()
+                    && mCore->mGLCopy.CopyTexels(mCore->mRenderer, mTargetTexture, mBatchCopies))
                     CountSdlD3DTexelCopies(static_cast<int>(mBatchCopies.size()));
                 else
                     DrawCopies();
@@ -1100,29 +1102,14 @@ private:
     // rest is copied from the frame before anything else touches them.
     void StartInherit(const std::shared_ptr<SdlD3DHeldFrame>& frame)
     {
-        const size_t pixels = static_cast<size_t>(GetTarget()->GetWidth()) * GetTarget()->GetHeight();
-        mCovered.assign(pixels, 0);
-        mCoveredCount = 0;
+        mCovered.Reset(GetTarget()->GetWidth(), GetTarget()->GetHeight());
         mInheritFrom = frame;
     }
 
     // The rectangle is about to be written whole.
     void Cover(const SDL_Rect& area)
     {
-        if (!mInheritFrom)
-            return;
-        const int width = GetTarget()->GetWidth();
-        const int height = GetTarget()->GetHeight();
-        const int left = std::max(area.x, 0);
-        const int top = std::max(area.y, 0);
-        const int right = std::min(area.x + area.w, width);
-        const int bottom = std::min(area.y + area.h, height);
-        for (int y = top; y < bottom && left < right; ++y) {
-            uint8_t* row = mCovered.data() + static_cast<size_t>(y) * width;
-            mCoveredCount += std::count(row + left, row + right, 0);
-            std::memset(row + left, 1, static_cast<size_t>(right - left));
-        }
-        if (mCoveredCount == static_cast<int64_t>(mCovered.size()))
+        if (mInheritFrom && mCovered.Cover(area.x, area.y, area.x + area.w, area.y + area.h))
             mInheritFrom.reset();
     }
 
@@ -1149,17 +1136,9 @@ private:
         for (int y = 0; y <= height; ++y) {
             next.clear();
             if (y < height) {
-                const uint8_t* row = mCovered.data() + static_cast<size_t>(y) * width;
-                for (int x = 0; x < width;) {
-                    if (row[x] != 0) {
-                        ++x;
-                        continue;
-                    }
-                    const int start = x;
-                    while (x < width && row[x] == 0)
-                        ++x;
-                    next.push_back({ start, y, x - start, 1 });
-                }
+                mCovered.UncoveredRuns(y, mRuns);
+                for (const auto& [start, end] : mRuns)
+                    next.push_back({ start, y, end - start, 1 });
             }
             for (const SDL_Rect& r : open) {
                 auto same = std::find_if(next.begin(), next.end(), [&](const SDL_Rect& n) {
@@ -1422,8 +1401,8 @@ private:
     // The frame whose picture the target still takes pixels from, and which
     // of its pixels were drawn over whole since.
     std::shared_ptr<SdlD3DHeldFrame> mInheritFrom;
-    std::vector<uint8_t> mCovered;
-    int64_t mCoveredCount = 0;
+    SdlCoverMask mCovered; // of an inherited frame, what was drawn over
+    std::vector<std::pair<int, int>> mRuns;
 };
 
 void SdlD3DCore::FlushBatch()

@@ -21,6 +21,10 @@ constexpr unsigned int kFramebufferComplete = 0x8CD5;
 constexpr unsigned int kColorBufferBit = 0x4000;
 constexpr unsigned int kNearest = 0x2600;
 constexpr unsigned int kNoError = 0;
+constexpr unsigned int kPackRowLength = 0x0D02;
+constexpr unsigned int kPackAlignment = 0x0D05;
+constexpr unsigned int kBgra = 0x80E1;
+constexpr unsigned int kUnsignedByte = 0x1401;
 
 } // namespace
 
@@ -38,6 +42,8 @@ struct SdlGLFrameCopy::Gl {
     void (*BlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) = nullptr;
     void (*CopyImageSubData)(unsigned int, unsigned int, int, int, int, int, unsigned int, unsigned int, int, int,
         int, int, int, int, int) = nullptr;
+    void (*PixelStorei)(unsigned int, int) = nullptr;
+    void (*ReadPixels)(int, int, int, int, unsigned int, unsigned int, void*) = nullptr;
 };
 
 namespace {
@@ -76,6 +82,7 @@ bool SdlGLFrameCopy::Load(SDL_Renderer* renderer)
         && Find(gl.BlitFramebuffer, "glBlitFramebuffer");
     mCopyImage = mUsable && SDL_GL_ExtensionSupported("GL_ARB_copy_image")
         && Find(gl.CopyImageSubData, "glCopyImageSubData");
+    mRead = mUsable && Find(gl.PixelStorei, "glPixelStorei") && Find(gl.ReadPixels, "glReadPixels");
     return mUsable;
 }
 
@@ -139,6 +146,36 @@ bool SdlGLFrameCopy::CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const s
     return true;
 }
 
+template <typename Work> bool SdlGLFrameCopy::WithReadFramebuffer(unsigned int texture, Work work)
+{
+    Gl& gl = *mGl;
+    // Errors left by earlier calls are not this one's (bounded: a lost
+    // context may keep answering with one).
+    for (int i = 0; i < 16 && gl.GetError() != kNoError; ++i) {
+    }
+    int readBound = 0;
+    int drawBound = 0;
+    gl.GetIntegerv(kReadFramebufferBinding, &readBound);
+    gl.GetIntegerv(kDrawFramebufferBinding, &drawBound);
+    const bool scissor = gl.IsEnabled(kScissorTest) != 0;
+    if (mFramebuffer == 0)
+        gl.GenFramebuffers(1, &mFramebuffer);
+    gl.BindFramebuffer(kReadFramebuffer, mFramebuffer);
+    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, texture, 0);
+    bool done = mFramebuffer != 0 && gl.CheckFramebufferStatus(kReadFramebuffer) == kFramebufferComplete;
+    if (done) {
+        if (scissor)
+            gl.Disable(kScissorTest);
+        work();
+        if (scissor)
+            gl.Enable(kScissorTest);
+    }
+    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, 0, 0);
+    gl.BindFramebuffer(kReadFramebuffer, static_cast<unsigned int>(readBound));
+    gl.BindFramebuffer(kDrawFramebuffer, static_cast<unsigned int>(drawBound));
+    return done && gl.GetError() == kNoError;
+}
+
 bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
 {
     uint32_t format = 0;
@@ -157,46 +194,45 @@ bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int widt
     // What SDL queued goes first (the window bound as the target with it).
     if (SDL_RenderFlush(renderer) != 0)
         return false;
-    // SDL binds the texture on its context and keeps track of it.
-    int name = 0;
-    float scaleW = 0;
-    float scaleH = 0;
-    if (SDL_GL_BindTexture(texture, &scaleW, &scaleH) != 0)
-        return false;
-    gl.GetIntegerv(kTextureBinding2D, &name);
-    SDL_GL_UnbindTexture(texture);
+    const unsigned int name = NameOf(texture);
     if (name == 0)
         return false;
-    // Errors left by earlier calls are not this copy's (bounded: a lost
-    // context may keep answering with one).
-    for (int i = 0; i < 16 && gl.GetError() != kNoError; ++i) {
-    }
-    int readBound = 0;
-    int drawBound = 0;
-    gl.GetIntegerv(kReadFramebufferBinding, &readBound);
-    gl.GetIntegerv(kDrawFramebufferBinding, &drawBound);
-    const bool scissor = gl.IsEnabled(kScissorTest) != 0;
-    if (mFramebuffer == 0)
-        gl.GenFramebuffers(1, &mFramebuffer);
-    gl.BindFramebuffer(kReadFramebuffer, mFramebuffer);
-    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, static_cast<unsigned int>(name), 0);
-    bool copied = mFramebuffer != 0 && gl.CheckFramebufferStatus(kReadFramebuffer) == kFramebufferComplete;
-    if (copied) {
-        if (scissor)
-            gl.Disable(kScissorTest);
-        // SDL keeps a target texture's first row at the bottom of GL's
-        // picture, where the window keeps its last.
-        gl.BlitFramebuffer(0, 0, width, height, 0, height, width, 0, kColorBufferBit, kNearest);
-        if (scissor)
-            gl.Enable(kScissorTest);
-    }
-    gl.FramebufferTexture2D(kReadFramebuffer, kColorAttachment0, kTexture2D, 0, 0);
-    gl.BindFramebuffer(kReadFramebuffer, static_cast<unsigned int>(readBound));
-    gl.BindFramebuffer(kDrawFramebuffer, static_cast<unsigned int>(drawBound));
-    copied = copied && gl.GetError() == kNoError;
+    // SDL keeps a target texture's first row at the bottom of GL's picture,
+    // where the window keeps its last.
+    const bool copied = WithReadFramebuffer(name,
+        [&] { gl.BlitFramebuffer(0, 0, width, height, 0, height, width, 0, kColorBufferBit, kNearest); });
     if (!copied)
         mUsable = false; // SDL copies from now on
     return copied;
+}
+
+bool SdlGLFrameCopy::Read(
+    SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, uint32_t* pixels, int pitch)
+{
+    int access = 0;
+    int w = 0;
+    int h = 0;
+    if (renderer == nullptr || texture == nullptr || pixels == nullptr || pitch < width * 4 || pitch % 4 != 0
+        || SDL_QueryTexture(texture, nullptr, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_TARGET
+        || w != width || h != height || !Load(renderer) || !mRead)
+        return false;
+    if (SDL_RenderFlush(renderer) != 0)
+        return false;
+    const unsigned int name = NameOf(texture);
+    if (name == 0)
+        return false;
+    Gl& gl = *mGl;
+    // A target texture's first row is GL's row 0: read as it lies, it comes
+    // out top row first. BGRA bytes are 0xAARRGGBB words on this machine.
+    const bool read = WithReadFramebuffer(name, [&] {
+        gl.PixelStorei(kPackRowLength, pitch / 4);
+        gl.PixelStorei(kPackAlignment, 4);
+        gl.ReadPixels(0, 0, width, height, kBgra, kUnsignedByte, pixels);
+        gl.PixelStorei(kPackRowLength, 0);
+    });
+    if (!read)
+        mRead = false;
+    return read;
 }
 
 void SdlGLFrameCopy::Drop()
@@ -207,6 +243,7 @@ void SdlGLFrameCopy::Drop()
     mRenderer = nullptr;
     mUsable = false;
     mCopyImage = false;
+    mRead = false;
 }
 
 } // namespace Kolvi

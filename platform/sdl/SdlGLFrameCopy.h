@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,12 @@ public:
     // False, with nothing drawn, where the renderer is not OpenGL, has no
     // framebuffer blit, or GL refuses: the caller copies as SDL does.
     bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height);
+    // The texture (ARGB8888, width x height, made for rendering into) read
+    // into pixels as 0xAARRGGBB words, top row first, rows pitch bytes apart
+    // (a multiple of 4). Meant where GL draws on the CPU, so that its
+    // textures are memory. False, with later calls false too, where the
+    // renderer is not OpenGL or GL refuses.
+    bool Read(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, uint32_t* pixels, int pitch);
     // Whether CopyTexels can work on the renderer.
     bool CanCopyTexels(SDL_Renderer* renderer);
     // The rectangles (inside both textures, all ARGB8888) into the target
@@ -53,10 +60,14 @@ private:
     bool Load(SDL_Renderer* renderer);
     // The GL name of an ARGB8888 texture of the renderer; 0 for none.
     unsigned int NameOf(SDL_Texture* texture);
+    // Runs work with the texture as the read framebuffer (scissor off),
+    // then puts GL's bindings back; false when GL refused any of it.
+    template <typename Work> bool WithReadFramebuffer(unsigned int texture, Work work);
 
     SDL_Renderer* mRenderer = nullptr; // the renderer the functions were looked at for
     bool mUsable = false;
     bool mCopyImage = false; // the context copies between textures
+    bool mRead = false; // the context reads target textures into memory
     unsigned int mFramebuffer = 0;
     std::unique_ptr<Gl> mGl; // the functions, once looked up
 };

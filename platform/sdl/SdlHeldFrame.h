@@ -25,5 +25,8 @@ int GetSdlD3DWholeUploads();
 // How many rectangles of texels the 3D devices copied in GL as they are,
 // over the whole run (for tests).
 int GetSdlD3DTexelCopies();
+// While set, every GL copy of texels counts as failed, so that the renderer
+// draws the copies instead (for tests of that route).
+void RefuseSdlD3DTexelCopies(bool refused);
 
 } // namespace Kolvi

@@ -10,6 +10,7 @@
 #include "platform/gfx/DDDevice.h"
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
@@ -310,15 +311,21 @@ void DrawBlits(Image* destination, MemoryImage* opaque, MemoryImage* blended)
     g.DrawImage(blended, 400, 350);
 }
 
-int CompareBlits(ImageHost* host, DDInterface* display)
+// With `drawn`, GL refuses every copy, and the renderer draws the copies
+// instead, in the same order and inside the same clip.
+int CompareBlits(ImageHost* host, DDInterface* display, bool drawn)
 {
     std::unique_ptr<MemoryImage> opaque = MakeBlitPicture(host, 300, 200, true);
     std::unique_ptr<MemoryImage> blended = MakeBlitPicture(host, 250, 180, false);
     const int copies = GetSdlD3DTexelCopies();
+    RefuseSdlD3DTexelCopies(drawn);
     DrawBlits(display->GetScreenImage(), opaque.get(), blended.get());
     const std::vector<uint32_t> accelerated = SurfaceArgb(display->mDrawSurface);
-    if (GetSdlD3DTexelCopies() == copies)
+    RefuseSdlD3DTexelCopies(false);
+    if (!drawn && GetSdlD3DTexelCopies() == copies)
         return Fail("no texels were copied");
+    if (drawn && GetSdlD3DTexelCopies() != copies)
+        return Fail("texels were copied in GL while it refused");
     MemoryImage reference;
     reference.Create(kWidth, kHeight);
     reference.Clear();
@@ -356,7 +363,8 @@ int CompareBlits(ImageHost* host, DDInterface* display)
             ++inexact;
         worst = std::max(worst, difference);
     }
-    std::fprintf(stderr, "blits: %d opaque texels differ, worst difference %d\n", inexact, worst);
+    std::fprintf(stderr, "blits (copies %s): %d opaque texels differ, worst difference %d\n",
+        drawn ? "drawn" : "in GL", inexact, worst);
     if (inexact != 0)
         return Fail("copied texels differ from the software picture");
     if (worst > kTolerance)
@@ -448,11 +456,19 @@ int RunStart(int start)
     DrawScene(&reference, sprites, 15.5f);
     int code = CompareScenes(accelerated, reference.GetBits());
     if (code == 0)
-        code = CompareBlits(app, display);
+        code = CompareBlits(app, display, false);
     if (code == 0)
-        code = ShowWithoutReadBack(display, sprites);
-    if (code == 0)
-        code = ShowTheCursor(app, display, sprites);
+        code = CompareBlits(app, display, true);
+    // llvmpipe's frames are shown through the window's surface; a GPU's
+    // stay in the renderer, which is shown the second time round.
+    for (const bool kept : { false, true }) {
+        SdlDDScreen::KeepHeldFramesInRenderer(kept);
+        if (code == 0)
+            code = ShowWithoutReadBack(display, sprites);
+        if (code == 0)
+            code = ShowTheCursor(app, display, sprites);
+    }
+    SdlDDScreen::KeepHeldFramesInRenderer(false);
     sprites.clear();
     return code;
 }
