@@ -1,9 +1,11 @@
 #include "platform/Platform.h"
 #include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +25,10 @@ namespace {
 using namespace Kolvi;
 
 const char kHelperVariable[] = "KOLVI_FULLSCREEN_XVFB_HELPER";
+// "memory" (the default): a frame in memory; "held": a 3D device's frame in a
+// texture of the renderer, shown as the screen shows it; "held-renderer":
+// that frame kept in the renderer to be shown.
+const char kFrameVariable[] = "KOLVI_FULLSCREEN_XVFB_FRAME";
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr uint32_t kTop = 0xFF0000;
@@ -78,8 +84,29 @@ std::string CheckScreen(const std::vector<uint32_t>& screen, int width, int heig
     return {};
 }
 
+// A 3D device's frame as the screen sees it: a texture of its renderer.
+class TextureFrame : public SdlHeldFrame {
+public:
+    TextureFrame(SDL_Renderer* renderer, SDL_Texture* texture)
+        : mRenderer(renderer)
+        , mTexture(texture)
+    {
+    }
+    SDL_Renderer* GetRenderer() const override { return mRenderer; }
+    SDL_Texture* GetTexture() const override { return mTexture; }
+    bool WriteTo(const DDSurfaceMemory&) override { return false; }
+    bool Within(const DDRect&) const override { return false; }
+
+private:
+    SDL_Renderer* mRenderer;
+    SDL_Texture* mTexture;
+};
+
 int RunHelper()
 {
+    const char* kind = std::getenv(kFrameVariable);
+    const bool held = kind != nullptr && std::strncmp(kind, "held", 4) == 0;
+    SdlDDScreen::KeepHeldFramesInRenderer(kind != nullptr && std::strcmp(kind, "held-renderer") == 0);
     std::string problem = "nothing shown";
     {
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
@@ -113,6 +140,18 @@ int RunHelper()
         frame.mFormat = DDPixelFormat::X8R8G8B8();
         frame.mFullScreen = true;
         SdlDDScreen screen(window.get());
+        std::shared_ptr<TextureFrame> heldFrame;
+        if (held) {
+            SDL_Renderer* renderer = screen.GetRenderer();
+            SDL_Texture* texture = renderer == nullptr ? nullptr
+                                                       : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                           SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+            if (texture == nullptr || SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4) != 0) {
+                std::fprintf(stderr, "no texture\n");
+                return 1;
+            }
+            heldFrame = std::make_shared<TextureFrame>(renderer, texture);
+        }
         // The window is mapped and laid out a little after it is made: show
         // the frame until the screen has it. Only a screen that never gets
         // it ends the tries.
@@ -120,7 +159,7 @@ int RunHelper()
         while (!problem.empty() && std::chrono::steady_clock::now() < end) {
             Message message;
             while (windows.PeekMessage(message)) { }
-            if (screen.Present(frame) != GFX_OK) {
+            if ((held ? screen.PresentHeld(heldFrame, frame) : screen.Present(frame)) != GFX_OK) {
                 problem = "the frame was not shown";
                 break;
             }
@@ -151,8 +190,11 @@ TEST(FullScreenXvfb, TheWholePictureIsScaledToFitAndCentred)
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     // The renderer SDL picks, as the program gets it.
-    KolviTest::HelperOptions options;
-    options.mRenderDriver.clear();
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", options), 0) << "4:3 screen";
-    EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1280x720x24", options), 0) << "16:9 screen";
+    for (const char* kind : { "memory", "held", "held-renderer" }) {
+        KolviTest::HelperOptions options;
+        options.mRenderDriver.clear();
+        options.mEnvironment.push_back(std::string(kFrameVariable) + "=" + kind);
+        EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", options), 0) << "4:3 screen, " << kind;
+        EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1280x720x24", options), 0) << "16:9 screen, " << kind;
+    }
 }
