@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/gfx/DDScreen.h"
 #include "platform/gfx/GfxResult.h"
 
 #include <cstdint>

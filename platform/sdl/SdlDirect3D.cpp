@@ -5,9 +5,9 @@
 #include "platform/gfx/D3DResult.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/gfx/PixelBits.h"
+#include "platform/sdl/SdlCoverMask.h"
 #include "platform/sdl/SdlD3DCore.h"
 #include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlCoverMask.h"
 #include "platform/sdl/SdlHeldFrame.h"
 #include "platform/sdl/SdlTexelBlit.h"
 

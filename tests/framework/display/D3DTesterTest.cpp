@@ -2,6 +2,7 @@
 
 #include "framework/display/D3DTester.h"
 #include "platform/Win32Codes.h"
+#include "platform/gfx/DDScreen.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "game/app/RunGame.h"
 #include "game/foundation/GameOptions.h"
 #include "platform/Platform.h"
+#include "platform/gfx/DDScreen.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
