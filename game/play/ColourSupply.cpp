@@ -40,12 +40,8 @@ namespace {
 
     int32_t Difficulty()
     {
-        PlayerProfile* profile = nullptr;
-        if (gCurrentGame != nullptr && gCurrentGame->mApp != nullptr)
-            profile = gCurrentGame->mApp->GetCurrentProfile();
-        if (profile == nullptr || gGameMode < 0 || gGameMode >= kModeCount)
-            return 0;
-        return profile->mDifficulty[gGameMode];
+        const PlayerProfile* profile = CurrentModeProfile();
+        return profile != nullptr ? profile->mDifficulty[gGameMode] : 0;
     }
 
     void AddOnce(std::vector<int32_t>& list, uint32_t colour)
