@@ -12,6 +12,7 @@
 namespace Kolvi {
 
 CGame::CGame(GameContext* app, int32_t, const char* tableName)
+    : mGun(*this)
 {
     mApp = app;
     mSlideWidth = app != nullptr ? app->GetWindowWidth() : 0;
