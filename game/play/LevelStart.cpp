@@ -274,7 +274,7 @@ void CGame::StartChainMode(bool restart)
     mRunOutTracksLeft = static_cast<uint8_t>(trackCount > 2 ? 1 : trackCount);
     if (mMode == MODE_ADVENTURE) {
         if (trackCount > 2) {
-            (gCurrentGame != nullptr ? gCurrentGame : this)->LaunchChain(gNextChainTrack, false);
+            LaunchChain(gNextChainTrack, false);
         } else {
             for (uint32_t t = 0; t < trackCount; ++t)
                 LaunchChain(static_cast<int32_t>(t), false);
