@@ -10,6 +10,7 @@
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Particles.h"
+#include "game/foundation/Profiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,7 +125,6 @@ public:
     }
     int GetWindowWidth() const override { return 800; }
     int GetWindowHeight() const override { return 600; }
-    PlayerProfile* GetCurrentProfile() override { return nullptr; }
 
     std::unique_ptr<MemoryImage> mShadow, mBack, mFront, mLeaf, mPole;
 };
@@ -133,6 +133,12 @@ public:
 void BM_ScreenBaseDrawPoles(benchmark::State& state)
 {
     PoleContext app;
+    // Drawn as without any profile (pole 0, no offsets); the list comes back after.
+    const bool hadCurrent = HasCurrentProfile();
+    const ProfileList::iterator current = gCurrentProfile;
+    ProfileList profiles;
+    profiles.swap(gProfiles); // the elements, and current, move along
+    gCurrentProfile = gProfiles.end();
     std::unique_ptr<MemoryImage> screen = Screen();
     const uint8_t oldAcceleration = gOptionAcceleration;
     gOptionAcceleration = state.range(0) != 0 ? 1 : 0;
@@ -153,6 +159,8 @@ void BM_ScreenBaseDrawPoles(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     gOptionAcceleration = oldAcceleration;
+    gProfiles.swap(profiles);
+    gCurrentProfile = hadCurrent ? current : gProfiles.end();
 }
 BENCHMARK(BM_ScreenBaseDrawPoles)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include "game/foundation/EngineImageBase.h"
 #include "game/foundation/EngineResource.h"
 #include "game/foundation/FixedText.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameImages.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
@@ -144,7 +145,7 @@ void GameApp::ForgetImageUsers()
 void GameApp::ChangeScreenMode(bool windowed, bool is3D, bool force)
 {
     KolviAppBase::ChangeScreenMode(windowed, is3D, force);
-    KeepFullscreenChoice(!mIsWindowed, GetCurrentProfile());
+    KeepFullscreenChoice(!mIsWindowed, CurrentProfile());
 }
 
 void GameApp::ReportStartupFailure(const std::string& text)

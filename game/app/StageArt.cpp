@@ -3,6 +3,7 @@
 #include "game/foundation/DecorLayer.h"
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/EngineImageBase.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/LevelData.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/PlayGlobals.h"
@@ -153,9 +154,9 @@ bool GameApp::IsStageReady(int stage) const
 
 void GameApp::BuildAdventureDecor()
 {
-    PlayerProfile* profile = GetCurrentProfile();
+    PlayerProfile* profile = CurrentModeProfile();
     const int mode = gGameMode;
-    if (profile == nullptr || mode < 0 || mode >= kModeCount)
+    if (profile == nullptr)
         return;
     const int pass = profile->mPass[mode];
     const int stage = profile->mStage[mode];

@@ -2,6 +2,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/GameContext.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Profiles.h"
 
@@ -24,12 +25,12 @@ struct PoleChoice {
 PoleChoice ChoosePole(GameContext& app, int stage)
 {
     PoleChoice choice;
-    PlayerProfile* profile = app.GetCurrentProfile();
+    PlayerProfile* profile = CurrentProfile();
     if (profile == nullptr) {
         choice.mImage = app.mStagePoles[stage][0];
         return choice;
     }
-    const int mode = app.GetGameMode();
+    const int mode = gGameMode;
     if (mode < 0 || mode >= kModeCount)
         return choice;
     const int pass = profile->mPass[mode];

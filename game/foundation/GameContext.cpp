@@ -1,8 +1,5 @@
 #include "game/foundation/GameContext.h"
 
-#include "game/foundation/GameGlobals.h"
-#include "game/foundation/Profiles.h"
-
 namespace Kolvi {
 
 MemoryImage* GameContext::LoadImageFile(const std::string&, bool)
@@ -33,16 +30,6 @@ int GameContext::GetWindowWidth() const
 int GameContext::GetWindowHeight() const
 {
     return 0;
-}
-
-PlayerProfile* GameContext::GetCurrentProfile()
-{
-    return HasCurrentProfile() ? &*gCurrentProfile : nullptr;
-}
-
-int GameContext::GetGameMode() const
-{
-    return gGameMode;
 }
 
 void GameContext::PlaySoundEffect(int) { }

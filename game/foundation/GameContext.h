@@ -10,7 +10,6 @@ class CEngineImageBase;
 class CEngineResource;
 class Image;
 class MemoryImage;
-struct PlayerProfile;
 
 constexpr int kStageSlots = 6; // stage art is indexed by stage 0-5
 constexpr int kPoleSlots = 6; // pole images per stage, 0-4 used (one per pass)
@@ -40,7 +39,8 @@ struct AddScoreDialogTexts {
 // application object: the one way up from these layers. The application
 // implements it; the fields are the application's own, the defaults answer
 // as an application without screens or files would, so a test or a tool
-// overrides only what it uses.
+// overrides only what it uses. The current profile and game mode are not
+// asked of it: they are gCurrentProfile and gGameMode (GameGlobals.h).
 class GameContext {
 public:
     // The stage whose art is loaded and drawn, 0 to 5.
@@ -89,11 +89,6 @@ public:
     // The client size of the window.
     virtual int GetWindowWidth() const;
     virtual int GetWindowHeight() const;
-    // The current profile; null when there is none (no profile at all). The
-    // default reads the profile list.
-    virtual PlayerProfile* GetCurrentProfile();
-    // The current GameMode; the default reads gGameMode.
-    virtual int GetGameMode() const;
 
     // Sound effects (ids of the SOUND_ handles) and music by song id; the
     // defaults play nothing.

@@ -1,5 +1,7 @@
 #include "game/foundation/GameGlobals.h"
 
+#include "game/foundation/Profiles.h"
+
 namespace Kolvi {
 
 std::atomic<bool> gLoadingComplete { false };
@@ -7,5 +9,15 @@ int gGameMode = 0;
 int gCursorKind = 3;
 Image* gCursorImages[kCursorKinds] = {};
 uint8_t gCursorOutside = 0;
+
+PlayerProfile* CurrentProfile()
+{
+    return HasCurrentProfile() ? &*gCurrentProfile : nullptr;
+}
+
+PlayerProfile* CurrentModeProfile()
+{
+    return IsModeIndex(gGameMode) ? CurrentProfile() : nullptr;
+}
 
 } // namespace Kolvi

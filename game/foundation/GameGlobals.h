@@ -6,6 +6,7 @@
 namespace Kolvi {
 
 class Image;
+struct PlayerProfile;
 
 constexpr int kCursorKinds = 14; // 0-7 piece colours, 8 bomb ... 13 triple rocket
 
@@ -28,6 +29,11 @@ inline void MarkLoadingComplete()
 
 // The current GameMode.
 extern int gGameMode;
+// The current profile (gCurrentProfile); null while there is none.
+PlayerProfile* CurrentProfile();
+// The current profile while gGameMode is a mode its per-mode arrays hold;
+// null otherwise.
+PlayerProfile* CurrentModeProfile();
 // The current cursor kind, 0 to 13 (3 at start).
 extern int gCursorKind;
 // The software cursor's image per kind, from the shared layout; null when

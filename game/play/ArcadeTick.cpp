@@ -1,6 +1,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Random.h"
 #include "game/foundation/GameContext.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameImages.h"
 #include "game/foundation/ImageCels.h"
 #include "game/foundation/Profiles.h"
@@ -190,7 +191,7 @@ void CGame::LoseAtDangerLine()
     PlaySound(SOUND_DEFEAT);
     mLost = true;
     mLoseTimer = { 400, 400 };
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     const int32_t lives = profile != nullptr && mMode >= 0 && mMode < kModeCount ? profile->mLives[mMode] : 0;
     if (lives >= 1)
         mBanner.Show(&mBannerArea, Text(*this, "try_again"), Text(*this, "lost_live"), true, 400);

@@ -170,7 +170,7 @@ void CGame::UpdateSegments()
 void CGame::ShowLoseBanner()
 {
     StartTimer(mLoseTimer, 400);
-    const PlayerProfile* profile = mApp != nullptr ? mApp->GetCurrentProfile() : nullptr;
+    const PlayerProfile* profile = CurrentProfile();
     const int32_t lives = profile != nullptr && mMode >= 0 && mMode < kModeCount ? profile->mLives[mMode] : 0;
     if (lives == 1)
         mBanner.Show(&mBannerArea, Text(*this, "try_again"), Text(*this, "last_life"), true, 400);

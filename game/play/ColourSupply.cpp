@@ -40,12 +40,8 @@ namespace {
 
     int32_t Difficulty()
     {
-        PlayerProfile* profile = nullptr;
-        if (gCurrentGame != nullptr && gCurrentGame->mApp != nullptr)
-            profile = gCurrentGame->mApp->GetCurrentProfile();
-        if (profile == nullptr || gGameMode < 0 || gGameMode >= kModeCount)
-            return 0;
-        return profile->mDifficulty[gGameMode];
+        const PlayerProfile* profile = CurrentModeProfile();
+        return profile != nullptr ? profile->mDifficulty[gGameMode] : 0;
     }
 
     void AddOnce(std::vector<int32_t>& list, uint32_t colour)
@@ -139,9 +135,11 @@ void CGame::RefreshColorLists()
 
 void Gun::ValidateColors()
 {
+    // The colours drawn come from the running game's lists: without one
+    // there is nothing to draw from.
     if (mPieces.empty() || ActionLevelRunning() || gCurrentGame == nullptr)
         return;
-    const std::vector<int32_t>& present = gCurrentGame->mColorsPresent;
+    const std::vector<int32_t>& present = mGame.mColorsPresent;
     auto validate = [&present](Piece& piece) {
         if (piece.mKind == KIND_PLAIN && FindIndex(present, static_cast<int32_t>(piece.mColor)) < 0)
             piece.mColor = static_cast<uint32_t>(PickGunColor(false));

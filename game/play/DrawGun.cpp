@@ -24,7 +24,7 @@ void Gun::Draw(Graphics& g) const
 {
     if (mPieces.empty())
         return;
-    const int32_t o = DrawSlideX();
+    const int32_t o = mGame.mSlideX;
     const Piece& loaded = mPieces.front();
     // The ninth body serves every special shot.
     Image* body = IndexImage(&VornIndexImages::mGun, loaded.mKind == KIND_PLAIN ? loaded.mColor : 8u);

@@ -205,8 +205,6 @@ void FlyingVorns::PlaySound(int32_t id)
 {
     if (mSounds != nullptr)
         mSounds->PlaySoundEffect(id);
-    else if (gCurrentGame != nullptr)
-        gCurrentGame->PlaySound(id);
 }
 
 bool FlyingVorns::Hit(const float point[2], bool inGame)
@@ -227,10 +225,12 @@ bool FlyingVorns::Hit(const float point[2], bool inGame)
         BurstAtPiece(f.mX, f.mY, f.mColour);
         const int32_t pick = Rand() % 3;
         PlaySound(pick == 0 ? SOUND_SL0_0 : pick == 1 ? SOUND_SL0_1 : SOUND_SL0_2);
-        if (inGame && gCurrentGame != nullptr) {
-            gCurrentGame->mPopups.SpawnAt(
+        // The sets outlive every game screen: a hit in play pays the running one.
+        CGame* game = inGame ? gCurrentGame : nullptr;
+        if (game != nullptr) {
+            game->mPopups.SpawnAt(
                 kHitPoints, 0, POPUP_BONUS, TruncToInt(point[0]), TruncToInt(point[1]), f.mColour);
-            gCurrentGame->AddScore(kHitPoints);
+            game->AddScore(kHitPoints);
         }
     }
     return any;

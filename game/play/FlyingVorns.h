@@ -50,7 +50,7 @@ public:
     int32_t mSpawnColour = 0;
     int32_t mSlotCount = 0; // 0: appended and removed; else fixed slots
     int32_t mSavedSize = 0; // as SavedSize last computed it
-    // Plays the hit sounds; null plays them through the running game.
+    // Plays the hit sounds; null plays none.
     GameContext* mSounds = nullptr;
 
     void Launch(int8_t speed, int32_t x, int32_t y, int32_t colour) override;

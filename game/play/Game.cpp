@@ -12,6 +12,7 @@
 namespace Kolvi {
 
 CGame::CGame(GameContext* app, int32_t, const char* tableName)
+    : mGun(*this)
 {
     mApp = app;
     mSlideWidth = app != nullptr ? app->GetWindowWidth() : 0;
@@ -43,9 +44,9 @@ CGame::CGame(GameContext* app, int32_t, const char* tableName)
     mPoleRight.mWidth = 101;
     int32_t poleHeight = 0;
     if (app != nullptr) {
-        const PlayerProfile* profile = app->GetCurrentProfile();
+        const PlayerProfile* profile = CurrentModeProfile();
         const int stage = app->mStage;
-        const int pass = profile != nullptr && gGameMode >= 0 && gGameMode < kModeCount ? profile->mPass[gGameMode] : 0;
+        const int pass = profile != nullptr ? profile->mPass[gGameMode] : 0;
         if (stage >= 0 && stage < kStageSlots && pass >= 0 && pass < kPoleSlots
             && app->mStagePoles[stage][pass] != nullptr)
             poleHeight = app->mStagePoles[stage][pass]->GetHeight();

@@ -303,7 +303,6 @@ private:
     // The variant's landscape decorations become the current ones; the
     // current ones move to the previous layers.
     void TakeLevelDecorations(const LevelVariant& variant, int32_t stage);
-    PlayerProfile* Profile() const;
     // gLevelData's variant for the profile's pass of mMode.
     LevelVariant& ModeVariant() const;
     bool HandleCodeWord();

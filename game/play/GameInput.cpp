@@ -120,7 +120,7 @@ void CGame::MakeFirstPlacedPieceFenix()
 
 bool CGame::HandleCodeWord()
 {
-    PlayerProfile* profile = mApp != nullptr ? mApp->GetCurrentProfile() : nullptr;
+    PlayerProfile* profile = CurrentProfile();
     const bool modeOk = mMode >= 0 && mMode < kModeCount;
     Piece* loaded = mGun.mPieces.empty() ? nullptr : &mGun.mPieces[0];
     auto setLoadedKind = [loaded](int32_t kind) {

@@ -39,7 +39,8 @@ bool IsPlaying()
     return run >= 250u;
 }
 
-Gun::Gun()
+Gun::Gun(CGame& game)
+    : mGame(game)
 {
     for (int32_t& word : gPlayBounds)
         word = 0;
@@ -52,19 +53,14 @@ Gun::~Gun()
 
 void Gun::Init(int32_t rackSize)
 {
-    CGame* game = gCurrentGame;
     // A frame period of 0 (no "gun0") would divide by zero.
-    const int32_t period = game != nullptr ? game->GetSharedFramePeriod("gun0") : 0;
+    const int32_t period = mGame.GetSharedFramePeriod("gun0");
     mFramePeriod = period > 0 ? static_cast<uint32_t>(period) : 1u;
     mPivotX = 21;
     mPivotY = 50;
 
-    LayoutRect left;
-    LayoutRect right;
-    if (game != nullptr) {
-        left = game->mPoleLeft;
-        right = game->mPoleRight;
-    }
+    const LayoutRect& left = mGame.mPoleLeft;
+    const LayoutRect& right = mGame.mPoleRight;
     const uint32_t leftWidth = static_cast<uint32_t>(left.mWidth);
     gPlayLeft = static_cast<int32_t>(static_cast<uint32_t>(left.mX) + leftWidth / 4 + leftWidth / 2);
     gPlayRight = static_cast<int32_t>(static_cast<uint32_t>(right.mX) - static_cast<uint32_t>(right.mWidth) / 4);
@@ -311,7 +307,7 @@ void Gun::MouseDown(int32_t button)
             return;
         if (mTargetSlot != 0 && gGameMouseY > mY + 50) {
             mDragMode = 3;
-            gCurrentGame->PlaySound(SOUND_GUN_MOVE);
+            mGame.PlaySound(SOUND_GUN_MOVE);
             return;
         }
         const bool onGrip = mGripX <= gGameMouseX && gGameMouseX <= mGripX + 40 && mGripY <= gGameMouseY
@@ -323,8 +319,7 @@ void Gun::MouseDown(int32_t button)
             mTargetSlot = 0;
             return;
         }
-        const CGame* game = gCurrentGame;
-        if (!game->mFrozen && game->mOverlayAlpha < 120 && game->mSlideX == 0)
+        if (!mGame.mFrozen && mGame.mOverlayAlpha < 120 && mGame.mSlideX == 0)
             Fire();
         ++gStatShots;
     } else if (button < 0) {
@@ -340,12 +335,11 @@ void Gun::MouseUp(int32_t)
 
 void Gun::Fire()
 {
-    if (mCooldown.IsRunning() || mDragMode == 2 || mPieces.empty() || gCurrentGame == nullptr)
+    if (mCooldown.IsRunning() || mDragMode == 2 || mPieces.empty())
         return;
-    CGame& game = *gCurrentGame;
-    std::vector<Piece>& shots = game.mShots;
+    std::vector<Piece>& shots = mGame.mShots;
     mCooldown.Start();
-    game.PlaySound(SOUND_SHOT);
+    mGame.PlaySound(SOUND_SHOT);
 
     Piece& loaded = mPieces[0];
     loaded.mState = PIECE_FLYING;
@@ -373,7 +367,7 @@ void Gun::Fire()
         break;
     }
     if (loaded.mKind == KIND_DRUNK_BOMB) {
-        game.PlaySound(SOUND_DBOMB);
+        mGame.PlaySound(SOUND_DBOMB);
         Piece shot = loaded;
         shot.mVelX *= 0.5f;
         shot.mVelY *= 0.5f;
@@ -413,8 +407,7 @@ void Gun::SwapLoaded()
 {
     if (mDragMode != 0 || mPieces.empty())
         return;
-    if (gCurrentGame != nullptr)
-        gCurrentGame->PlaySound(SOUND_SWAP);
+    mGame.PlaySound(SOUND_SWAP);
     if (mSelectedSlot >= 1 && mSelectedSlot < mPieces.size()) {
         const Piece oldLoaded = mPieces[0];
         const Piece oldSlot = mPieces[mSelectedSlot];

@@ -10,11 +10,14 @@ namespace Kolvi {
 
 class ByteReader;
 class ByteWriter;
+class CGame;
 class Graphics;
 
 // The launcher at the bottom of the game screen: the loaded piece (index 0)
-// and the rack slots 1 to mPieceCount - 1. It works on the running game
-// screen, gCurrentGame.
+// and the rack slots 1 to mPieceCount - 1. It lays itself out on, fires
+// into and sounds through the game screen that owns it; it takes play input
+// only while the running game (gCurrentGame) is playing, and its colours
+// come from the running game's lists (ColourSupply.h).
 class Gun {
 public:
     TickTimer mCooldown;
@@ -35,8 +38,10 @@ public:
     int32_t mDragOffset = 0;
     bool mDropPending = false;
 
-    Gun();
+    explicit Gun(CGame& game);
     ~Gun();
+    Gun(const Gun&) = delete;
+    Gun& operator=(const Gun&) = delete;
 
     void Init(int32_t rackSize);
     void AddRackPiece();
@@ -64,6 +69,8 @@ public:
 private:
     void PlaceLoadedPiece();
     void SetX(int32_t x);
+
+    CGame& mGame;
 };
 
 // Whether the running game takes play input: it exists, is not lost, input

@@ -176,7 +176,7 @@ bool CGame::StartFresh(int mode)
         mWidgetManager->SetFocus(this);
     mMode = mode;
 
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     const bool known = profile != nullptr && ModeOk(mode);
     const int32_t pass = known ? profile->mPass[mode] : 0;
     const int32_t stage = known ? profile->mStage[mode] : 0;
@@ -238,7 +238,7 @@ void CGame::BuildTrackData(int track, bool restart)
 
 void CGame::StartChainMode(bool restart)
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     const int32_t pass = profile->mPass[mMode];
     const int32_t stage = profile->mStage[mMode];
     const int32_t level = profile->mLevel[mMode];
@@ -274,7 +274,7 @@ void CGame::StartChainMode(bool restart)
     mRunOutTracksLeft = static_cast<uint8_t>(trackCount > 2 ? 1 : trackCount);
     if (mMode == MODE_ADVENTURE) {
         if (trackCount > 2) {
-            (gCurrentGame != nullptr ? gCurrentGame : this)->LaunchChain(gNextChainTrack, false);
+            LaunchChain(gNextChainTrack, false);
         } else {
             for (uint32_t t = 0; t < trackCount; ++t)
                 LaunchChain(static_cast<int32_t>(t), false);
@@ -290,7 +290,7 @@ void CGame::StartChainMode(bool restart)
 
 void CGame::StartArcade(bool restart)
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     const int32_t difficulty = profile->mDifficulty[mMode];
     if (!restart) {
         if (difficulty == 0)

@@ -249,7 +249,7 @@ bool CGame::ReadSaveFile(const char* path)
 
 void CGame::LoadGame()
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     if (profile == nullptr || gGameMode < 0 || gGameMode >= kModeCount)
         return;
     const std::string name = SavedGameName(*profile, gGameMode);

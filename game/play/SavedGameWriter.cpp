@@ -243,7 +243,7 @@ bool CGame::WriteSaveFile(const char* path)
 
 void CGame::SaveGame()
 {
-    PlayerProfile* profile = Profile();
+    PlayerProfile* profile = CurrentProfile();
     if (profile == nullptr || gGameMode < 0 || gGameMode >= kModeCount)
         return;
     const std::string name = SavedGameName(*profile, gGameMode);

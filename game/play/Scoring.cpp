@@ -36,18 +36,10 @@ namespace {
 
 } // namespace
 
-PlayerProfile* CGame::Profile() const
-{
-    return mApp != nullptr ? mApp->GetCurrentProfile() : nullptr;
-}
-
 LevelVariant& CGame::CurrentVariant()
 {
-    int pass = 0;
-    const CGame* game = gCurrentGame;
-    const PlayerProfile* profile = game != nullptr ? game->Profile() : nullptr;
-    if (profile != nullptr && ModeOk(gGameMode))
-        pass = profile->mPass[gGameMode];
+    const PlayerProfile* profile = CurrentModeProfile();
+    int pass = profile != nullptr ? profile->mPass[gGameMode] : 0;
     if (pass < 0 || pass >= kLevelVariantCount)
         pass = 0;
     return gLevelData.mVariants[pass];
@@ -55,7 +47,7 @@ LevelVariant& CGame::CurrentVariant()
 
 LevelVariant& CGame::ModeVariant() const
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     int pass = profile != nullptr && ModeOk(mMode) ? profile->mPass[mMode] : 0;
     if (pass < 0 || pass >= kLevelVariantCount)
         pass = 0;
@@ -65,7 +57,7 @@ LevelVariant& CGame::ModeVariant() const
 void CGame::AddScore(int32_t points)
 {
     mLevelScore += static_cast<float>(points);
-    PlayerProfile* profile = Profile();
+    PlayerProfile* profile = CurrentProfile();
     if (profile != nullptr && ModeOk(mMode))
         profile->mScore[mMode] += points;
     gTotalScore += points;
@@ -91,7 +83,7 @@ void CGame::AddScore(int32_t points)
 
 void CGame::UpdateScoreText()
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     char digits[20];
     std::snprintf(digits, sizeof(digits), "%d", profile != nullptr && ModeOk(mMode) ? profile->mScore[mMode] : 0);
     std::string text = digits;
@@ -103,19 +95,19 @@ void CGame::UpdateScoreText()
 
 void CGame::UpdateLivesText()
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     std::snprintf(mLivesText, sizeof(mLivesText), "%d", profile != nullptr && ModeOk(mMode) ? profile->mLives[mMode] : 0);
 }
 
 void CGame::UpdateCoinsText()
 {
-    const PlayerProfile* profile = Profile();
+    const PlayerProfile* profile = CurrentProfile();
     std::snprintf(mCoinsText, sizeof(mCoinsText), "%d", profile != nullptr && ModeOk(mMode) ? profile->mGold[mMode] : 0);
 }
 
 void CGame::EndLostLevel()
 {
-    PlayerProfile* profile = Profile();
+    PlayerProfile* profile = CurrentProfile();
     if (profile != nullptr && ModeOk(mMode) && profile->mLives[mMode] > 0) {
         std::memset(profile->mSavedGame, 0, sizeof(profile->mSavedGame));
         --profile->mLives[mMode];
@@ -188,7 +180,7 @@ void CGame::CollectCoin(int32_t x, int32_t y)
 {
     mCoinShownTimer.mRemaining = 0;
     ++gStatCoins;
-    PlayerProfile* profile = Profile();
+    PlayerProfile* profile = CurrentProfile();
     const bool modeOk = profile != nullptr && ModeOk(mMode);
     if (modeOk)
         ++profile->mGold[mMode];

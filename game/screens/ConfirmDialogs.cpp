@@ -2,6 +2,7 @@
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/Game.h"
+#include "game/play/PlayGlobals.h"
 #include "game/screens/GameDialogs.h"
 #include "game/screens/ScreenHost.h"
 
@@ -34,8 +35,9 @@ CDialogQuit::CDialogQuit(const std::string& header, const std::string& lines, Sc
 void CDialogQuit::Answer(int id)
 {
     if (id == 0) {
-        if (CGame* game = mHost->GetGame())
-            game->SaveGame();
+        // The game in progress is the running one.
+        if (mHost->HasGameScreen() && gCurrentGame != nullptr)
+            gCurrentGame->SaveGame();
         mHost->ChangeScreen(2, SCREEN_MAIN_MENU, SCREEN_GAME_MENU, -1);
         mHost->DropScreen(SCREEN_GAME);
     }

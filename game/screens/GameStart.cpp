@@ -6,6 +6,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/foundation/BaseMenu.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/screens/ScreenHost.h"
@@ -45,21 +46,12 @@ void StartScreenSlide(CBaseMenu& screen, GameContext& host, int slide)
         screen.mSlideX = -2 * screen.mSlideWidth;
 }
 
-PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode)
-{
-    mode = host.GetGameMode();
-    if (mode < 0 || mode >= kModeCount)
-        return nullptr;
-    return host.GetCurrentProfile();
-}
-
 void PlacePoles(CBaseMenu& screen, ScreenHost& host)
 {
     screen.GetRect(screen.mPoleLeft, "stolb_left");
     screen.GetRect(screen.mPoleRight, "stolb_right");
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(host, mode);
-    const int pass = profile != nullptr ? profile->mPass[mode] : 0;
+    const PlayerProfile* profile = CurrentModeProfile();
+    const int pass = profile != nullptr ? profile->mPass[gGameMode] : 0;
     const int stage = host.mStage;
     const Image* pole = nullptr;
     if (stage >= 0 && stage < kStageSlots && pass >= 0 && pass < kPoleSlots)
@@ -78,9 +70,8 @@ void ChangeToProfileStage(ScreenHost& host, int stageNumber)
 
 bool OpenGameWhenReady(ScreenHost& host, ScreenId from)
 {
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(host, mode);
-    const int wanted = profile != nullptr ? profile->mStage[mode] - 1 : host.mStage;
+    const PlayerProfile* profile = CurrentModeProfile();
+    const int wanted = profile != nullptr ? profile->mStage[gGameMode] - 1 : host.mStage;
     // Settled on another stage only after the wanted art failed to load.
     if (!host.IsStageReady(wanted) && !host.IsStageReady(host.mStage))
         return false;

@@ -10,7 +10,6 @@ class CBaseMenu;
 class Image;
 class GameContext;
 class ScreenHost;
-struct PlayerProfile;
 
 // A button of the menu screens: font FONT_GENERAL, the three label colours,
 // no bevel frame, the hand cursor and the given face (null for a text
@@ -20,10 +19,6 @@ ButtonWidget* MakeScreenButton(int id, ButtonListener* listener, Image* face);
 // A new screen's start of its slide: two window widths away on the side the
 // slide comes from, stopping in view.
 void StartScreenSlide(CBaseMenu& screen, GameContext& host, int slide);
-
-// The current profile when there is one and the current mode is a mode;
-// null otherwise. mode receives the current mode.
-PlayerProfile* CurrentModeProfile(ScreenHost& host, int& mode);
 
 // Reads the screen's pole rectangles "stolb_left" and "stolb_right" and
 // gives both the size of the pole image of the stage shown and the

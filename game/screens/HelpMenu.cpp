@@ -8,6 +8,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameImages.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
@@ -69,7 +70,7 @@ CHelpMenu::CHelpMenu(ScreenHost* host, int slide, const char* layoutName, int ex
     GetRect(mTitleRect, "mode_tit");
     mTitle = extra == kExtraBeforeGame ? GetText("how_play") : nullptr;
 
-    mShownMode = host->GetGameMode();
+    mShownMode = gGameMode;
     SetModeTexts(mShownMode);
 
     LayoutRect gun1;
@@ -168,8 +169,7 @@ void CHelpMenu::Update()
 {
     CBaseMenu::Update();
     const int tick = mUpdateCount;
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const PlayerProfile* profile = CurrentModeProfile();
     if (mShowCheckbox != nullptr) {
         mShowCheckbox->Resize(mCheckRect.mX + mSlideX, mCheckRect.mY, mCheckRect.mWidth / 2, mCheckRect.mHeight);
         if (profile != nullptr && mShownMode >= 0 && mShownMode < kModeCount) {
@@ -265,8 +265,8 @@ void CHelpMenu::ButtonReleased(int id)
     if (mExtra == kExtraBeforeGame) {
         if (mHost->HasGameScreen())
             return;
-        int mode = 0;
-        if (const PlayerProfile* profile = CurrentModeProfile(*mHost, mode))
+        const int mode = gGameMode;
+        if (const PlayerProfile* profile = CurrentModeProfile())
             ChangeToProfileStage(*mHost, profile->mStage[mode]);
         mStarting = true;
     } else if (mExtra == kExtraFromGameMenu) {
@@ -283,8 +283,7 @@ void CHelpMenu::CheckboxToggled(int id, bool checked)
     mHost->PlaySoundEffect(SOUND_BUTTON);
     if (id != CHECKBOX_DONT_SHOW || mShownMode < 0 || mShownMode >= kModeCount)
         return;
-    int mode = 0;
-    if (PlayerProfile* profile = CurrentModeProfile(*mHost, mode))
+    if (PlayerProfile* profile = CurrentModeProfile())
         profile->mHelpFlag[mShownMode] = checked ? 1 : 0;
 }
 

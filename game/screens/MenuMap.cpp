@@ -4,6 +4,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameImages.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
@@ -100,8 +101,8 @@ CMenuMap::CMenuMap(ScreenHost* host, int slide, const char* layoutName, int extr
     CutMarkerCels(mMarkerSmall, mMarkerSmallCels);
     CutMarkerCels(mMarkerBig, mMarkerBigCels);
 
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*host, mode);
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     mHoverPage = -1;
     mMaxPage = profile != nullptr ? profile->mMaxPass[mode] : 0;
     mPage = mInitialPage = profile != nullptr ? profile->mPass[mode] : 0;
@@ -144,8 +145,8 @@ int CMenuMap::LastPage() const
 
 void CMenuMap::SelectPage(bool initial)
 {
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     PlayerProfile none;
     const PlayerProfile& p = profile != nullptr ? *profile : none;
     for (int k = 0; k < kMapPages; ++k)
@@ -198,8 +199,8 @@ void CMenuMap::UpdateTitleForHover()
 
 bool CMenuMap::IsStageRevealed(int stage)
 {
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     if (profile == nullptr)
         return stage == 1;
     return static_cast<uint32_t>(mPage) < static_cast<uint32_t>(profile->mMaxPass[mode])
@@ -468,8 +469,8 @@ void CMenuMap::ButtonReleased(int id)
     }
     if (id != BUTTON_START || mSelectedMarker < 0)
         return;
-    int mode = 0;
-    PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const int mode = gGameMode;
+    PlayerProfile* profile = CurrentModeProfile();
     if (profile == nullptr)
         return;
     const int stage = mSelectedMarker / 10 + 1;
@@ -489,12 +490,11 @@ void CMenuMap::ButtonReleased(int id)
 
 void CMenuMap::OpenMapDialog()
 {
-    int mode = 0;
-    if (CurrentModeProfile(*mHost, mode) == nullptr)
+    if (CurrentModeProfile() == nullptr)
         return;
     AddCentredDialog(*mHost,
-        new CDialogMap(TextOrEmpty(*this, "map_tit_dlg"), TextOrEmpty(*this, "map_dlg_text"), mHost, mSelectedMarker,
-            mPage, mode),
+        new CDialogMap(TextOrEmpty(*this, "map_tit_dlg"), TextOrEmpty(*this, "map_dlg_text"), mHost,
+            mSelectedMarker, mPage, gGameMode),
         DIALOG_CONFIRM);
 }
 

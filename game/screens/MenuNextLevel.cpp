@@ -63,8 +63,8 @@ int FontHeight(Font* font)
 CMenuNextLevel::CMenuNextLevel(ScreenHost* host, int slide, const char* tableName)
 {
     BeginMenuScreen(*this, host, slide, tableName);
-    mMode = host != nullptr ? host->GetGameMode() : gGameMode;
-    PlayerProfile* profile = host != nullptr && IsModeIndex(mMode) ? host->GetCurrentProfile() : nullptr;
+    mMode = gGameMode;
+    PlayerProfile* profile = CurrentModeProfile();
     const int32_t pass = profile != nullptr ? profile->mPass[mMode] : -1;
     const int32_t stage = profile != nullptr ? profile->mStage[mMode] : 0;
     const int32_t level = profile != nullptr ? profile->mLevel[mMode] : 0;

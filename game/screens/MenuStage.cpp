@@ -50,8 +50,8 @@ CMenuStage::CMenuStage(ScreenHost* host, int slide, const char* tableName, int k
         mSubtitle = GetText("the_winner");
     }
 
-    const int mode = host != nullptr ? host->GetGameMode() : gGameMode;
-    const PlayerProfile* profile = host != nullptr && IsModeIndex(mode) ? host->GetCurrentProfile() : nullptr;
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     if (profile != nullptr) {
         char key[32];
         std::snprintf(key, sizeof(key), "prol%d", profile->mPass[mode]);
@@ -202,7 +202,7 @@ void CMenuStage::ButtonReleased(int id)
         mApp->ChangeScreen(1, SCREEN_MAP, SCREEN_STAGE, 1);
         return;
     }
-    const int mode = mApp->GetGameMode();
+    const int mode = gGameMode;
     const int32_t place = AddHighScore(mode);
     if (HasCurrentProfile() && IsModeIndex(mode)) {
         ResetProfileMode(gProfiles, gCurrentProfile, mode);

@@ -7,6 +7,7 @@
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
@@ -123,7 +124,7 @@ void COptionsMenu::AttachedToManager(WidgetManager* manager)
     }
 
     // The box shows the real window mode, whatever the option said.
-    KeepFullscreenChoice(!mHost->Base().mIsWindowed, mHost->GetCurrentProfile());
+    KeepFullscreenChoice(!mHost->Base().mIsWindowed, CurrentProfile());
     mFullscreenBox = MakeCheckbox(mKind.mFullscreenId, mFullscreenRect, gOptionFullscreen != 0);
     mCursorBox = MakeCheckbox(mKind.mCursorId, mCursorRect, gOptionCustomCursor != 0);
     mAccelerationBox = MakeCheckbox(mKind.mAccelerationId, mAccelerationRect, gOptionAcceleration != 0);
@@ -167,7 +168,7 @@ void COptionsMenu::Update()
     const bool fullscreen = !mHost->Base().mIsWindowed;
     if (mFullscreenBox != nullptr && mFullscreenBox->mChecked != fullscreen) {
         mFullscreenBox->mChecked = fullscreen;
-        KeepFullscreenChoice(fullscreen, mHost->GetCurrentProfile());
+        KeepFullscreenChoice(fullscreen, CurrentProfile());
         mFullscreenBox->MarkDirty();
     }
     CBaseMenu::Update();
@@ -196,7 +197,7 @@ void COptionsMenu::CheckboxToggled(int id, bool checked)
         return;
     mHost->PlaySoundEffect(SOUND_BUTTON);
     const uint8_t on = checked ? 1 : 0;
-    PlayerProfile* profile = mHost->GetCurrentProfile();
+    PlayerProfile* profile = CurrentProfile();
     KolviAppBase& app = mHost->Base();
     if (id == mKind.mFullscreenId) {
         KeepFullscreenChoice(checked, profile);
@@ -219,7 +220,7 @@ void COptionsMenu::SliderMoved(int id, double value)
 {
     if (mSlideX != 0)
         return;
-    PlayerProfile* profile = mHost->GetCurrentProfile();
+    PlayerProfile* profile = CurrentProfile();
     KolviAppBase& app = mHost->Base();
     if (id == mKind.mMusicId) {
         app.SetMusicVolume(value);

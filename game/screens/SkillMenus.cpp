@@ -5,6 +5,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/foundation/FixedText.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
@@ -157,8 +158,8 @@ void CDiffMenu::ButtonReleased(int id)
     }
     if (id < DIFF_EXPERT || id > DIFF_BEGINNER)
         return;
-    int mode = 0;
-    PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const int mode = gGameMode;
+    PlayerProfile* profile = CurrentModeProfile();
     if (profile == nullptr)
         return;
     AddHighScore(mode);
@@ -176,8 +177,8 @@ void CDiffMenu::ButtonReleased(int id)
 CContinueMenu::CContinueMenu(ScreenHost* host, int slide, const char* layoutName)
     : CSkillMenuBase(host, slide, layoutName, { { "back", "back" }, { "cont_sav", "cont_sav" }, { "start_new", "start_new" } })
 {
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*host, mode);
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     const PlayerProfile empty;
     const PlayerProfile& p = profile != nullptr ? *profile : empty;
 
@@ -213,8 +214,8 @@ void CContinueMenu::Update()
 
 bool CContinueMenu::CanContinue()
 {
-    int mode = 0;
-    const PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+    const int mode = gGameMode;
+    const PlayerProfile* profile = CurrentModeProfile();
     if (profile == nullptr)
         return false;
     // Only the saver's own name: it keeps every file inside the save folder.
@@ -238,8 +239,8 @@ void CContinueMenu::ButtonReleased(int id)
             mHost->ChangeScreen(SLIDE_LEFT, SCREEN_MAP, SCREEN_CONTINUE, -1);
             break;
         }
-        int mode = 0;
-        const PlayerProfile* profile = CurrentModeProfile(*mHost, mode);
+        const int mode = gGameMode;
+        const PlayerProfile* profile = CurrentModeProfile();
         ChangeToProfileStage(*mHost, profile->mStage[mode]);
         mPendingStart = true;
         gContinueSavedGame = true;
@@ -256,8 +257,8 @@ void CContinueMenu::ButtonReleased(int id)
 void CContinueMenu::OpenStartAnewDialog()
 {
     AddCentredDialog(*mHost,
-        new CDialogDelScore(TextOrEmpty(*this, "new_game"), TextOrEmpty(*this, "new_game_start"), mHost,
-            mHost->GetGameMode()),
+        new CDialogDelScore(
+            TextOrEmpty(*this, "new_game"), TextOrEmpty(*this, "new_game_start"), mHost, gGameMode),
         DIALOG_CONFIRM);
 }
 

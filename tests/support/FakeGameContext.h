@@ -48,8 +48,6 @@ public:
     Kolvi::LandscapeFade mFade;
     int mWidth = 800;
     int mHeight = 600;
-    Kolvi::PlayerProfile* mProfile = nullptr;
-    int mMode = 0;
 
     void AddFile(const std::string& path, int width, int height) { mFiles[path] = { width, height }; }
 
@@ -66,8 +64,6 @@ public:
     Kolvi::LandscapeFade GetLandscapeFade() const override { return mFade; }
     int GetWindowWidth() const override { return mWidth; }
     int GetWindowHeight() const override { return mHeight; }
-    Kolvi::PlayerProfile* GetCurrentProfile() override { return mProfile; }
-    int GetGameMode() const override { return mMode; }
 };
 
 } // namespace KolviTest

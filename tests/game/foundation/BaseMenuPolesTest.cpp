@@ -1,4 +1,5 @@
 #include "ScreenTestSupport.h"
+#include "TestProfiles.h"
 #include "support/FakeGameContext.h"
 #include "support/RecordingImage.h"
 #include "support/ScriptedRandom.h"
@@ -101,7 +102,7 @@ protected:
     KolviTest::FakeGameContext mApp;
     std::unique_ptr<CBaseMenu> mScreen;
     RecordingImage mDest { 4000, 4000 };
-    PlayerProfile mProfile;
+    KolviTest::TestProfiles mProfiles;
 };
 
 } // namespace
@@ -125,10 +126,10 @@ TEST_F(Poles, WithoutAccelerationEverythingIsDrawnPlainInLayers)
 
 TEST_F(Poles, TheProfileChoosesThePoleAndItsOffsets)
 {
-    mApp.mProfile = &mProfile;
-    mApp.mMode = MODE_ACTION;
-    mProfile.mPass[MODE_ACTION] = 3;
-    mProfile.mStage[MODE_ACTION] = 4;
+    PlayerProfile& profile = mProfiles.MakeCurrent();
+    gGameMode = MODE_ACTION;
+    profile.mPass[MODE_ACTION] = 3;
+    profile.mStage[MODE_ACTION] = 4;
     const std::vector<Drawn> drawn = Draw();
     ASSERT_EQ(drawn.size(), 10u);
     EXPECT_EQ(drawn[4], (Drawn { "pole2/3", 225, 100 })) << "stage 4 moves the left pole by 15";
@@ -137,25 +138,25 @@ TEST_F(Poles, TheProfileChoosesThePoleAndItsOffsets)
 
 TEST_F(Poles, ProfileValuesOutOfRangeDrawNoPoleAndTakeNoOffsets)
 {
-    mApp.mProfile = &mProfile;
+    PlayerProfile& profile = mProfiles.MakeCurrent();
     for (int pass : { -1, 5 }) {
-        mProfile.mPass[0] = pass;
-        mProfile.mStage[0] = 5;
+        profile.mPass[0] = pass;
+        profile.mStage[0] = 5;
         const std::vector<Drawn> drawn = Draw();
         EXPECT_EQ(drawn.size(), 8u) << "pass " << pass << ": palms only";
-        EXPECT_EQ(mProfile.mPass[0], pass) << "the stored value is untouched";
+        EXPECT_EQ(profile.mPass[0], pass) << "the stored value is untouched";
     }
     for (int stage : { 0, 6, -3 }) {
-        mProfile.mPass[0] = 1;
-        mProfile.mStage[0] = stage;
+        profile.mPass[0] = 1;
+        profile.mStage[0] = stage;
         const std::vector<Drawn> drawn = Draw();
         ASSERT_EQ(drawn.size(), 10u);
         EXPECT_EQ(drawn[4], (Drawn { "pole2/1", 210, 100 })) << "stage " << stage;
         EXPECT_EQ(drawn[5], (Drawn { "pole2/1", 710, 100 }));
     }
-    mApp.mMode = 7;
+    gGameMode = 7;
     EXPECT_EQ(Draw().size(), 8u) << "a mode out of range draws no pole";
-    mApp.mMode = 0;
+    gGameMode = 0;
     mApp.mStage = 6;
     EXPECT_TRUE(Draw().empty()) << "a stage without art draws nothing";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../foundation/ScreenTestSupport.h"
+#include "../foundation/TestProfiles.h"
 #include "support/FakeGameContext.h"
 #include "support/ScriptedRandom.h"
 
@@ -91,7 +92,6 @@ protected:
         Kolvi::ResetGameGlobals();
         NumberPlaySounds();
         Kolvi::MarkLoadingComplete();
-        mApp.mProfile = &mProfile;
         ScriptedRandom swings { 0, 0, 0, 0, 0, 0 };
         mGame = std::make_unique<Kolvi::CGame>(&mApp, 0, "game_st");
     }
@@ -132,7 +132,9 @@ protected:
     }
 
     FakePlayContext mApp;
-    Kolvi::PlayerProfile mProfile;
+    // The current profile, the only one.
+    TestProfiles mProfiles;
+    Kolvi::PlayerProfile& mProfile = mProfiles.MakeCurrent();
     PlayLayout mShared { &mApp };
     std::unique_ptr<Kolvi::CGame> mGame;
 };

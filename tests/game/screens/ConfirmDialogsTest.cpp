@@ -5,6 +5,7 @@
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
+#include "game/play/PlayGlobals.h"
 #include "game/screens/GameDialogs.h"
 #include "game/screens/ScreenHost.h"
 
@@ -93,6 +94,7 @@ TEST(ConfirmDialogs, QuitSavesChangesScreensDropsTheGameAtOnceThenCloses)
     InstallTestRow(app, SCREEN_GAME_MENU, menu);
     app.mGame = app.MakeGameScreen(1);
     app.mWidgetManager->AddWidget(app.mGame);
+    gCurrentGame = app.mGame; // as its level start does
     app.ShowScreen(SCREEN_GAME_MENU, 1, -1);
     auto* dialog = Open<CDialogQuit>(app);
     dialog->ButtonReleased(0);
