@@ -1,7 +1,7 @@
 #include "framework/app/KolviAppBase.h"
+#include "framework/sound/MusicInterface.h"
 
 #include <algorithm>
-#include <cmath>
 
 // The user's settings under the settings key, and the registry calls, which
 // the application's settings store carries out. The order of the reads and
@@ -12,16 +12,13 @@ namespace Kolvi {
 
 namespace {
 
-// A volume in whole percents, truncated. The product of a stored percent
-// and 100 can fall a hair short of the whole number (0.29 * 100 is
+// A volume in whole percents, truncated, 0 to 100. The product of a stored
+// percent and 100 can fall a hair short of the whole number (0.29 * 100 is
 // 28.999...), so what is within rounding error of the next percent up
 // counts as that percent: a value read back is written back unchanged.
-int VolumePercent(double volume)
+int StoredPercent(double volume)
 {
-    const double percents = volume * 100;
-    if (!(std::fabs(percents) < 1e9))
-        return 0;
-    return static_cast<int>(std::trunc(percents + 1e-7));
+    return VolumePercent(volume + 1e-9);
 }
 
 } // namespace
@@ -65,8 +62,8 @@ void KolviAppBase::ReadSettings()
 
 void KolviAppBase::WriteSettings()
 {
-    WriteRegistryInt("MusicVolume", VolumePercent(mMusicVolume));
-    WriteRegistryInt("SfxVolume", VolumePercent(mSfxVolume));
+    WriteRegistryInt("MusicVolume", StoredPercent(mMusicVolume));
+    WriteRegistryInt("SfxVolume", StoredPercent(mSfxVolume));
     // Mutes made automatically (focus lost) are not the user's choice.
     WriteRegistryInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
     WriteRegistryInt("ScreenMode", mIsWindowed ? 0 : 1);

@@ -256,7 +256,7 @@ void BassMusicInterface::SetVolume(double volume)
         mBass->BASS_SetConfig(BASS_OPTION_MUSIC_VOLUME, percent);
         mBass->BASS_SetConfig(BASS_OPTION_STREAM_VOLUME, percent);
     } else {
-        const int scaled = static_cast<int>(volume * mVolumeScale);
+        const int scaled = ScaledVolume(volume, mVolumeScale);
         mBass->BASS_SetGlobalVolumes(scaled, scaled, scaled);
     }
 }

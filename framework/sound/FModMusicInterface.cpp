@@ -44,11 +44,13 @@ void FModMusicInterface::AddSong(int songId, const FModSongRecord& song)
 
 void FModMusicInterface::SendVolume(int songId, const FModSongRecord& song)
 {
+    // Each factor held to 0..1: a wild global volume must not lift a quiet
+    // song to full.
+    const double volume = UnitVolume(song.mVolume) * UnitVolume(mMasterVolume);
     if (song.mModule != nullptr)
-        mFMod->FMUSIC_SetMasterVolume(
-            song.mModule, static_cast<int>(song.mVolume * mMasterVolume * mModuleVolumeScale));
+        mFMod->FMUSIC_SetMasterVolume(song.mModule, ScaledVolume(volume, mModuleVolumeScale));
     else
-        mFMod->FSOUND_SetVolume(songId, static_cast<int>(mMasterVolume * song.mVolume * mSampleVolumeScale));
+        mFMod->FSOUND_SetVolume(songId, ScaledVolume(volume, mSampleVolumeScale));
 }
 
 void FModMusicInterface::Stop(int songId, FModSongRecord& song)

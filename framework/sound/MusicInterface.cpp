@@ -48,9 +48,23 @@ bool StepFade(double& volume, double& step, double maxVolume, bool stopWhenFaded
     return false;
 }
 
+double UnitVolume(double volume)
+{
+    if (!(volume > 0))
+        return 0;
+    return volume < 1 ? volume : 1;
+}
+
+int ScaledVolume(double volume, int scale)
+{
+    // Out of range, the product would not fit an int, or would wrap where a
+    // library takes it unsigned (which it reads as full volume).
+    return static_cast<int>(UnitVolume(volume) * scale);
+}
+
 int VolumePercent(double volume)
 {
-    return static_cast<int>(volume * 100);
+    return ScaledVolume(volume, 100);
 }
 
 MusicInterface* CreateBassMusicInterface(Window* window, SoundExitFunction exitProcess)

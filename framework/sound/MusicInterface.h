@@ -48,7 +48,12 @@ public:
 // the fade ends, and the result is whether the song is to stop now (the
 // stop-when-faded flag). A volume landing exactly on 0 keeps its step.
 bool StepFade(double& volume, double& step, double maxVolume, bool stopWhenFaded);
-// A linear volume as a whole number of hundredths, cut towards zero.
+// A linear volume held to 0..1; what is no number counts as 0.
+double UnitVolume(double volume);
+// A linear volume in whole steps of 1 / scale, held to 0..1 first and then
+// cut towards zero: 0 to scale, whatever the volume came from.
+int ScaledVolume(double volume, int scale);
+// ScaledVolume in hundredths: 0 to 100.
 int VolumePercent(double volume);
 
 // The two music back ends, each for the hidden window. exitProcess ends the

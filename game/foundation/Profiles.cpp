@@ -44,6 +44,21 @@ template <typename S, typename P> void CodeProfile(S& s, P& p)
         s.I32(value);
 }
 
+// The record holds volumes of 0 to 1; anything else (a damaged or hand-made
+// file) would reach the sound code, which turns volumes into whole numbers.
+float ReadVolume(float stored, float fallback)
+{
+    return stored >= 0 && stored <= 1 ? stored : fallback;
+}
+
+PlayerProfile ReadProfile(const uint8_t* bytes)
+{
+    PlayerProfile profile = DecodePlayerProfile(bytes);
+    profile.mMusicVolume = ReadVolume(profile.mMusicVolume, kDefaultMusicVolume);
+    profile.mSoundVolume = ReadVolume(profile.mSoundVolume, kDefaultSoundVolume);
+    return profile;
+}
+
 // Text fields written byte for byte (ByteWriter::Text would zero what follows
 // the terminator).
 class RawTextWriter : public ByteWriter {
@@ -114,7 +129,7 @@ bool LoadProfiles(const char* path)
     }
     gProfileHeader = header;
     for (int32_t i = 0; i < header.mCount; ++i)
-        gProfiles.push_back(DecodePlayerProfile(
+        gProfiles.push_back(ReadProfile(
             buffer.mData + kProfileFileHeaderSize + kPlayerProfileSize * static_cast<size_t>(i)));
     if (!FindProfile(gProfileHeader.mCurrentName, gCurrentProfile)) {
         // A name that matches no profile: the first one is current, as a
@@ -171,8 +186,8 @@ bool CreateProfile(const char* name)
     PlayerProfile profile;
     std::memcpy(profile.mName, stored, sizeof(stored));
     profile.mFullscreen = gOptionFullscreen;
-    profile.mMusicVolume = 0.5f;
-    profile.mSoundVolume = 0.7f;
+    profile.mMusicVolume = kDefaultMusicVolume;
+    profile.mSoundVolume = kDefaultSoundVolume;
     gProfiles.push_back(profile);
     const ProfileList::iterator added = std::prev(gProfiles.end());
     ResetProfileModes(gProfiles, added);

@@ -16,6 +16,11 @@ constexpr bool IsModeIndex(int mode) { return mode >= 0 && mode < kModeCount; }
 constexpr int32_t kMaxProfileFileSize
     = static_cast<int32_t>(kProfileFileHeaderSize + kPlayerProfileSize * 100000);
 
+// The volumes of a new profile, and what a stored volume outside 0..1 (or no
+// number at all) reads as.
+constexpr float kDefaultMusicVolume = 0.5f;
+constexpr float kDefaultSoundVolume = 0.7f;
+
 // One player's name, options, volumes and per-mode progress. Fields in the
 // order and sizes of the stored record, padding included.
 struct PlayerProfile {
@@ -60,7 +65,8 @@ extern char gProfileFileName[65];
 // 0 or a file that is refused (larger than kMaxProfileFileSize, shorter than
 // its header, or a count that is negative or promises more records than it
 // holds). A refused file is moved to path + ".bak" by the next save. When the
-// header names no profile the first one becomes current.
+// header names no profile the first one becomes current. A volume outside
+// 0..1, or no number, reads as the default volume.
 bool LoadProfiles(const char* path);
 // Writes the header and every profile, replacing the file whole or not at
 // all; nothing is reported.

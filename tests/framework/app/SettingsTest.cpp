@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
@@ -99,6 +100,46 @@ TEST(Settings, EveryWholePercentReadsBackAsItself)
         app.WriteSettings();
         EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
     }
+}
+
+TEST(Settings, AVolumeOutsideZeroToOneIsStoredHeldToIt)
+{
+    const struct {
+        const char* mName;
+        double mVolume;
+        long long mPercent;
+    } cases[] = {
+        { "NaN", std::nan(""), 0 },
+        { "+infinity", HUGE_VAL, 100 },
+        { "-infinity", -HUGE_VAL, 0 },
+        { "1e10", 1e10, 100 },
+        { "-7", -7, 0 },
+        { "-0.001", -0.001, 0 },
+        { "1.5", 1.5, 100 },
+        { "just above 1", 1.0000001, 100 },
+    };
+    ScopedFakePlatform platform;
+    Values& values = platform->GetFakeSettings().mValues["Vorns"];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TestApp app;
+        app.mRegistryKey = "Vorns";
+        app.mMusicVolume = c.mVolume;
+        app.mSfxVolume = c.mVolume;
+        app.WriteSettings();
+        EXPECT_EQ(NumberIn(values["MusicVolume"]), c.mPercent);
+        EXPECT_EQ(NumberIn(values["SfxVolume"]), c.mPercent);
+    }
+
+    // A stored percent outside 0..100 is written back within it.
+    values["MusicVolume"] = Dword(static_cast<uint32_t>(-699));
+    values["SfxVolume"] = Dword(150);
+    TestApp app;
+    app.mRegistryKey = "Vorns";
+    app.ReadSettings();
+    app.WriteSettings();
+    EXPECT_EQ(NumberIn(values["MusicVolume"]), 0);
+    EXPECT_EQ(NumberIn(values["SfxVolume"]), 100);
 }
 
 TEST(Settings, WriteSettingsStoresEveryValue)

@@ -320,3 +320,29 @@ TEST(BassMusic, ConstructionInitialisesEachGenerationAndKeepsTheSystemVolume)
         EXPECT_FALSE(rig.Libraries().IsLoaded("bass.dll"));
     }
 }
+
+TEST(BassMusic, AVolumeOutsideZeroToOneIsHeldToIt)
+{
+    for (const WildVolume& c : kWildVolumes) {
+        SCOPED_TRACE(c.mName);
+        const std::string percent = std::to_string(c.mPercent);
+        {
+            BassRig bass(true);
+            ASSERT_TRUE(bass.music->LoadMusic(0, "a.mod"));
+            Log().clear();
+            bass.music->SetVolume(c.mVolume);
+            bass.music->SetSongVolume(0, c.mVolume);
+            bass.music->SetMusicAmplify(0, c.mVolume);
+            EXPECT_EQ(Log(),
+                (Calls_ { "SetConfig(6," + percent + ")", "SetConfig(5," + percent + ")",
+                    "ChannelSetAttributes(1,-1," + percent + ",-101)", "MusicSetAmplify(1," + percent + ")" }));
+        }
+        {
+            // The older generation's global volume runs to 40.
+            BassRig bass(false);
+            bass.music->SetVolume(c.mVolume);
+            const std::string scaled = std::to_string(c.mPercent * 40 / 100);
+            EXPECT_EQ(Log(), Calls_ { "SetGlobalVolumes(" + scaled + "," + scaled + "," + scaled + ")" });
+        }
+    }
+}

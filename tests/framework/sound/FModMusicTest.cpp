@@ -187,3 +187,26 @@ TEST(FModMusic, ASampleIsDecodedOnceAndKeptAsAPlainWavBesideIt)
     }
     EXPECT_TRUE(std::filesystem::exists("cached_bare.wav"));
 }
+
+TEST(FModMusic, AVolumeOutsideZeroToOneIsHeldToIt)
+{
+    for (const WildVolume& c : kWildVolumes) {
+        SCOPED_TRACE(c.mName);
+        const std::string percent = std::to_string(c.mPercent);
+        FModRig fmod;
+        ASSERT_TRUE(fmod.music->LoadMusic(0, "song.xm")); // module 1
+        MusicFakes::FMod().mFiles["tune.ogg"] = FileSample(0x10 | 0x40, 44100, 100, 0);
+        ASSERT_TRUE(fmod.music->LoadSample(2, "tune", false));
+        fmod.music->PlayMusic(0, 0, false);
+        fmod.music->PlayMusic(2, 0, false);
+        Log().clear();
+        fmod.music->SetVolume(c.mVolume);
+        fmod.music->SetSongVolume(0, 0.5); // the global volume held first, then multiplied
+        fmod.music->SetVolume(1);
+        fmod.music->SetSongVolume(2, c.mVolume);
+        EXPECT_EQ(Log(),
+            (Calls_ { "FMUSIC_SetMasterVolume(1," + percent + ")", "FSOUND_SetVolume(2," + percent + ")",
+                "FMUSIC_SetMasterVolume(1," + std::to_string(c.mPercent / 2) + ")", "FMUSIC_SetMasterVolume(1,50)",
+                "FSOUND_SetVolume(2,100)", "FSOUND_SetVolume(2," + percent + ")" }));
+    }
+}

@@ -7,6 +7,7 @@
 #include "framework/sound/FModMusicInterface.h"
 #include "framework/util/StringUtil.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -49,6 +50,30 @@ private:
     Kolvi::ScopedFakePlatform mPlatform;
     TempDir mDir;
     std::filesystem::path mOldFolder;
+};
+
+// A volume from outside (a player's file, the settings store) and the
+// hundredths it reaches a library as: held to 0..1, then cut towards zero.
+struct WildVolume {
+    const char* mName;
+    double mVolume;
+    int mPercent;
+};
+
+inline const WildVolume kWildVolumes[] = {
+    { "NaN", std::nan(""), 0 },
+    { "-NaN", -std::nan(""), 0 },
+    { "+infinity", HUGE_VAL, 100 },
+    { "-infinity", -HUGE_VAL, 0 },
+    { "largest double", 1.7976931348623157e308, 100 },
+    { "hundredths beyond an int", 3e7, 100 },
+    { "-7", -7, 0 },
+    { "-0.001", -0.001, 0 },
+    { "just above 1", 1.0000001, 100 },
+    { "0", 0, 0 },
+    { "1", 1, 100 },
+    { "0.5", 0.5, 50 },
+    { "0.999", 0.999, 99 },
 };
 
 } // namespace KolviTest

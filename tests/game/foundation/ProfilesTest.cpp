@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -364,4 +366,54 @@ TEST_F(Profiles, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten)
     EXPECT_EQ(Read("profile.dat.bak"), refused);
     ASSERT_TRUE(LoadProfiles("profile.dat"));
     EXPECT_EQ(Names(), std::vector<std::string> { "New" });
+}
+
+TEST_F(Profiles, AVolumeOutsideZeroToOneReadsAsTheDefault)
+{
+    struct Case {
+        const char* mName;
+        uint32_t mBits; // the stored float
+        bool mKept; // read as stored, else as the default
+    };
+    const Case cases[] = {
+        { "quiet NaN", 0x7FC00000, false },
+        { "NaN with sign and payload", 0xFFC00123, false },
+        { "signalling NaN", 0x7F800001, false },
+        { "+infinity", 0x7F800000, false },
+        { "-infinity", 0xFF800000, false },
+        { "largest float", 0x7F7FFFFF, false },
+        { "1e10", std::bit_cast<uint32_t>(1e10f), false },
+        { "-7", std::bit_cast<uint32_t>(-7.0f), false },
+        { "-0.001", std::bit_cast<uint32_t>(-0.001f), false },
+        { "just above 1", std::bit_cast<uint32_t>(std::nextafter(1.0f, 2.0f)), false },
+        { "0", 0x00000000, true },
+        { "smallest above 0", 0x00000001, true },
+        { "1", std::bit_cast<uint32_t>(1.0f), true },
+        { "just below 1", std::bit_cast<uint32_t>(std::nextafter(1.0f, 0.0f)), true },
+        { "0.25", std::bit_cast<uint32_t>(0.25f), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        // Bob's volumes are the case; Ann's stay as they were.
+        std::string file = MakeProfileFile(2, "Bob", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) });
+        const size_t bob = 16 + 344;
+        PatchU32(file, bob + 16, c.mBits);
+        PatchU32(file, bob + 20, c.mBits);
+        Put("profile.dat", file);
+        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        ASSERT_EQ(CurrentName(), "Bob");
+        const uint32_t music = c.mKept ? c.mBits : std::bit_cast<uint32_t>(0.5f);
+        const uint32_t sound = c.mKept ? c.mBits : std::bit_cast<uint32_t>(0.7f);
+        EXPECT_EQ(std::bit_cast<uint32_t>(gCurrentProfile->mMusicVolume), music);
+        EXPECT_EQ(std::bit_cast<uint32_t>(gCurrentProfile->mSoundVolume), sound);
+        EXPECT_EQ(gProfiles.front().mMusicVolume, 0.25f);
+        EXPECT_EQ(gProfiles.front().mSoundVolume, 0.7f);
+
+        // The next save writes what was read; every other byte is kept.
+        std::string want = file;
+        PatchU32(want, bob + 16, music);
+        PatchU32(want, bob + 20, sound);
+        SaveAndClearProfiles();
+        EXPECT_EQ(Read("profile.dat"), want);
+    }
 }
