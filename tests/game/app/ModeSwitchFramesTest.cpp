@@ -196,6 +196,9 @@ TEST(ModeSwitchFramesHelper, Run)
 
 TEST(ModeSwitchFrames, AFrameAfterSwitchingIsTheFrameOfAStartInThatMode)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass: the runs draw on one thread";
+#endif
     TempDir dir;
     for (bool accelerated : { false, true }) {
         for (bool endFullScreen : { false, true }) {
