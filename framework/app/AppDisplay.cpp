@@ -24,6 +24,37 @@ void RestoreDisplayOnFatalExit()
         gAppBase->RestoreDisplayForExit();
 }
 
+// Where a framed window of the client size given stands: the preferred place
+// held four pixels inside the work area, or when none is kept (preferredX -1)
+// centred across and at 38.2 % of the free height down.
+PlatformPoint FramedWindowPlace(WindowSystem& windows, int width, int height, int preferredX, int preferredY)
+{
+    const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
+    const PlatformRect work = windows.GetWorkArea();
+    const int outerWidth = width + frame.mLeft + frame.mRight;
+    const int outerHeight = height + frame.mTop + frame.mBottom;
+    if (preferredX == -1)
+        return { work.mX + (work.mWidth - outerWidth) / 2,
+            work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382) };
+    int x = std::max(preferredX, work.mX + 4);
+    int y = std::max(preferredY, work.mY + 4);
+    if (x + outerWidth > work.mX + work.mWidth - 4)
+        x = work.mX + work.mWidth - 4 - outerWidth;
+    if (y + outerHeight > work.mY + work.mHeight - 4)
+        y = work.mY + work.mHeight - 4 - outerHeight;
+    return { x, y };
+}
+
+// Making a display may make the system's window again (a renderer that needs
+// a window of another kind; the 3D test's), which puts it back where it was
+// made: a framed window takes its place whenever its display has been made.
+void PlaceFramedWindow(Window& window, int width, int height, int preferredX, int preferredY)
+{
+    const PlatformPoint place
+        = FramedWindowPlace(GetPlatform().GetWindows(), width, height, preferredX, preferredY);
+    window.SetOuterPosition(place.mX, place.mY);
+}
+
 } // namespace
 
 const NativeDisplay* KolviAppBase::GetNativeDisplay() const
@@ -60,27 +91,15 @@ void KolviAppBase::CreateMainWindow()
     desc.mTitle = mTitle;
     desc.mWidth = mWidth;
     desc.mHeight = mHeight;
-    bool centre = false;
     if (mPlayingDemo || mIsWindowed) {
         desc.mKind = WINDOW_KIND_FRAMED;
-        const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
-        const PlatformRect work = windows.GetWorkArea();
-        const int outerWidth = mWidth + frame.mLeft + frame.mRight;
-        const int outerHeight = mHeight + frame.mTop + frame.mBottom;
-        if (mPreferredX == -1) {
-            desc.mX = 64;
-            desc.mY = 64;
-            centre = true;
-        } else {
-            int x = std::max(mPreferredX, work.mX + 4);
-            int y = std::max(mPreferredY, work.mY + 4);
-            if (x + outerWidth > work.mX + work.mWidth - 4)
-                x = work.mX + work.mWidth - 4 - outerWidth;
-            if (y + outerHeight > work.mY + work.mHeight - 4)
-                y = work.mY + work.mHeight - 4 - outerHeight;
-            desc.mX = x;
-            desc.mY = y;
-        }
+        // Without a place kept the window is made at (64, 64) and centred
+        // once its frame is known.
+        const PlatformPoint place = mPreferredX == -1
+            ? PlatformPoint { 64, 64 }
+            : FramedWindowPlace(windows, mWidth, mHeight, mPreferredX, mPreferredY);
+        desc.mX = place.mX;
+        desc.mY = place.mY;
         mIsPhysWindowed = true;
     } else {
         desc.mKind = WINDOW_KIND_FULLSCREEN;
@@ -91,14 +110,6 @@ void KolviAppBase::CreateMainWindow()
     if (!mHWnd) {
         ShowFatalError("Failed to create the main window: " + windows.GetVideoError());
         ExitWithCode(1);
-    }
-    if (centre) {
-        const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
-        const PlatformRect work = windows.GetWorkArea();
-        const int outerWidth = mWidth + frame.mLeft + frame.mRight;
-        const int outerHeight = mHeight + frame.mTop + frame.mBottom;
-        mHWnd->SetOuterPosition(work.mX + (work.mWidth - outerWidth) / 2,
-            work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382));
     }
     mHWnd->SetUserData(this);
     mMainWindowId = mHWnd->Id();
@@ -120,6 +131,8 @@ void KolviAppBase::CreateMainWindow()
     PreDisplayReset();
     DropAllImageCaches();
     const int result = mDDInterface != nullptr ? mDDInterface->Init(mHWnd.get(), mIsPhysWindowed) : 0;
+    if (mIsPhysWindowed)
+        PlaceFramedWindow(*mHWnd, mWidth, mHeight, mPreferredX, mPreferredY);
     RecordDisplayMode();
     // A verdict the 3D test has just found replaces the stored choice.
     if (mDDInterface != nullptr && mDDInterface->Has3DTestFreshResult())
@@ -217,6 +230,9 @@ void KolviAppBase::Set3DAcceleration(bool on, bool reinit)
     PreDisplayReset();
     ResetAllImages();
     const int result = mDDInterface->Init(mHWnd.get(), mIsPhysWindowed);
+    // The window goes back where it stands: each move keeps its place.
+    if (mIsPhysWindowed && mHWnd)
+        PlaceFramedWindow(*mHWnd, mWidth, mHeight, mPreferredX, mPreferredY);
     RecordDisplayMode();
     if (result != 0) {
         if (on) {

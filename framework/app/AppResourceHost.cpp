@@ -7,6 +7,12 @@
 
 namespace Kolvi {
 
+AppResourceHost::AppResourceHost(KolviAppBase& app)
+    : mApp(app)
+    , mFonts(app)
+{
+}
+
 ImageHandle AppResourceHost::AcquireSharedImage(
     const std::string& name, const std::string& variant, bool* isNew, const SharedImagePrepare& prepare)
 {

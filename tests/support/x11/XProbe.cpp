@@ -38,7 +38,8 @@ bool HasTitle(Display* display, Window window, const std::string& title)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &bytes)
+    if (XGetWindowProperty(
+            display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &bytes)
             == Success
         && bytes != nullptr) {
         same = type == utf8 && format == 8 && std::string(reinterpret_cast<char*>(bytes), count) == title;
@@ -82,7 +83,8 @@ unsigned long XProbe::Find(unsigned long parent, const std::string& title, int m
     unsigned long found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes {};
-        if (HasTitle(mDisplay, children[i], title) && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0
+        if (HasTitle(mDisplay, children[i], title)
+            && XGetWindowAttributes(mDisplay, children[i], &attributes) != 0
             && attributes.map_state == mapState)
             found = children[i];
         if (found == 0)
@@ -156,7 +158,8 @@ bool XProbe::GrabArea(unsigned long window, int x, int y, int areaWidth, int are
     pixels.assign(static_cast<size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            pixels[static_cast<size_t>(y) * width + x]
+                = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
     }
     XDestroyImage(image);
     return true;
@@ -212,6 +215,14 @@ bool XProbe::IsAbove(unsigned long upper, unsigned long lower)
     if (children != nullptr)
         XFree(children);
     return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
+bool XProbe::ScreenPosition(unsigned long window, int& x, int& y)
+{
+    if (mDisplay == nullptr || window == 0)
+        return false;
+    Window child = 0;
+    return XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child) != 0;
 }
 
 void XProbe::MovePointer(unsigned long window, int x, int y)
@@ -270,7 +281,8 @@ void XProbe::SendKey(unsigned long window, unsigned long keysym)
 
 namespace KolviTest {
 
-std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark)
+std::string CheckPlainWindowDrawn(
+    XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark)
 {
     std::vector<uint32_t> pixels;
     int width = 0;
@@ -293,7 +305,8 @@ std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWi
     return {};
 }
 
-std::string CheckTextWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText)
+std::string CheckTextWindowDrawn(
+    XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText)
 {
     std::vector<uint32_t> pixels;
     int width = 0;
@@ -321,7 +334,8 @@ std::string CheckTextPixels(
     }
     if (most < pixels.size() / 2)
         return "the window has no background (" + std::to_string(most) + " pixels of its commonest colour)";
-    const auto luma = [](uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); };
+    const auto luma
+        = [](uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); };
     size_t text = 0;
     for (uint32_t p : pixels)
         text += std::abs(luma(p) - luma(background)) > 300 ? 1 : 0;

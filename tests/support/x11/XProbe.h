@@ -46,6 +46,9 @@ public:
     unsigned long TopLevelOf(unsigned long window);
     // The first window lies above the second in the screen's stacking order.
     bool IsAbove(unsigned long upper, unsigned long lower);
+    // Where the window's top-left corner lies on the screen; false when the
+    // window is gone.
+    bool ScreenPosition(unsigned long window, int& x, int& y);
     // Moves the pointer to a point of the window, as the user's mouse would.
     void MovePointer(unsigned long window, int x, int y);
 
@@ -58,8 +61,8 @@ public:
 
 private:
     unsigned long Find(unsigned long parent, const std::string& title, int mapState);
-    bool GrabArea(unsigned long window, int x, int y, int areaWidth, int areaHeight, std::vector<uint32_t>& pixels,
-        int& width, int& height);
+    bool GrabArea(unsigned long window, int x, int y, int areaWidth, int areaHeight,
+        std::vector<uint32_t>& pixels, int& width, int& height);
 
     _XDisplay* mDisplay = nullptr;
 };
@@ -67,13 +70,15 @@ private:
 // Empty when the window shows the platform's plain look with text on it:
 // at least minWidth x minHeight, mostly light, with at least minDark dark
 // pixels; else what is wrong.
-std::string CheckPlainWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark);
+std::string CheckPlainWindowDrawn(
+    XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minDark);
 
 // Empty when the window shows text on a background of any look (the
 // platform's own, or a library's dark box): at least minWidth x minHeight,
 // one colour over at least half of it, and at least minText pixels far
 // lighter or darker than that colour; else what is wrong.
-std::string CheckTextWindowDrawn(XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText);
+std::string CheckTextWindowDrawn(
+    XProbe& probe, unsigned long window, int minWidth, int minHeight, size_t minText);
 // The same check on pixels as Grab gives them.
 std::string CheckTextPixels(
     const std::vector<uint32_t>& pixels, int width, int height, int minWidth, int minHeight, size_t minText);
