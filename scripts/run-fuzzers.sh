@@ -65,7 +65,7 @@ run_one() {
     tail -n 60 "$log" >&2
     return 1
   fi
-  echo "$reader (${seconds}s): $(tail -n 1 "$log")"
+  echo "$reader (${seconds}s): $(grep -E "^Done " "$log" | tail -n 1)"
 }
 
 failed=0
