@@ -4,6 +4,7 @@
 
 #include "framework/diagnostics/HTTPTransferParser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
