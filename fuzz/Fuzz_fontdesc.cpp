@@ -1,10 +1,8 @@
+#include "FontDraw.h"
 #include "FuzzFile.h"
 #include "framework/fonts/FontHost.h"
-#include "framework/fonts/ImageFont.h"
-#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -45,14 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     Kolvi::ImageFont font(&host, path);
-    const std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
-    Kolvi::MemoryImage screen;
-    screen.Create(64, 32);
-    Kolvi::Graphics g(&screen);
-    g.SetFont(&font);
-    g.DrawString(text, 3, 20);
-    font.SetPointSize(font.GetPointSize() + 7);
-    font.SetScale(0.5);
-    g.DrawWrappedText(Kolvi::Rect(0, 0, 40, 0), text);
-    return font.StringWidth(text) == -1 ? 0 : 0;
+    DrawWithFont(font, data, size);
+    return 0;
 }

@@ -1,4 +1,4 @@
-// Writes a small seed corpus for each image reader into <folder>/<reader>/.
+// Writes a small seed corpus for each reader into <folder>/<reader>/.
 
 #include "FileFixtures.h"
 #include "ImageFixtures.h"
@@ -14,8 +14,13 @@
 #include "platform/Message.h"
 #include "platform/Settings.h"
 #include "platform/Win32Codes.h"
+#include "platform/posix/SettingsFile.h"
 #include "platform/system/headless/HeadlessPlatform.h"
 #include "testaudio/TestAudio.h"
+#include "testaudio/TrackedModules.h"
+#include "tools/datagen/Canvas.h"
+#include "tools/datagen/Cursors.h"
+#include "tools/datagen/MainFiles.h"
 
 #include <png.h>
 
@@ -185,6 +190,75 @@ void WriteSavedGameSeeds(const std::filesystem::path& folder)
     }
 }
 
+// Seeds of the module fuzzer: the same two-order tune in each format.
+void WriteModuleSeeds(const std::filesystem::path& folder)
+{
+    namespace TestAudio = Kolvi::TestAudio;
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        WriteBytes(folder / name, std::string(bytes.begin(), bytes.end()));
+    };
+    write("tune.mod", TestAudio::ModuleFile({ 428, 214 }));
+    write("tune.xm", TestAudio::TrackedModuleFile(TestAudio::MODULE_XM, { 60, 72 }));
+    write("tune.s3m", TestAudio::TrackedModuleFile(TestAudio::MODULE_S3M, { 60, 72 }));
+    write("tune.it", TestAudio::TrackedModuleFile(TestAudio::MODULE_IT, { 60, 72 }));
+}
+
+// Seeds of the settings fuzzer: a file of every kind of value under nested
+// keys, as the store writes it, and one with damaged lines.
+void WriteSettingsSeeds(const std::filesystem::path& folder)
+{
+    using namespace Kolvi;
+    SettingsTree tree;
+    tree[""]["Volume"] = MakeDwordSetting(85);
+    tree[""]["Name=odd[1]"] = MakeStringSetting("Zo\xEB 100% \r\n");
+    tree["Test3D"]["RuntimeError"] = MakeStringSetting("none");
+    tree["Profiles\\Ann"]["Data"] = SettingValue { REG_BINARY, { 0, 1, 0xFE, 0xFF } };
+    tree["Profiles\\Ann"]["Odd"] = SettingValue { 7, { 1, 2, 3, 4 } };
+    const std::string text = SerializeSettings(tree);
+    WriteBytes(folder / "settings.ini", text);
+    WriteBytes(folder / "damaged.ini",
+        text + "[open\nnovalue\nX=dword:99999999999\nY=hex(3):0g\nZ=sz:%4\n[]\nW=hex(1):\n");
+}
+
+// Seeds of the HTTP response fuzzer: a first byte for the size of the
+// pieces, then a counted, a chunked, a closing and a refused response.
+void WriteHttpSeeds(const std::filesystem::path& folder)
+{
+    WriteBytes(folder / "counted.txt", std::string(1, '\x07') + "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nthanks");
+    WriteBytes(folder / "chunked.txt",
+        std::string(1, '\x02')
+            + "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nthan\r\n2;x\r\nks\r\n0\r\n\r\n");
+    WriteBytes(folder / "close.txt", std::string(1, '\x30') + "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nto the close");
+    WriteBytes(folder / "missing.txt", std::string(1, '\x01') + "HTTP/1.1 404 Not Found\r\n\r\n");
+}
+
+// Seeds of the cursor fuzzer: the game's own arrow, and a small cursor and
+// icon with see-through pixels, all as the data generator writes them.
+void WriteCursorSeeds(const std::filesystem::path& folder)
+{
+    using namespace Kolvi::Datagen;
+    WriteBytes(folder / "arrow.cur", CursorFileBytes(CursorPicture(0), kCursorHotX, kCursorHotY));
+    Canvas small(5, 3);
+    small.FillRect(0, 0, 5, 2, Rgb(200, 40, 10));
+    small.Set(4, 2, Argb(128, 0, 0, 255));
+    const std::string cursor = CursorFileBytes(small, 6, 1); // the hot spot off the picture
+    WriteBytes(folder / "small.cur", cursor);
+    std::string icon = cursor;
+    icon[2] = 1; // the directory's type: an icon
+    WriteBytes(folder / "small.ico", icon);
+}
+
+// Seeds of the Ogg stream fuzzer: a mono tone, and a chained file whose
+// second link changes the rate and the channels.
+void WriteOggStreamSeeds(const std::filesystem::path& folder)
+{
+    namespace TestAudio = Kolvi::TestAudio;
+    if (!TestAudio::WriteOggTone((folder / "tone.ogg").string(), 440.0, 8000, 1200, 1)
+        || !TestAudio::WriteChainedOgg(
+            (folder / "chained.ogg").string(), { { 440.0, 8000, 600, 1 }, { 660.0, 11025, 600, 2 } }))
+        std::abort();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -196,8 +270,9 @@ int main(int argc, char** argv)
     Kolvi::InstallHeadlessPlatform();
     // Absolute: the play sessions of the saved-game seeds change the working folder.
     std::filesystem::path root = std::filesystem::absolute(argv[1]);
-    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "xml", "manifest", "sound", "mp3",
-             "module", "gamefiles", "demo", "savedgame" })
+    for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "widths", "xml", "manifest", "sound",
+             "mp3", "oggstream", "wavstream", "module", "gamefiles", "demo", "savedgame", "settings", "http",
+             "cursor", "url" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -259,6 +334,10 @@ int main(int argc, char** argv)
         "1;\n");
     WriteBytes(
         root / "fontdesc" / "error.txt", "CreateLayer Main;\nLayerSetImageMap Main ('A') ((60 0 10 10));");
+    // Blank width and ascent, then glyphs side by side on the 64 pixels of
+    // the fuzzer's image: the last one runs off it.
+    WriteBytes(root / "widths" / "letters.txt", "4 8\na 10\nB 20\n\xE9 7\n");
+    WriteBytes(root / "widths" / "wide.txt", "3 12 x 30 y 30 z 30");
 
     const std::string manifest = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n"
                                  "  <!-- the game's images -->\n"
@@ -294,7 +373,18 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<uint8_t>((i / 2) % 50 < 25 ? (i % 2 ? 0x20 : 0) : (i % 2 ? 0xE0 : 0));
     WriteBytes(root / "mp3" / "tone.wav", text(Audio::WavFile({ 1, 22050, 16, tone })));
-    WriteBytes(root / "module" / "tune.mod", text(Kolvi::TestAudio::ModuleFile({ 428, 214 })));
+    WriteBytes(root / "wavstream" / "stereo16.wav",
+        text(Audio::WavFile(Kolvi::TestAudio::ToneAudio(440.0, 8000, 300, 2, 16, 12000))));
+    WriteBytes(root / "wavstream" / "mono8.wav",
+        text(Audio::WavFile(Kolvi::TestAudio::ToneAudio(440.0, 8000, 300, 1, 8, 12000))));
+    WriteOggStreamSeeds(root / "oggstream");
+    WriteModuleSeeds(root / "module");
+    WriteSettingsSeeds(root / "settings");
+    WriteHttpSeeds(root / "http");
+    WriteCursorSeeds(root / "cursor");
+    for (const std::string& name : Kolvi::Datagen::UrlFileNames())
+        WriteBytes(root / "url" / name, Kolvi::Datagen::UrlFileText(name));
+    WriteBytes(root / "url" / "plain.url", "  url = http://example.org/a?b#c \n[x]\nURL=https://second\n");
     WriteGameFileSeeds(root / "gamefiles");
     WriteDemoSeeds(root / "demo");
     WriteSavedGameSeeds(root / "savedgame");

@@ -3,10 +3,10 @@
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/diagnostics/CrashWindowInputs.h"
 #include "framework/diagnostics/HTTPTransfer.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <random>
-#include <sys/stat.h>
 
 namespace Kolvi {
 
@@ -27,13 +27,14 @@ bool IsHostChar(char c)
 bool ReadDemoBytes(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    struct stat info { };
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-        || static_cast<unsigned long long>(info.st_size) > kMaxUploadedDemo)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    FileStatus status;
+    std::FILE* file = OpenFileToRead(path, READ_REGULAR_ONLY, &status);
     if (file == nullptr)
         return false;
+    if (status.mSize > kMaxUploadedDemo) {
+        std::fclose(file);
+        return false;
+    }
     char chunk[65536];
     size_t got = 0;
     while (bytes.size() <= kMaxUploadedDemo && (got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)

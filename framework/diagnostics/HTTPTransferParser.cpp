@@ -70,7 +70,8 @@ bool HTTPTransferParser::TakeLine(std::string& line, Step& step)
         return false;
     const size_t end = mResponse.find("\r\n", mPos);
     if (end == std::string::npos) {
-        if (mResponse.size() - mPos > kMaxLineBytes)
+        // A line at the cap may have its CR here and its LF still to come.
+        if (mResponse.size() - mPos > kMaxLineBytes + 1)
             step = Fail(HTTP_SOCKET_ERROR);
         return false;
     }

@@ -2,13 +2,13 @@
 
 #include "framework/diagnostics/CrashSymbols.h"
 #include "framework/util/StringUtil.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace Kolvi {
 
@@ -167,16 +167,22 @@ void ResolveLogicalAddresses(std::string& report, const MapTables& tables)
 
 void ResolveMapFileSymbols(std::string& report)
 {
+    // A crash before the program installed its platform (a fault in a static
+    // constructor) has no files axis to look with: its report keeps the
+    // logical addresses, as it stays in its file without crash windows.
+    Platform* platform = GetInstalledPlatform();
+    if (platform == nullptr)
+        return;
+    std::vector<FolderEntry> entries;
+    platform->GetFiles().ListFolder(".", entries);
     std::optional<std::string> mapName;
-    if (DIR* folder = opendir(".")) {
-        while (dirent* entry = readdir(folder)) {
-            const size_t length = std::strlen(entry->d_name);
-            if (length >= 4 && std::strcmp(entry->d_name + length - 4, ".map") == 0) {
-                mapName = entry->d_name;
-                break;
-            }
+    for (const FolderEntry& entry : entries) {
+        const std::string& name = entry.mName;
+        if (entry.mKind == FileStatus::KIND_REGULAR && name.size() >= 4
+            && name.compare(name.size() - 4, 4, ".map") == 0) {
+            mapName = name;
+            break;
         }
-        closedir(folder);
     }
     if (!mapName)
         return;

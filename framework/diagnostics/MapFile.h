@@ -30,8 +30,9 @@ void ReadMapTables(std::istream& in, MapTables& tables);
 // after the inserted text, never inside it.
 void ResolveLogicalAddresses(std::string& report, const MapTables& tables);
 
-// The same with the tables of the first "*.map" file of the current folder;
-// the report is left as it is when there is none or it does not open.
+// The same with the tables of the first regular "*.map" file the platform's
+// files axis lists in the current folder; the report is left as it is when
+// there is none, it does not open, or no platform is installed.
 void ResolveMapFileSymbols(std::string& report);
 
 } // namespace Kolvi

@@ -1,11 +1,11 @@
 #include "framework/diagnostics/ModVal.h"
 
 #include "framework/util/StringUtil.h"
+#include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
 #include <fstream>
-#include <sys/stat.h>
 
 namespace Kolvi {
 
@@ -153,10 +153,10 @@ bool ParseModValDouble(const char* text, double& out)
 
 int64_t GetFileTimeSeconds(const std::string& path)
 {
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0)
+    if (path.empty())
         return 0;
-    return static_cast<int64_t>(info.st_mtime);
+    const FileStatus status = GetFiles().Status(path);
+    return status.mKind == FileStatus::KIND_MISSING ? 0 : status.mWriteSeconds;
 }
 
 } // namespace Kolvi

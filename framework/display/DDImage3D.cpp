@@ -4,8 +4,10 @@
 
 #include <atomic>
 
-// No 3D device exists yet, so the display's 3D flag stays off and the base
-// never receives anything to draw.
+// The base is in use only before a display exists: the display makes its
+// Direct3D interface when it is made, and that puts D3DImageDrawing in place.
+// A DDImage hands drawing here only on a display with its 3D flag on, so the
+// base never receives anything to draw.
 
 namespace Kolvi {
 

@@ -12,8 +12,9 @@ class Matrix3;
 
 // The Direct3D side of DDImage's drawing slots: each operation is handed to
 // the display's 3D interface, which draws onto the accelerated draw surface.
-// The base draws nothing (no 3D device exists yet); a program or a test may
-// put another in place.
+// The base draws nothing: it stands in until the display (DDInterface) makes
+// its Direct3D interface, which puts D3DImageDrawing in place; a test may put
+// another in place.
 class DDImage3D {
 public:
     virtual ~DDImage3D() = default;

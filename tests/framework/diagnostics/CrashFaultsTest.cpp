@@ -289,6 +289,8 @@ TEST(CrashFaults, MapNamesHoldingAddressesAreNotRewrittenAgain)
     const ChildResult result = RunChild(
         folder.Path(),
         [] {
+            // The map is looked for through the platform's files axis.
+            ScopedFakePlatform platform;
             InstallWithoutWindow();
             WriteThroughPointer(nullptr);
         },

@@ -1,9 +1,13 @@
 #include "framework/diagnostics/CrashUpload.h"
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/diagnostics/CrashWindowInputs.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -101,6 +105,7 @@ TEST(CrashUpload, ExtraFieldsComeFirstInKeyOrder)
 
 TEST(CrashUpload, TheDemoGoesAsRawBytesUnderItsFixedName)
 {
+    ScopedFakePlatform platform;
     CrashGlobals globals;
     TempDir dir;
     const std::string demo("DMO\0\x01\xff\r\n\0end", 12);
@@ -121,6 +126,25 @@ TEST(CrashUpload, TheDemoGoesAsRawBytesUnderItsFixedName)
     EXPECT_EQ(BuildReportBody(GatherCrashUpload(), B), withoutClose + demoPart + "\r\n" + tail);
     gCrashDemoFile = dir.Path(); // a folder
     EXPECT_EQ(BuildReportBody(GatherCrashUpload(), B), withoutClose + demoPart + "\r\n" + tail);
+}
+
+TEST(CrashUpload, TheDemoIsReadThroughTheFilesAxis)
+{
+    ScopedFakePlatform platform;
+    FakeFiles& files = platform->GetFakeFiles();
+    CrashGlobals globals;
+    TempDir dir;
+    gCrashDemoFile = dir.Write("rec7.dmo", "demo bytes");
+    gUploadDemo = true;
+    EXPECT_EQ(GatherCrashUpload().mDemoBytes, "demo bytes");
+    EXPECT_EQ(files.GetCalls(), std::vector<std::string> { "OpenForReading " + gCrashDemoFile });
+
+    // The files axis cannot open it: the part goes with no bytes.
+    files.FailAt(FakeFiles::FILES_OPEN_FOR_READING);
+    const CrashUploadContent content = GatherCrashUpload();
+    EXPECT_TRUE(content.mHasDemo);
+    EXPECT_EQ(content.mDemoBytes, "");
+    EXPECT_EQ(files.Calls(FakeFiles::FILES_OPEN_FOR_READING), 1);
 }
 
 TEST(CrashUpload, TheUserTextIsCutToItsLimit)

@@ -192,3 +192,25 @@ TEST(HTTPTransferParser, LinesAndTheResponseAreCapped)
         EXPECT_LE(body.size(), HTTPTransferParser::kMaxResponseBytes);
     }
 }
+
+TEST(HTTPTransferParser, ALineAtTheCapPassesHoweverItArrives)
+{
+    // The header line holds 8,192 bytes: pieces of 1 and 10 bytes end one
+    // piece between its CR and LF, which must not count as a longer line.
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string atCap = ok + "X: " + std::string(8189, 'a') + "\r\n\r\nbody";
+    const std::string overCap = ok + "X: " + std::string(8190, 'a') + "\r\n\r\nbody";
+    for (size_t piece : { 1u, 2u, 10u, 256u, 100000u }) {
+        HTTPTransferParser parser;
+        std::string body;
+        EXPECT_EQ(Feed(atCap, piece, body, parser), HTTPTransferParser::STEP_GO_ON) << piece;
+        EXPECT_EQ(parser.Failure(), HTTP_PENDING) << piece;
+        EXPECT_TRUE(parser.WholeAtClose()) << piece;
+        EXPECT_EQ(body, "body") << piece;
+
+        HTTPTransferParser over;
+        body.clear();
+        EXPECT_EQ(Feed(overCap, piece, body, over), HTTPTransferParser::STEP_FAILED) << piece;
+        EXPECT_EQ(over.Failure(), HTTP_SOCKET_ERROR) << piece;
+    }
+}

@@ -1,11 +1,14 @@
 #include "framework/diagnostics/MapFile.h"
 
+#include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 using namespace Kolvi;
 
@@ -39,13 +42,23 @@ std::string Resolved(const std::string& map, std::string report)
     return report;
 }
 
+// How the folder's map is looked for.
+enum MapLookup {
+    LOOKUP_PLAIN, // on a fake platform
+    LOOKUP_LISTING_FAILS, // the platform's files axis cannot list the folder
+    LOOKUP_NO_PLATFORM, // none installed, as before the program installs its own
+};
+
 // The report resolved with the map files of folder as the current folder.
-std::string ResolvedInFolder(const std::string& folder, std::string report)
+std::string ResolvedInFolder(const std::string& folder, std::string report, MapLookup lookup = LOOKUP_PLAIN)
 {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    std::optional<ScopedFakePlatform> platform;
+    if (lookup != LOOKUP_NO_PLATFORM)
+        platform.emplace();
+    if (lookup == LOOKUP_LISTING_FAILS)
+        platform->Get().GetFakeFiles().FailAt(FakeFiles::FILES_LIST_FOLDER);
+    KolviTest::ScopedWorkingFolder inFolder(folder);
     ResolveMapFileSymbols(report);
-    std::filesystem::current_path(before);
     return report;
 }
 
@@ -156,17 +169,33 @@ TEST(MapFile, MalformedLinesAreSkipped)
     EXPECT_TRUE(tables.mLines.empty());
 }
 
-TEST(MapFile, TheFirstMapOfTheFolderIsRead)
+TEST(MapFile, TheFolderListedByTheFilesAxisGivesTheMap)
 {
-    KolviTest::TempDir folder;
-    folder.Write("program.map", kSymbols);
-    EXPECT_EQ(ResolvedInFolder(folder.Path(), "Logical Address: 0001:00000018\r\n"), "Logical Address: _Foo+0x8\r\n");
-}
-
-TEST(MapFile, NoMapLeavesTheReport)
-{
-    KolviTest::TempDir folder;
-    folder.Write("program.txt", kSymbols);
-    EXPECT_EQ(ResolvedInFolder(folder.Path(), "Logical Address: 0001:00000018\r\n"),
-        "Logical Address: 0001:00000018\r\n");
+    struct Case {
+        const char* mWhat;
+        std::vector<std::string> mFiles; // a name ending in "/" is a folder
+        MapLookup mLookup;
+        bool mResolved;
+    };
+    const Case cases[] = {
+        { "a map", { "program.map" }, LOOKUP_PLAIN, true },
+        { "no map", { "program.txt" }, LOOKUP_PLAIN, false },
+        { "a folder named like a map is passed over", { "a.map/", "program.map" }, LOOKUP_PLAIN, true },
+        { "only a folder named like a map", { "a.map/" }, LOOKUP_PLAIN, false },
+        { "the listing fails", { "program.map" }, LOOKUP_LISTING_FAILS, false },
+        { "no platform", { "program.map" }, LOOKUP_NO_PLATFORM, false },
+    };
+    const std::string report = "Logical Address: 0001:00000018\r\n";
+    for (const Case& c : cases) {
+        KolviTest::TempDir folder;
+        for (const std::string& name : c.mFiles) {
+            if (name.back() == '/')
+                std::filesystem::create_directory(folder.File(name));
+            else
+                folder.Write(name, kSymbols);
+        }
+        EXPECT_EQ(ResolvedInFolder(folder.Path(), report, c.mLookup),
+            c.mResolved ? "Logical Address: _Foo+0x8\r\n" : report)
+            << c.mWhat;
+    }
 }

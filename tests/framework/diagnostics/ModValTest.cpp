@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <sys/time.h>
@@ -258,4 +259,22 @@ TEST_F(ModValTest, GetFileTimeSecondsIsZeroForAMissingFile)
     SetFileTime(path, 1234567890);
     EXPECT_EQ(GetFileTimeSeconds(path), 1234567890);
     EXPECT_EQ(GetFileTimeSeconds(mFolder.File("none")), 0);
+}
+
+TEST_F(ModValTest, FileTimesComeFromThePlatformsFilesAxis)
+{
+    ModValCell* cell = Register("a.cpp", "v = M(4);\n", 5000);
+    FakeFiles& files = mPlatform->GetFakeFiles();
+    // The program's time first, then the registered file's, which the files
+    // axis reports as missing: no file counts as changed, though the file is
+    // newer on the disk and its values are read.
+    files.FailAt(FakeFiles::FILES_STATUS, 2);
+    EXPECT_FALSE(ReparseModValues());
+    EXPECT_EQ(gModValStamp, 1000);
+    EXPECT_EQ(Entry(cell, 0, 1)->mInt, 4);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].mCaption, "MODVAL WARNING!");
+    EXPECT_EQ(files.Calls(FakeFiles::FILES_STATUS), 2);
+    const std::vector<std::string> calls = files.GetCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Status " + mPaths[0]), calls.end());
 }
