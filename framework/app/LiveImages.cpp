@@ -31,6 +31,9 @@ void LiveImages::Remove(MemoryImage* image)
 
 void LiveImages::DropNativeData()
 {
+    // The loading thread may add an image while a display reset walks the
+    // set: the walk holds the lock too.
+    ScopedLock lock(Lock());
     for (MemoryImage* image : mImages)
         image->DeleteNativeData();
 }
@@ -44,6 +47,7 @@ void LiveImages::DropExtraBuffers()
 
 void LiveImages::Rebuild()
 {
+    ScopedLock lock(Lock());
     for (MemoryImage* image : mImages)
         image->ReInit();
 }

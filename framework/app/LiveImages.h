@@ -30,10 +30,11 @@ public:
     void Add(MemoryImage* image);
     void Remove(MemoryImage* image);
 
+    // Each walks the set under the lock, which the loading thread takes to
+    // add the images it makes.
     // Before a display reset: every image drops its display data.
     void DropNativeData();
-    // Before a 3D switch: every image drops its surfaces and textures, under
-    // the lock.
+    // Before a 3D switch: every image drops its surfaces and textures.
     void DropExtraBuffers();
     // After a display (re)initialisation: every image rebuilds its display
     // data.

@@ -60,7 +60,7 @@ TEST(LiveImages, AddingAndRemovingKeepTheSet)
     EXPECT_EQ(images.Images(), std::set<MemoryImage*> { &b });
 }
 
-TEST(LiveImages, EveryImageIsToldAndOnlyTheBufferDropRunsUnderTheLock)
+TEST(LiveImages, EveryImageIsToldUnderTheLock)
 {
     CriticalSection display;
     LiveImages images([&]() { return &display; });
@@ -76,6 +76,7 @@ TEST(LiveImages, EveryImageIsToldAndOnlyTheBufferDropRunsUnderTheLock)
     images.DropExtraBuffers();
     images.Rebuild();
     EXPECT_EQ(log,
-        (std::vector<std::string> { "drop", "drop", "buffers+lock", "buffers+lock", "rebuild", "rebuild" }));
+        (std::vector<std::string> {
+            "drop+lock", "drop+lock", "buffers+lock", "buffers+lock", "rebuild+lock", "rebuild+lock" }));
     EXPECT_FALSE(HeldElsewhere(display));
 }
