@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/posix/PosixProcess.h"
+#include "support/ChildSharedFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <thread>
 
 using namespace Kolvi;
@@ -102,16 +102,8 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
     // threads behind may not start threads of its own under a thread
     // checker) and finds the parent's folder through the environment.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    static const char kFolderVariable[] = "KOLVI_FATAL_EXIT_TEST_FOLDER";
-    std::optional<TempDir> temp;
-    std::string folder;
-    if (const char* shared = std::getenv(kFolderVariable)) {
-        folder = shared;
-    } else {
-        temp.emplace();
-        folder = temp->Path();
-        setenv(kFolderVariable, folder.c_str(), 1);
-    }
+    const KolviTest::ChildSharedFolder shared("KOLVI_FATAL_EXIT_TEST_FOLDER");
+    const std::string& folder = shared.Path();
     const std::string out = folder + "/out.txt";
     gHookFile = folder + "/hook.txt";
     EXPECT_EXIT(
@@ -133,5 +125,4 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
     EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
-    unsetenv(kFolderVariable);
 }
