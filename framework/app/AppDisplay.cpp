@@ -16,16 +16,6 @@
 
 namespace Kolvi {
 
-namespace {
-
-void RestoreDisplayOnFatalExit()
-{
-    if (gAppBase != nullptr)
-        gAppBase->RestoreDisplayForExit();
-}
-
-} // namespace
-
 const NativeDisplay* KolviAppBase::GetNativeDisplay() const
 {
     const NativeDisplay* display = mDDInterface != nullptr ? mDDInterface->GetNativeDisplay() : nullptr;
@@ -279,33 +269,6 @@ void KolviAppBase::PresentFrame(const Rect* area)
     RefreshAllImages();
     mWidgetManager->mImage = mDDInterface->GetScreenImage();
     mWidgetManager->MarkSubtreeDirty();
-}
-
-void KolviAppBase::AddDisplayExitHook()
-{
-    static const bool added = AddFatalExitHook(&RestoreDisplayOnFatalExit);
-    (void)added;
-}
-
-void KolviAppBase::RestoreDisplayForExit()
-{
-    if (mDDInterface != nullptr && !mIsPhysWindowed)
-        mDDInterface->RestoreDisplayMode();
-}
-
-void KolviAppBase::ExitWithCode(int code)
-{
-    // One path out for every fatal end: when another thread may still be
-    // running (or this is not the main thread), the process ends without
-    // running static destructors under it; the fatal-exit hook gives the
-    // desktop its display mode back.
-    const bool workerRuns = mCursorThreadRunning || (mLoadingThreadStarted && !mLoadingThreadCompleted);
-    const bool offMainThread = mPrimaryThreadId != 0 && CurrentThreadId() != mPrimaryThreadId;
-    if (workerRuns || offMainThread)
-        FatalExit(code);
-    RestoreDisplayForExit();
-    GetPlatform().GetProcess().Exit(code);
-    FatalExit(code); // not reached: Exit does not return
 }
 
 } // namespace Kolvi

@@ -141,6 +141,11 @@ void SaveProfiles()
 void SaveAndClearProfiles()
 {
     SaveProfiles();
+    ClearProfiles();
+}
+
+void ClearProfiles()
+{
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
 }

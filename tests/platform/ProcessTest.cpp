@@ -126,3 +126,62 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
     EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
     EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
 }
+
+namespace {
+
+std::string gLostDisplayMarks;
+
+void MarkLostDisplay(const char* mark)
+{
+    FILE* f = fopen(gLostDisplayMarks.c_str(), "a");
+    if (f != nullptr) {
+        fputs(mark, f);
+        fclose(f);
+    }
+}
+
+void MarkExitHandlers()
+{
+    MarkLostDisplay("exit handlers\n");
+}
+
+} // namespace
+
+// The window system found its display gone: one line on stderr, the
+// application's handler once, status 1, and never the exit handlers (nor
+// static destructors), whatever the handler does.
+TEST(EndForLostDisplay, EndsWithStatusOneThroughTheHandlerOnce)
+{
+    struct Case {
+        const char* mWhat;
+        DisplayLostHandler mHandler;
+        const char* mMarks;
+    };
+    const Case cases[] = {
+        { "no handler", nullptr, "" },
+        { "a handler that returns",
+            [] { MarkLostDisplay(IsDisplayLost() ? "handler, display lost\n" : "handler\n"); },
+            "handler, display lost\n" },
+        // Its end meets the display again: it cannot go on.
+        { "a handler that comes back",
+            [] {
+                MarkLostDisplay("handler\n");
+                EndForLostDisplay();
+            },
+            "handler\n" },
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+        gLostDisplayMarks = temp.File("marks.txt");
+        EXPECT_EXIT(
+            {
+                std::atexit(MarkExitHandlers);
+                SetDisplayLostHandler(c.mHandler);
+                EndForLostDisplay();
+            },
+            ::testing::ExitedWithCode(1),
+            "^The connection to the display server was lost: the program ends.\n$")
+            << c.mWhat;
+        EXPECT_EQ(ReadFileBytes(gLostDisplayMarks), c.mMarks) << c.mWhat;
+    }
+}
