@@ -23,16 +23,19 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-// The real program when its X server goes away under it, on a virtual X
-// server of the test's own: a server that goes away (at the main menu, in
-// play, while a box asks the exit's question, also after the game was
-// killed while the box was up) ends every process of the program within
-// seconds, through the program's own end: status 1, one line on stderr, the
-// profile written whole, no crash report. Skipped where Xvfb is missing.
+// The real program when its X server stops answering or goes away under it,
+// on a virtual X server of the test's own: a fault while the display does
+// not answer is still reported and ends the program by its signal; a server
+// that goes away (at the main menu, in play, while a box asks the exit's
+// question, also after the game was killed while the box was up) ends every
+// process of the program within seconds, through the program's own end:
+// status 1, one line on stderr, the profile written whole, no crash report.
+// Skipped where Xvfb is missing.
 
 namespace {
 
@@ -51,6 +54,8 @@ constexpr int kServerMenuSeconds = 45;
 constexpr int kServerStepSeconds = 20;
 // What the program's end may take once the server has gone.
 constexpr int kServerEndSeconds = 10;
+// What the crash handler may take once the fault is raised.
+constexpr int kServerCrashSeconds = 30;
 
 const char kLostLine[] = "The connection to the display server was lost: the program ends.\n";
 const char kQuestionTitle[] = " Hardware Acceleration Confirmation";
@@ -331,3 +336,47 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
 
 INSTANTIATE_TEST_SUITE_P(Stages, ServerLoss, ::testing::ValuesIn(kServerLossCases),
     [](const ::testing::TestParamInfo<ServerLossCase>& info) { return std::string(info.param.mName); });
+
+// The main thread waits inside an X call that never returns (the server is
+// stopped) when the fault comes: the report is written all the same, and
+// the program ends by the fault's signal.
+TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByItsSignal)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    ProgramOnServer program(false);
+    std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay());
+    ASSERT_TRUE(run->Started());
+    const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
+    {
+        KolviTest::XProbe probe(server.GetDisplay());
+        ASSERT_TRUE(probe.IsOpen());
+        ASSERT_TRUE(KolviTest::WaitFor(
+            kServerMenuSeconds, [&]() { return probe.FindWindow(GameTitle()) != 0 || !run->Running(); }));
+        ASSERT_TRUE(run->Running()) << said();
+    }
+
+    ASSERT_TRUE(server.Signal(SIGSTOP));
+    // The main thread waits for the server's answer without a time limit:
+    // poll (system call 7) with a timeout of -1.
+    const std::string syscallFile = "/proc/" + std::to_string(run->Pid()) + "/syscall";
+    std::string waiting;
+    const bool inX = KolviTest::WaitFor(kServerStepSeconds, [&]() {
+        waiting = KolviTest::ReadFileBytes(syscallFile);
+        return waiting.rfind("7 ", 0) == 0 && waiting.find(" 0xffffffff ") != std::string::npos;
+    });
+    ASSERT_TRUE(inX) << "the main thread does not wait on the server: " << waiting;
+
+    // Raised on the main thread, where it waits.
+    ASSERT_EQ(syscall(SYS_tgkill, run->Pid(), run->Pid(), SIGSEGV), 0);
+    const bool ended = KolviTest::WaitFor(kServerCrashSeconds, [&]() { return !run->Running(); });
+    EXPECT_TRUE(ended) << "the program still runs " << kServerCrashSeconds << " s after the fault" << said();
+    EXPECT_EQ(run->EndSignal(), ended ? SIGSEGV : 0) << said();
+    const std::string report = KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report << said();
+}
