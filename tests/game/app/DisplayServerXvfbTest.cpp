@@ -108,6 +108,12 @@ std::set<int> LiveProcessesOfGroup(int group)
     return live;
 }
 
+// Kills what is left of a process group when it goes.
+struct GroupEnd {
+    int mGroup;
+    ~GroupEnd() { kill(-mGroup, SIGKILL); }
+};
+
 // The child processes of a process that live.
 std::set<int> ChildrenOf(int pid)
 {
@@ -300,6 +306,8 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay());
     ASSERT_TRUE(run->Started());
     const int group = run->Pid();
+    // Whatever of the program is left at the test's end goes with it.
+    const GroupEnd groupEnd { group };
     const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
 
     // The test's own connections close before the server goes: their end
