@@ -1,6 +1,9 @@
 #include "platform/Process.h"
 
+#include "platform/Threads.h"
+
 #include <atomic>
+#include <cstring>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -10,6 +13,18 @@ constexpr int kMaxFatalHooks = 8;
 std::atomic<FatalExitHook> gFatalHooks[kMaxFatalHooks];
 std::atomic<int> gFatalHookCount { 0 };
 std::atomic<bool> gFatalExitStarted { false };
+std::atomic<DisplayLostHandler> gDisplayLostHandler { nullptr };
+// The id of the thread that handles the lost display; 0 before.
+std::atomic<uint32_t> gDisplayLostThread { 0 };
+
+const char kDisplayLostLine[] = "The connection to the display server was lost: the program ends.\n";
+
+// Stops the calling thread for good; the process ends from another one.
+[[noreturn]] void WaitForTheEnd()
+{
+    for (;;)
+        pause();
+}
 } // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& items)
@@ -74,6 +89,35 @@ void FatalExit(int code)
     }
     fflush(nullptr);
     _exit(code);
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler)
+{
+    gDisplayLostHandler.store(handler);
+}
+
+bool IsDisplayLost()
+{
+    return gDisplayLostThread.load() != 0;
+}
+
+void EndForLostDisplay()
+{
+    const uint32_t self = CurrentThreadId();
+    uint32_t expected = 0;
+    if (!gDisplayLostThread.compare_exchange_strong(expected, self)) {
+        // The end itself met the lost display again: what it had left to do
+        // cannot be done, and its fatal exit may be under way already.
+        if (expected == self)
+            _exit(1);
+        WaitForTheEnd();
+    }
+    // Unbuffered and in one piece, whatever stdio's state.
+    [[maybe_unused]] const ssize_t written
+        = write(STDERR_FILENO, kDisplayLostLine, std::strlen(kDisplayLostLine));
+    if (DisplayLostHandler handler = gDisplayLostHandler.load())
+        handler();
+    FatalExit(1);
 }
 
 } // namespace Kolvi

@@ -52,4 +52,22 @@ bool AddFatalExitHook(FatalExitHook hook);
 // destructor runs under a thread that still uses it.
 [[noreturn]] void FatalExit(int code);
 
+// The display server went away under the program (the connection to it was
+// lost): from then on nothing may call the window system, which would wait
+// for ever or fault. The window system's back end says so from inside its
+// display library; the application has its exit writes done and ends
+// through FatalExit without a display call.
+using DisplayLostHandler = void (*)();
+// At most one handler; null takes it away. Any thread.
+void SetDisplayLostHandler(DisplayLostHandler handler);
+// True once the display is lost, for the rest of the process.
+bool IsDisplayLost();
+// Called on the thread that found the connection lost, inside the display
+// library, which must not be entered again on it: writes one line on
+// stderr, runs the handler, and ends the process with status 1 through
+// FatalExit should the handler return. Never returns, and runs the handler
+// once: the same thread entering again (its end met the display) ends the
+// process at once with status 1; another thread waits for the end.
+[[noreturn]] void EndForLostDisplay();
+
 } // namespace Kolvi

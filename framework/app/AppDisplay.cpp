@@ -18,12 +18,6 @@ namespace Kolvi {
 
 namespace {
 
-void RestoreDisplayOnFatalExit()
-{
-    if (gAppBase != nullptr)
-        gAppBase->RestoreDisplayForExit();
-}
-
 // Where a framed window of the client size given stands: the preferred place
 // held four pixels inside the work area, or when none is kept (preferredX -1)
 // centred across and at 38.2 % of the free height down.
@@ -295,33 +289,6 @@ void KolviAppBase::PresentFrame(const Rect* area)
     RefreshAllImages();
     mWidgetManager->mImage = mDDInterface->GetScreenImage();
     mWidgetManager->MarkSubtreeDirty();
-}
-
-void KolviAppBase::AddDisplayExitHook()
-{
-    static const bool added = AddFatalExitHook(&RestoreDisplayOnFatalExit);
-    (void)added;
-}
-
-void KolviAppBase::RestoreDisplayForExit()
-{
-    if (mDDInterface != nullptr && !mIsPhysWindowed)
-        mDDInterface->RestoreDisplayMode();
-}
-
-void KolviAppBase::ExitWithCode(int code)
-{
-    // One path out for every fatal end: when another thread may still be
-    // running (or this is not the main thread), the process ends without
-    // running static destructors under it; the fatal-exit hook gives the
-    // desktop its display mode back.
-    const bool workerRuns = mCursorThreadRunning || (mLoadingThreadStarted && !mLoadingThreadCompleted);
-    const bool offMainThread = mPrimaryThreadId != 0 && CurrentThreadId() != mPrimaryThreadId;
-    if (workerRuns || offMainThread)
-        FatalExit(code);
-    RestoreDisplayForExit();
-    GetPlatform().GetProcess().Exit(code);
-    FatalExit(code); // not reached: Exit does not return
 }
 
 } // namespace Kolvi

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace Kolvi {
 
@@ -99,7 +100,7 @@ KolviAppBase::KolviAppBase()
     mResourceHost = std::make_unique<AppResourceHost>(*this);
     mResourceManager = new ResourceManager(mResourceHost.get());
 
-    AddDisplayExitHook();
+    InstallExitHooks();
 
     mPrimaryThreadId = 0;
     gCrashApp = this;
@@ -321,16 +322,8 @@ void KolviAppBase::Shutdown()
         mShutdownRequested = true;
         return;
     }
-    if (mShutdown)
+    if (!BeginShutdown())
         return;
-    mExitToTop = true;
-    mShutdown = true;
-    PreShutdown();
-
-    if (mPlayingDemo) {
-        SetMusicVolume(mDemoMusicVolume);
-        SetSfxVolume(mDemoSfxVolume);
-    }
 
     Clock& clock = GetPlatform().GetClock();
     mCursorThread.Wake();
@@ -348,6 +341,46 @@ void KolviAppBase::Shutdown()
 
     if (mReadFromRegistry)
         WriteSettings();
+}
+
+bool KolviAppBase::BeginShutdown()
+{
+    if (mShutdown)
+        return false;
+    mExitToTop = true;
+    mShutdown = true;
+    PreShutdown();
+
+    if (mPlayingDemo) {
+        SetMusicVolume(mDemoMusicVolume);
+        SetSfxVolume(mDemoSfxVolume);
+    }
+    return true;
+}
+
+void KolviAppBase::ExitForLostDisplay()
+{
+    // A crash being reported waited on the display: its handler ends the
+    // process.
+    if (mCrashed) {
+        for (;;)
+            pause();
+    }
+    // What closing the window writes, without a call to the display; once
+    // the end had begun, its earlier steps are not taken again, and a
+    // write it has done already is done again with the same values.
+    BeginShutdown();
+    if (mMusicInterface != nullptr)
+        mMusicInterface->StopAllMusic();
+    if (mSoundManager != nullptr)
+        mSoundManager->StopAllSounds();
+    if (mReadFromRegistry)
+        WriteSettings();
+    WriteExitFiles();
+    WriteDemoFile();
+    // The next start finds no other copy running.
+    mMutex.reset();
+    ExitWithCode(1);
 }
 
 void KolviAppBase::DialogButtonPressed(int dialogId, int buttonId)
@@ -393,6 +426,7 @@ void KolviAppBase::UpdateFraction(float) { }
 void KolviAppBase::LoadingFinished() { }
 void KolviAppBase::PostInit() { }
 void KolviAppBase::PreShutdown() { }
+void KolviAppBase::WriteExitFiles() { }
 void KolviAppBase::PostRun() { }
 void KolviAppBase::LoadingThreadProc() { }
 void KolviAppBase::PreCreateWindow() { }
@@ -429,11 +463,13 @@ std::string KolviAppBase::GetCrashUploadFileName()
 
 void KolviAppBase::PrepareForCrash()
 {
+    // Set before the window-system calls below, which may find the display
+    // gone: its end then leaves the process to the crash handler.
+    mCrashed = true;
     if (mMusicInterface != nullptr)
         mMusicInterface->SetVolume(0);
     if (mHWnd)
         mHWnd->Show(SHOW_HIDE);
-    mCrashed = true;
     ApplyCursor();
 }
 

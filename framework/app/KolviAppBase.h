@@ -244,6 +244,10 @@ public:
     virtual MusicInterface* MakeMusicInterface(Window* window);
     virtual void PostInit();
     virtual void PreShutdown();
+    // The application's own files that an exit writes (the player's
+    // profiles): by a normal exit from the derived destructor, by the end
+    // after a lost display from there. Idempotent.
+    virtual void WriteExitFiles();
     virtual void PostRun();
     virtual void LoadingThreadProc();
     virtual void WriteSettings();
@@ -445,8 +449,19 @@ public:
     // and no static destructor runs under a running thread); otherwise
     // through the standard exit.
     [[noreturn]] void ExitWithCode(int code);
-    // Full screen: gives the desktop its display mode back.
+    // Full screen: gives the desktop its display mode back (not once the
+    // display is lost).
     void RestoreDisplayForExit();
+    // The end after the display server went away, on the thread that found
+    // it gone: what closing the window writes is written (settings, the
+    // application's exit files, a demo being recorded), music and sound
+    // stop, the single-instance guard goes, and the process ends with
+    // status 1 through the fatal exit, without a call to the display. While
+    // a crash is being reported it leaves the end to the crash handler.
+    [[noreturn]] void ExitForLostDisplay();
+    // Shutdown's first steps (the end flags, PreShutdown, a demo's volumes);
+    // false when the end had begun already.
+    bool BeginShutdown();
     // Idle blanking's check, windowed outside screensaver mode.
     void CheckScreensaverIdle(uint32_t now);
     // Screensaver mode sees every message first; true when it handled it.
@@ -524,8 +539,8 @@ private:
     CriticalSection* DisplayLockOrNone() const;
 
     // Has the platform's fatal exit give the desktop its display mode back
-    // (once per process).
-    static void AddDisplayExitHook();
+    // (once per process), and a lost display end the application.
+    static void InstallExitHooks();
 };
 
 // The one application object; set first thing in its constructor and cleared

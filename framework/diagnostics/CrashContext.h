@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace Kolvi {
@@ -17,13 +18,15 @@ struct CrashRegisters {
 // faulting instruction and the registers. mFromSignal is false for a report
 // not raised by a signal (an uncaught exception), whose registers were taken
 // where it was noticed. mContext is the signal's saved context (a
-// ucontext_t), which the stack walk reads; null without one.
+// ucontext_t), which the stack walk reads; null without one. mEndSignal is
+// the signal the process ends by once the crash is handled.
 struct CrashException {
     uint32_t mCode = 0;
     uint64_t mAddress = 0;
     CrashRegisters mRegisters;
     bool mFromSignal = true;
     void* mContext = nullptr;
+    int mEndSignal = SIGSEGV;
 };
 
 // The registers of a signal's saved context (a ucontext_t).

@@ -87,6 +87,7 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context)
         stackGuard = gFaultMemory.IsStackGuardFault(
             reinterpret_cast<uint64_t>(info->si_addr), exception.mRegisters.mRsp);
     exception.mCode = ExceptionCodeOfSignal(signal, info != nullptr ? info->si_code : 0, stackGuard);
+    exception.mEndSignal = signal;
     CrashExceptionFilter(exception);
     EndBySignal(signal);
 }
@@ -100,6 +101,7 @@ void CrashTerminateHandler()
     exception.mAddress = exception.mRegisters.mRip;
     exception.mCode = kCodeCppException;
     exception.mFromSignal = false;
+    exception.mEndSignal = SIGABRT;
     CrashExceptionFilter(exception);
     EndBySignal(SIGABRT);
     abort();

@@ -5,9 +5,11 @@
 #include "framework/diagnostics/CrashCodes.h"
 #include "framework/diagnostics/CrashHandOver.h"
 #include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/CrashWatchdog.h"
 #include "framework/diagnostics/MapFile.h"
 #include "framework/diagnostics/MemoryRegions.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -28,6 +30,7 @@ constexpr size_t kReportSize = 128 * 1024;
 char gReportStorage[kReportSize];
 MemoryRegions gMemory;
 CrashReportTexts gLatest;
+std::atomic<int> gPrepareLimitMs { 3000 };
 
 void AppendRegisters(const CrashRegisters& r, CrashText& out)
 {
@@ -93,6 +96,11 @@ void ShowCrashWindows(KolviAppBase* app)
     inputs.mDemoFile = gCrashDemoFile;
     inputs.mUploadDemo = gUploadDemo;
     HandOverToCrashWindows(inputs);
+}
+
+void PrepareApp(void* app)
+{
+    static_cast<KolviAppBase*>(app)->PrepareForCrash();
 }
 
 } // namespace
@@ -212,16 +220,37 @@ void BuildCrashReport(const CrashException& exception)
 
     if (app != nullptr)
         FinishDemo(*app);
+}
+
+void PrepareAppForCrash(int endSignal)
+{
+    if (KolviAppBase* app = gCrashApp)
+        RunCrashStepWatched(PrepareApp, app, gPrepareLimitMs.load(), endSignal);
+}
+
+void ShowCrashReport()
+{
     if (gShowCrashWindow && CrashDisplayAvailable())
-        ShowCrashWindows(app);
-    FreeImageHlp();
+        ShowCrashWindows(gCrashApp);
+}
+
+void SetCrashPrepareLimit(int milliseconds)
+{
+    gPrepareLimitMs = milliseconds;
 }
 
 int CrashExceptionFilter(const CrashException& exception)
 {
-    if (KolviAppBase* app = gCrashApp)
-        app->PrepareForCrash();
+    // The report is on the disk before anything that may call the window
+    // system: the faulting thread may have been inside the display library,
+    // or the display may not answer, and then such a call never returns.
     BuildCrashReport(exception);
+    // An application that cannot be prepared in time has a display that
+    // does not answer, where no crash window could show either: the process
+    // ends then.
+    PrepareAppForCrash(exception.mEndSignal);
+    ShowCrashReport();
+    FreeImageHlp();
     return 0;
 }
 

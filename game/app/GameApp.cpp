@@ -102,13 +102,8 @@ GameApp::~GameApp()
     mFlyers.reset();
     ForgetImageUsers();
 
-    const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
-    if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
-        gOptionFullscreen = realFullscreen;
-        if (HasCurrentProfile())
-            gCurrentProfile->mFullscreen = gOptionFullscreen;
-    }
-    SaveAndClearProfiles();
+    WriteExitFiles();
+    ClearProfiles();
 
     mSharedLayout->ReleaseImages();
     delete mSharedLayout;
@@ -128,6 +123,22 @@ GameApp::~GameApp()
         OpenURL("play.url", false);
     if (gGameApp == this)
         gGameApp = nullptr;
+}
+
+void GameApp::WriteExitFiles()
+{
+    KolviAppBase::WriteExitFiles();
+    // Once: the destructor empties the list afterwards.
+    if (mProfilesWritten)
+        return;
+    mProfilesWritten = true;
+    const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
+    if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
+        gOptionFullscreen = realFullscreen;
+        if (HasCurrentProfile())
+            gCurrentProfile->mFullscreen = gOptionFullscreen;
+    }
+    SaveProfiles();
 }
 
 void GameApp::ForgetImageUsers()

@@ -156,6 +156,11 @@ void SaveProfiles()
 void SaveAndClearProfiles()
 {
     SaveProfiles();
+    ClearProfiles();
+}
+
+void ClearProfiles()
+{
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
 }

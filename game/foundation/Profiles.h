@@ -72,6 +72,8 @@ bool LoadProfiles(const char* path);
 // all; nothing is reported.
 void SaveProfiles();
 void SaveAndClearProfiles();
+// Forgets every profile; none is current.
+void ClearProfiles();
 // Appends a new current profile; false when the name exists.
 bool CreateProfile(const char* name);
 void DeleteProfile(const char* name);

@@ -5,6 +5,7 @@
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/SdlSessionBus.h"
 #include "platform/sdl/X11ComposeCache.h"
+#include "platform/sdl/X11ConnectionLoss.h"
 #include "platform/sdl/X11SendErrors.h"
 
 #include <algorithm>
@@ -289,6 +290,7 @@ bool SdlWindowSystem::StartVideo()
     if (!mVideoTried) {
         mVideoTried = true;
         DropSendErrorsForGoneWindows();
+        EndProgramOnLostX11Connection();
         {
             // The X input method's Compose table, parsed once per user.
             ComposeCacheGuard composeCache(ProcessComposeCacheFolder());

@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/posix/PosixProcess.h"
+#include "support/ChildSharedFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <thread>
 
 using namespace Kolvi;
@@ -102,16 +102,8 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
     // threads behind may not start threads of its own under a thread
     // checker) and finds the parent's folder through the environment.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    static const char kFolderVariable[] = "KOLVI_FATAL_EXIT_TEST_FOLDER";
-    std::optional<TempDir> temp;
-    std::string folder;
-    if (const char* shared = std::getenv(kFolderVariable)) {
-        folder = shared;
-    } else {
-        temp.emplace();
-        folder = temp->Path();
-        setenv(kFolderVariable, folder.c_str(), 1);
-    }
+    const KolviTest::ChildSharedFolder shared("KOLVI_FATAL_EXIT_TEST_FOLDER");
+    const std::string& folder = shared.Path();
     const std::string out = folder + "/out.txt";
     gHookFile = folder + "/hook.txt";
     EXPECT_EXIT(
@@ -133,5 +125,63 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
     EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
-    unsetenv(kFolderVariable);
+}
+
+namespace {
+
+std::string gLostDisplayMarks;
+
+void MarkLostDisplay(const char* mark)
+{
+    FILE* f = fopen(gLostDisplayMarks.c_str(), "a");
+    if (f != nullptr) {
+        fputs(mark, f);
+        fclose(f);
+    }
+}
+
+void MarkExitHandlers()
+{
+    MarkLostDisplay("exit handlers\n");
+}
+
+} // namespace
+
+// The window system found its display gone: one line on stderr, the
+// application's handler once, status 1, and never the exit handlers (nor
+// static destructors), whatever the handler does.
+TEST(EndForLostDisplay, EndsWithStatusOneThroughTheHandlerOnce)
+{
+    struct Case {
+        const char* mWhat;
+        DisplayLostHandler mHandler;
+        const char* mMarks;
+    };
+    const Case cases[] = {
+        { "no handler", nullptr, "" },
+        { "a handler that returns",
+            [] { MarkLostDisplay(IsDisplayLost() ? "handler, display lost\n" : "handler\n"); },
+            "handler, display lost\n" },
+        // Its end meets the display again: it cannot go on.
+        { "a handler that comes back",
+            [] {
+                MarkLostDisplay("handler\n");
+                EndForLostDisplay();
+            },
+            "handler\n" },
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+        gLostDisplayMarks = temp.File("marks.txt");
+        EXPECT_EXIT(
+            {
+                std::atexit(MarkExitHandlers);
+                SetDisplayLostHandler(c.mHandler);
+                EndForLostDisplay();
+            },
+            ::testing::ExitedWithCode(1),
+            "^The connection to the display server was lost: the program ends.\n$")
+            << c.mWhat;
+        EXPECT_EQ(ReadFileBytes(gLostDisplayMarks), c.mMarks) << c.mWhat;
+    }
 }

@@ -58,7 +58,7 @@ bool HasXvfb()
     return !FindInPath("Xvfb").empty();
 }
 
-XvfbServer::XvfbServer(const std::string& screen)
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& arguments)
 {
     const std::string xvfb = FindInPath("Xvfb");
     int fds[2] = { -1, -1 };
@@ -77,6 +77,7 @@ XvfbServer::XvfbServer(const std::string& screen)
     // video a second time).
     std::vector<std::string> args { xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
         "-noreset" };
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = Pointers(args);
     const int spawned = posix_spawn(&mPid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -106,10 +107,23 @@ XvfbServer::XvfbServer(const std::string& screen)
 
 XvfbServer::~XvfbServer()
 {
-    if (mPid > 0) {
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
+    Stop();
+}
+
+bool XvfbServer::Signal(int signal)
+{
+    return mPid > 0 && kill(mPid, signal) == 0;
+}
+
+void XvfbServer::Stop()
+{
+    if (mPid <= 0)
+        return;
+    // A stopped server takes its end only once it runs again.
+    kill(mPid, SIGTERM);
+    kill(mPid, SIGCONT);
+    waitpid(mPid, nullptr, 0);
+    mPid = -1;
 }
 
 HelperRun::HelperRun(const char* helperVariable, const std::string& display, const HelperOptions& options)

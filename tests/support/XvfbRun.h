@@ -18,8 +18,9 @@ bool HasXvfb();
 // the object does.
 class XvfbServer {
 public:
-    // screen as Xvfb takes it: "1024x768x24".
-    explicit XvfbServer(const std::string& screen);
+    // screen as Xvfb takes it: "1024x768x24"; further arguments for the
+    // server (a font path: "-fp", "<folders>").
+    explicit XvfbServer(const std::string& screen, const std::vector<std::string>& arguments = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -27,6 +28,12 @@ public:
     bool IsRunning() const { return !mDisplay.empty(); }
     // ":N"; empty when the server did not start.
     const std::string& GetDisplay() const { return mDisplay; }
+    // A signal to the server while it lives (SIGSTOP: every X call of its
+    // clients waits; SIGCONT: they go on).
+    bool Signal(int signal);
+    // Ends the server now, as a session's end does: its clients find the
+    // connection gone.
+    void Stop();
 
 private:
     pid_t mPid = -1;

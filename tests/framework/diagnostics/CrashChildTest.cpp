@@ -296,3 +296,61 @@ TEST(CrashChild, DisplayStartsTheCrashWindowModeOnly)
         }
     }
 }
+
+namespace {
+
+// An application whose preparation notes whether the report is on the disk
+// by then, and then does its work, or waits for ever as a call into a
+// display that does not answer would.
+class PreparingApp : public CrashApp {
+public:
+    bool mHangs = false;
+    void PrepareForCrash() override
+    {
+        std::ofstream("prepared.txt")
+            << (ReadFileBytes("crash.txt").rfind("Exception: ", 0) == 0 ? "after" : "before")
+            << " the report";
+        if (mHangs) {
+            for (;;)
+                pause();
+        }
+        CrashApp::PrepareForCrash();
+    }
+};
+
+} // namespace
+
+TEST(CrashChild, TheReportIsWrittenBeforeThePreparationWhichIsSkippedWhenItHangs)
+{
+    struct Case {
+        bool mHangs;
+        bool mWindows; // the crash windows are started
+    };
+    for (const Case& c : { Case { false, true }, Case { true, false } }) {
+        SCOPED_TRACE(c.mHangs ? "a preparation that hangs" : "a preparation that returns");
+        TempDir folder;
+        const ChildResult result = RunChild(
+            folder.Path(),
+            [&] {
+                ScopedFakePlatform platform;
+                Install();
+                SetCrashPrepareLimit(500);
+                PreparingApp app;
+                app.mHangs = c.mHangs;
+                gShowCrashWindow = true;
+                SetCrashDisplayOverride(1);
+                platform->GetFakeSpawner().mOnSpawn = [](const std::vector<std::string>&) {
+                    std::ofstream("windows.txt") << "started";
+                    return 0;
+                };
+                WriteThroughPointer(nullptr);
+            },
+            20);
+        EXPECT_FALSE(result.mTimedOut);
+        EXPECT_EQ(result.mSignal, SIGSEGV);
+        EXPECT_EQ(result.mCrashText.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u)
+            << result.mCrashText;
+        EXPECT_EQ(ReadFileBytes(folder.File("prepared.txt")), "after the report");
+        EXPECT_EQ(std::filesystem::exists(folder.File("windows.txt")), c.mWindows);
+    }
+}

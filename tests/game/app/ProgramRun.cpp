@@ -2,13 +2,11 @@
 
 #include "support/TempDir.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -112,6 +110,11 @@ int ProgramRun::Wait(int seconds)
     return WEXITSTATUS(mStatus);
 }
 
+int ProgramRun::EndSignal() const
+{
+    return mPid < -1 && WIFSIGNALED(mStatus) ? WTERMSIG(mStatus) : 0;
+}
+
 std::string ProgramRun::Stderr() const
 {
     return ReadFileBytes(mStderrFile);
@@ -124,18 +127,6 @@ std::vector<std::string> DisplayEnvironment(const std::string& display, const st
     return { "DISPLAY=" + display, "XDG_CONFIG_HOME=" + userFolder + "/config", "XDG_RUNTIME_DIR=" + userFolder,
         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
         "WAYLAND_DISPLAY", "VORNS_DEBUG" };
-}
-
-bool WaitFor(int seconds, const std::function<bool()>& fn)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        if (fn())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 } // namespace KolviTest

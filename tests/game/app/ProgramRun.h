@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "support/WaitFor.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // status, or -1 when it did not exit by itself (killed, or no end).
     int Wait(int seconds);
     bool Running();
+    // The signal that ended it; 0 while it runs or when it exited.
+    int EndSignal() const;
+    // Its process id, which is also its process group's.
+    int Pid() const { return mPid > 0 ? mPid : -mPid; }
     std::string Stderr() const;
 
 private:
@@ -42,8 +47,5 @@ private:
 // apart (their stacks stop in the library): leak checks are off there, and
 // every other sanitizer check stays on.
 std::vector<std::string> DisplayEnvironment(const std::string& display, const std::string& userFolder);
-
-// Waits until fn() holds, at most the given seconds, looking every 20 ms.
-bool WaitFor(int seconds, const std::function<bool()>& fn);
 
 } // namespace KolviTest

@@ -10,10 +10,13 @@
 #include "game/play/PlayGlobals.h"
 #include "platform/Message.h"
 #include "platform/Win32Codes.h"
+#include "support/ChildSharedFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -151,4 +154,56 @@ TEST(GameAppShutdown, ARefusedProfileFileIsMovedAsideOrLeftAsItWas)
             EXPECT_NE(ReadFileBytes(f.mTree.File("profile.dat")), refused);
         }
     }
+}
+
+namespace {
+
+// The folder where the child below notes what the application's settings
+// hold at its end and copies the profile file, for the parent to read.
+std::string gLostDisplayNotes;
+
+void NoteTheEnd()
+{
+    int inProgress = -1;
+    if (gAppBase != nullptr)
+        gAppBase->ReadRegistryInt("InProgress", inProgress);
+    std::FILE* file = std::fopen((gLostDisplayNotes + "/settings.txt").c_str(), "w");
+    if (file != nullptr) {
+        std::fprintf(file, "InProgress=%d\n", inProgress);
+        std::fclose(file);
+    }
+    // The working folder is the fixture's program folder.
+    std::filesystem::copy_file("profile.dat", gLostDisplayNotes + "/profile.dat");
+}
+
+} // namespace
+
+// The display server goes away under the running game: the window system
+// ends it from inside its display library. What closing the window writes
+// is written (the profile with the window mode the run ended in, the
+// settings with the run no longer in progress), the process ends with
+// status 1 and one line on stderr.
+TEST(GameAppShutdown, ALostDisplayEndsTheRunWithItsExitWrites)
+{
+    // The child starts afresh and finds the parent's folder through the
+    // environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildSharedFolder shared("KOLVI_LOST_DISPLAY_TEST_FOLDER");
+    const std::string& folder = shared.Path();
+    gLostDisplayNotes = folder;
+    GameAppFixture f;
+    WriteProfile(f.mTree, 1);
+    EXPECT_EXIT(
+        {
+            TestGameApp& app = f.Start();
+            f.Load();
+            app.mIsWindowed = true;
+            AddFatalExitHook(&NoteTheEnd);
+            EndForLostDisplay();
+        },
+        ::testing::ExitedWithCode(1), "^The connection to the display server was lost: the program ends.\n$");
+    const std::string file = ReadFileBytes(folder + "/profile.dat");
+    ASSERT_GT(file.size(), kFullscreenByte);
+    EXPECT_EQ(file[kFullscreenByte], 0);
+    EXPECT_EQ(ReadFileBytes(folder + "/settings.txt"), "InProgress=0\n");
 }

@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "ProgramScreens.h"
 
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
@@ -30,6 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using KolviTest::CopyProgramFolder;
+using KolviTest::PoleShare;
 using KolviTest::ProgramRun;
 
 // On an idle machine the menu is in view after 9 to 11 s (the logos take
@@ -42,53 +45,6 @@ constexpr int kMenuSeconds = 90;
 constexpr int kMenuSeconds = 30;
 #endif
 constexpr int kEndSeconds = 5;
-constexpr int kGameWidth = 800;
-constexpr int kGameHeight = 600;
-
-// The program, its symbol map, its data and its address files, without
-// whatever earlier runs left beside them.
-void CopyProgramFolder(const fs::path& from, const fs::path& to)
-{
-    fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        const fs::path name = entry.path().filename();
-        if (name == "vorns" || name == "vorns.map" || name.extension() == ".url")
-            fs::copy_file(entry.path(), to / name);
-    }
-    fs::copy(from / "data", to / "data", fs::copy_options::recursive);
-}
-
-// Reddish brown by the ratio of red to blue, so that the poles still count
-// under the veil a dialog dims the window with (the first start asks for a
-// name over the menu).
-bool IsWood(uint32_t pixel)
-{
-    const int r = static_cast<int>(pixel >> 16 & 0xFF);
-    const int g = static_cast<int>(pixel >> 8 & 0xFF);
-    const int b = static_cast<int>(pixel & 0xFF);
-    return 5 * r > 8 * b + 20 && r >= g;
-}
-
-// The share (in percent) of points in two strips along the left and right
-// edges of the game's picture, scaled onto the whole screen, that show the
-// wooden poles of the menu screens. The logos show the black start or the
-// landscape there; the first start runs full screen, so a picture that does
-// not fill the screen finds no poles where they are looked for either.
-int PoleShare(const std::vector<uint32_t>& screen, int width, int height)
-{
-    int wood = 0;
-    int points = 0;
-    for (const int gameX : { 8, 16, 24, 32, 40, kGameWidth - 40, kGameWidth - 32, kGameWidth - 24, kGameWidth - 16,
-             kGameWidth - 8 }) {
-        for (int gameY = 120; gameY < 560; gameY += 10) {
-            const int x = gameX * width / kGameWidth;
-            const int y = gameY * height / kGameHeight;
-            wood += IsWood(screen[static_cast<size_t>(y) * width + x]) ? 1 : 0;
-            ++points;
-        }
-    }
-    return wood * 100 / points;
-}
 
 } // namespace
 

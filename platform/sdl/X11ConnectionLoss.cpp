@@ -1,0 +1,39 @@
+#include "platform/sdl/X11ConnectionLoss.h"
+
+#include "platform/Process.h"
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <unistd.h>
+
+namespace Kolvi {
+
+namespace {
+
+// A forked copy's status: its parent (SDL, waiting for the box) sees a box
+// that failed.
+constexpr int kForkedCopyStatus = 1;
+
+// The process that installed the handler; a forked copy has another id.
+pid_t gProgramProcess = 0;
+
+int OnConnectionLost(Display*)
+{
+    if (getpid() != gProgramProcess)
+        _exit(kForkedCopyStatus);
+    EndForLostDisplay();
+}
+
+} // namespace
+
+void EndProgramOnLostX11Connection()
+{
+    static std::once_flag installed;
+    std::call_once(installed, []() {
+        gProgramProcess = getpid();
+        XSetIOErrorHandler(OnConnectionLost);
+    });
+}
+
+} // namespace Kolvi

@@ -1,0 +1,390 @@
+#include "ProgramRun.h"
+#include "ProgramScreens.h"
+
+#include "game/foundation/GameGlobals.h"
+#include "game/foundation/Profiles.h"
+#include "support/TempDir.h"
+#include "support/XvfbRun.h"
+#include "support/game/GameAppTestSupport.h"
+#include "support/x11/XProbe.h"
+#include "support/x11/XUser.h"
+#include "tools/datagen/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// The real program when its X server stops answering or goes away under it,
+// on a virtual X server of the test's own: a fault while the display does
+// not answer is still reported and ends the program by its signal; a server
+// that goes away (at the main menu, in play, while a box asks the exit's
+// question, also after the game was killed while the box was up) ends every
+// process of the program within seconds, through the program's own end:
+// status 1, one line on stderr, the profile written whole, no crash report.
+// Skipped where Xvfb is missing.
+
+namespace {
+
+namespace fs = std::filesystem;
+using KolviTest::ProgramRun;
+using KolviTest::XUser;
+
+// Bounds that only tell a hang from a slow machine: the main menu is in
+// view after some 10 s on an idle machine, several times later under a
+// sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kServerMenuSeconds = 90;
+#else
+constexpr int kServerMenuSeconds = 45;
+#endif
+constexpr int kServerStepSeconds = 20;
+// What the program's end may take once the server has gone.
+constexpr int kServerEndSeconds = 10;
+// What the crash handler may take once the fault is raised.
+constexpr int kServerCrashSeconds = 30;
+
+const char kLostLine[] = "The connection to the display server was lost: the program ends.\n";
+const char kQuestionTitle[] = " Hardware Acceleration Confirmation";
+const char kPlayerName[] = "Ann";
+
+std::string GameTitle()
+{
+    return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+}
+
+// A font folder for the X server with one scalable font in it, so that SDL's
+// own message box finds the fonts it asks for: it then shows the box in a
+// process of its own that it forks. Without them it cannot, and the program
+// shows the box in a window of its own.
+std::vector<std::string> FontPathArguments(KolviTest::TempDir& dir)
+{
+    const fs::path folder = fs::path(dir.Path()) / "fonts";
+    fs::create_directories(folder);
+    fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "DejaVuSans.ttf");
+    std::ofstream(folder / "fonts.dir")
+        << "2\n"
+        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n"
+        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso10646-1\n";
+    return { "-fp", folder.string() + ",built-ins" };
+}
+
+// The processes of a process group that have not ended (zombies have).
+std::set<int> LiveProcessesOfGroup(int group)
+{
+    std::set<int> live;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr)
+        return live;
+    while (const dirent* entry = readdir(processes)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        const std::string stat = KolviTest::ReadFileBytes("/proc/" + std::string(entry->d_name) + "/stat");
+        // "pid (name) state ppid pgrp ...": the name may hold blanks.
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (close != std::string::npos
+            && std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &processGroup) == 3
+            && processGroup == group && state != 'Z')
+            live.insert(pid);
+    }
+    closedir(processes);
+    return live;
+}
+
+// Kills what is left of a process group when it goes.
+struct GroupEnd {
+    int mGroup;
+    ~GroupEnd() { kill(-mGroup, SIGKILL); }
+};
+
+// The child processes of a process that live.
+std::set<int> ChildrenOf(int pid)
+{
+    std::set<int> children;
+    std::istringstream list(KolviTest::ReadFileBytes(
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    int child = 0;
+    while (list >> child)
+        children.insert(child);
+    return children;
+}
+
+// The program in a folder of its own, with one player whose profile says
+// how it starts, on a server of the test's own.
+struct ProgramOnServer {
+    KolviTest::TempDir mDir;
+    fs::path mFolder = fs::path(mDir.Path()) / "vorns";
+
+    explicit ProgramOnServer(bool acceleration)
+    {
+        KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
+        // Windowed: the game's points are the window's. Adventure's first
+        // game: its difficulty leads to the help, whose "OK" starts the level.
+        Kolvi::PlayerProfile profile = KolviTest::MakeProfile(kPlayerName, 1);
+        profile.mFullscreen = 0;
+        profile.mAcceleration = acceleration ? 1 : 0;
+        profile.mMaxStage[Kolvi::MODE_ADVENTURE] = 1;
+        profile.mMaxLevel[Kolvi::MODE_ADVENTURE] = 1;
+        std::ofstream(mFolder / "profile.dat", std::ios::binary)
+            << KolviTest::ProfileFileBytes({ profile }, kPlayerName);
+    }
+
+    std::unique_ptr<ProgramRun> Start(const std::string& display)
+    {
+        return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> {},
+            KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File("stderr.txt"), mDir.Path());
+    }
+
+    // Empty when the profile file still holds the one player, whole: a
+    // normal exit writes it again, as it was read.
+    std::string ProfileProblem() const
+    {
+        const std::string bytes = KolviTest::ReadFileBytes((mFolder / "profile.dat").string());
+        if (bytes.size() != Kolvi::kProfileFileHeaderSize + Kolvi::kPlayerProfileSize)
+            return "profile.dat holds " + std::to_string(bytes.size()) + " bytes";
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const Kolvi::ProfileFileHeader header = Kolvi::DecodeProfileFileHeader(data);
+        const Kolvi::PlayerProfile player = Kolvi::DecodePlayerProfile(data + Kolvi::kProfileFileHeaderSize);
+        if (header.mCount != 1 || std::strcmp(header.mCurrentName, kPlayerName) != 0
+            || std::strcmp(player.mName, kPlayerName) != 0 || player.mFullscreen != 0)
+            return "profile.dat does not read back as the one windowed player";
+        return {};
+    }
+
+    bool HasCrashReport() const { return fs::exists(mFolder / "crash.txt"); }
+};
+
+// Waits for the game's window to show the main menu; 0 when it does not.
+unsigned long WaitForMainMenu(KolviTest::XProbe& probe, ProgramRun& run)
+{
+    unsigned long window = 0;
+    int share = 0;
+    KolviTest::WaitFor(kServerMenuSeconds, [&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        window = probe.FindWindow(GameTitle());
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (window != 0 && probe.Grab(window, pixels, width, height))
+            share = KolviTest::PoleShare(pixels, width, height);
+        return share >= 80 || !run.Running();
+    });
+    return share >= 80 && run.Running() ? window : 0;
+}
+
+// The share (in percent) of the two score panels' places at the bottom of
+// a level's picture (the stage on the left, lives and coins on the right)
+// that show their light parchment; the menu screens show the landscape
+// there.
+int ScorePanelShare(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    if (width < 800 || height < 600)
+        return 0;
+    int parchment = 0;
+    int points = 0;
+    for (const int left : { 20, 625 }) {
+        for (int y = 552; y < 586; y += 2) {
+            for (int x = left; x < left + 155; x += 2) {
+                const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+                const int r = static_cast<int>(pixel >> 16 & 0xFF);
+                const int g = static_cast<int>(pixel >> 8 & 0xFF);
+                const int b = static_cast<int>(pixel & 0xFF);
+                parchment += r > 200 && g > 190 && b > 150 && r >= b ? 1 : 0;
+                ++points;
+            }
+        }
+    }
+    return parchment * 100 / points;
+}
+
+enum class LossStage { MainMenu, InPlay, ExitQuestion };
+
+struct ServerLossCase {
+    const char* mName;
+    LossStage mStage;
+    // The server has fonts for SDL's own box, which it shows in a forked
+    // process.
+    bool mServerFonts;
+    // The game is killed with SIGKILL while its box is up: only the box's
+    // process is left when the server goes.
+    bool mKillGame;
+};
+
+void PrintTo(const ServerLossCase& c, std::ostream* out)
+{
+    *out << c.mName;
+}
+
+const ServerLossCase kServerLossCases[] = {
+    { "MainMenu", LossStage::MainMenu, false, false },
+    { "InPlay", LossStage::InPlay, false, false },
+    { "ExitQuestionInTheProgramsBox", LossStage::ExitQuestion, false, false },
+    { "ExitQuestionInSdlsForkedBox", LossStage::ExitQuestion, true, false },
+    { "ExitQuestionInSdlsForkedBoxOfAKilledGame", LossStage::ExitQuestion, true, true },
+};
+
+// Brings the program from its start to the case's stage.
+void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, ProgramRun& run)
+{
+    const auto said = [&run]() { return "\nthe program said:\n" + run.Stderr(); };
+    const unsigned long window = WaitForMainMenu(probe, run);
+    ASSERT_NE(window, 0u) << "no main menu" << said();
+
+    if (c.mStage == LossStage::InPlay) {
+        // Adventure's "Start", the difficulty "Beginner", the help's "OK"
+        // (clicked again until it took: in play a click only fires).
+        user.Click(window, 464, 144);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        user.Click(window, 400, 205);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        int share = 0;
+        const bool playing = KolviTest::WaitFor(kServerStepSeconds, [&]() {
+            user.Click(window, 400, 497);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::vector<uint32_t> pixels;
+            int width = 0;
+            int height = 0;
+            if (probe.Grab(window, pixels, width, height))
+                share = ScorePanelShare(pixels, width, height);
+            return share >= 70 || !run.Running();
+        });
+        ASSERT_TRUE(playing && run.Running()) << "no level in play; score panels " << share << "%" << said();
+    } else if (c.mStage == LossStage::ExitQuestion) {
+        user.AskToClose(window);
+        unsigned long box = 0;
+        KolviTest::WaitFor(kServerStepSeconds, [&]() {
+            box = probe.FindWindow(kQuestionTitle);
+            return box != 0 || !run.Running();
+        });
+        ASSERT_NE(box, 0u) << "the exit's question does not show" << said();
+        if (c.mServerFonts) {
+            ASSERT_FALSE(ChildrenOf(run.Pid()).empty()) << "SDL's box has no process of its own" << said();
+        }
+        if (c.mKillGame) {
+            ASSERT_TRUE(run.Signal(SIGKILL));
+            ASSERT_TRUE(KolviTest::WaitFor(kServerStepSeconds, [&]() { return !run.Running(); }));
+        }
+    }
+}
+
+class ServerLoss : public ::testing::TestWithParam<ServerLossCase> { };
+
+} // namespace
+
+TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const ServerLossCase& c = GetParam();
+    KolviTest::TempDir fonts;
+    KolviTest::XvfbServer server(
+        "1024x768x24", c.mServerFonts ? FontPathArguments(fonts) : std::vector<std::string> {});
+    ASSERT_TRUE(server.IsRunning());
+    // Acceleration switched on by the profile, on a machine where it is not
+    // recommended (no GPU here): the exit asks whether to keep it.
+    ProgramOnServer program(c.mStage == LossStage::ExitQuestion);
+    std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay());
+    ASSERT_TRUE(run->Started());
+    const int group = run->Pid();
+    // Whatever of the program is left at the test's end goes with it.
+    const GroupEnd groupEnd { group };
+    const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
+
+    // The test's own connections close before the server goes: their end
+    // would meet it gone.
+    {
+        KolviTest::XProbe probe(server.GetDisplay());
+        ASSERT_TRUE(probe.IsOpen());
+        XUser user(server.GetDisplay());
+        ASSERT_TRUE(user.IsOpen());
+        ReachStage(c, probe, user, *run);
+    }
+    if (HasFatalFailure())
+        return;
+
+    server.Stop();
+    std::set<int> left;
+    KolviTest::WaitFor(kServerEndSeconds, [&]() {
+        run->Running(); // reaps the game once it has ended
+        left = LiveProcessesOfGroup(group);
+        return left.empty();
+    });
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run" << said();
+    if (!c.mKillGame) {
+        EXPECT_EQ(run->Wait(1), 1) << said();
+        EXPECT_EQ(run->Stderr(), kLostLine);
+        // The single-instance guard's socket went with the program.
+        for (const auto& entry : fs::directory_iterator(program.mDir.Path()))
+            EXPECT_FALSE(entry.is_socket()) << entry.path();
+    }
+    EXPECT_FALSE(program.HasCrashReport())
+        << KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
+    EXPECT_EQ(program.ProfileProblem(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ServerLoss, ::testing::ValuesIn(kServerLossCases),
+    [](const ::testing::TestParamInfo<ServerLossCase>& info) { return std::string(info.param.mName); });
+
+// The main thread waits inside an X call that never returns (the server is
+// stopped) when the fault comes: the report is written all the same, and
+// the program ends by the fault's signal.
+TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByItsSignal)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    KolviTest::XvfbServer server("1024x768x24");
+    ASSERT_TRUE(server.IsRunning());
+    ProgramOnServer program(false);
+    std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay());
+    ASSERT_TRUE(run->Started());
+    const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
+    {
+        KolviTest::XProbe probe(server.GetDisplay());
+        ASSERT_TRUE(probe.IsOpen());
+        ASSERT_TRUE(KolviTest::WaitFor(
+            kServerMenuSeconds, [&]() { return probe.FindWindow(GameTitle()) != 0 || !run->Running(); }));
+        ASSERT_TRUE(run->Running()) << said();
+    }
+
+    ASSERT_TRUE(server.Signal(SIGSTOP));
+    // The main thread waits for the server's answer without a time limit:
+    // poll (system call 7) with a timeout of -1.
+    const std::string syscallFile = "/proc/" + std::to_string(run->Pid()) + "/syscall";
+    std::string waiting;
+    const bool inX = KolviTest::WaitFor(kServerStepSeconds, [&]() {
+        waiting = KolviTest::ReadFileBytes(syscallFile);
+        return waiting.rfind("7 ", 0) == 0 && waiting.find(" 0xffffffff ") != std::string::npos;
+    });
+    ASSERT_TRUE(inX) << "the main thread does not wait on the server: " << waiting;
+
+    // Raised on the main thread, where it waits.
+    ASSERT_EQ(syscall(SYS_tgkill, run->Pid(), run->Pid(), SIGSEGV), 0);
+    const bool ended = KolviTest::WaitFor(kServerCrashSeconds, [&]() { return !run->Running(); });
+    EXPECT_TRUE(ended) << "the program still runs " << kServerCrashSeconds << " s after the fault" << said();
+    EXPECT_EQ(run->EndSignal(), ended ? SIGSEGV : 0) << said();
+    const std::string report = KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report << said();
+}

@@ -1,0 +1,52 @@
+#include "ProgramScreens.h"
+
+namespace KolviTest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGameWidth = 800;
+constexpr int kGameHeight = 600;
+
+// Reddish brown by the ratio of red to blue, so that the poles still count
+// under the veil a dialog dims the window with (the first start asks for a
+// name over the menu).
+bool IsWood(uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel >> 16 & 0xFF);
+    const int g = static_cast<int>(pixel >> 8 & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return 5 * r > 8 * b + 20 && r >= g;
+}
+
+} // namespace
+
+void CopyProgramFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path name = entry.path().filename();
+        if (name == "vorns" || name == "vorns.map" || name.extension() == ".url")
+            fs::copy_file(entry.path(), to / name);
+    }
+    fs::copy(from / "data", to / "data", fs::copy_options::recursive);
+}
+
+int PoleShare(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    int wood = 0;
+    int points = 0;
+    for (const int gameX : { 8, 16, 24, 32, 40, kGameWidth - 40, kGameWidth - 32, kGameWidth - 24,
+             kGameWidth - 16, kGameWidth - 8 }) {
+        for (int gameY = 120; gameY < 560; gameY += 10) {
+            const int x = gameX * width / kGameWidth;
+            const int y = gameY * height / kGameHeight;
+            wood += IsWood(pixels[static_cast<size_t>(y) * width + x]) ? 1 : 0;
+            ++points;
+        }
+    }
+    return wood * 100 / points;
+}
+
+} // namespace KolviTest

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// What tests of the real program on an X server of their own share: a copy
+// of its folder and a look at the screen it shows.
+
+namespace KolviTest {
+
+// The program, its symbol map, its data and its address files, without
+// whatever earlier runs left beside them.
+void CopyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The share (in percent) of points in two strips along the left and right
+// edges of the game's picture, scaled onto the whole of pixels (a screen or
+// the game's window, as 0xRRGGBB words), that show the wooden poles of the
+// menu screens. The logos show the black start or the landscape there, a
+// level in play its own picture; a full-screen picture that does not fill
+// the screen finds no poles where they are looked for either.
+int PoleShare(const std::vector<uint32_t>& pixels, int width, int height);
+
+} // namespace KolviTest
