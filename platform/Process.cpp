@@ -103,6 +103,11 @@ bool IsDisplayLost()
 
 void EndForLostDisplay()
 {
+    EndForLostDisplay(kDisplayLostLine);
+}
+
+void EndForLostDisplay(const char* line)
+{
     const uint32_t self = CurrentThreadId();
     uint32_t expected = 0;
     if (!gDisplayLostThread.compare_exchange_strong(expected, self)) {
@@ -114,7 +119,7 @@ void EndForLostDisplay()
     }
     // Unbuffered and in one piece, whatever stdio's state.
     [[maybe_unused]] const ssize_t written
-        = write(STDERR_FILENO, kDisplayLostLine, std::strlen(kDisplayLostLine));
+        = write(STDERR_FILENO, line, std::strlen(line));
     if (DisplayLostHandler handler = gDisplayLostHandler.load())
         handler();
     FatalExit(1);

@@ -69,5 +69,8 @@ bool IsDisplayLost();
 // once: the same thread entering again (its end met the display) ends the
 // process at once with status 1; another thread waits for the end.
 [[noreturn]] void EndForLostDisplay();
+// The same end with another line on stderr (ending in a newline): for a
+// display server that refused a request the program cannot do without.
+[[noreturn]] void EndForLostDisplay(const char* line);
 
 } // namespace Kolvi

@@ -27,6 +27,14 @@ int OnConnectionLost(Display*)
 
 } // namespace
 
+void EndProgramForX11Error(const char* line)
+{
+    // Before the handler is installed nothing forked a copy yet.
+    if (gProgramProcess != 0 && getpid() != gProgramProcess)
+        _exit(kForkedCopyStatus);
+    EndForLostDisplay(line);
+}
+
 void EndProgramOnLostX11Connection()
 {
     static std::once_flag installed;

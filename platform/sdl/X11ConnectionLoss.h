@@ -20,4 +20,9 @@ namespace Kolvi {
 // opens its connection; later calls do nothing.
 void EndProgramOnLostX11Connection();
 
+// The same end for any other X error the program cannot go on after, from
+// inside the X library's error handler: line (ending in a newline) on
+// stderr, then the program's end, or _exit in a forked copy.
+[[noreturn]] void EndProgramForX11Error(const char* line);
+
 } // namespace Kolvi

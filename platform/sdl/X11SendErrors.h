@@ -11,7 +11,9 @@ namespace Kolvi {
 // BadWindow error; Xlib's default handler then ends the whole program with
 // status 1, at once or when SDL closes its connections at the end. A
 // message to a window that is gone has nobody to reach, so that one error
-// is dropped; every other X error goes to the handler there was before.
+// is dropped; every other X error ends the program with status 1 through
+// its one way out for a lost display (EndProgramForX11Error), never through
+// exit() inside the X library.
 // Called before SDL starts its video system, so that SDL's own handler
 // passes errors on to this one and puts it back when the video system
 // stops. Once per process; main thread.

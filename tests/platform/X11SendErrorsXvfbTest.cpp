@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 // SDL wakes its event wait with a message sent, over a connection of its
 // own, to a window that the main thread may destroy at the same moment; the
@@ -15,7 +16,8 @@
 // default handler turns into the end of the program with status 1. Once the
 // window system has started its video, such an error is dropped, while the
 // video runs and after it has stopped (SDL reads its connections' last
-// errors as it closes them); any other X error still ends the program. This
+// errors as it closes them); any other X error ends the program at once,
+// without the exit handlers and static destructors exit() would run. This
 // program runs again on a virtual X server of its own, where a helper makes
 // the errors on a connection of its own; skipped where Xvfb is missing.
 
@@ -48,9 +50,11 @@ int RunSendHelper()
     return 0;
 }
 
-// Xlib's default handler ends the program with status 1 at the error.
+// Any other error ends the program with status 1 at the error, without
+// running what exit() runs (an exit handler of its own would make it 7).
 int RunMapHelper()
 {
+    std::atexit([]() { _exit(7); });
     PosixClock clock;
     SdlWindowSystem windows(clock);
     if (!windows.StartVideo())
@@ -76,7 +80,7 @@ TEST(X11SendErrorsXvfb, AMessageToAWindowThatIsGoneDoesNotEndTheProgram)
     EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kSendHelper, "640x480x24"), 0);
 }
 
-TEST(X11SendErrorsXvfb, AnyOtherErrorStillEndsTheProgramWithStatusOne)
+TEST(X11SendErrorsXvfb, AnyOtherErrorEndsTheProgramWithStatusOneAndNoExitHandler)
 {
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
