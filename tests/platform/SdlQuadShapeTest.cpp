@@ -73,6 +73,7 @@ TEST(SdlQuadShape, WholePixelQuadsAreRectanglesOnPixelEdgesSplitAlongADiagonal)
         { "three triangles", quad, { 0, 1, 2, 2, 1, 3, 0, 1, 2 }, false, {} },
         { "same triangle twice", quad, { 0, 1, 2, 0, 1, 2 }, false, {} },
         { "a corner twice in one triangle", quad, { 0, 0, 2, 2, 1, 3 }, false, {} },
+        { "triangles over each other", quad, { 0, 2, 1, 0, 2, 3 }, false, {} },
         { "centres on pixel edges", { V(3, 2, 0, 0), V(3, 7, 0, 1), V(13, 2, 1, 0), V(13, 7, 1, 1) }, kStrip,
             false, {} },
         { "a corner off the rectangle", { V(2.5f, 1.5f, 0, 0), V(2.5f, 6.5f, 0, 1), V(12.5f, 1.5f, 1, 0),
