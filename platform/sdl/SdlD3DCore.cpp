@@ -194,6 +194,7 @@ bool SdlD3DCore::ReadTarget(
 
 bool SdlD3DCore::UploadTarget(SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
 {
+    FlushBatch();
     ++mLedger->mWholeUploads;
     return UploadTargetPixels(mRenderer, texture, memory, scratch);
 }

@@ -134,7 +134,8 @@ struct SdlD3DCore {
     bool ReadTarget(
         SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch);
     // Owner thread: the memory's pixels into a target texture of its size
-    // (made in SdlTargetTextureFormat of its format).
+    // (made in SdlTargetTextureFormat of its format), after the primitives
+    // held back.
     bool UploadTarget(SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch);
     // Owner thread: destroys and frees what other threads released.
     void DestroyPending();
