@@ -81,4 +81,30 @@ void SdlCoverMask::UncoveredRuns(int y, std::vector<std::pair<int, int>>& runs) 
     }
 }
 
+void SdlCoverMask::UncoveredRects(std::vector<DDRect>& rects) const
+{
+    rects.clear();
+    std::vector<std::pair<int, int>> runs;
+    std::vector<DDRect> open;
+    std::vector<DDRect> next;
+    for (int y = 0; y <= mHeight; ++y) {
+        next.clear();
+        if (y < mHeight) {
+            UncoveredRuns(y, runs);
+            for (const auto& [start, end] : runs)
+                next.push_back({ start, y, end, y + 1 });
+        }
+        for (const DDRect& r : open) {
+            auto same = std::find_if(next.begin(), next.end(), [&](const DDRect& n) {
+                return n.mLeft == r.mLeft && n.mRight == r.mRight && n.mTop == r.mBottom && n.Height() == 1;
+            });
+            if (same != next.end())
+                same->mTop = r.mTop;
+            else
+                rects.push_back(r);
+        }
+        open.swap(next);
+    }
+}
+
 } // namespace Kolvi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gfx/DDTypes.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -20,6 +22,10 @@ public:
     int64_t CoveredCount() const { return mCovered; }
     // The runs of row y not marked, as [start, end) pairs from the left.
     void UncoveredRuns(int y, std::vector<std::pair<int, int>>& runs) const;
+    // Every pixel not marked, in rectangles: the runs of each row, grown
+    // downwards while the next row has the same run; in the order they end
+    // (by their last row, then from the left).
+    void UncoveredRects(std::vector<DDRect>& rects) const;
 
 private:
     int mWidth = 0;

@@ -2,63 +2,78 @@
 
 #include "platform/gfx/PixelBits.h"
 #include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/SdlPrimitiveBatch.h"
 
 #include <SDL.h>
 
-#include <atomic>
 #include <bit>
 
 namespace Kolvi {
 
 namespace {
 
-std::atomic<int> gReadBacks { 0 };
-std::atomic<int> gWholeUploads { 0 };
-std::atomic<int> gTexelCopies { 0 };
-std::atomic<bool> gTexelCopiesRefused { false };
+bool ReadTargetPixels(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
+    const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    const DDPixelFormat& f = memory.mFormat;
+    const int bytes = f.BytesPerPixel();
+    const uint32_t own = SdlSurfaceFormat(f);
+    const bool direct = own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555;
+    if (!direct)
+        scratch.resize(static_cast<size_t>(w) * h);
+    {
+        SdlTargetBinding binding(renderer, texture, memory.mWidth, memory.mHeight);
+        const SDL_Rect area { rect.mLeft, rect.mTop, w, h };
+        uint8_t* first = memory.mPixels + static_cast<size_t>(rect.mTop) * memory.mPitch
+            + static_cast<size_t>(rect.mLeft) * bytes;
+        // A 16-bit surface takes SDL's own conversion, which cuts each
+        // channel to its top bits.
+        const int read = !binding.IsBound() ? -1
+            : direct                        ? SDL_RenderReadPixels(renderer, &area, own, first, memory.mPitch)
+                     : SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, scratch.data(), w * 4);
+        if (read != 0)
+            return false;
+    }
+    if (direct)
+        return true;
+    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = memory.mPixels + static_cast<size_t>(rect.mTop + y) * memory.mPitch
+            + static_cast<size_t>(rect.mLeft) * bytes;
+        const uint32_t* in = scratch.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
+    }
+    return true;
+}
+
+bool UploadTargetPixels(SDL_Renderer* renderer, SDL_Texture* texture, const DDSurfaceMemory& memory,
+    std::vector<uint32_t>& scratch)
+{
+    const int w = memory.mWidth;
+    const int h = memory.mHeight;
+    SDL_RenderFlush(renderer);
+    const uint32_t own = SdlSurfaceFormat(memory.mFormat);
+    // A 16-bit texture takes the values as they are (SDL widens them as it
+    // does for the screen, where it keeps them in 8 bits).
+    if (own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555)
+        return SDL_UpdateTexture(texture, nullptr, memory.mPixels, memory.mPitch) == 0;
+    const int bytes = memory.mFormat.BytesPerPixel();
+    scratch.resize(static_cast<size_t>(w) * h);
+    const DDPixelFormat& f = memory.mFormat;
+    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
+        uint32_t* out = scratch.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
+    }
+    return SDL_UpdateTexture(texture, nullptr, scratch.data(), w * 4) == 0;
+}
 
 } // namespace
-
-void CountSdlD3DReadBack()
-{
-    ++gReadBacks;
-}
-
-void CountSdlD3DWholeUpload()
-{
-    ++gWholeUploads;
-}
-
-int GetSdlD3DReadBacks()
-{
-    return gReadBacks.load();
-}
-
-int GetSdlD3DWholeUploads()
-{
-    return gWholeUploads.load();
-}
-
-void CountSdlD3DTexelCopies(int count)
-{
-    gTexelCopies += count;
-}
-
-int GetSdlD3DTexelCopies()
-{
-    return gTexelCopies.load();
-}
-
-void RefuseSdlD3DTexelCopies(bool refused)
-{
-    gTexelCopiesRefused = refused;
-}
-
-bool SdlD3DTexelCopiesRefused()
-{
-    return gTexelCopiesRefused.load();
-}
 
 uint32_t SdlSurfaceFormat(const DDPixelFormat& format)
 {
@@ -143,6 +158,63 @@ bool SdlD3DCore::IsNative(const DDPixelFormat& format) const
     return own == SDL_PIXELFORMAT_ARGB8888;
 }
 
+void SdlD3DCore::Enlist(SdlRendererUser* user)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mUsers.insert(user);
+}
+
+void SdlD3DCore::Delist(SdlRendererUser* user)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mUsers.erase(user);
+}
+
+void SdlD3DCore::FlushBatch()
+{
+    if (mBatching != nullptr)
+        mBatching->Flush();
+}
+
+bool SdlD3DCore::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch)
+{
+    FlushBatch();
+    return SDL_UpdateTexture(texture, rect, pixels, pitch) == 0;
+}
+
+bool SdlD3DCore::ReadTarget(
+    SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
+{
+    FlushBatch();
+    if (!ReadTargetPixels(mRenderer, texture, rect, memory, scratch))
+        return false;
+    ++mLedger->mReadBacks;
+    return true;
+}
+
+bool SdlD3DCore::UploadTarget(SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
+{
+    FlushBatch();
+    ++mLedger->mWholeUploads;
+    return UploadTargetPixels(mRenderer, texture, memory, scratch);
+}
+
+void SdlD3DCore::Lost()
+{
+    std::vector<std::shared_ptr<void>> dropped;
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (SdlRendererUser* user : mUsers)
+        user->RendererGone(dropped);
+    mPending.clear();
+    mPendingSlots.clear();
+    mAtlas.Forget();
+    mGLCopy.Drop();
+    mBatching = nullptr;
+    mRenderer = nullptr;
+    mScreen = nullptr;
+    mDropHook = 0;
+}
+
 void SdlD3DCore::DestroyPending()
 {
     std::vector<SDL_Texture*> pending;
@@ -215,69 +287,6 @@ SdlTargetBinding::~SdlTargetBinding()
     if (mBound)
         SDL_RenderSetClipRect(mRenderer, nullptr);
     SDL_SetRenderTarget(mRenderer, mPrevious);
-}
-
-bool SdlReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
-    const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
-{
-    const int w = rect.Width();
-    const int h = rect.Height();
-    const DDPixelFormat& f = memory.mFormat;
-    const int bytes = f.BytesPerPixel();
-    const uint32_t own = SdlSurfaceFormat(f);
-    const bool direct = own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555;
-    if (!direct)
-        scratch.resize(static_cast<size_t>(w) * h);
-    {
-        SdlTargetBinding binding(renderer, texture, memory.mWidth, memory.mHeight);
-        const SDL_Rect area { rect.mLeft, rect.mTop, w, h };
-        uint8_t* first = memory.mPixels + static_cast<size_t>(rect.mTop) * memory.mPitch
-            + static_cast<size_t>(rect.mLeft) * bytes;
-        // A 16-bit surface takes SDL's own conversion, which cuts each
-        // channel to its top bits.
-        const int read = !binding.IsBound() ? -1
-            : direct                        ? SDL_RenderReadPixels(renderer, &area, own, first, memory.mPitch)
-                     : SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, scratch.data(), w * 4);
-        if (read != 0)
-            return false;
-    }
-    CountSdlD3DReadBack();
-    if (direct)
-        return true;
-    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = memory.mPixels + static_cast<size_t>(rect.mTop + y) * memory.mPitch
-            + static_cast<size_t>(rect.mLeft) * bytes;
-        const uint32_t* in = scratch.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
-    }
-    return true;
-}
-
-bool SdlUploadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDSurfaceMemory& memory,
-    std::vector<uint32_t>& scratch)
-{
-    const int w = memory.mWidth;
-    const int h = memory.mHeight;
-    CountSdlD3DWholeUpload();
-    SDL_RenderFlush(renderer);
-    const uint32_t own = SdlSurfaceFormat(memory.mFormat);
-    // A 16-bit texture takes the values as they are (SDL widens them as it
-    // does for the screen, where it keeps them in 8 bits).
-    if (own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555)
-        return SDL_UpdateTexture(texture, nullptr, memory.mPixels, memory.mPitch) == 0;
-    const int bytes = memory.mFormat.BytesPerPixel();
-    scratch.resize(static_cast<size_t>(w) * h);
-    const DDPixelFormat& f = memory.mFormat;
-    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
-        uint32_t* out = scratch.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
-    }
-    return SDL_UpdateTexture(texture, nullptr, scratch.data(), w * 4) == 0;
 }
 
 } // namespace Kolvi

@@ -5,12 +5,15 @@
 #include "platform/sdl/SdlD3DAtlas.h"
 #include "platform/sdl/SdlGLFrameCopy.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -20,10 +23,7 @@ struct SDL_Texture;
 namespace Kolvi {
 
 class SdlDDScreen;
-class SdlD3DTexture;
-class SdlD3DDevice;
-class SdlD3DHeldFrame;
-class SdlD3DSurfaceCopy;
+class SdlPrimitiveBatch;
 
 // The SDL pixel format that holds a surface format's values as they are
 // (RGB565, RGB555 or ARGB8888 for the 32-bit RGB format); 0 for none.
@@ -51,10 +51,45 @@ private:
     uint8_t mShown[3][256] = {};
 };
 
+// What a 3D library shares with the devices made through it: a switch set on
+// the library (as SDL's hints are), and counts over the library's life, both
+// for tests.
+struct SdlD3DLedger {
+    // While set, every GL copy of texels counts as failed, so that the
+    // renderer draws the copies instead.
+    std::atomic<bool> mRefuseTexelCopies { false };
+    // Reads of a target texture into memory.
+    std::atomic<int> mReadBacks { 0 };
+    // Surfaces' memory put into a target texture whole.
+    std::atomic<int> mWholeUploads { 0 };
+    // Rectangles of texels copied in GL as they are.
+    std::atomic<int> mTexelCopies { 0 };
+};
+
+// An object made on the core's renderer, told when the renderer goes.
+class SdlRendererUser {
+public:
+    // The renderer went, and the SDL objects made on it with it. What must
+    // not be released under the core's lock goes to dropped.
+    virtual void RendererGone(std::vector<std::shared_ptr<void>>& dropped) = 0;
+
+protected:
+    ~SdlRendererUser() = default;
+};
+
 // What the device's objects share for one renderer. The renderer belongs to
 // the display's screen; when it goes, every SDL object made on it goes first
-// and the device reports itself lost.
+// and the device reports itself lost. Whatever puts pixels into a texture or
+// reads them out goes through the core, which first draws the primitives
+// held back (they may use the old pixels, or be part of what is read).
 struct SdlD3DCore {
+    explicit SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger)
+        : mLedger(std::move(ledger))
+    {
+    }
+    SdlD3DCore(const SdlD3DCore&) = delete;
+    SdlD3DCore& operator=(const SdlD3DCore&) = delete;
+
     std::thread::id mOwner = std::this_thread::get_id();
     SdlDDScreen* mScreen = nullptr;
     SDL_Renderer* mRenderer = nullptr;
@@ -68,39 +103,40 @@ struct SdlD3DCore {
     SdlD3DAtlas mAtlas;
     // Texel copies in GL, where the renderer is OpenGL.
     SdlGLFrameCopy mGLCopy;
-    // The device whose primitives wait to be drawn together (owner thread).
-    SdlD3DDevice* mBatching = nullptr;
+    // The batch whose primitives wait to be drawn (owner thread).
+    SdlPrimitiveBatch* mBatching = nullptr;
     // What the textures are kept at: a device on a surface whose channels
     // are narrower than the renderer's cuts every texel to them.
     SdlChannelWidths mTexelWidths;
     int mTexelWidthsId = 0;
+    const std::shared_ptr<SdlD3DLedger> mLedger;
 
-    std::mutex mMutex; // guards the sets and the pending lists
-    std::set<SdlD3DTexture*> mTextures;
-    std::set<SdlD3DDevice*> mDevices;
-    std::set<SdlD3DHeldFrame*> mHeldFrames;
-    std::set<SdlD3DSurfaceCopy*> mSurfaceCopies;
+    std::mutex mMutex; // guards the users and the pending lists
+    std::set<SdlRendererUser*> mUsers;
     std::vector<SDL_Texture*> mPending; // released off the owner thread
     std::vector<SdlD3DAtlas::Slot> mPendingSlots;
 
     bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
-    // Puts an object in (or takes it out of) its set, under the lock: the
-    // sets are what Lost tells that the renderer went.
-    template <typename T> void Enlist(std::set<T*>& set, T* object)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        set.insert(object);
-    }
-    template <typename T> void Delist(std::set<T*>& set, T* object)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        set.erase(object);
-    }
+    // Puts a user in (or takes it out of) the set that Lost tells, under
+    // the lock.
+    void Enlist(SdlRendererUser* user);
+    void Delist(SdlRendererUser* user);
     bool Alive() const { return mRenderer != nullptr; }
 
-    // Owner thread: draws what a device holds back, so that whatever comes
+    // Owner thread: draws what a batch holds back, so that whatever comes
     // next lands after it.
     void FlushBatch();
+    // Owner thread: pixels into (a rectangle of; null: all of) a texture,
+    // after the primitives held back.
+    bool UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+    // Owner thread: a rectangle of a target texture into memory of the
+    // surface's format, after the primitives held back.
+    bool ReadTarget(
+        SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch);
+    // Owner thread: the memory's pixels into a target texture of its size
+    // (made in SdlTargetTextureFormat of its format), after the primitives
+    // held back.
+    bool UploadTarget(SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch);
     // Owner thread: destroys and frees what other threads released.
     void DestroyPending();
     void Release(SDL_Texture* texture);
@@ -109,6 +145,9 @@ struct SdlD3DCore {
     void Lost();
     // Whether the renderer keeps the surface format's values as they are.
     bool IsNative(const DDPixelFormat& format) const;
+    // Whether GL copies of texels may be tried (the ledger's switch).
+    bool TexelCopiesRefused() const { return mLedger->mRefuseTexelCopies.load(); }
+    void CountTexelCopies(int count) { mLedger->mTexelCopies += count; }
 
     ~SdlD3DCore();
 };
@@ -129,21 +168,8 @@ private:
     bool mBound = false;
 };
 
-// Reads a rectangle of a target texture into memory of the surface's format.
-bool SdlReadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
-    const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch);
-// Puts the memory's pixels into a texture of its size (made in
-// SdlTargetTextureFormat of its format).
-bool SdlUploadTarget(SDL_Renderer* renderer, SDL_Texture* texture, const DDSurfaceMemory& memory,
-    std::vector<uint32_t>& scratch);
 // The SDL format of a target texture for a surface format: the surface's own
 // for 16 bits, ARGB8888 otherwise.
 uint32_t SdlTargetTextureFormat(const DDPixelFormat& format);
-
-// Counts over the whole run, for tests.
-void CountSdlD3DReadBack();
-void CountSdlD3DWholeUpload();
-void CountSdlD3DTexelCopies(int count);
-bool SdlD3DTexelCopiesRefused();
 
 } // namespace Kolvi

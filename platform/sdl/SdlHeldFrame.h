@@ -16,17 +16,4 @@ public:
     virtual SDL_Texture* GetTexture() const = 0;
 };
 
-// How many times the 3D devices read their pixels back from the renderer
-// into memory, over the whole run (for tests).
-int GetSdlD3DReadBacks();
-// How many times a 3D device put a whole surface's memory into the
-// renderer, over the whole run (for tests).
-int GetSdlD3DWholeUploads();
-// How many rectangles of texels the 3D devices copied in GL as they are,
-// over the whole run (for tests).
-int GetSdlD3DTexelCopies();
-// While set, every GL copy of texels counts as failed, so that the renderer
-// draws the copies instead (for tests of that route).
-void RefuseSdlD3DTexelCopies(bool refused);
-
 } // namespace Kolvi

@@ -6,17 +6,8 @@ namespace Kolvi {
 
 namespace {
 
-// Rows of a texture taken together: each band of rows is cut to the
-// columns its texels need.
-constexpr int kBandRows = 16;
 // A copy narrower than this costs more than drawing its pixels.
 constexpr int kMinCopyWidth = 4;
-
-DDRect Intersect(const DDRect& a, const DDRect& b)
-{
-    return { std::max(a.mLeft, b.mLeft), std::max(a.mTop, b.mTop), std::min(a.mRight, b.mRight),
-        std::min(a.mBottom, b.mBottom) };
-}
 
 // Texel columns left..right of rows top..bottom of the blit, as a blit of
 // their own.
@@ -35,7 +26,7 @@ SdlTexelBlit Part(const SdlTexelBlit& blit, int top, int bottom, int left, int r
 // The part of a copy inside the clip rectangle.
 void AddCopy(const SdlTexelBlit& copy, const DDRect& clip, std::vector<SdlTexelBlit>& copies)
 {
-    const DDRect kept = Intersect(copy.mPixels, clip);
+    const DDRect kept = IntersectRects(copy.mPixels, clip);
     if (kept.Width() <= 0 || kept.Height() <= 0)
         return;
     SdlTexelBlit cut;
@@ -46,6 +37,12 @@ void AddCopy(const SdlTexelBlit& copy, const DDRect& clip, std::vector<SdlTexelB
 }
 
 } // namespace
+
+DDRect IntersectRects(const DDRect& a, const DDRect& b)
+{
+    return { std::max(a.mLeft, b.mLeft), std::max(a.mTop, b.mTop), std::min(a.mRight, b.mRight),
+        std::min(a.mBottom, b.mBottom) };
+}
 
 SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width)
 {
@@ -79,6 +76,19 @@ SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width)
     row.mOpaqueFirst = static_cast<int16_t>(bestFirst);
     row.mOpaqueEnd = static_cast<int16_t>(bestEnd);
     return row;
+}
+
+void TexelBandColumns(
+    const SdlTexelRow* rows, int width, int height, int top, int bottom, int margin, int& left, int& right)
+{
+    left = width;
+    right = 0;
+    for (int row = std::max(0, top - margin); row < std::min(height, bottom + margin); ++row) {
+        if (rows[row].mFirst < rows[row].mEnd) {
+            left = std::min(left, static_cast<int>(rows[row].mFirst));
+            right = std::max(right, static_cast<int>(rows[row].mEnd));
+        }
+    }
 }
 
 bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTexelRow* rows, bool opaque,
@@ -125,17 +135,12 @@ bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTex
     };
     bool open = false;
     Band current;
-    for (int top = rowLow; top < rowHigh; top += kBandRows) {
-        const int bottom = std::min(top + kBandRows, rowHigh);
+    for (int top = rowLow; top < rowHigh; top += kTexelBandRows) {
+        const int bottom = std::min(top + kTexelBandRows, rowHigh);
         // The columns the band's texels (and the margin's) need.
-        int left = width;
+        int left = 0;
         int right = 0;
-        for (int row = std::max(0, top - margin); row < std::min(height, bottom + margin); ++row) {
-            if (rows[row].mFirst < rows[row].mEnd) {
-                left = std::min(left, static_cast<int>(rows[row].mFirst));
-                right = std::max(right, static_cast<int>(rows[row].mEnd));
-            }
-        }
+        TexelBandColumns(rows, width, height, top, bottom, margin, left, right);
         if (right > left) {
             left = std::max(left - margin, columnLow);
             right = std::min(right + margin, columnHigh);

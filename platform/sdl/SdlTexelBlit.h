@@ -21,6 +21,19 @@ struct SdlTexelRow {
 // The row's spans, from its ARGB texels.
 SdlTexelRow MeasureTexelRow(const uint32_t* texels, int width);
 
+// Rows of a texture taken together when a blit is cut to its texels: each
+// band of rows is cut to the columns its texels need.
+constexpr int kTexelBandRows = 16;
+
+// The columns [left, right) of a texture width x height texels big that rows
+// top..bottom and margin rows around them hold texels that are not clear in;
+// left >= right when they hold none.
+void TexelBandColumns(
+    const SdlTexelRow* rows, int width, int height, int top, int bottom, int margin, int& left, int& right);
+
+// The pixels of both rectangles (empty when they do not meet).
+DDRect IntersectRects(const DDRect& a, const DDRect& b);
+
 // A texture drawn one texel to one pixel onto whole pixels: the pixels
 // [mPixels] show the texels from (mTexelX, mTexelY) on, rows and columns in
 // the same direction.

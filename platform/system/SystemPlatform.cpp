@@ -48,7 +48,8 @@ public:
         mThreadPriorities.SetApplied(true);
         mGraphics = CreateSystemDDAdapter(mWindows.get());
         // The display devices' 3D library: SDL's renderer.
-        mPreviousD3D = InstallD3DSystem(&GetSystemD3DSystem());
+        mD3D = std::make_unique<SdlD3DSystem>();
+        mPreviousD3D = InstallD3DSystem(mD3D.get());
         mAudio = CreateSystemAudio();
         mLibraries = std::make_unique<Libraries>();
         DefineAudioLibraries(*mLibraries);
@@ -77,6 +78,7 @@ private:
         mAudio.reset();
     }
 
+    std::unique_ptr<SdlD3DSystem> mD3D;
     D3DSystem* mPreviousD3D = nullptr;
 };
 

@@ -92,4 +92,58 @@ TEST(SdlCoverMask, TheWholePictureCoversItAndAResetClearsIt)
     EXPECT_EQ(runs, (std::vector<std::pair<int, int>> { { 0, 800 } }));
 }
 
+// The unmarked pixels as rectangles: runs that continue in the next row
+// grow downwards, and each rectangle is given when it ends.
+TEST(SdlCoverMask, UncoveredPixelsComeInRectanglesGrownDownwards)
+{
+    SdlCoverMask mask;
+    mask.Reset(10, 6);
+    // Marked: rows 0-1 columns 3-10, rows 2-3 columns 0-4, row 5 whole.
+    mask.Cover(3, 0, 10, 2);
+    mask.Cover(0, 2, 4, 4);
+    mask.Cover(0, 5, 10, 6);
+    std::vector<DDRect> rects { { 1, 1, 1, 1 } };
+    mask.UncoveredRects(rects);
+    const std::vector<DDRect> expected = {
+        { 0, 0, 3, 2 }, // ends where rows 2-3 are marked
+        { 4, 2, 10, 4 }, // rows 2-3 right; row 4 is a longer run
+        { 0, 4, 10, 5 },
+    };
+    EXPECT_EQ(rects, expected);
+    mask.Cover(0, 0, 10, 6);
+    mask.UncoveredRects(rects);
+    EXPECT_TRUE(rects.empty());
+}
+
+TEST(SdlCoverMask, UncoveredRectanglesHoldEveryUnmarkedPixelOnce)
+{
+    std::mt19937 random(11);
+    for (const int width : { 1, 64, 130 }) {
+        const int height = 12;
+        SdlCoverMask mask;
+        mask.Reset(width, height);
+        ByteMask reference { width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0) };
+        for (int step = 0; step < 12; ++step) {
+            const int left = std::uniform_int_distribution<int>(-4, width)(random);
+            const int top = std::uniform_int_distribution<int>(-2, height)(random);
+            const int right = left + std::uniform_int_distribution<int>(1, width / 2 + 2)(random);
+            const int bottom = top + std::uniform_int_distribution<int>(1, 4)(random);
+            mask.Cover(left, top, right, bottom);
+            reference.Cover(left, top, right, bottom);
+        }
+        std::vector<DDRect> rects;
+        mask.UncoveredRects(rects);
+        std::vector<int> seen(static_cast<size_t>(width) * height, 0);
+        for (const DDRect& r : rects) {
+            ASSERT_TRUE(r.mLeft >= 0 && r.mTop >= 0 && r.mRight <= width && r.mBottom <= height) << width;
+            ASSERT_TRUE(r.Width() > 0 && r.Height() > 0) << width;
+            for (int y = r.mTop; y < r.mBottom; ++y)
+                for (int x = r.mLeft; x < r.mRight; ++x)
+                    ++seen[static_cast<size_t>(y) * width + x];
+        }
+        for (size_t i = 0; i < seen.size(); ++i)
+            ASSERT_EQ(seen[i], reference.mBytes[i] == 0 ? 1 : 0) << width << " pixel " << i;
+    }
+}
+
 } // namespace

@@ -11,7 +11,7 @@
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
 #include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/SdlDirect3D.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
@@ -43,6 +43,12 @@
 namespace {
 
 using namespace Kolvi;
+
+// The 3D library the system platform installed, with its counts.
+SdlD3DSystem& SystemD3D()
+{
+    return dynamic_cast<SdlD3DSystem&>(GetD3DSystem());
+}
 
 const char kHelperVariable[] = "KOLVI_D3D_XVFB_HELPER";
 constexpr int kWidth = 800;
@@ -191,10 +197,10 @@ int ServerShows(const std::vector<uint32_t>& frame, const char* failure)
 int ShowWithoutReadBack(DDInterface* display, const std::vector<std::unique_ptr<MemoryImage>>& sprites)
 {
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = SystemD3D().GetCounts().mReadBacks;
     if (!display->Redraw(nullptr))
         return Fail("the second frame was not presented");
-    if (GetSdlD3DReadBacks() != readBacks)
+    if (SystemD3D().GetCounts().mReadBacks != readBacks)
         return Fail("the frame was read back to be shown");
     std::vector<uint32_t> shown;
     int width = 0;
@@ -223,12 +229,12 @@ int ShowTheCursor(
     display->SetCursorImage(&cursor);
     display->SetLatestCursorPos(kX, kY);
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = SystemD3D().GetCounts().mReadBacks;
     const bool drawn = display->Redraw(nullptr);
     display->SetCursorImage(nullptr);
     if (!drawn)
         return Fail("the cursor frame was not presented");
-    if (GetSdlD3DReadBacks() != readBacks)
+    if (SystemD3D().GetCounts().mReadBacks != readBacks)
         return Fail("the cursor frame was read back to be shown");
     std::vector<uint32_t> shown;
     int width = 0;
@@ -252,10 +258,10 @@ int ShowTheCursor(
     if (const int code = ServerShows(frame, "the X server does not show the frame with the cursor"); code != 0)
         return code;
     DrawScene(display->GetScreenImage(), sprites, 16.0f);
-    const int before = GetSdlD3DReadBacks();
+    const int before = SystemD3D().GetCounts().mReadBacks;
     if (!display->Redraw(nullptr))
         return Fail("the frame after the cursor was not presented");
-    if (GetSdlD3DReadBacks() != before)
+    if (SystemD3D().GetCounts().mReadBacks != before)
         return Fail("the frame after the cursor was read back to be shown");
     return 0;
 }
@@ -317,14 +323,14 @@ int CompareBlits(ImageHost* host, DDInterface* display, bool drawn)
 {
     std::unique_ptr<MemoryImage> opaque = MakeBlitPicture(host, 300, 200, true);
     std::unique_ptr<MemoryImage> blended = MakeBlitPicture(host, 250, 180, false);
-    const int copies = GetSdlD3DTexelCopies();
-    RefuseSdlD3DTexelCopies(drawn);
+    const int copies = SystemD3D().GetCounts().mTexelCopies;
+    SystemD3D().RefuseTexelCopies(drawn);
     DrawBlits(display->GetScreenImage(), opaque.get(), blended.get());
     const std::vector<uint32_t> accelerated = SurfaceArgb(display->mDrawSurface);
-    RefuseSdlD3DTexelCopies(false);
-    if (!drawn && GetSdlD3DTexelCopies() == copies)
+    SystemD3D().RefuseTexelCopies(false);
+    if (!drawn && SystemD3D().GetCounts().mTexelCopies == copies)
         return Fail("no texels were copied");
-    if (drawn && GetSdlD3DTexelCopies() != copies)
+    if (drawn && SystemD3D().GetCounts().mTexelCopies != copies)
         return Fail("texels were copied in GL while it refused");
     MemoryImage reference;
     reference.Create(kWidth, kHeight);
@@ -490,10 +496,10 @@ int RunSixteenBit()
     std::vector<std::unique_ptr<MemoryImage>> sprites = MakeSprites(app);
     for (int frame = 0; frame < 2; ++frame) {
         DrawScene(display->GetScreenImage(), sprites, 16.0f);
-        const int readBacks = GetSdlD3DReadBacks();
+        const int readBacks = SystemD3D().GetCounts().mReadBacks;
         if (!display->Redraw(nullptr))
             return Fail("the 16-bit frame was not presented");
-        if (GetSdlD3DReadBacks() != readBacks)
+        if (SystemD3D().GetCounts().mReadBacks != readBacks)
             return Fail("the 16-bit frame was read back to be shown");
     }
     std::vector<uint32_t> shown;

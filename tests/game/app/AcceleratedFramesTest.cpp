@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
-#include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/SdlDirect3D.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,12 @@ namespace {
 
 using namespace Kolvi;
 using namespace KolviTest;
+
+// The 3D library the system platform installed, with its counts.
+SdlD3DSystem& SystemD3D()
+{
+    return dynamic_cast<SdlD3DSystem&>(GetD3DSystem());
+}
 
 struct DisplayCase {
     const char* mName;
@@ -141,16 +147,16 @@ protected:
     // cost.
     void Frames(int count, int& readBacks, int& uploads)
     {
-        const int readBefore = GetSdlD3DReadBacks();
-        const int uploadBefore = GetSdlD3DWholeUploads();
+        const int readBefore = SystemD3D().GetCounts().mReadBacks;
+        const int uploadBefore = SystemD3D().GetCounts().mWholeUploads;
         for (int frame = 0; frame < count; ++frame) {
             for (int i = 0; i < 9; ++i)
                 mApp->UpdateTick();
             mApp->mWidgetManager->MarkSubtreeDirty();
             ASSERT_TRUE(mApp->Draw());
         }
-        readBacks = GetSdlD3DReadBacks() - readBefore;
-        uploads = GetSdlD3DWholeUploads() - uploadBefore;
+        readBacks = SystemD3D().GetCounts().mReadBacks - readBefore;
+        uploads = SystemD3D().GetCounts().mWholeUploads - uploadBefore;
     }
 
     // The screen shows the draw surface's picture, pixel for pixel.

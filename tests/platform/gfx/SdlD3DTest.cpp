@@ -37,6 +37,7 @@ protected:
     std::unique_ptr<Window> mWindow;
     Held<DDDevice> mDD;
     Held<DDSurface> mTarget;
+    SdlD3DSystem mD3D;
     Held<D3DDriver> mDriver;
     Held<D3DDevice> mDevice;
 
@@ -59,7 +60,7 @@ protected:
         desc2.mPixelFormat = DDPixelFormat::X8R8G8B8();
         desc2.mCaps = SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE;
         ASSERT_EQ(mDD->CreateSurface(desc2, mTarget.Out()), GFX_OK);
-        ASSERT_EQ(GetSystemD3DSystem().QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
+        ASSERT_EQ(mD3D.QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
         ASSERT_EQ(mDriver->CreateDevice(mTarget.Get(), mDevice.Out()), GFX_OK);
         mDevice->SetRenderState(RENDER_CULL_MODE, CULL_NONE);
         mDevice->SetRenderState(RENDER_ALPHA_BLEND_ENABLE, 1);
@@ -240,6 +241,24 @@ TEST_F(SdlD3DTest, MemoryWritesAndPrimitivesLandInTheirOrder)
     EXPECT_EQ(ReadPixel(mTarget.Get(), 18, 18) & 0xFFFFFF, 0x00FF00u);
 }
 
+// The counts belong to the library the device was made through; another
+// library's stay as they were.
+TEST_F(SdlD3DTest, CountsBelongToTheLibraryThatMadeTheDevice)
+{
+    SdlD3DSystem other;
+    const SdlD3DCounts before = mD3D.GetCounts();
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    ASSERT_EQ(mDevice->Clear(0xFF102030, 1, 0), GFX_OK);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 3, 4) & 0xFFFFFF, 0x102030u);
+    // The first draw takes the memory up; the lock reads the picture back.
+    const SdlD3DCounts after = mD3D.GetCounts();
+    EXPECT_EQ(after.mWholeUploads, before.mWholeUploads + 1);
+    EXPECT_EQ(after.mReadBacks, before.mReadBacks + 1);
+    EXPECT_EQ(other.GetCounts().mWholeUploads, 0);
+    EXPECT_EQ(other.GetCounts().mReadBacks, 0);
+}
+
 TEST_F(SdlD3DTest, SixteenBitTexturesAndTargetsConvert)
 {
     Held<D3DTexture> texture;
@@ -279,7 +298,7 @@ TEST_F(SdlD3DTest, NoRendererNoDevice)
     Held<DDDevice> plain;
     ASSERT_EQ(mPlatform->GetGraphics().CreateEx(plain.Out()), GFX_OK); // no cooperative level: no screen
     Held<D3DDriver> driver;
-    ASSERT_EQ(GetSystemD3DSystem().QueryDriver(plain.Get(), driver.Out()), GFX_OK);
+    ASSERT_EQ(mD3D.QueryDriver(plain.Get(), driver.Out()), GFX_OK);
     Held<D3DDevice> device;
     EXPECT_EQ(driver->CreateDevice(mTarget.Get(), device.Out()), GFX_ERR_NO_3D);
 }

@@ -4,7 +4,6 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlDirect3D.h"
-#include "platform/sdl/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <string>
@@ -47,6 +46,7 @@ protected:
     Held<DDDevice> mDD;
     Held<DDSurface> mTarget; // the device's
     Held<DDSurface> mReference; // the same blits in memory
+    SdlD3DSystem mD3D;
     Held<D3DDriver> mDriver;
     Held<D3DDevice> mDevice;
     DDPixelFormat mFormat;
@@ -67,7 +67,7 @@ protected:
             MakeSurface(mTarget, kBlitWidth, kBlitHeight, SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE),
             GFX_OK);
         ASSERT_EQ(MakeSurface(mReference, kBlitWidth, kBlitHeight), GFX_OK);
-        ASSERT_EQ(GetSystemD3DSystem().QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
+        ASSERT_EQ(mD3D.QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
         ASSERT_EQ(mDriver->CreateDevice(mTarget.Get(), mDevice.Out()), GFX_OK);
     }
 
@@ -149,8 +149,8 @@ TEST_P(SdlDeviceBlitTest, PlainAndKeyedBlitsAndFillsComeOutAsTheMemoryBlitsWitho
     colorKey.mHigh = key;
     ASSERT_EQ(keyed->SetColorKey(COLOR_KEY_SRC_BLT, &colorKey), GFX_OK);
 
-    const int readBacks = GetSdlD3DReadBacks();
-    const int uploads = GetSdlD3DWholeUploads();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
+    const int uploads = mD3D.GetCounts().mWholeUploads;
     BlitBoth({ 3, 5, 23, 17 }, opaque.Get(), { 0, 0, 20, 12 }, 0);
     BlitBoth({ 10, 9, 26, 25 }, keyed.Get(), { 0, 0, 16, 16 }, BLIT_KEY_SRC);
     FillBoth({ 40, 2, 60, 30 }, Value(0x12ABEF));
@@ -160,8 +160,8 @@ TEST_P(SdlDeviceBlitTest, PlainAndKeyedBlitsAndFillsComeOutAsTheMemoryBlitsWitho
     PaintSurface(
         opaque.Get(), [this](int x, int y) { return Value(0x00FF00u + x * 0x050000u + y * 0x000009u); });
     BlitBoth({ 30, 30, 50, 42 }, opaque.Get(), { 0, 0, 20, 12 }, 0);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
-    EXPECT_EQ(GetSdlD3DWholeUploads(), uploads);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks);
+    EXPECT_EQ(mD3D.GetCounts().mWholeUploads, uploads);
     ExpectTargetIsReference();
 }
 
@@ -178,9 +178,9 @@ TEST_P(SdlDeviceBlitTest, AStretchedBlitGoesThroughMemory)
     ASSERT_EQ(MakeSurface(source, 8, 8), GFX_OK);
     PaintSurface(
         source.Get(), [this](int x, int y) { return Value(0xFF000000u | (x * 30) << 16 | (y * 30)); });
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
     BlitBoth({ 4, 4, 20, 20 }, source.Get(), { 0, 0, 8, 8 }, 0);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     ExpectTargetIsReference();
 }
 

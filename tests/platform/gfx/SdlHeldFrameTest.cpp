@@ -4,7 +4,6 @@
 #include "platform/gfx/D3DDevice.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlDirect3D.h"
-#include "platform/sdl/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <algorithm>
@@ -62,6 +61,7 @@ protected:
     Held<DDSurface> mPrimary;
     Held<DDSurface> mBack;
     Held<DDSurface> mDraw;
+    SdlD3DSystem mD3D;
     Held<D3DDriver> mDriver;
     Held<D3DDevice> mDevice;
     SdlDDScreen* mScreen = nullptr;
@@ -105,7 +105,7 @@ protected:
         draw.mPixelFormat = DDPixelFormat::X8R8G8B8();
         draw.mCaps = SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE;
         ASSERT_EQ(mDD->CreateSurface(draw, mDraw.Out()), GFX_OK);
-        ASSERT_EQ(GetSystemD3DSystem().QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
+        ASSERT_EQ(mD3D.QueryDriver(mDD.Get(), mDriver.Out()), GFX_OK);
         ASSERT_EQ(mDriver->CreateDevice(mDraw.Get(), mDevice.Out()), GFX_OK);
         mDevice->SetRenderState(RENDER_CULL_MODE, CULL_NONE);
         mDevice->SetTexture(0, nullptr);
@@ -180,15 +180,15 @@ protected:
 TEST_P(SdlHeldFrameTest, PrimitivesAreShownWithoutAReadBackAndALaterLockSeesThem)
 {
     const int presents = mScreen->GetPresentCount();
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
     for (int frame = 0; frame < 3; ++frame) {
         DrawFrame(0xFF0000FF, 4, 6 + frame, 20, 30 + frame, 0xFFFF0000);
         ASSERT_EQ(Present(), GFX_OK);
     }
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks);
     EXPECT_EQ(mScreen->GetPresentCount(), presents + 3);
     ExpectShown([](int x, int y) { return Box(x, y - 2); });
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks);
 
     // The shown surface's memory gets the frame when it is locked: one read
     // of its held frame; the target is read once for its own lock.
@@ -197,10 +197,10 @@ TEST_P(SdlHeldFrameTest, PrimitivesAreShownWithoutAReadBackAndALaterLockSeesThem
     EXPECT_EQ(ReadPixel(mPrimary.Get(), p.mX + 3, p.mY + 8) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(ReadPixel(mPrimary.Get(), p.mX + 19, p.mY + 31) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(ReadPixel(mPrimary.Get(), p.mX + 19, p.mY + 32) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     EXPECT_EQ(ReadPixel(mDraw.Get(), 4, 8) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(ReadPixel(mDraw.Get(), 4, 7) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 2);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 2);
     // The screen still shows the same frame.
     ExpectShown([](int x, int y) { return Box(x, y - 2); });
 }
@@ -209,8 +209,8 @@ TEST_P(SdlHeldFrameTest, AMemoryWriteAfterAPresentAppearsInTheNextFrame)
 {
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
-    const int readBacks = GetSdlD3DReadBacks();
-    const int uploads = GetSdlD3DWholeUploads();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
+    const int uploads = mD3D.GetCounts().mWholeUploads;
     // A software write into the target's memory: the target comes back
     // first (the write keeps the box's other pixels), then the next
     // primitive sees it.
@@ -223,15 +223,15 @@ TEST_P(SdlHeldFrameTest, AMemoryWriteAfterAPresentAppearsInTheNextFrame)
         }
     }
     ASSERT_EQ(mDraw->Unlock(nullptr), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
     const D3DVertexTL strip[4] = { V(31.5f, 1.5f, 0xFFFFFF00), V(31.5f, 3.5f, 0xFFFFFF00),
         V(33.5f, 1.5f, 0xFFFFFF00), V(33.5f, 3.5f, 0xFFFFFF00) };
     ASSERT_EQ(mDevice->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0), GFX_OK);
     ASSERT_EQ(mDevice->EndScene(), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
-    EXPECT_EQ(GetSdlD3DWholeUploads(), uploads + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mWholeUploads, uploads + 1);
     ExpectShown([](int x, int y) {
         if (x >= 32 && x < 34 && y >= 2 && y < 4)
             return 0xFFFF00u;
@@ -289,15 +289,15 @@ TEST_P(SdlHeldFrameTest, AFillOfTheTargetStaysInTheRenderer)
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
-    const int readBacks = GetSdlD3DReadBacks();
-    const int uploads = GetSdlD3DWholeUploads();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
+    const int uploads = mD3D.GetCounts().mWholeUploads;
     DDBltFx fx;
     fx.mFillColor = 0x00FF00;
     const DDRect fill { 10, 20, 30, 36 };
     ASSERT_EQ(mDraw->Blt(&fill, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
-    EXPECT_EQ(GetSdlD3DWholeUploads(), uploads);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks);
+    EXPECT_EQ(mD3D.GetCounts().mWholeUploads, uploads);
     ExpectShown([](int x, int y) { return x >= 10 && x < 30 && y >= 20 && y < 36 ? 0x00FF00u : Box(x, y); });
 }
 
@@ -309,7 +309,7 @@ TEST_P(SdlHeldFrameTest, ACursorSavedFromTheTargetCostsOneReadBack)
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
     DDSurfaceDesc areaDesc;
     areaDesc.mFlags
         = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
@@ -329,7 +329,7 @@ TEST_P(SdlHeldFrameTest, ACursorSavedFromTheTargetCostsOneReadBack)
     ASSERT_EQ(mDraw->Blt(&place, cursor.Get(), &area, BLIT_WAIT, &fx), GFX_OK);
     ASSERT_EQ(Present(), GFX_OK);
     ASSERT_EQ(mDraw->Blt(&place, saved.Get(), &area, BLIT_WAIT, &fx), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     auto withCursor = [](int x, int y) {
         if (x >= 16 && x < 24 && y >= 26 && y < 34)
             return x - 16 == y - 26 ? 0xFFFFFFu : 0x000000u;
@@ -339,7 +339,7 @@ TEST_P(SdlHeldFrameTest, ACursorSavedFromTheTargetCostsOneReadBack)
     // The next frame has no cursor: texture to texture again.
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     ExpectShown(Box);
 }
 
@@ -349,13 +349,13 @@ TEST_P(SdlHeldFrameTest, AWriteOntoTheShownSurfaceKeepsTheFrame)
 {
     DrawFrame(0xFF0000FF, 4, 6, 20, 30, 0xFFFF0000);
     ASSERT_EQ(Present(), GFX_OK);
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = mD3D.GetCounts().mReadBacks;
     DDBltFx fx;
     fx.mFillColor = 0xFFFFFF;
     const Presentation& p = GetParam();
     const DDRect box { p.mX + 18, p.mY + 2, p.mX + 22, p.mY + 8 };
     ASSERT_EQ(mPrimary->Blt(&box, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(mD3D.GetCounts().mReadBacks, readBacks + 1);
     ExpectShown([](int x, int y) { return x >= 18 && x < 22 && y >= 2 && y < 8 ? 0xFFFFFFu : Box(x, y); });
 }
 
@@ -414,18 +414,19 @@ TEST(SdlHeldFrame, SixteenBitFramesAreShownWithoutAReadBack)
     drawDesc.mCaps = SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE;
     Held<DDSurface> draw;
     ASSERT_EQ(dd->CreateSurface(drawDesc, draw.Out()), GFX_OK);
+    SdlD3DSystem d3d;
     Held<D3DDriver> driver;
     Held<D3DDevice> device;
-    ASSERT_EQ(GetSystemD3DSystem().QueryDriver(dd.Get(), driver.Out()), GFX_OK);
+    ASSERT_EQ(d3d.QueryDriver(dd.Get(), driver.Out()), GFX_OK);
     ASSERT_EQ(driver->CreateDevice(draw.Get(), device.Out()), GFX_OK);
     ASSERT_EQ(device->BeginScene(), GFX_OK);
     ASSERT_EQ(device->Clear(0xFF123456, 1, 0), GFX_OK);
     ASSERT_EQ(device->EndScene(), GFX_OK);
-    const int readBacks = GetSdlD3DReadBacks();
+    const int readBacks = d3d.GetCounts().mReadBacks;
     DDBltFx fx;
     ASSERT_EQ(back->Blt(nullptr, draw.Get(), nullptr, BLIT_WAIT, &fx), GFX_OK);
     ASSERT_EQ(primary->Flip(nullptr, FLIP_WAIT), GFX_OK);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    EXPECT_EQ(d3d.GetCounts().mReadBacks, readBacks);
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
@@ -434,8 +435,8 @@ TEST(SdlHeldFrame, SixteenBitFramesAreShownWithoutAReadBack)
     // 0x123456 in 565 and widened again.
     EXPECT_EQ(pixels[0], 0xFF103452u);
     EXPECT_EQ(pixels.back(), 0xFF103452u);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks);
+    EXPECT_EQ(d3d.GetCounts().mReadBacks, readBacks);
     // The shown surface's memory gets the same value when it is locked.
     EXPECT_EQ(ReadPixel(primary.Get(), 5, 7) & 0xFFFF, 2u << 11 | 13u << 5 | 10u);
-    EXPECT_EQ(GetSdlD3DReadBacks(), readBacks + 1);
+    EXPECT_EQ(d3d.GetCounts().mReadBacks, readBacks + 1);
 }
