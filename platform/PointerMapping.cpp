@@ -37,14 +37,16 @@ PlatformPoint PointerMapping::ToPicture(PlatformPoint client) const
 {
     if (IsIdentity())
         return client;
-    return { SpreadSource(client.mX - mX, mPictureWidth, mWidth), SpreadSource(client.mY - mY, mPictureHeight, mHeight) };
+    return { SpreadSource(client.mX - mX, mPictureWidth, mWidth),
+        SpreadSource(client.mY - mY, mPictureHeight, mHeight) };
 }
 
 PlatformPoint PointerMapping::ToClient(PlatformPoint picture) const
 {
     if (IsIdentity())
         return picture;
-    return { mX + SpreadPlace(picture.mX, mPictureWidth, mWidth), mY + SpreadPlace(picture.mY, mPictureHeight, mHeight) };
+    return { mX + SpreadPlace(picture.mX, mPictureWidth, mWidth),
+        mY + SpreadPlace(picture.mY, mPictureHeight, mHeight) };
 }
 
 } // namespace Kolvi

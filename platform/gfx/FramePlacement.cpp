@@ -60,7 +60,8 @@ FramePlacement FramePlacement::Fit(int frameWidth, int frameHeight, int windowWi
     return Make(frameWidth, frameHeight, (windowWidth - width) / 2, 0, width, windowHeight);
 }
 
-FramePlacement FramePlacement::For(int frameWidth, int frameHeight, bool fullScreen, int windowWidth, int windowHeight)
+FramePlacement FramePlacement::For(
+    int frameWidth, int frameHeight, bool fullScreen, int windowWidth, int windowHeight)
 {
     return fullScreen ? Fit(frameWidth, frameHeight, windowWidth, windowHeight)
                       : Make(frameWidth, frameHeight, 0, 0, windowWidth, windowHeight);

@@ -34,7 +34,8 @@ struct FramePlacement {
     // keeping its proportions, centred.
     static FramePlacement Fit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
     // Fit for a full-screen frame, else the whole window.
-    static FramePlacement For(int frameWidth, int frameHeight, bool fullScreen, int windowWidth, int windowHeight);
+    static FramePlacement For(
+        int frameWidth, int frameHeight, bool fullScreen, int windowWidth, int windowHeight);
     // Column c shows column c and row r row r.
     bool IsUnscaled() const;
     // The window rectangle that shows the frame rectangle (empty when it

@@ -20,7 +20,8 @@ SdlDDScreen::SdlDDScreen(Window* window, const SdlRouteOptions& options)
     , mSdlWindow(static_cast<SDL_Window*>(window->NativeHandle()))
     , mOptions(options)
 {
-    mRoute = MakeSdlPresentRoute(ChooseSdlRoute(SdlRendererKind::None, mFailed, mOptions), mSdlWindow, nullptr);
+    mRoute
+        = MakeSdlPresentRoute(ChooseSdlRoute(SdlRendererKind::None, mFailed, mOptions), mSdlWindow, nullptr);
     mDestroyHook = mWindow->AddDestroyHook([this]() {
         Drop();
         mWindow = nullptr;

@@ -176,7 +176,8 @@ template <typename Work> bool SdlGLFrameCopy::WithReadFramebuffer(unsigned int t
     return done && gl.GetError() == kNoError;
 }
 
-bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area)
+bool SdlGLFrameCopy::Copy(
+    SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area)
 {
     uint32_t format = 0;
     int access = 0;
@@ -208,7 +209,8 @@ bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int widt
     const int top = outH - area.y;
     const int bottom = top - area.h;
     const bool copied = WithReadFramebuffer(name, [&] {
-        gl.BlitFramebuffer(0, 0, width, height, area.x, top, area.x + area.w, bottom, kColorBufferBit, kNearest);
+        gl.BlitFramebuffer(
+            0, 0, width, height, area.x, top, area.x + area.w, bottom, kColorBufferBit, kNearest);
     });
     if (!copied)
         mUsable = false; // SDL copies from now on

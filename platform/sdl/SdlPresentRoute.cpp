@@ -78,7 +78,8 @@ void SdlPresentRoute::Place(const DDFrame& frame, int windowWidth, int windowHei
     mWindowHeight = windowHeight;
 }
 
-std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(SdlRoute route, SDL_Window* window, SDL_Renderer* renderer)
+std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(
+    SdlRoute route, SDL_Window* window, SDL_Renderer* renderer)
 {
     switch (route) {
     case SdlRoute::WindowSurface:

@@ -128,6 +128,7 @@ protected:
 
 // The route's object over the window and its renderer (null for the window
 // surface).
-std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(SdlRoute route, SDL_Window* window, SDL_Renderer* renderer);
+std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(
+    SdlRoute route, SDL_Window* window, SDL_Renderer* renderer);
 
 } // namespace Kolvi

@@ -43,7 +43,8 @@ SdlRendererRoute::~SdlRendererRoute()
 
 bool SdlRendererRoute::MakeTexture(uint32_t sdlFormat, int width, int height)
 {
-    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width && mTextureHeight == height)
+    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width
+        && mTextureHeight == height)
         return true;
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
@@ -135,8 +136,9 @@ void SdlRendererRoute::DrawOverlay(const SDL_Rect& area)
     }
     const int frameWidth = mPlace.mFrameWidth;
     const int frameHeight = mPlace.mFrameHeight;
-    const SDL_Rect place { area.x + mOverlay.mX * area.w / frameWidth, area.y + mOverlay.mY * area.h / frameHeight,
-        mOverlay.mWidth * area.w / frameWidth, mOverlay.mHeight * area.h / frameHeight };
+    const SDL_Rect place { area.x + mOverlay.mX * area.w / frameWidth,
+        area.y + mOverlay.mY * area.h / frameHeight, mOverlay.mWidth * area.w / frameWidth,
+        mOverlay.mHeight * area.h / frameHeight };
     SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place);
 }
 

@@ -252,7 +252,8 @@ const char kWindowObjectKey[] = "kolvi.window";
 const Window* WindowOf(uint32_t sdlWindowId)
 {
     SDL_Window* window = sdlWindowId != 0 ? SDL_GetWindowFromID(sdlWindowId) : nullptr;
-    return window != nullptr ? static_cast<const Window*>(SDL_GetWindowData(window, kWindowObjectKey)) : nullptr;
+    return window != nullptr ? static_cast<const Window*>(SDL_GetWindowData(window, kWindowObjectKey))
+                             : nullptr;
 }
 
 } // namespace

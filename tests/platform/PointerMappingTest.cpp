@@ -50,15 +50,15 @@ void PrintTo(const MappingCase& c, std::ostream* out)
     *out << c.mName;
 }
 
-class PointerMappingTest : public ::testing::TestWithParam<MappingCase> {
-};
+class PointerMappingTest : public ::testing::TestWithParam<MappingCase> { };
 
 } // namespace
 
 TEST_P(PointerMappingTest, AClientPositionGivesThePicturePixelShownThere)
 {
     const MappingCase& c = GetParam();
-    const FramePlacement place = FramePlacement::For(800, 600, c.mFullScreen, c.mScreenWidth, c.mScreenHeight);
+    const FramePlacement place
+        = FramePlacement::For(800, 600, c.mFullScreen, c.mScreenWidth, c.mScreenHeight);
     const PointerMapping mapping = place.Pointer();
     EXPECT_EQ(mapping.ToPicture(c.mClient), c.mPicture);
     // Inside the picture, the mapping agrees with the pixel the placement
@@ -84,16 +84,19 @@ TEST(PointerMapping, BothDirectionsAgreeWithThePlacementEverywhere)
         const PointerMapping mapping = place.Pointer();
         for (int c = 0; c < place.mWidth; ++c) {
             const PlatformPoint picture = mapping.ToPicture({ place.mX + c, place.mY });
-            ASSERT_EQ(picture.mX, place.mColumns[static_cast<size_t>(c)]) << screen.mX << "x" << screen.mY << " column " << c;
+            ASSERT_EQ(picture.mX, place.mColumns[static_cast<size_t>(c)])
+                << screen.mX << "x" << screen.mY << " column " << c;
         }
         for (int r = 0; r < place.mHeight; ++r) {
             const PlatformPoint picture = mapping.ToPicture({ place.mX, place.mY + r });
-            ASSERT_EQ(picture.mY, place.mRows[static_cast<size_t>(r)]) << screen.mX << "x" << screen.mY << " row " << r;
+            ASSERT_EQ(picture.mY, place.mRows[static_cast<size_t>(r)])
+                << screen.mX << "x" << screen.mY << " row " << r;
         }
         for (int x = 0; x < 800; ++x) {
             const PlatformPoint client = mapping.ToClient({ x, 0 });
             const int c = client.mX - place.mX;
-            ASSERT_GE(place.mColumns[static_cast<size_t>(c)], x) << screen.mX << "x" << screen.mY << " x " << x;
+            ASSERT_GE(place.mColumns[static_cast<size_t>(c)], x)
+                << screen.mX << "x" << screen.mY << " x " << x;
             // The first such client pixel.
             ASSERT_TRUE(c == 0 || place.mColumns[static_cast<size_t>(c - 1)] < x) << screen.mX << " x " << x;
             // Scaled up, every picture pixel is shown and comes back.

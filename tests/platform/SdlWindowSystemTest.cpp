@@ -115,8 +115,8 @@ TEST_F(SdlWindows, MousePositionsAreMappedOntoThePictureTheWindowShows)
         int mY;
         PlatformPoint mPicture;
     };
-    for (const Move move : { Move { 641, 361, { 401, 301 } }, Move { 100, 700, { 0, 583 } },
-             Move { 790, 5, { 525, 4 } } }) {
+    for (const Move move :
+        { Move { 641, 361, { 401, 301 } }, Move { 100, 700, { 0, 583 } }, Move { 790, 5, { 525, 4 } } }) {
         SDL_Event motion {};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.windowID = window->Id();
@@ -125,7 +125,8 @@ TEST_F(SdlWindows, MousePositionsAreMappedOntoThePictureTheWindowShows)
         ASSERT_EQ(SDL_PushEvent(&motion), 1);
         Message message;
         ASSERT_TRUE(PumpUntil(WM_MOUSEMOVE, message));
-        EXPECT_EQ((PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), move.mPicture) << move.mX;
+        EXPECT_EQ((PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), move.mPicture)
+            << move.mX;
         EXPECT_EQ(mWindows.GetLastMousePosition(), move.mPicture) << move.mX;
         EXPECT_TRUE(mWindows.IsMouseOverClient(*window)) << move.mX;
     }
@@ -141,7 +142,8 @@ TEST_F(SdlWindows, MousePositionsAreMappedOntoThePictureTheWindowShows)
     ASSERT_EQ(SDL_PushEvent(&button), 1);
     Message message;
     ASSERT_TRUE(PumpUntil(WM_LBUTTONDOWN, message));
-    EXPECT_EQ((PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
+    EXPECT_EQ(
+        (PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
     // The wheel comes where the pointer is.
     SDL_Event wheel {};
     wheel.type = SDL_MOUSEWHEEL;
@@ -149,7 +151,8 @@ TEST_F(SdlWindows, MousePositionsAreMappedOntoThePictureTheWindowShows)
     wheel.wheel.y = 1;
     ASSERT_EQ(SDL_PushEvent(&wheel), 1);
     ASSERT_TRUE(PumpUntil(WM_MOUSEWHEEL, message));
-    EXPECT_EQ((PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
+    EXPECT_EQ(
+        (PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
     // Past the window's own pixels (a drag holding the capture) the pointer
     // is not over it, though the picture's edge is where it points.
     button.type = SDL_MOUSEBUTTONUP;

@@ -75,8 +75,14 @@ struct Picture {
 
     // The game point the picture shows at a screen pixel (the nearest edge
     // beside the picture).
-    int GameX(int x) const { return std::clamp(static_cast<int>(std::floor((x + 0.5 - mLeft) / mScale)), 0, kGameWidth - 1); }
-    int GameY(int y) const { return std::clamp(static_cast<int>(std::floor((y + 0.5 - mTop) / mScale)), 0, kGameHeight - 1); }
+    int GameX(int x) const
+    {
+        return std::clamp(static_cast<int>(std::floor((x + 0.5 - mLeft) / mScale)), 0, kGameWidth - 1);
+    }
+    int GameY(int y) const
+    {
+        return std::clamp(static_cast<int>(std::floor((y + 0.5 - mTop) / mScale)), 0, kGameHeight - 1);
+    }
     // The screen pixel that shows a game point.
     int ScreenX(double x) const { return static_cast<int>(std::floor(mLeft + x * mScale)); }
     int ScreenY(double y) const { return static_cast<int>(std::floor(mTop + y * mScale)); }
@@ -120,7 +126,8 @@ public:
         if (mCase.mFullScreen) {
             width = mProbe.ScreenWidth();
             height = mProbe.ScreenHeight();
-            picture.mScale = std::min(static_cast<double>(width) / kGameWidth, static_cast<double>(height) / kGameHeight);
+            picture.mScale = std::min(
+                static_cast<double>(width) / kGameWidth, static_cast<double>(height) / kGameHeight);
             picture.mLeft = (width - kGameWidth * picture.mScale) / 2;
             picture.mTop = (height - kGameHeight * picture.mScale) / 2;
         }
@@ -193,14 +200,17 @@ private:
         const int wantY = picture.GameY(sy);
         WidgetManager& widgets = *mApp->mWidgetManager;
         mProbe.MovePointer(mWindow, sx, sy);
-        const auto near = [&](PlatformPoint p) { return std::abs(p.mX - wantX) <= 1 && std::abs(p.mY - wantY) <= 1; };
+        const auto near
+            = [&](PlatformPoint p) { return std::abs(p.mX - wantX) <= 1 && std::abs(p.mY - wantY) <= 1; };
         RunUntil(5, [&]() { return near({ widgets.mLastMouseX, widgets.mLastMouseY }); });
         const PlatformPoint game { widgets.mLastMouseX, widgets.mLastMouseY };
         const PlatformPoint system = GetPlatform().GetWindows().GetLastMousePosition();
         if (near(game) && near(system))
             return {};
         char text[200];
-        std::snprintf(text, sizeof(text), "the pointer at %d,%d gives the game %d,%d (the window system %d,%d) where the picture shows %d,%d",
+        std::snprintf(text, sizeof(text),
+            "the pointer at %d,%d gives the game %d,%d (the window system %d,%d) where the picture shows "
+            "%d,%d",
             sx, sy, game.mX, game.mY, system.mX, system.mY, wantX, wantY);
         return text;
     }
@@ -221,8 +231,11 @@ private:
         if (RunUntil(10, [&]() { return mApp->GetScreen(SCREEN_OPTIONS) != nullptr; }))
             return {};
         char text[200];
-        std::snprintf(text, sizeof(text), "a click at %d,%d on the options button (%d,%d %dx%d) came to the game at %d,%d and opened nothing", sx, sy,
-            button->mX, button->mY, button->mWidth, button->mHeight, widgets.mLastMouseX, widgets.mLastMouseY);
+        std::snprintf(text, sizeof(text),
+            "a click at %d,%d on the options button (%d,%d %dx%d) came to the game at %d,%d and opened "
+            "nothing",
+            sx, sy, button->mX, button->mY, button->mWidth, button->mHeight, widgets.mLastMouseX,
+            widgets.mLastMouseY);
         return text;
     }
 
@@ -282,7 +295,9 @@ TEST(PointerXvfb, APointAndAClickOnTheScreenReachTheGameWhereThePictureShowsThem
         options.mEnvironment = { std::string(PointerXvfb::kCaseVariable) + "=" + std::to_string(i),
             "XDG_CONFIG_HOME=" + dir.File("config-" + std::to_string(i)), "XDG_RUNTIME_DIR=" + dir.Path(),
             "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
-            "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0" };
-        EXPECT_EQ(KolviTest::RunSelfUnderXvfb(PointerXvfb::kHelperVariable, c.mScreen, options), 0) << c.mName;
+            "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string())
+                + "detect_leaks=0" };
+        EXPECT_EQ(KolviTest::RunSelfUnderXvfb(PointerXvfb::kHelperVariable, c.mScreen, options), 0)
+            << c.mName;
     }
 }

@@ -55,15 +55,17 @@ struct RouteCase {
 };
 
 const RouteCase kCases[] = {
-    { "memory, full screen 16:9", "1280x720x24", "", FrameKind::Memory, false, true, SdlRoute::WindowSurface, 0 },
+    { "memory, full screen 16:9", "1280x720x24", "", FrameKind::Memory, false, true, SdlRoute::WindowSurface,
+        0 },
     { "memory, window", "1024x768x24", "", FrameKind::Memory, false, false, SdlRoute::WindowSurface, 0 },
-    { "llvmpipe, full screen 16:10", "1280x800x24", "", FrameKind::Held, false, true, SdlRoute::GLReadOut, 0 },
+    { "llvmpipe, full screen 16:10", "1280x800x24", "", FrameKind::Held, false, true, SdlRoute::GLReadOut,
+        0 },
     { "llvmpipe kept in the renderer, full screen 16:9", "1280x720x24", "", FrameKind::Held, true, true,
         SdlRoute::GLBlit, 1 },
     { "llvmpipe kept in the renderer, full screen 4:3", "1024x768x24", "", FrameKind::Held, true, true,
         SdlRoute::GLBlit, 1 },
-    { "llvmpipe kept in the renderer, window", "1024x768x24", "", FrameKind::Held, true, false, SdlRoute::GLBlit,
-        0 },
+    { "llvmpipe kept in the renderer, window", "1024x768x24", "", FrameKind::Held, true, false,
+        SdlRoute::GLBlit, 0 },
     { "GL routes failing, full screen 16:9", "1280x720x24", "", FrameKind::HeldStreaming, false, true,
         SdlRoute::RendererCopy, 1 },
     { "SDL's software renderer, full screen 16:10", "1280x800x24", "software", FrameKind::Held, false, true,
@@ -72,8 +74,8 @@ const RouteCase kCases[] = {
 
 // Screen points the pointer is put at, as shares of the screen (bars and
 // corners among them on a screen of other proportions).
-const double kPointerShares[][2] = { { 0.5, 0.5 }, { 0.03, 0.5 }, { 0.97, 0.1 }, { 0.2, 0.9 }, { 0.999, 0.999 },
-    { 0.0, 0.0 } };
+const double kPointerShares[][2]
+    = { { 0.5, 0.5 }, { 0.03, 0.5 }, { 0.97, 0.1 }, { 0.2, 0.9 }, { 0.999, 0.999 }, { 0.0, 0.0 } };
 
 // Pumps until a mouse message arrives; its position.
 bool NextMouseMessage(WindowSystem& windows, uint32_t wanted, PlatformPoint& at)
@@ -132,8 +134,8 @@ private:
     bool MakeHeldFrame()
     {
         SDL_Renderer* renderer = mScreen->GetRenderer();
-        const int access
-            = mCase.mFrame == FrameKind::HeldStreaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET;
+        const int access = mCase.mFrame == FrameKind::HeldStreaming ? SDL_TEXTUREACCESS_STREAMING
+                                                                    : SDL_TEXTUREACCESS_TARGET;
         SDL_Texture* texture = renderer == nullptr
             ? nullptr
             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, kWidth, kHeight);
@@ -214,16 +216,20 @@ private:
             const PlatformPoint last = windows.GetLastMousePosition();
             // What the window shows there (a bar: its nearest edge pixel).
             const PlatformPoint inside { std::clamp(x, mWindow->GetPointerMapping().mX,
-                                             mWindow->GetPointerMapping().mX + mWindow->GetPointerMapping().mWidth - 1),
+                                             mWindow->GetPointerMapping().mX
+                                                 + mWindow->GetPointerMapping().mWidth - 1),
                 std::clamp(y, mWindow->GetPointerMapping().mY,
                     mWindow->GetPointerMapping().mY + mWindow->GetPointerMapping().mHeight - 1) };
             const uint32_t pixel = shot[static_cast<size_t>(inside.mY) * width + inside.mX];
-            const PlatformPoint shown { static_cast<int>(pixel >> 10 & 0x3FF), static_cast<int>(pixel & 0x3FF) };
+            const PlatformPoint shown { static_cast<int>(pixel >> 10 & 0x3FF),
+                static_cast<int>(pixel & 0x3FF) };
             for (const PlatformPoint got : { moved, clicked, last }) {
-                if (std::abs(got.mX - shown.mX) > mCase.mTolerance || std::abs(got.mY - shown.mY) > mCase.mTolerance) {
+                if (std::abs(got.mX - shown.mX) > mCase.mTolerance
+                    || std::abs(got.mY - shown.mY) > mCase.mTolerance) {
                     char text[160];
-                    std::snprintf(text, sizeof(text), "the pointer at %d,%d gives %d,%d where the picture shows %d,%d",
-                        x, y, got.mX, got.mY, shown.mX, shown.mY);
+                    std::snprintf(text, sizeof(text),
+                        "the pointer at %d,%d gives %d,%d where the picture shows %d,%d", x, y, got.mX,
+                        got.mY, shown.mX, shown.mY);
                     return text;
                 }
             }
@@ -244,7 +250,8 @@ private:
 int RunHelper()
 {
     const char* index = std::getenv(kCaseVariable);
-    const size_t i = index != nullptr ? static_cast<size_t>(std::atoi(index)) : sizeof(kCases) / sizeof(kCases[0]);
+    const size_t i
+        = index != nullptr ? static_cast<size_t>(std::atoi(index)) : sizeof(kCases) / sizeof(kCases[0]);
     if (i >= sizeof(kCases) / sizeof(kCases[0]))
         return 1;
     const std::string problem = Helper(kCases[i]).Run();
@@ -267,6 +274,8 @@ TEST(PresentRouteXvfb, EachRouteShowsTheFrameWhereThePointerIsMapped)
         options.mRenderDriver = RouteXvfb::kCases[i].mRenderDriver;
         options.mEnvironment.push_back(std::string(RouteXvfb::kCaseVariable) + "=" + std::to_string(i));
         options.mEnvironment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        EXPECT_EQ(KolviTest::RunSelfUnderXvfb(RouteXvfb::kHelperVariable, RouteXvfb::kCases[i].mScreen, options), 0) << RouteXvfb::kCases[i].mName;
+        EXPECT_EQ(
+            KolviTest::RunSelfUnderXvfb(RouteXvfb::kHelperVariable, RouteXvfb::kCases[i].mScreen, options), 0)
+            << RouteXvfb::kCases[i].mName;
     }
 }

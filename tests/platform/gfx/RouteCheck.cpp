@@ -12,7 +12,8 @@ std::vector<uint32_t> NamingPixels(int width, int height)
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = 0x800000u | static_cast<uint32_t>(x) << 10 | static_cast<uint32_t>(y);
+            pixels[static_cast<size_t>(y) * width + x]
+                = 0x800000u | static_cast<uint32_t>(x) << 10 | static_cast<uint32_t>(y);
     }
     return pixels;
 }
@@ -42,13 +43,14 @@ std::string CheckShownAsMapped(const std::vector<uint32_t>& window, int width, i
             const PlatformPoint want = mapping.ToPicture({ x, y });
             const int gotX = static_cast<int>(pixel >> 10 & 0x3FF);
             const int gotY = static_cast<int>(pixel & 0x3FF);
-            const bool right = inside
-                ? (pixel & 0x800000) != 0 && std::abs(gotX - want.mX) <= tolerance && std::abs(gotY - want.mY) <= tolerance
-                : pixel == 0;
+            const bool right = inside ? (pixel & 0x800000) != 0 && std::abs(gotX - want.mX) <= tolerance
+                    && std::abs(gotY - want.mY) <= tolerance
+                                      : pixel == 0;
             if (!right) {
                 char text[160];
-                std::snprintf(text, sizeof(text), "window %d,%d shows %06x (frame %d,%d); the pointer goes to %d,%d%s", x,
-                    y, pixel, gotX, gotY, want.mX, want.mY, inside ? "" : " (a bar: black wanted)");
+                std::snprintf(text, sizeof(text),
+                    "window %d,%d shows %06x (frame %d,%d); the pointer goes to %d,%d%s", x, y, pixel, gotX,
+                    gotY, want.mX, want.mY, inside ? "" : " (a bar: black wanted)");
                 return text;
             }
         }

@@ -35,16 +35,16 @@ SdlRouteFailures Failed(bool surface, bool readOut, bool blit)
 
 const ChoiceCase kChoices[] = {
     { "frames in memory", SdlRendererKind::None, {}, false, SdlRoute::WindowSurface },
-    { "frames in memory, a window without a surface", SdlRendererKind::None, Failed(true, false, false), false,
-        SdlRoute::RendererCopy },
+    { "frames in memory, a window without a surface", SdlRendererKind::None, Failed(true, false, false),
+        false, SdlRoute::RendererCopy },
     { "llvmpipe", SdlRendererKind::GLOnCpu, {}, false, SdlRoute::GLReadOut },
     { "llvmpipe, frames kept in the renderer", SdlRendererKind::GLOnCpu, {}, true, SdlRoute::GLBlit },
     { "llvmpipe, a window without a surface", SdlRendererKind::GLOnCpu, Failed(true, false, false), false,
         SdlRoute::GLBlit },
     { "llvmpipe, the read-out failed", SdlRendererKind::GLOnCpu, Failed(false, true, false), false,
         SdlRoute::GLBlit },
-    { "llvmpipe, the read-out and the blit failed", SdlRendererKind::GLOnCpu, Failed(false, true, true), false,
-        SdlRoute::RendererCopy },
+    { "llvmpipe, the read-out and the blit failed", SdlRendererKind::GLOnCpu, Failed(false, true, true),
+        false, SdlRoute::RendererCopy },
     { "a GPU", SdlRendererKind::GLOnGpu, {}, false, SdlRoute::GLBlit },
     { "a GPU, a failed read-out does not matter", SdlRendererKind::GLOnGpu, Failed(true, true, false), false,
         SdlRoute::GLBlit },
@@ -59,8 +59,7 @@ void PrintTo(const ChoiceCase& c, std::ostream* out)
     *out << c.mName;
 }
 
-class SdlRouteChoice : public ::testing::TestWithParam<ChoiceCase> {
-};
+class SdlRouteChoice : public ::testing::TestWithParam<ChoiceCase> { };
 
 } // namespace
 
@@ -92,12 +91,14 @@ TEST(SdlRouteChoice, AFailureRulesOutItsRouteAndTheOnesOverTheSameThing)
 
 TEST(SdlRouteChoice, TheRendererKindComesFromItsNameAndDescription)
 {
-    EXPECT_EQ(ClassifySdlRenderer("opengl", false, "llvmpipe (LLVM 15.0.6, 256 bits)"), SdlRendererKind::GLOnCpu);
+    EXPECT_EQ(
+        ClassifySdlRenderer("opengl", false, "llvmpipe (LLVM 15.0.6, 256 bits)"), SdlRendererKind::GLOnCpu);
     EXPECT_EQ(ClassifySdlRenderer("opengl", false, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"),
         SdlRendererKind::GLOnGpu);
     EXPECT_EQ(ClassifySdlRenderer("software", true, "SDL software renderer"), SdlRendererKind::SdlSoftware);
     // OpenGL ES is not the GL the copies are written for.
-    EXPECT_EQ(ClassifySdlRenderer("opengles2", false, "llvmpipe (LLVM 15.0.6, 256 bits)"), SdlRendererKind::Other);
+    EXPECT_EQ(
+        ClassifySdlRenderer("opengles2", false, "llvmpipe (LLVM 15.0.6, 256 bits)"), SdlRendererKind::Other);
     EXPECT_EQ(ClassifySdlRenderer(nullptr, false, ""), SdlRendererKind::Other);
 }
 
@@ -131,14 +132,18 @@ struct RouteScreen {
     ~RouteScreen() { mScreen.reset(); }
 
     SDL_Window* Sdl() const { return static_cast<SDL_Window*>(mWindow->NativeHandle()); }
-    DDFrame Frame() const { return KolviTest::NamingFrame(mPixels, 800, 600, mWindow->Kind() == WINDOW_KIND_FULLSCREEN); }
+    DDFrame Frame() const
+    {
+        return KolviTest::NamingFrame(mPixels, 800, 600, mWindow->Kind() == WINDOW_KIND_FULLSCREEN);
+    }
 
     // A 3D device's frame of the same pixels, in a texture of the renderer.
     std::shared_ptr<KolviTest::TextureFrame> Held()
     {
         SDL_Renderer* renderer = mScreen->GetRenderer();
         if (mTexture == nullptr && renderer != nullptr) {
-            mTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
+            mTexture
+                = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
             if (mTexture != nullptr)
                 SDL_UpdateTexture(mTexture, nullptr, mPixels.data(), 800 * 4);
         }
@@ -157,7 +162,8 @@ struct RouteScreen {
         const PlatformPoint client = mWindow->GetClientSize();
         if (width != client.mX || height != client.mY)
             return "the read-back is not the window's size";
-        return KolviTest::CheckShownAsMapped(shown, width, height, mWindow->GetPointerMapping(), 7, tolerance);
+        return KolviTest::CheckShownAsMapped(
+            shown, width, height, mWindow->GetPointerMapping(), 7, tolerance);
     }
 };
 

@@ -234,7 +234,8 @@ void XProbe::Click(unsigned long window, unsigned int button)
     event.time = CurrentTime;
     Window child = None;
     unsigned int mask = 0;
-    XQueryPointer(mDisplay, window, &event.root, &child, &event.x_root, &event.y_root, &event.x, &event.y, &mask);
+    XQueryPointer(
+        mDisplay, window, &event.root, &child, &event.x_root, &event.y_root, &event.x, &event.y, &mask);
     event.same_screen = True;
     event.button = button;
     event.type = ButtonPress;
