@@ -58,6 +58,11 @@ const FramePlacement& SdlDDScreen::GetPlacement() const
     return mRoute ? mRoute->GetPlacement() : kNone;
 }
 
+DDPixelFormat SdlDDScreen::GetShownFormat() const
+{
+    return mRoute ? mRoute->GetFormat() : DDPixelFormat {};
+}
+
 SDL_Renderer* SdlDDScreen::GetRenderer()
 {
     if (!OnOwnerThread() || mSdlWindow == nullptr)

@@ -49,6 +49,8 @@ public:
     // The route frames go by now; where the last frame lies in the window.
     SdlRoute GetRoute() const;
     const FramePlacement& GetPlacement() const;
+    // The format of the last frame's pixels as its route took them.
+    DDPixelFormat GetShownFormat() const;
     // Calls refused because they came from another thread.
     int GetOffThreadCalls() const { return mOffThreadCalls.load(); }
 

@@ -472,6 +472,8 @@ int RunStart(int start)
             code = ShowWithoutReadBack(display, sprites);
         if (code == 0)
             code = ShowTheCursor(app, display, sprites);
+        if (code == 0 && screen->GetRoute() != (kept ? SdlRoute::GLBlit : SdlRoute::GLReadOut))
+            code = Fail(kept ? "the frames kept in the renderer were not blitted" : "the frames were not read out");
     }
     screen->SetRouteOptions({});
     sprites.clear();

@@ -202,6 +202,45 @@ TEST(SdlPresentRoute, TheWindowSurfaceShowsMemoryAndARendererWhileSomethingDraws
     EXPECT_EQ(s.CheckShown(0), "");
 }
 
+// A 16-bit frame after a 32-bit one, and back, on either route: each shows
+// in its own format.
+TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
+{
+    RouteScreen s(WINDOW_KIND_FRAMED);
+    ASSERT_TRUE(s.mScreen);
+    std::vector<uint16_t> pixels565(800 * 600);
+    for (size_t i = 0; i < pixels565.size(); ++i)
+        pixels565[i] = static_cast<uint16_t>(i * 977 + 131);
+    DDFrame frame565 = s.Frame();
+    frame565.mPixels = reinterpret_cast<const uint8_t*>(pixels565.data());
+    frame565.mPitch = 800 * 2;
+    frame565.mFormat = DDPixelFormat::R5G6B5();
+    for (const bool renderer : { false, true }) {
+        const int hook = renderer ? s.mScreen->AddRendererDropHook([]() {}) : 0;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
+            EXPECT_EQ(s.mScreen->GetShownFormat(), DDPixelFormat::X8R8G8B8());
+            EXPECT_EQ(s.CheckShown(0), "") << renderer;
+            ASSERT_EQ(s.mScreen->Present(frame565), GFX_OK);
+            EXPECT_EQ(s.mScreen->GetRoute(), renderer ? SdlRoute::RendererCopy : SdlRoute::WindowSurface);
+            EXPECT_EQ(s.mScreen->GetShownFormat(), DDPixelFormat::R5G6B5());
+            std::vector<uint32_t> shown;
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(s.mScreen->ReadBack(shown, width, height));
+            ASSERT_EQ(shown.size(), pixels565.size());
+            // Compared in 565: a renderer widens narrow channels its own way.
+            for (size_t i = 0; i < shown.size(); i += 101) {
+                const uint32_t p = shown[i];
+                const uint32_t narrowed = (p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F);
+                ASSERT_EQ(narrowed, pixels565[i]) << renderer << " " << i;
+            }
+        }
+        if (renderer)
+            s.mScreen->RemoveRendererDropHook(hook);
+    }
+}
+
 // Full screen on the dummy display (1024 x 768): the frame scaled 1.28 by
 // either route, and the window's mouse mapped as the picture lies.
 TEST(SdlPresentRoute, EveryRoutePlacesTheFrameAsTheWindowMapsTheMouse)
