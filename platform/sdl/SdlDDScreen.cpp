@@ -8,40 +8,20 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace Kolvi {
 
-namespace {
-
-std::atomic<int> gOffThreadCalls { 0 };
-std::atomic<bool> gHeldFramesKept { false };
-
-// The SDL texture format that holds the surface's pixels as they are.
-uint32_t SdlFormatOf(const DDPixelFormat& format)
-{
-    if (format == DDPixelFormat::R5G6B5())
-        return SDL_PIXELFORMAT_RGB565;
-    if (format == DDPixelFormat::X1R5G5B5())
-        return SDL_PIXELFORMAT_RGB555;
-    if (format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
-        && format.mBlueMask == 0xFF)
-        return SDL_PIXELFORMAT_RGB888;
-    return SDL_PIXELFORMAT_UNKNOWN;
-}
-
-} // namespace
-
-SdlDDScreen::SdlDDScreen(Window* window)
+SdlDDScreen::SdlDDScreen(Window* window, const SdlRouteOptions& options)
     : mOwner(std::this_thread::get_id())
     , mWindow(window)
     , mSdlWindow(static_cast<SDL_Window*>(window->NativeHandle()))
-    , mSurface(mSdlWindow)
+    , mOptions(options)
 {
+    mRoute
+        = MakeSdlPresentRoute(ChooseSdlRoute(SdlRendererKind::None, mFailed, mOptions), mSdlWindow, nullptr);
     mDestroyHook = mWindow->AddDestroyHook([this]() {
         Drop();
         mWindow = nullptr;
@@ -59,22 +39,28 @@ SdlDDScreen::~SdlDDScreen()
     Drop();
 }
 
-int SdlDDScreen::GetOffThreadCalls()
-{
-    return gOffThreadCalls.load();
-}
-
-void SdlDDScreen::KeepHeldFramesInRenderer(bool kept)
-{
-    gHeldFramesKept = kept;
-}
-
 bool SdlDDScreen::OnOwnerThread()
 {
     if (std::this_thread::get_id() == mOwner)
         return true;
-    ++gOffThreadCalls;
+    ++mOffThreadCalls;
     return false;
+}
+
+SdlRoute SdlDDScreen::GetRoute() const
+{
+    return mRoute ? mRoute->Kind() : ChooseSdlRoute(SdlRendererKind::None, mFailed, mOptions);
+}
+
+const FramePlacement& SdlDDScreen::GetPlacement() const
+{
+    static const FramePlacement kNone;
+    return mRoute ? mRoute->GetPlacement() : kNone;
+}
+
+DDPixelFormat SdlDDScreen::GetShownFormat() const
+{
+    return mRoute ? mRoute->GetFormat() : DDPixelFormat {};
 }
 
 SDL_Renderer* SdlDDScreen::GetRenderer()
@@ -112,6 +98,21 @@ bool SdlDDScreen::DescribeRenderer(std::string& description)
     return !description.empty();
 }
 
+SdlRendererKind SdlDDScreen::KindOfRenderer()
+{
+    if (mRendererKnown)
+        return mRendererKind;
+    SDL_Renderer* renderer = GetRenderer();
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0)
+        return SdlRendererKind::Other;
+    std::string description;
+    DescribeRenderer(description);
+    mRendererKind = ClassifySdlRenderer(info.name, (info.flags & SDL_RENDERER_SOFTWARE) != 0, description);
+    mRendererKnown = true;
+    return mRendererKind;
+}
+
 int SdlDDScreen::AddRendererDropHook(std::function<void()> hook)
 {
     const int id = mNextDropHook++;
@@ -138,45 +139,54 @@ void SdlDDScreen::Drop()
             hook.second();
     }
     mShownHeld.reset();
-    if (mOverlayTexture != nullptr)
-        SDL_DestroyTexture(mOverlayTexture);
-    mOverlayTexture = nullptr;
-    if (mTexture != nullptr)
-        SDL_DestroyTexture(mTexture);
-    if (mRenderer != nullptr) {
-        mGLCopy.Drop();
+    // The route's textures and GL objects go while the renderer lives.
+    mRoute.reset();
+    if (mRenderer != nullptr)
         SDL_DestroyRenderer(mRenderer);
-    }
-    mTexture = nullptr;
     mRenderer = nullptr;
-    mDrawsOnCpu = -1;
-    mTextureFormat = 0;
-    mLogical = false;
+    mRendererKnown = false;
 }
 
-bool SdlDDScreen::MakeTexture(uint32_t sdlFormat, int width, int height)
+void SdlDDScreen::UseRoute(SdlRendererKind kind)
 {
-    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width
-        && mTextureHeight == height)
-        return true;
-    if (mTexture != nullptr)
-        SDL_DestroyTexture(mTexture);
-    mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (mTexture == nullptr)
-        return false;
-    mTextureFormat = sdlFormat;
-    mTextureWidth = width;
-    mTextureHeight = height;
-    return true;
+    const SdlRoute route = ChooseSdlRoute(kind, mFailed, mOptions);
+    if (mRoute && mRoute->Kind() == route)
+        return;
+    if (route == SdlRoute::WindowSurface && mRenderer != nullptr && mDropHooks.empty())
+        Drop(); // nothing made on the renderer is left: the surface takes over
+    mRoute.reset();
+    SDL_Renderer* renderer = route == SdlRoute::WindowSurface ? nullptr : GetRenderer();
+    if (route == SdlRoute::WindowSurface || renderer != nullptr)
+        mRoute = MakeSdlPresentRoute(route, mSdlWindow, renderer);
 }
 
-bool SdlDDScreen::UseSurface()
+template <typename ShowFn> GfxResult SdlDDScreen::ShowBy(SdlRendererKind kind, ShowFn show)
 {
-    if (mSurfaceFailed)
-        return false;
-    if (mRenderer != nullptr && mDropHooks.empty())
-        Drop(); // nothing made on it is left: the surface takes over
-    return mRenderer == nullptr;
+    // Each failure rules a route out for good, so the tries end.
+    for (int tries = 0; tries < 4 && mRoute; ++tries) {
+        switch (show(*mRoute)) {
+        case SdlShown::Yes:
+            ++mPresents;
+            if (mWindow != nullptr) {
+                const PointerMapping mapping = mRoute->GetPlacement().Pointer();
+                if (!(mapping == mWindow->GetPointerMapping()))
+                    mWindow->SetPointerMapping(mapping);
+            }
+            return GFX_OK;
+        case SdlShown::BadFormat:
+            return GFX_ERR_INVALID_PIXEL_FORMAT;
+        case SdlShown::Lost:
+            return GFX_ERR_SURFACE_LOST;
+        case SdlShown::NoWindowSurface:
+            mFailed.RuleOut(SdlRoute::WindowSurface);
+            break;
+        case SdlShown::RouteFailed:
+            mFailed.RuleOut(mRoute->Kind());
+            break;
+        }
+        UseRoute(kind);
+    }
+    return GFX_ERR_SURFACE_LOST;
 }
 
 GfxResult SdlDDScreen::Present(const DDFrame& frame)
@@ -185,30 +195,14 @@ GfxResult SdlDDScreen::Present(const DDFrame& frame)
         return GFX_ERR_GENERIC;
     if (mSdlWindow == nullptr)
         return GFX_ERR_SURFACE_LOST;
-    if (UseSurface()) {
-        const GfxResult shown = mSurface.Present(frame, frame.mChanged);
-        if (shown != GFX_ERR_SURFACE_LOST) {
-            if (shown == GFX_OK) {
-                mShownHeld.reset();
-                mShownBySurface = true;
-                ++mPresents;
-            }
-            return shown;
-        }
-        mSurfaceFailed = true;
-    }
-    mShownBySurface = false;
-    const uint32_t format = SdlFormatOf(frame.mFormat);
-    if (format == SDL_PIXELFORMAT_UNKNOWN)
-        return GFX_ERR_INVALID_PIXEL_FORMAT;
-    if (GetRenderer() == nullptr)
-        return GFX_ERR_SURFACE_LOST;
-    if (!MakeTexture(format, frame.mWidth, frame.mHeight))
-        return GFX_ERR_SURFACE_LOST;
-    if (SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)
-        return GFX_ERR_SURFACE_LOST;
-    mShownHeld.reset();
-    return Show(mTexture, frame);
+    // While a 3D device draws with the renderer, frames in memory take its
+    // route too.
+    const SdlRendererKind kind = mDropHooks.empty() ? SdlRendererKind::None : KindOfRenderer();
+    UseRoute(kind);
+    const GfxResult result = ShowBy(kind, [&frame](SdlPresentRoute& route) { return route.Show(frame); });
+    if (result == GFX_OK)
+        mShownHeld.reset();
+    return result;
 }
 
 GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, const DDFrame& frame)
@@ -222,155 +216,22 @@ GfxResult SdlDDScreen::PresentHeld(const std::shared_ptr<DDHeldFrame>& held, con
         return GFX_ERR_SURFACE_LOST;
     if (sdlHeld->GetRenderer() != mRenderer)
         return GFX_ERR_UNSUPPORTED;
-    mShownHeld = held;
-    return Show(sdlHeld->GetTexture(), frame);
-}
-
-GfxResult SdlDDScreen::Show(SDL_Texture* texture, const DDFrame& frame)
-{
-    // The window is drawn into, whatever a 3D device bound last (a bound
-    // texture keeps its own scaling too).
-    SDL_SetRenderTarget(mRenderer, nullptr);
-    if (ShowThroughSurface(texture, frame))
-        return GFX_OK;
-    mShownBySurface = false;
-    if (frame.mFullScreen != mLogical) {
-        SDL_RenderSetLogicalSize(
-            mRenderer, frame.mFullScreen ? frame.mWidth : 0, frame.mFullScreen ? frame.mHeight : 0);
-        mLogical = frame.mFullScreen;
-    }
-    mShownWidth = frame.mWidth;
-    mShownHeight = frame.mHeight;
-    mHasOverlay = frame.mOverlay != nullptr;
-    if (mHasOverlay)
-        mOverlay = *frame.mOverlay;
-    // A held frame the size of the window goes by a plain copy where GL has
-    // one; otherwise the window is cleared and the frame drawn over it.
-    if (!mGLCopy.Copy(mRenderer, texture, frame.mWidth, frame.mHeight)) {
-        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-        if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, nullptr) != 0)
-            return GFX_ERR_SURFACE_LOST;
-    }
-    DrawOverlay(nullptr);
-    SDL_RenderPresent(mRenderer);
-    ++mPresents;
-    return GFX_OK;
-}
-
-bool SdlDDScreen::ShowThroughSurface(SDL_Texture* texture, const DDFrame& frame)
-{
-    if (mSurfaceFailed || gHeldFramesKept || frame.mWidth <= 0 || frame.mHeight <= 0)
-        return false;
-    if (mDrawsOnCpu < 0) {
-        std::string description;
-        mDrawsOnCpu = DescribeRenderer(description) && IsSoftwareRasteriser(description) ? 1 : 0;
-    }
-    if (mDrawsOnCpu == 0)
-        return false;
-    mHeldPixels.resize(static_cast<size_t>(frame.mWidth) * static_cast<size_t>(frame.mHeight));
-    if (!mGLCopy.Read(mRenderer, texture, frame.mWidth, frame.mHeight, mHeldPixels.data(), frame.mWidth * 4))
-        return false;
-    if (frame.mOverlay != nullptr)
-        DDComposeOverlay(*frame.mOverlay, mHeldPixels, frame.mWidth, frame.mHeight);
-    DDFrame shown = frame;
-    shown.mPixels = reinterpret_cast<const uint8_t*>(mHeldPixels.data());
-    shown.mPitch = frame.mWidth * 4;
-    shown.mFormat = DDPixelFormat::X8R8G8B8();
-    shown.mChanged = nullptr;
-    shown.mOverlay = nullptr;
-    const GfxResult result = mSurface.Present(shown, nullptr);
-    if (result != GFX_OK) {
-        mSurfaceFailed = result == GFX_ERR_SURFACE_LOST; // the renderer shows everything from now on
-        return false;
-    }
-    mShownWidth = frame.mWidth;
-    mShownHeight = frame.mHeight;
-    mHasOverlay = false;
-    mShownBySurface = true;
-    ++mPresents;
-    return true;
-}
-
-void SdlDDScreen::DrawOverlay(const SDL_Rect* area)
-{
-    if (!mHasOverlay || mOverlay.mWidth <= 0 || mOverlay.mHeight <= 0)
-        return;
-    int width = 0;
-    int height = 0;
-    if (mOverlayTexture != nullptr)
-        SDL_QueryTexture(mOverlayTexture, nullptr, nullptr, &width, &height);
-    if (mOverlayTexture == nullptr || width != mOverlay.mWidth || height != mOverlay.mHeight) {
-        if (mOverlayTexture != nullptr)
-            SDL_DestroyTexture(mOverlayTexture);
-        mOverlayTexture = SDL_CreateTexture(
-            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mOverlay.mWidth, mOverlay.mHeight);
-        if (mOverlayTexture == nullptr)
-            return;
-        SDL_SetTextureBlendMode(mOverlayTexture, SDL_BLENDMODE_BLEND);
-        mOverlayVersion = mOverlay.mVersion - 1;
-    }
-    if (mOverlayVersion != mOverlay.mVersion) {
-        if (SDL_UpdateTexture(mOverlayTexture, nullptr, mOverlay.mPixels.data(), mOverlay.mWidth * 4) != 0)
-            return;
-        mOverlayVersion = mOverlay.mVersion;
-    }
-    SDL_Rect place { mOverlay.mX, mOverlay.mY, mOverlay.mWidth, mOverlay.mHeight };
-    if (area != nullptr && mShownWidth > 0 && mShownHeight > 0) {
-        place
-            = { area->x + mOverlay.mX * area->w / mShownWidth, area->y + mOverlay.mY * area->h / mShownHeight,
-                  mOverlay.mWidth * area->w / mShownWidth, mOverlay.mHeight * area->h / mShownHeight };
-    }
-    SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place);
-}
-
-SDL_Texture* SdlDDScreen::ShownTexture() const
-{
-    if (mShownHeld)
-        return static_cast<SdlHeldFrame*>(mShownHeld.get())->GetTexture();
-    return mTexture;
+    const SdlRendererKind kind = KindOfRenderer();
+    UseRoute(kind);
+    SDL_Texture* texture = sdlHeld->GetTexture();
+    const GfxResult result
+        = ShowBy(kind, [&](SdlPresentRoute& route) { return route.ShowHeld(texture, frame); });
+    if (result == GFX_OK)
+        mShownHeld = held;
+    return result;
 }
 
 bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
 {
-    if (mShownBySurface)
-        return OnOwnerThread() && mSurface.ReadBack(pixels, width, height);
-    SDL_Texture* shown = ShownTexture();
-    if (!OnOwnerThread() || mRenderer == nullptr || shown == nullptr || mPresents == 0)
+    if (!OnOwnerThread() || !mRoute || mPresents == 0)
         return false;
-    SDL_SetRenderTarget(mRenderer, nullptr);
-    int w = 0;
-    int h = 0;
-    if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
-        return false;
-    // The whole window is read: a logical size is set aside for it and the
-    // frame placed as it places it, centred and scaled to fit.
-    SDL_Rect place { 0, 0, w, h };
-    if (mLogical) {
-        SDL_RenderSetLogicalSize(mRenderer, 0, 0);
-        const float scale = std::min(static_cast<float>(w) / static_cast<float>(mShownWidth),
-            static_cast<float>(h) / static_cast<float>(mShownHeight));
-        place.w = static_cast<int>(static_cast<float>(mShownWidth) * scale);
-        place.h = static_cast<int>(static_cast<float>(mShownHeight) * scale);
-        place.x = (w - place.w) / 2;
-        place.y = (h - place.h) / 2;
-    }
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    bool ok = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, shown, nullptr, &place) == 0;
-    if (ok) {
-        DrawOverlay(&place);
-        pixels.assign(static_cast<size_t>(w) * h, 0);
-        ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
-        // A held frame carries the 3D device's alpha; the screen shows none.
-        for (uint32_t& pixel : pixels)
-            pixel |= 0xFF000000u;
-    }
-    if (mLogical)
-        SDL_RenderSetLogicalSize(mRenderer, mShownWidth, mShownHeight);
-    if (!ok)
-        return false;
-    width = w;
-    height = h;
-    return true;
+    SDL_Texture* held = mShownHeld ? static_cast<SdlHeldFrame*>(mShownHeld.get())->GetTexture() : nullptr;
+    return mRoute->ReadBack(held, pixels, width, height);
 }
 
 namespace {

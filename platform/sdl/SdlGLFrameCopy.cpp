@@ -176,7 +176,8 @@ template <typename Work> bool SdlGLFrameCopy::WithReadFramebuffer(unsigned int t
     return done && gl.GetError() == kNoError;
 }
 
-bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
+bool SdlGLFrameCopy::Copy(
+    SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area)
 {
     uint32_t format = 0;
     int access = 0;
@@ -187,20 +188,30 @@ bool SdlGLFrameCopy::Copy(SDL_Renderer* renderer, SDL_Texture* texture, int widt
     if (renderer == nullptr || texture == nullptr || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0
         || format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_TARGET || w != width
         || h != height || SDL_GetRenderTarget(renderer) != nullptr
-        || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW != width || outH != height
-        || !Load(renderer))
+        || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || area.w <= 0 || area.h <= 0 || area.x < 0
+        || area.y < 0 || area.x + area.w > outW || area.y + area.h > outH || !Load(renderer))
         return false;
     Gl& gl = *mGl;
-    // What SDL queued goes first (the window bound as the target with it).
+    // Bars beside the area: SDL's clear goes first with whatever else SDL
+    // queued (the window bound as the target with it).
+    if (area.w < outW || area.h < outH) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        if (SDL_RenderClear(renderer) != 0)
+            return false;
+    }
     if (SDL_RenderFlush(renderer) != 0)
         return false;
     const unsigned int name = NameOf(texture);
     if (name == 0)
         return false;
     // SDL keeps a target texture's first row at the bottom of GL's picture,
-    // where the window keeps its last.
-    const bool copied = WithReadFramebuffer(name,
-        [&] { gl.BlitFramebuffer(0, 0, width, height, 0, height, width, 0, kColorBufferBit, kNearest); });
+    // where the window keeps its last; GL counts the window's rows upwards.
+    const int top = outH - area.y;
+    const int bottom = top - area.h;
+    const bool copied = WithReadFramebuffer(name, [&] {
+        gl.BlitFramebuffer(
+            0, 0, width, height, area.x, top, area.x + area.w, bottom, kColorBufferBit, kNearest);
+    });
     if (!copied)
         mUsable = false; // SDL copies from now on
     return copied;

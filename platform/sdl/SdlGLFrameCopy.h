@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -20,9 +21,10 @@ struct SdlTexelCopy {
     int mToY = 0;
 };
 
-// Copies between textures of SDL's OpenGL renderer and its window, texel for
-// pixel, in GL: a target texture whole into the window with a framebuffer
-// blit, and rectangles of texels into a target texture. On a rasteriser
+// Copies between textures of SDL's OpenGL renderer and its window in GL: a
+// target texture whole into the window with a framebuffer blit (scaled to
+// its place there), and rectangles of texels, texel for texel, into a
+// target texture. On a rasteriser
 // that runs on the CPU (llvmpipe) SDL's own copy shades every pixel of a
 // textured quad; these are plain copies of the same values, alpha included.
 // Owner thread of the renderer only.
@@ -33,11 +35,12 @@ public:
     SdlGLFrameCopy(const SdlGLFrameCopy&) = delete;
     SdlGLFrameCopy& operator=(const SdlGLFrameCopy&) = delete;
 
-    // The texture (ARGB8888, width x height, made for rendering into) over
-    // the whole of the renderer's window, whose output is the same size.
+    // The texture (ARGB8888, width x height, made for rendering into) into
+    // the area of the renderer's window (inside its output), each window
+    // pixel the texel nearest its centre, the rest of the window black.
     // False, with nothing drawn, where the renderer is not OpenGL, has no
     // framebuffer blit, or GL refuses: the caller copies as SDL does.
-    bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height);
+    bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area);
     // The texture (ARGB8888, width x height, made for rendering into) read
     // into pixels as 0xAARRGGBB words, top row first, rows pitch bytes apart
     // (a multiple of 4). Meant where GL draws on the CPU, so that its

@@ -13,23 +13,6 @@ namespace Kolvi {
 
 namespace {
 
-// Source index of each of `count` places spread over `source` pixels.
-std::vector<int> SpreadMap(int source, int count)
-{
-    std::vector<int> map(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        const int64_t s = (2 * static_cast<int64_t>(i) + 1) * source / (2 * static_cast<int64_t>(count));
-        map[static_cast<size_t>(i)] = static_cast<int>(std::min<int64_t>(s, source - 1));
-    }
-    return map;
-}
-
-// The first index whose mapped value is at least value (the map rises).
-int FirstAtLeast(const std::vector<int>& map, int value)
-{
-    return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
-}
-
 bool IsXrgbSurface(const SDL_Surface* surface)
 {
     const uint32_t format = surface->format->format;
@@ -52,64 +35,6 @@ void FillBars(SDL_Surface* surface, const FramePlacement& place)
 }
 
 } // namespace
-
-FramePlacement FramePlacement::Make(int frameWidth, int frameHeight, int x, int y, int width, int height)
-{
-    FramePlacement place;
-    place.mX = x;
-    place.mY = y;
-    place.mWidth = std::max(width, 0);
-    place.mHeight = std::max(height, 0);
-    place.mColumns = SpreadMap(frameWidth, place.mWidth);
-    place.mRows = SpreadMap(frameHeight, place.mHeight);
-    place.mColumnsUnscaled = true;
-    for (size_t i = 0; i < place.mColumns.size(); ++i)
-        place.mColumnsUnscaled = place.mColumnsUnscaled && place.mColumns[i] == static_cast<int>(i);
-    return place;
-}
-
-FramePlacement FramePlacement::Fit(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
-{
-    if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
-        return Make(frameWidth, frameHeight, 0, 0, 0, 0);
-    const float want = static_cast<float>(frameWidth) / static_cast<float>(frameHeight);
-    const float real = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
-    if (std::fabs(want - real) < 0.0001f)
-        return Make(frameWidth, frameHeight, 0, 0, windowWidth, windowHeight);
-    if (want > real) {
-        // Wider than the window: bars above and below.
-        const float scale = static_cast<float>(windowWidth) / static_cast<float>(frameWidth);
-        const int height = static_cast<int>(std::floor(static_cast<float>(frameHeight) * scale));
-        return Make(frameWidth, frameHeight, 0, (windowHeight - height) / 2, windowWidth, height);
-    }
-    const float scale = static_cast<float>(windowHeight) / static_cast<float>(frameHeight);
-    const int width = static_cast<int>(std::floor(static_cast<float>(frameWidth) * scale));
-    return Make(frameWidth, frameHeight, (windowWidth - width) / 2, 0, width, windowHeight);
-}
-
-bool FramePlacement::IsUnscaled() const
-{
-    for (size_t i = 0; i < mColumns.size(); ++i) {
-        if (mColumns[i] != static_cast<int>(i))
-            return false;
-    }
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        if (mRows[i] != static_cast<int>(i))
-            return false;
-    }
-    return true;
-}
-
-DDRect FramePlacement::WindowRectOf(const DDRect& frameRect) const
-{
-    const int left = FirstAtLeast(mColumns, frameRect.mLeft);
-    const int right = FirstAtLeast(mColumns, frameRect.mRight);
-    const int top = FirstAtLeast(mRows, frameRect.mTop);
-    const int bottom = FirstAtLeast(mRows, frameRect.mBottom);
-    if (left >= right || top >= bottom)
-        return {};
-    return { mX + left, mY + top, mX + right, mY + bottom };
-}
 
 uint32_t FramePixelToXrgb(const uint8_t* pixel, const DDPixelFormat& format)
 {
@@ -250,9 +175,7 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
                 surface->pixels, static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h));
         // A full-screen frame keeps its proportions; a window shows the
         // frame stretched over all of it (the same size, as a rule).
-        mPlace = frame.mFullScreen
-            ? FramePlacement::Fit(frame.mWidth, frame.mHeight, surface->w, surface->h)
-            : FramePlacement::Make(frame.mWidth, frame.mHeight, 0, 0, surface->w, surface->h);
+        mPlace = FramePlacement::For(frame.mWidth, frame.mHeight, frame.mFullScreen, surface->w, surface->h);
         FillBars(surface, mPlace);
         whole = true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/DDScreen.h"
+#include "platform/gfx/FramePlacement.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,34 +10,6 @@ struct SDL_Surface;
 struct SDL_Window;
 
 namespace Kolvi {
-
-// Where a full-screen frame lands in a window: the frame scaled to fit,
-// keeping its proportions, centred; the rest of the window stays black.
-// Every window pixel inside the place shows the frame pixel whose centre is
-// nearest to its own centre: column c shows source column
-// (2c + 1) x frame width / (2 x place width), rows alike.
-struct FramePlacement {
-    int mX = 0;
-    int mY = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-    // Source column of each place column, source row of each place row.
-    std::vector<int> mColumns;
-    std::vector<int> mRows;
-
-    // The frame scaled into the window rectangle (x, y, width, height).
-    static FramePlacement Make(int frameWidth, int frameHeight, int x, int y, int width, int height);
-    // A full-screen frame in a window of the given size: scaled to fit,
-    // keeping its proportions, centred (as SDL places a logical size).
-    static FramePlacement Fit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
-    // Column c shows column c and row r row r.
-    bool IsUnscaled() const;
-    // Column c shows column c (rows may still repeat).
-    bool mColumnsUnscaled = false;
-    // The window rectangle that shows the frame rectangle (empty when it
-    // shows none of it).
-    DDRect WindowRectOf(const DDRect& frameRect) const;
-};
 
 // The 0xFFRRGGBB word of one frame pixel (formats a screen shows: 32-bit
 // X8R8G8B8, 16-bit 565 and 555); a 5- or 6-bit channel is widened by
@@ -66,6 +39,8 @@ public:
     // The whole window as last shown, 0xFFRRGGBB words.
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height);
     int GetPresentCount() const { return mPresents; }
+    // Where the last frame went.
+    const FramePlacement& GetPlacement() const { return mPlace; }
 
 private:
     SDL_Window* mWindow;

@@ -241,6 +241,22 @@ int64_t PackPoint(int x, int y)
     return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
 }
 
+PlatformPoint UnpackPoint(int64_t packed)
+{
+    return { static_cast<int>(packed >> 32), static_cast<int>(static_cast<int32_t>(packed & 0xFFFFFFFF)) };
+}
+
+// The SDL window's data key under which its Window object is found.
+const char kWindowObjectKey[] = "kolvi.window";
+
+// The Window object of an SDL window made by CreateWindow; null for others.
+const Window* WindowOf(uint32_t sdlWindowId)
+{
+    SDL_Window* window = sdlWindowId != 0 ? SDL_GetWindowFromID(sdlWindowId) : nullptr;
+    return window != nullptr ? static_cast<const Window*>(SDL_GetWindowData(window, kWindowObjectKey))
+                             : nullptr;
+}
+
 } // namespace
 
 SdlWindowSystem::SdlWindowSystem(Clock& clock)
@@ -351,6 +367,7 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
             return nullptr;
         }
         auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
+        SDL_SetWindowData(sdlWindow, kWindowObjectKey, created.get());
         {
             std::lock_guard<std::mutex> lock(mPostMutex);
             mTopLevel.insert(created->Id());
@@ -465,7 +482,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
         it->second->mPending.store(false);
     }
     mScratch.clear();
-    if (TranslateSdlEvent(event, mState, mScratch)) {
+    SDL_Event mapped = event;
+    MapPointer(mapped);
+    if (TranslateSdlEvent(mapped, mState, mScratch)) {
         mLastInputTick.store(mClock.TickCount());
         mHaveInput.store(true);
     }
@@ -473,6 +492,31 @@ void SdlWindowSystem::Translate(const SDL_Event& event)
     mMouseWindow.store(mState.mMouseWindow);
     for (const Message& message : mScratch)
         mPending.push_back(message);
+}
+
+void SdlWindowSystem::MapPointer(SDL_Event& event)
+{
+    int* x = nullptr;
+    int* y = nullptr;
+    uint32_t window = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        x = &event.motion.x;
+        y = &event.motion.y;
+        window = event.motion.windowID;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        x = &event.button.x;
+        y = &event.button.y;
+        window = event.button.windowID;
+    } else {
+        return;
+    }
+    mClientMouse.store(PackPoint(*x, *y));
+    const Window* owner = WindowOf(window);
+    if (owner == nullptr)
+        return;
+    const PlatformPoint picture = owner->GetPointerMapping().ToPicture({ *x, *y });
+    *x = picture.mX;
+    *y = picture.mY;
 }
 
 void SdlWindowSystem::TranslateTermination()
@@ -595,15 +639,15 @@ void SdlWindowSystem::CaptureMouse(bool capture)
 
 PlatformPoint SdlWindowSystem::GetLastMousePosition()
 {
-    const int64_t packed = mLastMouse.load();
-    return { static_cast<int>(packed >> 32), static_cast<int>(static_cast<int32_t>(packed & 0xFFFFFFFF)) };
+    return UnpackPoint(mLastMouse.load());
 }
 
 bool SdlWindowSystem::IsMouseOverClient(const Window& window)
 {
     if (mMouseWindow.load() != window.Id())
         return false;
-    const PlatformPoint pos = GetLastMousePosition();
+    // In the window's own pixels: a bar beside the picture is client area.
+    const PlatformPoint pos = UnpackPoint(mClientMouse.load());
     const PlatformPoint size = const_cast<Window&>(window).GetClientSize();
     return pos.mX >= 0 && pos.mY >= 0 && pos.mX < size.mX && pos.mY < size.mY;
 }

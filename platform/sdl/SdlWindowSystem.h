@@ -73,6 +73,9 @@ private:
     struct TimerInfo;
     static uint32_t TimerCallback(uint32_t interval, void* param);
     void Translate(const SDL_Event& event);
+    // The positions of a mouse event over one of the windows made here go
+    // onto the picture the window shows, by its pointer mapping.
+    void MapPointer(SDL_Event& event);
     // A termination request received since the last look becomes a close
     // request.
     void TranslateTermination();
@@ -100,7 +103,8 @@ private:
 
     std::map<std::pair<WindowId, uint32_t>, std::unique_ptr<TimerInfo>> mTimers;
 
-    std::atomic<int64_t> mLastMouse { 0 };
+    std::atomic<int64_t> mLastMouse { 0 }; // mapped onto the picture
+    std::atomic<int64_t> mClientMouse { 0 }; // in the window's own pixels
     std::atomic<WindowId> mMouseWindow { 0 };
     std::atomic<uint32_t> mLastInputTick { 0 };
     std::atomic<bool> mHaveInput { false };

@@ -89,6 +89,81 @@ TEST_F(SdlWindows, WindowIsCreatedAndEventsArePumped)
     EXPECT_TRUE(mWindows.IsMouseOverClient(*window));
 }
 
+// A window whose picture is shown scaled (full screen, 800 x 600 at x
+// 160-1119 of 1280 x 720): every mouse position the window system gives is
+// the picture's, a bar giving the picture's nearest edge; whether the
+// pointer is over the window is still the window's own pixels.
+TEST_F(SdlWindows, MousePositionsAreMappedOntoThePictureTheWindowShows)
+{
+    WindowDesc desc;
+    desc.mTitle = "Vorns";
+    desc.mWidth = 1280;
+    desc.mHeight = 720;
+    std::unique_ptr<Window> window = mWindows.CreateWindow(desc);
+    ASSERT_NE(window, nullptr);
+    PointerMapping mapping;
+    mapping.mPictureWidth = 800;
+    mapping.mPictureHeight = 600;
+    mapping.mX = 160;
+    mapping.mY = 0;
+    mapping.mWidth = 960;
+    mapping.mHeight = 720;
+    window->SetPointerMapping(mapping);
+
+    struct Move {
+        int mX;
+        int mY;
+        PlatformPoint mPicture;
+    };
+    for (const Move move :
+        { Move { 641, 361, { 401, 301 } }, Move { 100, 700, { 0, 583 } }, Move { 790, 5, { 525, 4 } } }) {
+        SDL_Event motion {};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window->Id();
+        motion.motion.x = move.mX;
+        motion.motion.y = move.mY;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        Message message;
+        ASSERT_TRUE(PumpUntil(WM_MOUSEMOVE, message));
+        EXPECT_EQ((PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), move.mPicture)
+            << move.mX;
+        EXPECT_EQ(mWindows.GetLastMousePosition(), move.mPicture) << move.mX;
+        EXPECT_TRUE(mWindows.IsMouseOverClient(*window)) << move.mX;
+    }
+
+    SDL_Event button {};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.windowID = window->Id();
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = SDL_PRESSED;
+    button.button.clicks = 1;
+    button.button.x = 1279;
+    button.button.y = 719;
+    ASSERT_EQ(SDL_PushEvent(&button), 1);
+    Message message;
+    ASSERT_TRUE(PumpUntil(WM_LBUTTONDOWN, message));
+    EXPECT_EQ(
+        (PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
+    // The wheel comes where the pointer is.
+    SDL_Event wheel {};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = window->Id();
+    wheel.wheel.y = 1;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    ASSERT_TRUE(PumpUntil(WM_MOUSEWHEEL, message));
+    EXPECT_EQ(
+        (PlatformPoint { LParamX(message.mLParam), LParamY(message.mLParam) }), (PlatformPoint { 799, 599 }));
+    // Past the window's own pixels (a drag holding the capture) the pointer
+    // is not over it, though the picture's edge is where it points.
+    button.type = SDL_MOUSEBUTTONUP;
+    button.button.state = SDL_RELEASED;
+    button.button.x = 1400;
+    ASSERT_EQ(SDL_PushEvent(&button), 1);
+    ASSERT_TRUE(PumpUntil(WM_LBUTTONUP, message));
+    EXPECT_EQ(mWindows.GetLastMousePosition(), (PlatformPoint { 799, 599 }));
+    EXPECT_FALSE(mWindows.IsMouseOverClient(*window));
+}
+
 TEST_F(SdlWindows, QuitClosesTheMainWindow)
 {
     std::unique_ptr<Window> window = MakeWindow();

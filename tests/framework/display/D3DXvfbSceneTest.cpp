@@ -467,14 +467,21 @@ int RunStart(int start)
         code = CompareBlits(app, display, true);
     // llvmpipe's frames are shown through the window's surface; a GPU's
     // stay in the renderer, which is shown the second time round.
+    auto* screen = dynamic_cast<SdlDDScreen*>(display->mDD->GetScreen());
+    if (screen == nullptr)
+        return Fail("the display has no SDL screen");
     for (const bool kept : { false, true }) {
-        SdlDDScreen::KeepHeldFramesInRenderer(kept);
+        SdlRouteOptions routeOptions;
+        routeOptions.mKeepHeldFramesInRenderer = kept;
+        screen->SetRouteOptions(routeOptions);
         if (code == 0)
             code = ShowWithoutReadBack(display, sprites);
         if (code == 0)
             code = ShowTheCursor(app, display, sprites);
+        if (code == 0 && screen->GetRoute() != (kept ? SdlRoute::GLBlit : SdlRoute::GLReadOut))
+            code = Fail(kept ? "the frames kept in the renderer were not blitted" : "the frames were not read out");
     }
-    SdlDDScreen::KeepHeldFramesInRenderer(false);
+    screen->SetRouteOptions({});
     sprites.clear();
     return code;
 }

@@ -70,10 +70,10 @@ TEST_P(SdlDisplayTest, An800x600WindowShowsTheFramesTheWidgetsDraw)
         g.SetColor(Color(0, 0, 255));
         g.FillRect(400, 0, 400, 300);
     }
-    const int offThread = SdlDDScreen::GetOffThreadCalls();
-    ASSERT_TRUE(display->Redraw(nullptr));
     auto* screen = dynamic_cast<SdlDDScreen*>(mPlatform->GetGraphics().GetCurrentScreen());
     ASSERT_NE(screen, nullptr);
+    const int offThread = screen->GetOffThreadCalls();
+    ASSERT_TRUE(display->Redraw(nullptr));
     std::vector<uint32_t> shown;
     int width = 0;
     int height = 0;
@@ -85,7 +85,7 @@ TEST_P(SdlDisplayTest, An800x600WindowShowsTheFramesTheWidgetsDraw)
         ASSERT_EQ(Narrow(shown[i], format), drawn[i] & format.RgbMask()) << "pixel " << i;
     EXPECT_EQ(Narrow(shown[10], format) & format.mBlueMask, 0u); // the red half
     EXPECT_EQ(Narrow(shown[500], format) & format.mRedMask, 0u); // the blue quarter
-    EXPECT_EQ(SdlDDScreen::GetOffThreadCalls(), offThread);
+    EXPECT_EQ(screen->GetOffThreadCalls(), offThread);
 
     display.reset();
     window.reset();

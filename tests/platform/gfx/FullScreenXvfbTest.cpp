@@ -106,7 +106,8 @@ int RunHelper()
 {
     const char* kind = std::getenv(kFrameVariable);
     const bool held = kind != nullptr && std::strncmp(kind, "held", 4) == 0;
-    SdlDDScreen::KeepHeldFramesInRenderer(kind != nullptr && std::strcmp(kind, "held-renderer") == 0);
+    SdlRouteOptions routeOptions;
+    routeOptions.mKeepHeldFramesInRenderer = kind != nullptr && std::strcmp(kind, "held-renderer") == 0;
     std::string problem = "nothing shown";
     {
         std::unique_ptr<Platform> platform = CreateSystemPlatform();
@@ -139,7 +140,7 @@ int RunHelper()
         frame.mHeight = kHeight;
         frame.mFormat = DDPixelFormat::X8R8G8B8();
         frame.mFullScreen = true;
-        SdlDDScreen screen(window.get());
+        SdlDDScreen screen(window.get(), routeOptions);
         std::shared_ptr<TextureFrame> heldFrame;
         if (held) {
             SDL_Renderer* renderer = screen.GetRenderer();

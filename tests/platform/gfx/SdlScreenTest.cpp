@@ -63,7 +63,7 @@ TEST(SdlScreen, CursorThreadWritesAreShownByTheMainThreadOnly)
     ASSERT_EQ(device->CreateSurface(boxDesc, box.Out()), GFX_OK);
     PaintSurface(box.Get(), [](int, int) { return 0x0000FF00u; });
 
-    const int offThreadBefore = SdlDDScreen::GetOffThreadCalls();
+    const int offThreadBefore = screen->GetOffThreadCalls();
     const int shownBefore = screen->GetPresentCount();
     std::thread cursor([&]() {
         for (int i = 0; i < 40; ++i) {
@@ -79,7 +79,7 @@ TEST(SdlScreen, CursorThreadWritesAreShownByTheMainThreadOnly)
     windows.WaitMessage(1000); // the last write's wake is waiting at the latest
     windows.PeekMessage(message);
 
-    EXPECT_EQ(SdlDDScreen::GetOffThreadCalls(), offThreadBefore);
+    EXPECT_EQ(screen->GetOffThreadCalls(), offThreadBefore);
     EXPECT_GT(screen->GetPresentCount(), shownBefore);
     std::vector<uint32_t> shown;
     int width = 0;

@@ -233,6 +233,38 @@ void XProbe::MovePointer(unsigned long window, int x, int y)
     XSync(mDisplay, False);
 }
 
+void XProbe::Click(unsigned long window, unsigned int button)
+{
+    if (mDisplay == nullptr)
+        return;
+    XButtonEvent event {};
+    event.display = mDisplay;
+    event.window = window;
+    event.root = DefaultRootWindow(mDisplay);
+    event.subwindow = None;
+    event.time = CurrentTime;
+    Window child = None;
+    unsigned int mask = 0;
+    XQueryPointer(
+        mDisplay, window, &event.root, &child, &event.x_root, &event.y_root, &event.x, &event.y, &mask);
+    event.same_screen = True;
+    event.button = button;
+    event.type = ButtonPress;
+    event.state = mask;
+    XSendEvent(mDisplay, window, True, ButtonPressMask, reinterpret_cast<XEvent*>(&event));
+    event.type = ButtonRelease;
+    event.state = mask | (Button1Mask << (button - 1));
+    XSendEvent(mDisplay, window, True, ButtonReleaseMask, reinterpret_cast<XEvent*>(&event));
+    XFlush(mDisplay);
+}
+
+bool XProbe::ScreenPosition(unsigned long window, int& x, int& y)
+{
+    Window child = None;
+    return mDisplay != nullptr
+        && XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child) != 0;
+}
+
 void XProbe::SetScreenSaver(int timeoutSeconds)
 {
     if (mDisplay == nullptr)
