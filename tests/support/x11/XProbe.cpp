@@ -258,13 +258,6 @@ void XProbe::Click(unsigned long window, unsigned int button)
     XFlush(mDisplay);
 }
 
-bool XProbe::ScreenPosition(unsigned long window, int& x, int& y)
-{
-    Window child = None;
-    return mDisplay != nullptr
-        && XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child) != 0;
-}
-
 void XProbe::SetScreenSaver(int timeoutSeconds)
 {
     if (mDisplay == nullptr)

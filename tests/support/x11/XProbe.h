@@ -54,8 +54,6 @@ public:
     // Presses and lets go a mouse button (1: the left one) where the
     // pointer is, over the window.
     void Click(unsigned long window, unsigned int button);
-    // Where the window's top-left pixel lies on the screen.
-    bool ScreenPosition(unsigned long window, int& x, int& y);
 
     // The server's screen saver: its timeout in seconds (0: off); kept from
     // starting while this connection asks so (the timeout still shows);
