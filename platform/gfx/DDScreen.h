@@ -35,8 +35,8 @@ struct DDFrame {
     int mWidth = 0;
     int mHeight = 0;
     DDPixelFormat mFormat;
-    // Full screen: the frame is scaled to the whole window, keeping its
-    // proportions (its size is the logical size).
+    // Full screen: the frame is scaled to fit the window, keeping its
+    // proportions, centred between black bars (FramePlacement::Fit).
     bool mFullScreen = false;
     // The part that may differ from the frame shown before (null: all of
     // it): a screen may send only that part on.

@@ -1,3 +1,5 @@
+#include "RouteCheck.h"
+
 #include "platform/Platform.h"
 #include "platform/sdl/SdlDDScreen.h"
 #include "platform/sdl/SdlHeldFrame.h"
@@ -84,24 +86,6 @@ std::string CheckScreen(const std::vector<uint32_t>& screen, int width, int heig
     return {};
 }
 
-// A 3D device's frame as the screen sees it: a texture of its renderer.
-class TextureFrame : public SdlHeldFrame {
-public:
-    TextureFrame(SDL_Renderer* renderer, SDL_Texture* texture)
-        : mRenderer(renderer)
-        , mTexture(texture)
-    {
-    }
-    SDL_Renderer* GetRenderer() const override { return mRenderer; }
-    SDL_Texture* GetTexture() const override { return mTexture; }
-    bool WriteTo(const DDSurfaceMemory&) override { return false; }
-    bool Within(const DDRect&) const override { return false; }
-
-private:
-    SDL_Renderer* mRenderer;
-    SDL_Texture* mTexture;
-};
-
 int RunHelper()
 {
     const char* kind = std::getenv(kFrameVariable);
@@ -141,7 +125,7 @@ int RunHelper()
         frame.mFormat = DDPixelFormat::X8R8G8B8();
         frame.mFullScreen = true;
         SdlDDScreen screen(window.get(), routeOptions);
-        std::shared_ptr<TextureFrame> heldFrame;
+        std::shared_ptr<KolviTest::TextureFrame> heldFrame;
         if (held) {
             SDL_Renderer* renderer = screen.GetRenderer();
             SDL_Texture* texture = renderer == nullptr ? nullptr
@@ -151,7 +135,7 @@ int RunHelper()
                 std::fprintf(stderr, "no texture\n");
                 return 1;
             }
-            heldFrame = std::make_shared<TextureFrame>(renderer, texture);
+            heldFrame = std::make_shared<KolviTest::TextureFrame>(renderer, texture);
         }
         // The window is mapped and laid out a little after it is made: show
         // the frame until the screen has it. Only a screen that never gets

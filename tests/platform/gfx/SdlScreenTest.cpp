@@ -116,7 +116,7 @@ TEST(SdlScreen, DestroyingTheWindowFirstLeavesTheScreenLost)
         primary->Blt(nullptr, nullptr, nullptr, BLIT_COLOR_FILL | BLIT_WAIT, &fx), GFX_ERR_SURFACE_LOST);
 }
 
-TEST(SdlScreen, FullScreenScalesTheModeToTheWindowAsItsLogicalSize)
+TEST(SdlScreen, FullScreenScalesTheModeToFitTheWindow)
 {
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     WindowSystem& windows = platform->GetWindows();

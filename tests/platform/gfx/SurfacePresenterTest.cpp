@@ -23,7 +23,7 @@ using KolviTest::PaintSurface;
 
 namespace {
 
-TEST(FramePlacement, AFullScreenFrameFitsCentredAsSdlPlacesALogicalSize)
+TEST(FramePlacement, AFullScreenFrameFitsCentredBetweenBars)
 {
     struct Case {
         int mWindowWidth;
