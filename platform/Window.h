@@ -124,6 +124,16 @@ class Cursor {
 public:
     virtual ~Cursor() = default;
 
+    // A shape made from an image: where it came from, its size and hot spot.
+    void DescribeImage(CursorOrigin origin, int width, int height, int hotX, int hotY)
+    {
+        mOrigin = origin;
+        mWidth = width;
+        mHeight = height;
+        mHotX = hotX;
+        mHotY = hotY;
+    }
+
     CursorOrigin mOrigin = CURSOR_ORIGIN_SYSTEM;
     SystemCursor mSystemCursor = SYSTEM_CURSOR_ARROW;
     int mWidth = 0;

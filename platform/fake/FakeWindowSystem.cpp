@@ -291,11 +291,7 @@ std::unique_ptr<Cursor> FakeWindowSystem::CreateMonochromeCursor(
     if (!mCursorsAvailable || andMask == nullptr || xorMask == nullptr || width <= 0 || height <= 0)
         return nullptr;
     auto cursor = std::make_unique<FakeCursor>(*this);
-    cursor->mOrigin = CURSOR_ORIGIN_MONOCHROME;
-    cursor->mWidth = width;
-    cursor->mHeight = height;
-    cursor->mHotX = hotX;
-    cursor->mHotY = hotY;
+    cursor->DescribeImage(CURSOR_ORIGIN_MONOCHROME, width, height, hotX, hotY);
     return cursor;
 }
 
@@ -307,11 +303,7 @@ std::unique_ptr<Cursor> FakeWindowSystem::CreateColorCursor(
     if (!mCursorsAvailable || pixels == nullptr || width <= 0 || height <= 0)
         return nullptr;
     auto cursor = std::make_unique<FakeCursor>(*this);
-    cursor->mOrigin = CURSOR_ORIGIN_COLOR;
-    cursor->mWidth = width;
-    cursor->mHeight = height;
-    cursor->mHotX = hotX;
-    cursor->mHotY = hotY;
+    cursor->DescribeImage(CURSOR_ORIGIN_COLOR, width, height, hotX, hotY);
     return cursor;
 }
 

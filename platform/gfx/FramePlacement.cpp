@@ -22,6 +22,16 @@ int FirstAtLeast(const std::vector<int>& map, int value)
     return static_cast<int>(std::lower_bound(map.begin(), map.end(), value) - map.begin());
 }
 
+// Every place shows the source index of its own.
+bool IsIdentityMap(const std::vector<int>& map)
+{
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] != static_cast<int>(i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FramePlacement FramePlacement::Make(int frameWidth, int frameHeight, int x, int y, int width, int height)
@@ -35,9 +45,7 @@ FramePlacement FramePlacement::Make(int frameWidth, int frameHeight, int x, int 
     place.mFrameHeight = frameHeight;
     place.mColumns = SpreadMap(frameWidth, place.mWidth);
     place.mRows = SpreadMap(frameHeight, place.mHeight);
-    place.mColumnsUnscaled = true;
-    for (size_t i = 0; i < place.mColumns.size(); ++i)
-        place.mColumnsUnscaled = place.mColumnsUnscaled && place.mColumns[i] == static_cast<int>(i);
+    place.mColumnsUnscaled = IsIdentityMap(place.mColumns);
     return place;
 }
 
@@ -69,15 +77,7 @@ FramePlacement FramePlacement::For(
 
 bool FramePlacement::IsUnscaled() const
 {
-    for (size_t i = 0; i < mColumns.size(); ++i) {
-        if (mColumns[i] != static_cast<int>(i))
-            return false;
-    }
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        if (mRows[i] != static_cast<int>(i))
-            return false;
-    }
-    return true;
+    return IsIdentityMap(mColumns) && IsIdentityMap(mRows);
 }
 
 DDRect FramePlacement::WindowRectOf(const DDRect& frameRect) const

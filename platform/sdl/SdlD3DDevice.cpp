@@ -121,6 +121,13 @@ DDRect ToDDRect(const SDL_Rect& rect)
     return { rect.x, rect.y, rect.x + rect.w, rect.y + rect.h };
 }
 
+// The renderer's drawing colour from an ARGB word.
+void SetDrawColor(SDL_Renderer* renderer, uint32_t argb)
+{
+    SDL_SetRenderDrawColor(renderer, static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+        static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24));
+}
+
 } // namespace
 
 SdlD3DDevice::SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, const D3DDeviceCaps& caps)
@@ -204,10 +211,8 @@ bool SdlD3DDevice::FillOnDevice(const DDRect& rect, uint32_t value)
     if (!mCore->Alive() || !mCore->OnOwner() || SdlSurfaceFormat(mTargetFormat) == 0
         || GfxFailed(mTarget.Ready()) || !mTarget.BeginDraw(All(), &rect))
         return false;
-    const uint32_t shown = mShown.Show(value);
     SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(shown >> 16), static_cast<uint8_t>(shown >> 8),
-        static_cast<uint8_t>(shown), 255);
+    SetDrawColor(mCore->mRenderer, mShown.Show(value) | 0xFF000000u);
     const SDL_Rect area { rect.mLeft, rect.mTop, rect.Width(), rect.Height() };
     const bool drawn = SDL_RenderFillRect(mCore->mRenderer, &area) == 0;
     mTarget.EndDraw(drawn, IsInScene());
@@ -278,10 +283,8 @@ GfxResult SdlD3DDevice::DoClear(uint32_t color)
     const DDRect covered = ToDDRect(rect);
     if (!mTarget.BeginDraw(rect, &covered))
         return GFX_ERR_SURFACE_LOST;
-    const uint32_t kept = mWidths.Keep(color);
     SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(kept >> 16), static_cast<uint8_t>(kept >> 8),
-        static_cast<uint8_t>(kept), static_cast<uint8_t>(kept >> 24));
+    SetDrawColor(mCore->mRenderer, mWidths.Keep(color));
     SDL_RenderFillRect(mCore->mRenderer, &rect);
     mTarget.EndDraw(true, IsInScene());
     return GFX_OK;
@@ -398,9 +401,7 @@ GfxResult SdlD3DDevice::DoDrawLineStrip(const D3DVertexTL* vertices, int count, 
     mPoints.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         mPoints[static_cast<size_t>(i)] = { vertices[i].mX, vertices[i].mY };
-    const uint32_t c = mWidths.Keep(vertices[0].mDiffuse);
-    SDL_SetRenderDrawColor(mCore->mRenderer, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-        static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24));
+    SetDrawColor(mCore->mRenderer, mWidths.Keep(vertices[0].mDiffuse));
     const bool drawn = SDL_RenderDrawLinesF(mCore->mRenderer, mPoints.data(), count) == 0;
     mTarget.EndDraw(drawn, IsInScene());
     return drawn ? GFX_OK : GFX_E_FAIL;

@@ -13,7 +13,6 @@ namespace {
 // The most copies a batch holds back.
 constexpr size_t kMaxHeldCopies = 256;
 
-
 } // namespace
 
 SdlPrimitiveBatch::SdlPrimitiveBatch(SdlD3DCore& core, SdlTargetMirror& target)

@@ -68,11 +68,8 @@ SdlShown SdlSurfaceRoute::Done(GfxResult result, const DDPixelFormat& taken)
     default:
         return SdlShown::Lost;
     }
-    const FramePlacement& place = mSurface.GetPlacement();
-    if (place.mX != mPlace.mX || place.mY != mPlace.mY || place.mWidth != mPlace.mWidth
-        || place.mHeight != mPlace.mHeight || place.mFrameWidth != mPlace.mFrameWidth
-        || place.mFrameHeight != mPlace.mFrameHeight)
-        mPlace = place;
+    // The same size as a rule: the copy keeps its buffers.
+    mPlace = mSurface.GetPlacement();
     mFormat = taken;
     return SdlShown::Yes;
 }

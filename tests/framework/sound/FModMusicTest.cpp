@@ -29,17 +29,24 @@ MusicFakes::FakeSample FileSample(uint32_t mode, int frequency, uint32_t frames,
     return sample;
 }
 
-} // namespace
-
-TEST(FModMusic, TheGlobalVolumeIsSentToEverySong)
+// Song 0 a module (FMOD's module 1) and song 2 a sample, both playing, the
+// log emptied.
+void PlayModuleAndSample(FModRig& fmod)
 {
-    FModRig fmod;
     ASSERT_TRUE(fmod.music->LoadMusic(0, "song.xm")); // module 1
     MusicFakes::FMod().mFiles["tune.ogg"] = FileSample(0x10 | 0x40, 44100, 100, 0);
     ASSERT_TRUE(fmod.music->LoadSample(2, "tune", false));
     fmod.music->PlayMusic(0, 0, false);
     fmod.music->PlayMusic(2, 0, false);
     Log().clear();
+}
+
+} // namespace
+
+TEST(FModMusic, TheGlobalVolumeIsSentToEverySong)
+{
+    FModRig fmod;
+    ASSERT_NO_FATAL_FAILURE(PlayModuleAndSample(fmod));
     fmod.music->SetVolume(0.5);
     EXPECT_EQ(Log(), (Calls_ { "FMUSIC_SetMasterVolume(1,50)", "FSOUND_SetVolume(2,50)" }));
 }
@@ -194,12 +201,7 @@ TEST(FModMusic, AVolumeOutsideZeroToOneIsHeldToIt)
         SCOPED_TRACE(c.mName);
         const std::string percent = std::to_string(c.mPercent);
         FModRig fmod;
-        ASSERT_TRUE(fmod.music->LoadMusic(0, "song.xm")); // module 1
-        MusicFakes::FMod().mFiles["tune.ogg"] = FileSample(0x10 | 0x40, 44100, 100, 0);
-        ASSERT_TRUE(fmod.music->LoadSample(2, "tune", false));
-        fmod.music->PlayMusic(0, 0, false);
-        fmod.music->PlayMusic(2, 0, false);
-        Log().clear();
+        ASSERT_NO_FATAL_FAILURE(PlayModuleAndSample(fmod));
         fmod.music->SetVolume(c.mVolume);
         fmod.music->SetSongVolume(0, 0.5); // the global volume held first, then multiplied
         fmod.music->SetVolume(1);

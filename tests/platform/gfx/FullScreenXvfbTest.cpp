@@ -117,13 +117,7 @@ int RunHelper()
             for (int x = 0; x < kWidth; ++x)
                 pixels[static_cast<size_t>(y) * kWidth + x] = FramePixel(x, y);
         }
-        DDFrame frame;
-        frame.mPixels = reinterpret_cast<const uint8_t*>(pixels.data());
-        frame.mPitch = kWidth * 4;
-        frame.mWidth = kWidth;
-        frame.mHeight = kHeight;
-        frame.mFormat = DDPixelFormat::X8R8G8B8();
-        frame.mFullScreen = true;
+        const DDFrame frame = KolviTest::XrgbFrame(pixels, kWidth, kHeight, true);
         SdlDDScreen screen(window.get(), routeOptions);
         std::shared_ptr<KolviTest::TextureFrame> heldFrame;
         if (held) {

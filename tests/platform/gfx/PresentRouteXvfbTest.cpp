@@ -147,7 +147,7 @@ private:
 
     GfxResult Present()
     {
-        const DDFrame frame = KolviTest::NamingFrame(mPixels, kWidth, kHeight, mCase.mFullScreen);
+        const DDFrame frame = KolviTest::XrgbFrame(mPixels, kWidth, kHeight, mCase.mFullScreen);
         return mHeld ? mScreen->PresentHeld(mHeld, frame) : mScreen->Present(frame);
     }
 

@@ -18,7 +18,7 @@ std::vector<uint32_t> NamingPixels(int width, int height)
     return pixels;
 }
 
-DDFrame NamingFrame(const std::vector<uint32_t>& pixels, int width, int height, bool fullScreen)
+DDFrame XrgbFrame(const std::vector<uint32_t>& pixels, int width, int height, bool fullScreen)
 {
     DDFrame frame;
     frame.mPixels = reinterpret_cast<const uint8_t*>(pixels.data());

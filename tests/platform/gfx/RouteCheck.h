@@ -16,8 +16,8 @@ namespace KolviTest {
 // A frame whose every pixel names itself: bit 23 set (black is no frame
 // pixel), the column in bits 10-19 and the row in bits 0-9.
 std::vector<uint32_t> NamingPixels(int width, int height);
-// The frame over those pixels (X8R8G8B8).
-Kolvi::DDFrame NamingFrame(const std::vector<uint32_t>& pixels, int width, int height, bool fullScreen);
+// A frame over X8R8G8B8 pixels (rows of width, no gaps).
+Kolvi::DDFrame XrgbFrame(const std::vector<uint32_t>& pixels, int width, int height, bool fullScreen);
 
 // Empty when the window's pixels (0xRRGGBB or 0xFFRRGGBB, rows of width)
 // show, at every step-th pixel each way, the frame pixel the mapping takes

@@ -134,7 +134,7 @@ struct RouteScreen {
     SDL_Window* Sdl() const { return static_cast<SDL_Window*>(mWindow->NativeHandle()); }
     DDFrame Frame() const
     {
-        return KolviTest::NamingFrame(mPixels, 800, 600, mWindow->Kind() == WINDOW_KIND_FULLSCREEN);
+        return KolviTest::XrgbFrame(mPixels, 800, 600, mWindow->Kind() == WINDOW_KIND_FULLSCREEN);
     }
 
     // A 3D device's frame of the same pixels, in a texture of the renderer.
