@@ -7,7 +7,7 @@
 # goes.
 set(KOLVI_UNITY_SKIP
   # Libraries.
-  platform/sdl/SdlToolWindows.cpp                  # TranslateKey: platform/sdl/SdlTranslate.cpp
+  platform/sdl/windows/SdlToolWindows.cpp          # TranslateKey: platform/sdl/windows/SdlTranslate.cpp
   framework/kernels/BlitKernelsAvx2.cpp            # BlitSimd.h under its own macros
   framework/kernels/BlitKernelsSse2.cpp            # BlitSimd.h under its own macros
   framework/raster/RasterAvx2.cpp                   # RasterSimd.h under its own macros

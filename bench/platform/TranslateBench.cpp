@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTranslate.h"
+#include "platform/sdl/windows/SdlTranslate.h"
 
 #include <benchmark/benchmark.h>
 

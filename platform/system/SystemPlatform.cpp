@@ -14,13 +14,13 @@
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SocketPosix.h"
 #include "platform/posix/SpawnUrlOpener.h"
-#include "platform/sdl/SdlAudioOutput.h"
-#include "platform/sdl/SdlClipboard.h"
-#include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlDirect3D.h"
-#include "platform/sdl/SdlMessageBoxes.h"
-#include "platform/sdl/SdlToolWindows.h"
-#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/audio/SdlAudioOutput.h"
+#include "platform/sdl/windows/SdlClipboard.h"
+#include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/d3d/SdlDirect3D.h"
+#include "platform/sdl/windows/SdlMessageBoxes.h"
+#include "platform/sdl/windows/SdlToolWindows.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
 
 namespace Kolvi {
 

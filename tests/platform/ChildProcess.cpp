@@ -7,7 +7,7 @@
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/TerminationSignals.h"
-#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include <cerrno>
 #include <chrono>

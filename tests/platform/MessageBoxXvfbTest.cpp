@@ -1,5 +1,5 @@
 #include "platform/Win32Codes.h"
-#include "platform/sdl/SdlMessageBoxes.h"
+#include "platform/sdl/windows/SdlMessageBoxes.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 

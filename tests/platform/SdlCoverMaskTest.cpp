@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlCoverMask.h"
+#include "platform/sdl/d3d/SdlCoverMask.h"
 
 #include <gtest/gtest.h>
 

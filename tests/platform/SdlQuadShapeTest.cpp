@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlQuadShape.h"
+#include "platform/sdl/d3d/SdlQuadShape.h"
 
 #include <gtest/gtest.h>
 

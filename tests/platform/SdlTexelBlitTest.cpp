@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTexelBlit.h"
+#include "platform/sdl/d3d/SdlTexelBlit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlTranslate.h"
+#include "platform/sdl/windows/SdlTranslate.h"
 #include "platform/Win32Codes.h"
 
 #include <gtest/gtest.h>

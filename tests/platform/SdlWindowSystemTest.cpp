@@ -1,12 +1,12 @@
-#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include "ChildProcess.h"
 #include "EnvironmentOverride.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/PosixClock.h"
-#include "platform/sdl/SdlClipboard.h"
-#include "platform/sdl/SdlMessageBoxes.h"
-#include "platform/sdl/SdlSessionBus.h"
+#include "platform/sdl/windows/SdlClipboard.h"
+#include "platform/sdl/windows/SdlMessageBoxes.h"
+#include "platform/sdl/windows/SdlSessionBus.h"
 
 #include <gtest/gtest.h>
 

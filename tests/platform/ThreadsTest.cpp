@@ -6,7 +6,7 @@
 #include "platform/posix/FileSettingsStore.h"
 
 #include "EnvironmentOverride.h"
-#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/audio/SdlAudioOutput.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlToolWindows.h"
+#include "platform/sdl/windows/SdlToolWindows.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 

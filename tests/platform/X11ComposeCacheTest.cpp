@@ -1,6 +1,6 @@
 #include "EnvironmentOverride.h"
 
-#include "platform/sdl/X11ComposeCache.h"
+#include "platform/sdl/x11/X11ComposeCache.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/Process.h"
 #include "platform/posix/PosixClock.h"
-#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "support/XvfbRun.h"

@@ -1,5 +1,5 @@
 #include "platform/posix/PosixClock.h"
-#include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XRawConnection.h"
 

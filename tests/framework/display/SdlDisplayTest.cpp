@@ -1,7 +1,7 @@
 #include "DisplayTestSupport.h"
 
 #include "framework/graphics/Graphics.h"
-#include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <bit>

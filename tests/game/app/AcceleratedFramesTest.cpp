@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/DDSurface.h"
-#include "platform/sdl/SdlDirect3D.h"
+#include "platform/sdl/d3d/SdlDirect3D.h"
 
 #include <gtest/gtest.h>
 

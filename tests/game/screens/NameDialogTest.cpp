@@ -16,7 +16,7 @@
 #include "game/foundation/HighScores.h"
 #include "framework/widgets/ControlFonts.h"
 #include "platform/Win32Codes.h"
-#include "platform/sdl/SdlTranslate.h"
+#include "platform/sdl/windows/SdlTranslate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "AudioTestSupport.h"
 
 #include "../EnvironmentOverride.h"
-#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/audio/SdlAudioOutput.h"
 
 using namespace Kolvi;
 using namespace KolviTest;

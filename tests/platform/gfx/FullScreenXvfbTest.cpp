@@ -1,8 +1,8 @@
 #include "RouteCheck.h"
 
 #include "platform/Platform.h"
-#include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/present/SdlHeldFrame.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"

@@ -3,7 +3,7 @@
 #include "platform/Message.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
-#include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"

@@ -2,7 +2,7 @@
 
 #include "platform/Window.h"
 #include "platform/gfx/DDScreen.h"
-#include "platform/sdl/SdlHeldFrame.h"
+#include "platform/sdl/present/SdlHeldFrame.h"
 
 #include <cstdint>
 #include <string>

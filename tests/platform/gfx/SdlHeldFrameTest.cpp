@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "platform/gfx/D3DDevice.h"
-#include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlDirect3D.h"
+#include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/d3d/SdlDirect3D.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <algorithm>

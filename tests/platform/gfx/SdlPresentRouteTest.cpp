@@ -1,8 +1,8 @@
 #include "RouteCheck.h"
 
 #include "platform/Platform.h"
-#include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlPresentRoute.h"
+#include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/present/SdlPresentRoute.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <SDL.h>

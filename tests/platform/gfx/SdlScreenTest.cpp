@@ -2,7 +2,7 @@
 #include "ShowCheck.h"
 
 #include "platform/Platform.h"
-#include "platform/sdl/SdlDDScreen.h"
+#include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <thread>

@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 #include "platform/gfx/PixelBits.h"
-#include "platform/sdl/SdlDDScreen.h"
-#include "platform/sdl/SdlSurfacePresenter.h"
+#include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/present/SdlSurfacePresenter.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <SDL.h>

@@ -1,0 +1,169 @@
+#include "platform/sdl/d3d/SdlPrimitiveBatch.h"
+
+#include "platform/sdl/d3d/SdlD3DTexture.h"
+#include "platform/sdl/d3d/SdlTargetMirror.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kolvi {
+
+namespace {
+
+// The most copies a batch holds back.
+constexpr size_t kMaxHeldCopies = 256;
+
+} // namespace
+
+SdlPrimitiveBatch::SdlPrimitiveBatch(SdlD3DCore& core, SdlTargetMirror& target)
+    : mCore(core)
+    , mTarget(target)
+{
+}
+
+SdlPrimitiveBatch::~SdlPrimitiveBatch()
+{
+    // What is held is not drawn: the target goes with the device.
+    if (mCore.OnOwner() && mCore.Alive() && mCore.mBatching == this)
+        mCore.mBatching = nullptr;
+}
+
+GfxResult SdlPrimitiveBatch::Open(SDL_Texture* texture, SDL_BlendMode blend, SDL_ScaleMode scale, const SDL_Rect& clip)
+{
+    if (mOpen && mCore.mBatching == this && mTexture == texture && mBlend == blend && SDL_RectEquals(&mClip, &clip)
+        && (texture == nullptr || mScale == scale))
+        return GFX_OK;
+    mCore.FlushBatch();
+    Flush();
+    if (texture != nullptr) {
+        SDL_ScaleMode current = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(texture, &current);
+        if (current != scale) {
+            // Draws made with this texture keep the filter they were made
+            // with.
+            SDL_RenderFlush(mCore.mRenderer);
+            SDL_SetTextureScaleMode(texture, scale);
+        }
+        if (SDL_SetTextureBlendMode(texture, blend) != 0)
+            return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+    } else if (SDL_SetRenderDrawBlendMode(mCore.mRenderer, blend) != 0) {
+        return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
+    }
+    mOpen = true;
+    mTexture = texture;
+    mBlend = blend;
+    mScale = scale;
+    mClip = clip;
+    mCore.mBatching = this;
+    return GFX_OK;
+}
+
+void SdlPrimitiveBatch::HoldCopies(const SdlTexturePlace& place, const std::vector<SdlTexelBlit>& copies)
+{
+    for (const SdlTexelBlit& copy : copies) {
+        const SDL_Rect area { copy.mPixels.mLeft, copy.mPixels.mTop, copy.mPixels.Width(), copy.mPixels.Height() };
+        const bool under = std::any_of(mAreas.begin(), mAreas.end(),
+            [&](const SDL_Rect& held) { return SDL_HasIntersection(&held, &area) == SDL_TRUE; });
+        if (under || mCopies.size() >= kMaxHeldCopies) {
+            Flush();
+            mOpen = true;
+            mCore.mBatching = this;
+        }
+        mCopies.push_back({ place.mTexture, place.mTexelX + copy.mTexelX, place.mTexelY + copy.mTexelY, area.w,
+            area.h, area.x, area.y });
+    }
+}
+
+void SdlPrimitiveBatch::Hold(const std::vector<SDL_Vertex>& vertices)
+{
+    HoldArea(vertices);
+    mVertices.insert(mVertices.end(), vertices.begin(), vertices.end());
+    // Held for the target: its picture is the newer one from now on.
+    mTarget.Drawn();
+    // The software renderer draws pairs of triangles that make a rectangle
+    // as one: a primitive of an odd count goes alone, so that the pairs of
+    // the next one stay together.
+    if ((vertices.size() / 3) % 2 != 0)
+        Flush();
+}
+
+void SdlPrimitiveBatch::HoldArea(const std::vector<SDL_Vertex>& vertices)
+{
+    if (vertices.empty() || !mCore.mGLCopy.CanCopyTexels(mCore.mRenderer))
+        return;
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (const SDL_Vertex& v : vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    constexpr float kFar = 1e6f;
+    minX = std::clamp(std::floor(minX), -kFar, kFar);
+    minY = std::clamp(std::floor(minY), -kFar, kFar);
+    maxX = std::clamp(std::ceil(maxX), -kFar, kFar);
+    maxY = std::clamp(std::ceil(maxY), -kFar, kFar);
+    // A pixel is drawn when its centre is inside.
+    mAreas.push_back({ static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
+        static_cast<int>(maxY - minY) });
+}
+
+void SdlPrimitiveBatch::Flush()
+{
+    if (mCore.mBatching == this)
+        mCore.mBatching = nullptr;
+    if (!mOpen)
+        return;
+    mOpen = false;
+    SDL_Texture* target = mTarget.Texture();
+    if ((!mVertices.empty() || !mCopies.empty()) && mCore.Alive() && target != nullptr && mTarget.Bind(mClip)) {
+        // The copies land on none of the primitives held before them.
+        if (!mCopies.empty()) {
+            if (!mCore.TexelCopiesRefused() && mCore.mGLCopy.CopyTexels(mCore.mRenderer, target, mCopies))
+                mCore.CountTexelCopies(static_cast<int>(mCopies.size()));
+            else
+                DrawCopies();
+        }
+        if (!mVertices.empty()) {
+            if (mTexture == nullptr)
+                SDL_SetRenderDrawBlendMode(mCore.mRenderer, mBlend);
+            SDL_RenderGeometry(
+                mCore.mRenderer, mTexture, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
+        }
+    }
+    mVertices.clear();
+    mCopies.clear();
+    mAreas.clear();
+}
+
+void SdlPrimitiveBatch::Forget()
+{
+    mVertices.clear();
+    mCopies.clear();
+    mAreas.clear();
+    mOpen = false;
+}
+
+void SdlPrimitiveBatch::DrawCopies()
+{
+    SDL_Renderer* renderer = mCore.mRenderer;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    for (const SdlTexelCopy& copy : mCopies) {
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        SDL_GetTextureBlendMode(copy.mFrom, &blend);
+        SDL_GetTextureScaleMode(copy.mFrom, &scale);
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(copy.mFrom, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(copy.mFrom, SDL_BLENDMODE_NONE);
+        const SDL_Rect from { copy.mFromX, copy.mFromY, copy.mWidth, copy.mHeight };
+        const SDL_Rect to { copy.mToX, copy.mToY, copy.mWidth, copy.mHeight };
+        SDL_RenderCopy(renderer, copy.mFrom, &from, &to);
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(copy.mFrom, scale);
+        SDL_SetTextureBlendMode(copy.mFrom, blend);
+    }
+    SDL_RenderSetClipRect(renderer, &mClip);
+}
+
+} // namespace Kolvi

@@ -1,0 +1,173 @@
+#include "platform/sdl/present/SdlRendererRoute.h"
+
+#include <SDL.h>
+
+namespace Kolvi {
+
+namespace {
+
+// The SDL texture format that holds the frame's pixels as they are.
+uint32_t SdlFormatOf(const DDPixelFormat& format)
+{
+    if (format == DDPixelFormat::R5G6B5())
+        return SDL_PIXELFORMAT_RGB565;
+    if (format == DDPixelFormat::X1R5G5B5())
+        return SDL_PIXELFORMAT_RGB555;
+    if (format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
+        && format.mBlueMask == 0xFF)
+        return SDL_PIXELFORMAT_RGB888;
+    return SDL_PIXELFORMAT_UNKNOWN;
+}
+
+SDL_Rect AreaOf(const FramePlacement& place)
+{
+    return { place.mX, place.mY, place.mWidth, place.mHeight };
+}
+
+} // namespace
+
+SdlRendererRoute::SdlRendererRoute(SDL_Renderer* renderer, bool glBlit)
+    : mRenderer(renderer)
+    , mGLBlit(glBlit)
+{
+}
+
+SdlRendererRoute::~SdlRendererRoute()
+{
+    if (mOverlayTexture != nullptr)
+        SDL_DestroyTexture(mOverlayTexture);
+    if (mTexture != nullptr)
+        SDL_DestroyTexture(mTexture);
+    mGL.Drop();
+}
+
+bool SdlRendererRoute::MakeTexture(uint32_t sdlFormat, int width, int height)
+{
+    if (mTexture != nullptr && mTextureFormat == sdlFormat && mTextureWidth == width
+        && mTextureHeight == height)
+        return true;
+    if (mTexture != nullptr)
+        SDL_DestroyTexture(mTexture);
+    mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (mTexture == nullptr)
+        return false;
+    mTextureFormat = sdlFormat;
+    mTextureWidth = width;
+    mTextureHeight = height;
+    return true;
+}
+
+SdlShown SdlRendererRoute::Show(const DDFrame& frame)
+{
+    const uint32_t format = SdlFormatOf(frame.mFormat);
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        return SdlShown::BadFormat;
+    if (!MakeTexture(format, frame.mWidth, frame.mHeight)
+        || SDL_UpdateTexture(mTexture, nullptr, frame.mPixels, frame.mPitch) != 0)
+        return SdlShown::Lost;
+    const SdlShown shown = Draw(mTexture, frame, false);
+    if (shown == SdlShown::Yes) {
+        mFormat = frame.mFormat;
+        mShownHeld = false;
+    }
+    return shown;
+}
+
+SdlShown SdlRendererRoute::ShowHeld(SDL_Texture* texture, const DDFrame& frame)
+{
+    const SdlShown shown = Draw(texture, frame, mGLBlit);
+    if (shown == SdlShown::Yes) {
+        mFormat = DDPixelFormat::X8R8G8B8();
+        mShownHeld = true;
+    }
+    return shown;
+}
+
+SdlShown SdlRendererRoute::Draw(SDL_Texture* texture, const DDFrame& frame, bool blit)
+{
+    // The window is drawn into, whatever a 3D device bound last.
+    SDL_SetRenderTarget(mRenderer, nullptr);
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0 || width <= 0 || height <= 0)
+        return SdlShown::Lost;
+    Place(frame, width, height);
+    const SDL_Rect area = AreaOf(mPlace);
+    if (blit) {
+        if (!mGL.Copy(mRenderer, texture, frame.mWidth, frame.mHeight, area))
+            return SdlShown::RouteFailed;
+    } else {
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, &area) != 0)
+            return SdlShown::Lost;
+    }
+    mShownAny = true;
+    mHasOverlay = frame.mOverlay != nullptr;
+    if (mHasOverlay)
+        mOverlay = *frame.mOverlay;
+    DrawOverlay(area);
+    SDL_RenderPresent(mRenderer);
+    return SdlShown::Yes;
+}
+
+void SdlRendererRoute::DrawOverlay(const SDL_Rect& area)
+{
+    if (!mHasOverlay || mOverlay.mWidth <= 0 || mOverlay.mHeight <= 0 || mPlace.mFrameWidth <= 0
+        || mPlace.mFrameHeight <= 0)
+        return;
+    int width = 0;
+    int height = 0;
+    if (mOverlayTexture != nullptr)
+        SDL_QueryTexture(mOverlayTexture, nullptr, nullptr, &width, &height);
+    if (mOverlayTexture == nullptr || width != mOverlay.mWidth || height != mOverlay.mHeight) {
+        if (mOverlayTexture != nullptr)
+            SDL_DestroyTexture(mOverlayTexture);
+        mOverlayTexture = SDL_CreateTexture(
+            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mOverlay.mWidth, mOverlay.mHeight);
+        if (mOverlayTexture == nullptr)
+            return;
+        SDL_SetTextureBlendMode(mOverlayTexture, SDL_BLENDMODE_BLEND);
+        mOverlayVersion = mOverlay.mVersion - 1;
+    }
+    if (mOverlayVersion != mOverlay.mVersion) {
+        if (SDL_UpdateTexture(mOverlayTexture, nullptr, mOverlay.mPixels.data(), mOverlay.mWidth * 4) != 0)
+            return;
+        mOverlayVersion = mOverlay.mVersion;
+    }
+    const int frameWidth = mPlace.mFrameWidth;
+    const int frameHeight = mPlace.mFrameHeight;
+    const SDL_Rect place { area.x + mOverlay.mX * area.w / frameWidth,
+        area.y + mOverlay.mY * area.h / frameHeight, mOverlay.mWidth * area.w / frameWidth,
+        mOverlay.mHeight * area.h / frameHeight };
+    SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place);
+}
+
+bool SdlRendererRoute::ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    SDL_Texture* shown = mShownHeld ? held : mTexture;
+    if (!mShownAny || shown == nullptr)
+        return false;
+    SDL_SetRenderTarget(mRenderer, nullptr);
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    // The whole window is read, the frame placed as it was shown (the window
+    // may have changed size since).
+    const SDL_Rect area = AreaOf(mPlace);
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, shown, nullptr, &area) != 0)
+        return false;
+    DrawOverlay(area);
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+        return false;
+    // A held frame carries the 3D device's alpha; the screen shows none.
+    for (uint32_t& pixel : pixels)
+        pixel |= 0xFF000000u;
+    width = w;
+    height = h;
+    return true;
+}
+
+} // namespace Kolvi

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/sdl/present/SdlGLFrameCopy.h"
+#include "platform/sdl/present/SdlPresentRoute.h"
+
+struct SDL_Rect;
+
+namespace Kolvi {
+
+// The renderer routes: a frame in memory goes into a streaming texture of
+// its own format (RGB565, RGB555 or RGB888) and a 3D device's frame is its
+// texture as it is; the window is cleared and the texture drawn at its
+// placement, the overlay over it. With the GL blit, a 3D device's frame is
+// copied into the window by a GL framebuffer blit instead of being drawn.
+class SdlRendererRoute : public SdlPresentRoute {
+public:
+    SdlRendererRoute(SDL_Renderer* renderer, bool glBlit);
+    ~SdlRendererRoute() override;
+
+    SdlRoute Kind() const override { return mGLBlit ? SdlRoute::GLBlit : SdlRoute::RendererCopy; }
+    SdlShown Show(const DDFrame& frame) override;
+    SdlShown ShowHeld(SDL_Texture* texture, const DDFrame& frame) override;
+    // Draws the last frame again and reads the renderer's pixels.
+    bool ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height) override;
+
+private:
+    bool MakeTexture(uint32_t sdlFormat, int width, int height);
+    // Clears the window, puts the texture at the frame's placement (by a
+    // blit when blit is set) and presents.
+    SdlShown Draw(SDL_Texture* texture, const DDFrame& frame, bool blit);
+    // Draws the overlay last shown at its place in the frame, the frame being
+    // at area of the output.
+    void DrawOverlay(const SDL_Rect& area);
+
+    SDL_Renderer* mRenderer;
+    bool mGLBlit;
+    SdlGLFrameCopy mGL;
+    SDL_Texture* mTexture = nullptr; // frames in memory
+    uint32_t mTextureFormat = 0;
+    int mTextureWidth = 0;
+    int mTextureHeight = 0;
+    bool mShownAny = false;
+    bool mShownHeld = false; // the last frame was a 3D device's
+    bool mHasOverlay = false; // with the last frame
+    DDOverlay mOverlay;
+    SDL_Texture* mOverlayTexture = nullptr;
+    uint32_t mOverlayVersion = 0;
+};
+
+} // namespace Kolvi

@@ -1,0 +1,108 @@
+#include "platform/sdl/windows/SdlMessageBoxes.h"
+
+#include "platform/TextEncoding.h"
+#include "platform/Win32Codes.h"
+#include "platform/Window.h"
+#include "platform/posix/ChildrenOnTermination.h"
+#include "platform/posix/TerminationSignals.h"
+#include "platform/sdl/windows/SdlBoxWindow.h"
+#include "platform/sdl/windows/SdlWindowSystem.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace Kolvi {
+
+namespace {
+
+bool IsHeadlessDriver(const char* name)
+{
+    return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
+}
+
+} // namespace
+
+SdlMessageBoxes::SdlMessageBoxes(SdlWindowSystem* windows)
+    : mWindows(windows)
+{
+}
+
+bool SdlMessageBoxes::IsHeadless()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    if (IsHeadlessDriver(getenv("SDL_VIDEODRIVER")))
+        return true;
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0);
+}
+
+void SdlMessageBoxes::WriteErrorLine(const std::string& line)
+{
+    fprintf(stderr, "%s\n", Cp1252ToUtf8(line).c_str());
+    fflush(stderr);
+}
+
+bool SdlMessageBoxes::ShowBox(
+    const std::string& text, const std::string& caption, uint32_t flags, Window* owner, int& answer)
+{
+    if (mAnswerer) {
+        answer = mAnswerer(text, caption, flags);
+        return true;
+    }
+    if (IsHeadless() || IsTerminationRequested())
+        return false;
+    // A box belongs to the program's main window, even one shown without an
+    // owner: it stays above the window, full screen included.
+    SDL_Window* parent = owner != nullptr ? static_cast<SDL_Window*>(owner->NativeHandle()) : nullptr;
+    if (parent == nullptr && mWindows != nullptr)
+        parent = static_cast<SDL_Window*>(mWindows->GetMainNativeWindow());
+
+    const std::string utf8Text = Cp1252ToUtf8(text);
+    const std::string utf8Caption = Cp1252ToUtf8(caption);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (const MessageBoxButton& button : MessageBoxButtons(flags)) {
+        uint32_t buttonFlags = 0;
+        if (button.mDefault)
+            buttonFlags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (button.mEscape)
+            buttonFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({ buttonFlags, button.mId, button.mLabel });
+    }
+    uint32_t boxFlags = SDL_MESSAGEBOX_INFORMATION;
+    const uint32_t icon = flags & MB_ICONMASK;
+    if (icon == MB_ICONERROR)
+        boxFlags = SDL_MESSAGEBOX_ERROR;
+    else if (icon == MB_ICONWARNING)
+        boxFlags = SDL_MESSAGEBOX_WARNING;
+
+    SDL_MessageBoxData data {};
+    data.flags = boxFlags;
+    data.window = parent;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    bool shown = false;
+    {
+        // SDL runs its X11 box in a child process and waits for it.
+        const ChildrenOnTermination endsOnTermination;
+        shown = SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0;
+    }
+    if (shown) {
+        answer = pressed;
+        return true;
+    }
+    if (IsTerminationRequested())
+        return false;
+    // SDL's box needs X fonts or a dialog helper that a desktop may lack:
+    // then the box is drawn in a window of its own, where that is allowed.
+    return std::this_thread::get_id() == mOwner && ShowBoxWindow(text, caption, flags, parent, answer);
+}
+
+} // namespace Kolvi
