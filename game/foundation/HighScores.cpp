@@ -18,8 +18,9 @@ namespace {
 
 PlayerFile gHighScoreFile;
 
-// Reads the three tables, or refuses the file.
-bool ParseHighScores(const uint8_t* data, size_t size, std::vector<HighScoreTable>& tables)
+// Reads the three tables, or refuses the file; used is how many of its bytes
+// the tables took.
+bool ParseHighScores(const uint8_t* data, size_t size, std::vector<HighScoreTable>& tables, size_t& used)
 {
     ByteReader in(data, size);
     int32_t counts[kModeCount] = {};
@@ -38,6 +39,7 @@ bool ParseHighScores(const uint8_t* data, size_t size, std::vector<HighScoreTabl
             in.I32(entry.mScore);
         }
     }
+    used = in.Position();
     return in.IsGood();
 }
 
@@ -57,11 +59,12 @@ bool LoadHighScores(const char* path)
     if (!gHighScoreFile.Read(path, gHighScoreFileName, buffer, kMaxHighScoreFileSize))
         return false;
     std::vector<HighScoreTable> tables(kModeCount);
-    if (!ParseHighScores(buffer.mData, static_cast<size_t>(buffer.mSize), tables)) {
+    size_t used = 0;
+    if (!ParseHighScores(buffer.mData, static_cast<size_t>(buffer.mSize), tables, used)) {
         gHighScoreFile.Refuse(buffer);
         return false;
     }
-    FreeFile(buffer);
+    gHighScoreFile.Accept(buffer, used);
     gHighScores = std::move(tables);
     return true;
 }

@@ -29,7 +29,8 @@ extern char gHighScoreFileName[65];
 // Reads the tables; false with three empty tables for a missing file or one
 // that is refused (larger than kMaxHighScoreFileSize, shorter than its
 // counts, a negative count, or counts that promise more entries than it
-// holds). A refused file is moved to path + ".bak" by the next save.
+// holds). A refused file, and one holding bytes beyond the entries its counts
+// name (which are read), is moved to path + ".bak" by the next save.
 bool LoadHighScores(const char* path);
 // Writes the counts and the entries, replacing the file whole or not at all;
 // nothing is reported.

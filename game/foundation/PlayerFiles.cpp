@@ -24,35 +24,43 @@ bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer, in
     if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
         std::memcpy(name, path, std::strlen(path));
     mPath = name;
-    mKeepRefused = false;
+    mKeepOriginal = false;
     SetFileName(buffer, name);
     if (LoadFile(buffer, false, maxSize))
         return true;
-    NoteRefused();
+    NoteKept();
     return false;
 }
 
 void PlayerFile::Refuse(FileBuffer& buffer)
 {
     FreeFile(buffer);
-    NoteRefused();
+    NoteKept();
+}
+
+void PlayerFile::Accept(FileBuffer& buffer, size_t used)
+{
+    const bool more = buffer.mSize > 0 && static_cast<size_t>(buffer.mSize) > used;
+    FreeFile(buffer);
+    if (more)
+        NoteKept();
 }
 
 // Only a present file (a regular file holding bytes) needs keeping.
-void PlayerFile::NoteRefused()
+void PlayerFile::NoteKept()
 {
     const FileStatus status = mPath.empty() ? FileStatus() : GetFiles().Status(NativePath(mPath));
-    mKeepRefused = status.mKind == FileStatus::KIND_REGULAR && status.mSize > 0;
+    mKeepOriginal = status.mKind == FileStatus::KIND_REGULAR && status.mSize > 0;
 }
 
 bool PlayerFile::Save(const char* path, const std::vector<std::string>& pieces)
 {
     if (path == nullptr || path[0] == '\0')
         return false;
-    if (mKeepRefused) {
+    if (mKeepOriginal) {
         if (!KeepAside(path))
             return false;
-        mKeepRefused = false;
+        mKeepOriginal = false;
     }
     AtomicFileWriter writer(path);
     for (const std::string& piece : pieces)

@@ -119,7 +119,7 @@ bool LoadProfiles(const char* path)
     const ProfileFileHeader header = DecodeProfileFileHeader(buffer.mData);
     if (header.mCount == 0) {
         gProfileHeader = header;
-        FreeFile(buffer);
+        gProfileFile.Accept(buffer, kProfileFileHeaderSize);
         return false;
     }
     if (header.mCount < 0
@@ -128,9 +128,9 @@ bool LoadProfiles(const char* path)
         return false;
     }
     gProfileHeader = header;
-    for (int32_t i = 0; i < header.mCount; ++i)
-        gProfiles.push_back(ReadProfile(
-            buffer.mData + kProfileFileHeaderSize + kPlayerProfileSize * static_cast<size_t>(i)));
+    const size_t count = static_cast<size_t>(header.mCount);
+    for (size_t i = 0; i < count; ++i)
+        gProfiles.push_back(ReadProfile(buffer.mData + kProfileFileHeaderSize + kPlayerProfileSize * i));
     if (!FindProfile(gProfileHeader.mCurrentName, gCurrentProfile)) {
         // A name that matches no profile: the first one is current, as a
         // selection would make it.
@@ -138,7 +138,7 @@ bool LoadProfiles(const char* path)
         CopyFixedText(gProfileHeader.mCurrentName,
             FixedTextView(gCurrentProfile->mName, sizeof(gCurrentProfile->mName)));
     }
-    FreeFile(buffer);
+    gProfileFile.Accept(buffer, kProfileFileHeaderSize + kPlayerProfileSize * count);
     return true;
 }
 

@@ -64,7 +64,8 @@ extern char gProfileFileName[65];
 // Reads the profiles; false with an empty list for a missing file, a count of
 // 0 or a file that is refused (larger than kMaxProfileFileSize, shorter than
 // its header, or a count that is negative or promises more records than it
-// holds). A refused file is moved to path + ".bak" by the next save. When the
+// holds). A refused file, and one holding bytes beyond the records its count
+// names (which are read), is moved to path + ".bak" by the next save. When the
 // header names no profile the first one becomes current. A volume outside
 // 0..1, or no number, reads as the default volume.
 bool LoadProfiles(const char* path);

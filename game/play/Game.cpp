@@ -70,7 +70,8 @@ CGame::~CGame()
     mStatLeftImage = mStatRightImage = mProgressImage = mProgressFullImage = mMenuButtonImage = nullptr;
     delete mMenuButton;
     mMenuButton = nullptr;
-    gCurrentGame = nullptr;
+    if (gCurrentGame == this)
+        gCurrentGame = nullptr;
 }
 
 void CGame::AttachedToManager(WidgetManager* manager)
@@ -127,6 +128,11 @@ void CGame::GoToNextLevel()
 bool CGame::IntroRan(uint32_t ticks) const
 {
     return static_cast<uint32_t>(mIntroTimer.mDuration - mIntroTimer.mRemaining) >= ticks;
+}
+
+bool CGame::IsPlaying() const
+{
+    return !mLost && mInputOn && IntroRan(250);
 }
 
 } // namespace Kolvi

@@ -254,6 +254,9 @@ public:
 
     // Whether the intro has run at least ticks ticks.
     bool IntroRan(uint32_t ticks) const;
+    // Whether this game takes play input (the gun's aim, shots, swaps and
+    // slides): it is not lost, input is on and its intro has run 250 ticks.
+    bool IsPlaying() const;
 
 private:
     // The mode's own part of the tick; true when it ended the tick.

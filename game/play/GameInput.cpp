@@ -32,8 +32,8 @@ void CGame::MouseMove(int x, int y)
 {
     gGameMouseX = x;
     gGameMouseY = y;
-    if (gCurrentGame != nullptr)
-        mGun.AimAtMouse();
+    // The gun aims while its game is playing, as on a drag.
+    mGun.AimAtMouse();
     for (EyeMarker& marker : mEyeMarkers) {
         if (marker.mState == EYE_ALARMED)
             continue;
@@ -61,7 +61,7 @@ void CGame::MouseUp(int, int, int clickCount)
 
 void CGame::MouseWheel(int delta)
 {
-    if (mLost || !mInputOn || !IntroRan(250) || mGun.mDragMode != 0)
+    if (!IsPlaying() || mGun.mDragMode != 0)
         return;
     uint32_t target = 0;
     if (delta > 0 && mGun.mSelectedSlot + 1 < mGun.mPieceCount)

@@ -30,15 +30,6 @@ namespace {
 
 } // namespace
 
-bool IsPlaying()
-{
-    const CGame* game = gCurrentGame;
-    if (game == nullptr || game->mLost || !game->mInputOn)
-        return false;
-    const uint32_t run = static_cast<uint32_t>(game->mIntroTimer.mDuration - game->mIntroTimer.mRemaining);
-    return run >= 250u;
-}
-
 Gun::Gun(CGame& game)
     : mGame(game)
 {
@@ -165,7 +156,7 @@ void Gun::SelectNearestSlot()
 
 void Gun::AimAtMouse()
 {
-    if (!IsPlaying())
+    if (!mGame.IsPlaying())
         return;
     if (mDragMode == 0) {
         if (gGameMouseY > mY + 50) {
@@ -300,7 +291,7 @@ void Gun::Update()
 
 void Gun::MouseDown(int32_t button)
 {
-    if (!IsPlaying())
+    if (!mGame.IsPlaying())
         return;
     if (button > 0) {
         if (mDragMode != 0)

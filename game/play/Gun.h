@@ -16,8 +16,8 @@ class Graphics;
 // The launcher at the bottom of the game screen: the loaded piece (index 0)
 // and the rack slots 1 to mPieceCount - 1. It lays itself out on, fires
 // into and sounds through the game screen that owns it; it takes play input
-// only while the running game (gCurrentGame) is playing, and its colours
-// come from the running game's lists (ColourSupply.h).
+// only while that game is playing (CGame::IsPlaying), and its colours come
+// from the running game's lists (ColourSupply.h).
 class Gun {
 public:
     TickTimer mCooldown;
@@ -72,9 +72,5 @@ private:
 
     CGame& mGame;
 };
-
-// Whether the running game takes play input: it exists, is not lost, input
-// is on and its intro has run 250 ticks.
-bool IsPlaying();
 
 } // namespace Kolvi

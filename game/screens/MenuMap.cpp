@@ -145,10 +145,12 @@ int CMenuMap::LastPage() const
 
 void CMenuMap::SelectPage(bool initial)
 {
-    const int mode = gGameMode;
+    // Without a profile for the mode (none, or a mode outside the three) no
+    // progress is read; the mode's arrays are never indexed with that mode.
     const PlayerProfile* profile = CurrentModeProfile();
-    PlayerProfile none;
+    const PlayerProfile none;
     const PlayerProfile& p = profile != nullptr ? *profile : none;
+    const int mode = profile != nullptr ? gGameMode : 0;
     for (int k = 0; k < kMapPages; ++k)
         mPieceSlots[kPieceSlotTable[mPage][k]] = mPieceRects[k];
 

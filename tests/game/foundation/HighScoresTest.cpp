@@ -177,6 +177,45 @@ TEST_F(HighScores, RefusedFilesAreKeptAsABackup)
     }
 }
 
+TEST_F(HighScores, AFileHoldingMoreThanItsCountsIsKeptAsABackupAndItsCountedEntriesRead)
+{
+    struct Case {
+        const char* mName;
+        std::string mBytes;
+        std::vector<int32_t> mScores[3]; // the entries the counts name
+        bool mKept; // moved aside by the next save
+    };
+    // The last table's count 2 read as 0, the first's 3 as 1.
+    std::string lastLost = MakeScoreFile({ { { "a", 9 } }, {}, { { "b", 8 }, { "c", 7 } } });
+    PatchU32(lastLost, 8, 0);
+    std::string firstLost = MakeScoreFile({ { { "a", 9 }, { "b", 8 }, { "c", 7 } }, {}, {} });
+    PatchU32(firstLost, 0, 1);
+    const std::string exact = MakeScoreFile({ { { "a", 9 } }, {}, { { "b", 8 } } });
+    const Case cases[] = {
+        { "a count 2 read as 0", lastLost, { { 9 }, {}, {} }, true },
+        { "a count 3 read as 1", firstLost, { { 9 }, {}, {} }, true },
+        { "a part of an entry after the last", exact + std::string("\1\2\3", 3), { { 9 }, {}, { 8 } }, true },
+        { "exactly its entries", exact, { { 9 }, {}, { 8 } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Put("highscore.dat", c.mBytes);
+        std::remove("highscore.dat.bak");
+        ASSERT_TRUE(LoadHighScores("highscore.dat"));
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(Scores(m), c.mScores[m]) << m;
+        EXPECT_EQ(Add(1, 10), 1);
+        EXPECT_EQ(Scores(1), std::vector<int32_t> { 10 });
+        if (c.mKept) {
+            EXPECT_EQ(Read("highscore.dat.bak"), c.mBytes);
+            EXPECT_EQ(Add(1, 5), 2);
+            EXPECT_EQ(Read("highscore.dat.bak"), c.mBytes) << "a later save leaves the backup";
+        } else {
+            EXPECT_FALSE(Exists("highscore.dat.bak"));
+        }
+    }
+}
+
 TEST_F(HighScores, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
 {
     const std::string good = MakeScoreFile({ { { "a", 3 } }, {}, {} });

@@ -344,6 +344,46 @@ TEST_F(Profiles, ARefusedFileIsKeptAsABackupBeforeTheFirstSave)
     }
 }
 
+TEST_F(Profiles, AFileHoldingMoreThanItsCountIsKeptAsABackupAndItsCountedPlayersRead)
+{
+    const std::string ann = MakeProfileRecord("Ann", 1);
+    const std::string bob = MakeProfileRecord("Bob", 2);
+    const std::string cy = MakeProfileRecord("Cy", 3);
+    struct Case {
+        const char* mName;
+        std::string mBytes;
+        bool mLoaded;
+        std::vector<std::string> mNames; // the players the count names
+        bool mKept; // moved aside by the next save
+    };
+    const Case cases[] = {
+        { "count 1 read as 0", MakeProfileFile(0, "Ann", { ann }), false, {}, true },
+        { "count 3 read as 1", MakeProfileFile(1, "Ann", { ann, bob, cy }), true, { "Ann" }, true },
+        { "a part of a record after the last", MakeProfileFile(2, "Bob", { ann, bob, cy.substr(0, 100) }),
+            true, { "Ann", "Bob" }, true },
+        { "exactly its records", MakeProfileFile(2, "Bob", { ann, bob }), true, { "Ann", "Bob" }, false },
+        { "count 0 and nothing more", MakeProfileFile(0, "", {}), false, {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Put("profile.dat", c.mBytes);
+        std::remove("profile.dat.bak");
+        EXPECT_EQ(LoadProfiles("profile.dat"), c.mLoaded);
+        EXPECT_EQ(Names(), c.mNames);
+        SaveProfiles();
+        const size_t counted = kProfileFileHeaderSize + kPlayerProfileSize * c.mNames.size();
+        EXPECT_EQ(Read("profile.dat"), c.mBytes.substr(0, counted));
+        if (c.mKept) {
+            EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
+            // Only the file as it was is kept: a later save leaves the backup.
+            SaveProfiles();
+            EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
+        } else {
+            EXPECT_FALSE(Exists("profile.dat.bak"));
+        }
+    }
+}
+
 TEST_F(Profiles, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten)
 {
     const std::string refused

@@ -73,6 +73,16 @@ TEST_F(GameScreen, TheDestructorClearsTheRunningGame)
     EXPECT_EQ(gCurrentGame, nullptr);
 }
 
+TEST_F(GameScreen, AnotherGamesEndLeavesTheRunningGame)
+{
+    gCurrentGame = mGame.get();
+    {
+        ScriptedRandom swings { 0, 0, 0, 0, 0, 0 };
+        CGame other(&mApp, 0, "game_st");
+    }
+    EXPECT_EQ(gCurrentGame, mGame.get());
+}
+
 TEST_F(GameScreen, MenuButtonIgnoredDuringIntroWinAndLose)
 {
     TickTimer CGame::*timers[] = { &CGame::mIntroTimer, &CGame::mWinTimer, &CGame::mLoseTimer };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace Kolvi;
 using KolviTest::ScriptedRandom;
@@ -119,6 +120,40 @@ TEST_F(GunTest, NothingAimsBeforeThePlayBegins)
     game.mIntroTimer.mRemaining = 251; // 249 ticks run
     Move(274, 460);
     EXPECT_EQ(game.mGun.mAngle, 0.0f);
+}
+
+TEST_F(GunTest, MovesAndDragsAimWhileTheGunsOwnGameIsPlaying)
+{
+    // Another game screen, which may be the one the play globals name.
+    CGame other(&mApp, 0, "game_st");
+    other.mIntroTimer.mDuration = 500;
+    other.mIntroTimer.mRemaining = 0;
+    struct Case {
+        const char* mName;
+        bool mOwnInput;
+        bool mOtherNamed; // else no game is named
+        bool mOtherInput;
+    };
+    const Case cases[] = {
+        { "playing, no game named", true, false, false },
+        { "playing, another game named that is not", true, true, false },
+        { "not playing, another game named that is", false, true, true },
+        { "playing, another game named that is too", true, true, true },
+    };
+    for (const Case& c : cases) {
+        for (const bool drag : { false, true }) {
+            SCOPED_TRACE(std::string(c.mName) + (drag ? ", a drag" : ", a move"));
+            CGame& game = Playing();
+            game.mInputOn = c.mOwnInput;
+            other.mInputOn = c.mOtherInput;
+            gCurrentGame = c.mOtherNamed ? &other : nullptr;
+            if (drag)
+                game.MouseDrag(274, 460);
+            else
+                game.MouseMove(274, 460);
+            EXPECT_NEAR(game.mGun.mAngle, c.mOwnInput ? 0.7854f : 0.0f, 1e-4);
+        }
+    }
 }
 
 TEST_F(GunTest, APlainShotFliesAndTheGunIsRefilled)

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,32 @@ TEST(MapScreen, PressesWhileSlidingAndBack)
     auto* fromGame = static_cast<CMenuMap*>(s.Arrive(SCREEN_MAP, 1));
     fromGame->ButtonReleased(CMenuMap::BUTTON_BACK);
     EXPECT_EQ(s.app->mChanges, std::vector<std::string>({ "2 10 4 1" }));
+}
+
+TEST(MapScreen, AModeOutsideTheThreeReadsNoProgress)
+{
+    for (const int mode : { -1, 3, 1 << 28, std::numeric_limits<int>::min() }) {
+        SCOPED_TRACE(mode);
+        // Progress in every mode the profile has, none of which is read.
+        PlayerProfile profile = ProgressProfile(2, 2, 3, 4, 3, 4);
+        for (int m = 1; m < kModeCount; ++m) {
+            profile.mPass[m] = profile.mMaxPass[m] = 1;
+            profile.mStage[m] = profile.mMaxStage[m] = 2;
+        }
+        StartScreenFixture s(profile, mode);
+        auto* map = static_cast<CMenuMap*>(s.Arrive(SCREEN_MAP));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->mPage, 0);
+        EXPECT_EQ(map->mLitCount, 0);
+        EXPECT_EQ(map->mSelectedMarker, 0);
+        EXPECT_STREQ(map->mTitle, "Stage 1-1");
+        // Choosing the page again reads the same; no higher page is open.
+        PickPage(*map, 0);
+        EXPECT_EQ(map->mLitCount, 0);
+        EXPECT_EQ(map->mSelectedMarker, 0);
+        PickPage(*map, 1);
+        EXPECT_EQ(map->mPage, 0);
+    }
 }
 
 TEST(MapScreen, MapFilesGiveAtMostFiftyMarkersAndMissingOnesAreLocked)
