@@ -31,9 +31,12 @@ char gReportStorage[kReportSize];
 MemoryRegions gMemory;
 CrashReportTexts gLatest;
 std::atomic<int> gPrepareLimitMs { 3000 };
-// A report needs well under a second; its stack walk reads the program's
-// symbol table once per frame.
+// A report through its stack walk (which reads the program's symbol table
+// once per frame) needs well under a second, and so does each heap part.
 std::atomic<int> gReportLimitMs { 5000 };
+// The symbol names come from reading the whole symbol map: a second or so
+// for the program's, several under a sanitizer.
+constexpr int kSymbolNamesLimitMs = 30000;
 // The error title, kept without the heap until the report's heap parts.
 char gTitle[64];
 
@@ -235,7 +238,7 @@ void BuildCrashReport(const CrashException& exception)
     // the faulting thread holds: each runs under its bound.
     BoundCrashStep(gReportLimitMs.load());
     AddApplicationText(report);
-    BoundCrashStep(gReportLimitMs.load());
+    BoundCrashStep(kSymbolNamesLimitMs);
     ResolveSymbolNames(symbols);
 }
 

@@ -22,12 +22,13 @@ int CrashExceptionFilter(const CrashException& exception);
 
 // Builds the report and writes "crash.txt" (the report and one line end):
 // first without the heap, then with the application's own text and the
-// symbol map's names, each of those under the report's bound. Nothing of it
+// symbol map's names, each of those under a bound of its own. Nothing of it
 // calls the window system.
 void BuildCrashReport(const CrashException& exception);
-// The bound of the report and of each of the crash path's heap parts (the
-// application's text, the symbol names, the demo, the crash windows'
-// inputs) in milliseconds: 5 s unless a test sets another.
+// The bound of the report through its stack and of the crash path's heap
+// parts (the application's text, the demo, the crash windows' inputs) in
+// milliseconds: 5 s unless a test sets another. The symbol map's names get
+// 30 s: the whole map is read.
 int CrashReportLimit();
 void SetCrashReportLimit(int milliseconds);
 // The bound of the application's preparation: 3 s unless a test sets
