@@ -235,7 +235,8 @@ void BuildCrashReport(const CrashException& exception)
     WriteCrashFile(report.Data(), report.Size());
 
     // From here on the heap is needed, and a step may wait for a lock that
-    // the faulting thread holds: each runs under its bound.
+    // the faulting thread, or a stopped one, holds: each runs under its
+    // bound.
     BoundCrashStep(gReportLimitMs.load());
     AddApplicationText(report);
     BoundCrashStep(kSymbolNamesLimitMs);
@@ -280,7 +281,8 @@ int CrashExceptionFilter(const CrashException& exception)
         BoundCrashStep(gPrepareLimitMs.load());
         PrepareApp(app);
     }
-    // Bounded until the crash windows are up; then the wait is the user's.
+    // The crash windows' inputs; the hand-over then bounds their start, and
+    // once they are up the wait is the user's.
     BoundCrashStep(gReportLimitMs.load());
     ShowCrashReport();
     FreeImageHlp();
