@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 namespace Kolvi {
@@ -18,15 +17,13 @@ struct CrashRegisters {
 // faulting instruction and the registers. mFromSignal is false for a report
 // not raised by a signal (an uncaught exception), whose registers were taken
 // where it was noticed. mContext is the signal's saved context (a
-// ucontext_t), which the stack walk reads; null without one. mEndSignal is
-// the signal the process ends by once the crash is handled.
+// ucontext_t), which the stack walk reads; null without one.
 struct CrashException {
     uint32_t mCode = 0;
     uint64_t mAddress = 0;
     CrashRegisters mRegisters;
     bool mFromSignal = true;
     void* mContext = nullptr;
-    int mEndSignal = SIGSEGV;
 };
 
 // The registers of a signal's saved context (a ucontext_t).

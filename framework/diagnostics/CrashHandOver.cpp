@@ -1,6 +1,7 @@
 #include "framework/diagnostics/CrashHandOver.h"
 
 #include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/CrashWatchdog.h"
 #include "platform/Platform.h"
 
 #include <atomic>
@@ -14,6 +15,10 @@ namespace {
 
 std::atomic<int> gDisplayOverride { -1 };
 std::atomic<int> gStartLimitMs { 20000 };
+// What a crash's watchdog gives the start beyond the start limit (the
+// spawner ends the crash-window mode then), and what it gives the tidying
+// after the windows.
+constexpr int kSpawnMarginMs = 2000;
 
 bool IsHeadlessDriver(const char* driver)
 {
@@ -58,7 +63,12 @@ bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
     if (WriteCrashWindowInputs(folder, inputs)) {
         const char* argv[] = { ProgramFilePath(), kCrashWindowOption, folder, nullptr };
         const std::string shown = std::string(folder) + "/" + kCrashWindowShownFile;
-        started = platform->GetSpawner().SpawnAndWaitForReady(argv, shown.c_str(), gStartLimitMs.load()) >= 0;
+        const int limitMs = gStartLimitMs.load();
+        // In a crash: bounded until the first window is up, and not after
+        // that. The spawner's wait itself needs no lock.
+        BoundCrashStepUntilReady(limitMs + kSpawnMarginMs, shown.c_str());
+        started = platform->GetSpawner().SpawnAndWaitForReady(argv, shown.c_str(), limitMs) >= 0;
+        BoundCrashStep(kSpawnMarginMs);
     }
     RemoveCrashWindowInputs(folder);
     return started;

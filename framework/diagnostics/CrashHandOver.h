@@ -21,7 +21,8 @@ bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, cons
 // shell) and waits for it; the folder is removed afterwards. False when
 // nothing could be started. A crash-window mode whose first window is not up
 // within the start limit (it may hang on a display server that does not
-// answer) is ended, so that the crashed program always ends.
+// answer) is ended, so that the crashed program always ends. In a crash the
+// watchdog bounds the hand-over until that first window is up.
 bool HandOverToCrashWindows(const CrashWindowInputs& inputs);
 
 // The start limit in milliseconds: 20 s unless a test sets another.

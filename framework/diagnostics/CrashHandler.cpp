@@ -5,6 +5,7 @@
 #include "framework/diagnostics/CrashCodes.h"
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/CrashWatchdog.h"
 #include "framework/diagnostics/MemoryRegions.h"
 
 #include "platform/Threads.h"
@@ -59,24 +60,24 @@ void EnterCrash(int signal)
         pause();
 }
 
-// The process dies by the signal: the default action comes back and the
-// signal is raised again, taking effect once the handler returns.
-void EndBySignal(int signal)
+// Takes the crash on this thread and arms the watchdog, before anything that
+// may allocate, take a lock or call the display. False in a copy of the
+// process without a watchdog (a forked child, as SDL shows its message boxes
+// in): nothing of the crash path could be bounded there, so such a crash
+// only ends the copy by its signal.
+bool TakeCrash(int signal)
 {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    raise(signal);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal);
-    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    if (!HasCrashWatchdog())
+        return false;
+    EnterCrash(signal);
+    ArmCrashWatchdog(signal, CrashReportLimit());
+    return true;
 }
 
 void CrashSignalHandler(int signal, siginfo_t* info, void* context)
 {
-    EnterCrash(signal);
+    if (!TakeCrash(signal))
+        EndProcessBySignal(signal);
     CrashException exception;
     exception.mRegisters = RegistersOfContext(context);
     exception.mAddress = exception.mRegisters.mRip;
@@ -87,24 +88,22 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context)
         stackGuard = gFaultMemory.IsStackGuardFault(
             reinterpret_cast<uint64_t>(info->si_addr), exception.mRegisters.mRsp);
     exception.mCode = ExceptionCodeOfSignal(signal, info != nullptr ? info->si_code : 0, stackGuard);
-    exception.mEndSignal = signal;
     CrashExceptionFilter(exception);
-    EndBySignal(signal);
+    EndProcessBySignal(signal);
 }
 
 void CrashTerminateHandler()
 {
-    EnterCrash(SIGABRT);
+    if (!TakeCrash(SIGABRT))
+        EndProcessBySignal(SIGABRT);
     CrashException exception;
     // Shown as at the point where the exception was found to have no catcher.
     exception.mRegisters = RegistersAtCall();
     exception.mAddress = exception.mRegisters.mRip;
     exception.mCode = kCodeCppException;
     exception.mFromSignal = false;
-    exception.mEndSignal = SIGABRT;
     CrashExceptionFilter(exception);
-    EndBySignal(SIGABRT);
-    abort();
+    EndProcessBySignal(SIGABRT);
 }
 
 void GiveThreadSignalStack()
@@ -141,6 +140,9 @@ void TakeThreadSignalStack()
 
 void InstallCrashHandler()
 {
+    // Made before any crash: a crash only arms it. A forked copy that
+    // installs the handler again gets a watchdog of its own.
+    StartCrashWatchdog();
     if (gInstalled)
         return;
     gInstalled = true;

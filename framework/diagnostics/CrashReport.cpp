@@ -31,6 +31,14 @@ char gReportStorage[kReportSize];
 MemoryRegions gMemory;
 CrashReportTexts gLatest;
 std::atomic<int> gPrepareLimitMs { 3000 };
+// A report through its stack walk (which reads the program's symbol table
+// once per frame) needs well under a second, and so does each heap part.
+std::atomic<int> gReportLimitMs { 5000 };
+// The symbol names come from reading the whole symbol map: a second or so
+// for the program's, several under a sanitizer.
+constexpr int kSymbolNamesLimitMs = 30000;
+// The error title, kept without the heap until the report's heap parts.
+char gTitle[64];
 
 void AppendRegisters(const CrashRegisters& r, CrashText& out)
 {
@@ -103,6 +111,30 @@ void PrepareApp(void* app)
     static_cast<KolviAppBase*>(app)->PrepareForCrash();
 }
 
+// The application's own text joins the report, which is then kept as the
+// clipboard gets it.
+void AddApplicationText(CrashText& report)
+{
+    if (KolviAppBase* app = gCrashApp) {
+        const std::string info = app->GetCrashInfoText();
+        if (!info.empty()) {
+            report.Append("\r\n");
+            report.Append(info);
+        }
+    }
+    gLatest.mTitle = gTitle;
+    gLatest.mUnresolved = report.ToString();
+}
+
+// The map's names in place of logical addresses, and the result to the file.
+void ResolveSymbolNames(bool symbols)
+{
+    gLatest.mReport = gLatest.mUnresolved;
+    if (symbols)
+        ResolveMapFileSymbols(gLatest.mReport);
+    WriteCrashFile(gLatest.mReport.data(), gLatest.mReport.size());
+}
+
 } // namespace
 
 void AppendSysInfoText(CrashText& out)
@@ -173,8 +205,7 @@ void BuildCrashReport(const CrashException& exception)
     else
         report.AppendFormat("Logical Address: %04X:%08X\r\n\r\n", static_cast<unsigned>(section),
             static_cast<unsigned>(offset));
-    char title[64];
-    CrashText titleText(title, sizeof(title));
+    CrashText titleText(gTitle, sizeof(gTitle));
     titleText.AppendFormat(
         "Exception at %04X:%08X", static_cast<unsigned>(section), static_cast<unsigned>(offset));
 
@@ -203,29 +234,13 @@ void BuildCrashReport(const CrashException& exception)
     // below fail, the file still tells what happened.
     WriteCrashFile(report.Data(), report.Size());
 
-    KolviAppBase* app = gCrashApp;
-    if (app != nullptr) {
-        const std::string info = app->GetCrashInfoText();
-        if (!info.empty()) {
-            report.Append("\r\n");
-            report.Append(info);
-        }
-    }
-    gLatest.mTitle = title;
-    gLatest.mUnresolved = report.ToString();
-    gLatest.mReport = gLatest.mUnresolved;
-    if (symbols)
-        ResolveMapFileSymbols(gLatest.mReport);
-    WriteCrashFile(gLatest.mReport.data(), gLatest.mReport.size());
-
-    if (app != nullptr)
-        FinishDemo(*app);
-}
-
-void PrepareAppForCrash(int endSignal)
-{
-    if (KolviAppBase* app = gCrashApp)
-        RunCrashStepWatched(PrepareApp, app, gPrepareLimitMs.load(), endSignal);
+    // From here on the heap is needed, and a step may wait for a lock that
+    // the faulting thread, or a stopped one, holds: each runs under its
+    // bound.
+    BoundCrashStep(gReportLimitMs.load());
+    AddApplicationText(report);
+    BoundCrashStep(kSymbolNamesLimitMs);
+    ResolveSymbolNames(symbols);
 }
 
 void ShowCrashReport()
@@ -239,16 +254,36 @@ void SetCrashPrepareLimit(int milliseconds)
     gPrepareLimitMs = milliseconds;
 }
 
+int CrashReportLimit()
+{
+    return gReportLimitMs.load();
+}
+
+void SetCrashReportLimit(int milliseconds)
+{
+    gReportLimitMs = milliseconds;
+}
+
 int CrashExceptionFilter(const CrashException& exception)
 {
-    // The report is on the disk before anything that may call the window
-    // system: the faulting thread may have been inside the display library,
-    // or the display may not answer, and then such a call never returns.
+    // The crash handler armed the watchdog with the report's bound; each
+    // step below runs under a bound of its own, and one that overruns it
+    // ends the process by the crash's signal. The report is on the disk
+    // before anything that may call the window system: the faulting thread
+    // may have been inside the display library, or the display may not
+    // answer, and then such a call never returns.
     BuildCrashReport(exception);
-    // An application that cannot be prepared in time has a display that
-    // does not answer, where no crash window could show either: the process
-    // ends then.
-    PrepareAppForCrash(exception.mEndSignal);
+    if (KolviAppBase* app = gCrashApp) {
+        BoundCrashStep(gReportLimitMs.load());
+        FinishDemo(*app);
+        // An application that cannot be prepared in time has a display that
+        // does not answer, where no crash window could show either.
+        BoundCrashStep(gPrepareLimitMs.load());
+        PrepareApp(app);
+    }
+    // The crash windows' inputs; the hand-over then bounds their start, and
+    // once they are up the wait is the user's.
+    BoundCrashStep(gReportLimitMs.load());
     ShowCrashReport();
     FreeImageHlp();
     return 0;

@@ -13,21 +13,26 @@ extern bool gShowCrashWindow;
 extern std::string gCrashDemoFile;
 extern bool gUploadDemo;
 
-// What a crash runs on the faulting thread: the report is built and stored,
-// then the application prepares (within a limit, or the process ends by the
-// crash's signal) and the report is handed to the crash windows. Returns 0:
-// the caller then lets the process end by the fault.
+// What a crash runs on the faulting thread, each step under the bound the
+// crash watchdog keeps: the report is built and stored, a demo being
+// recorded is finished, the application prepares (its crash flag set, music
+// silent, window hidden) and the report is handed to the crash windows.
+// Returns 0: the caller then lets the process end by the fault.
 int CrashExceptionFilter(const CrashException& exception);
 
-// Builds the report, writes "crash.txt" (the report and one line end) and
-// finishes a demo being recorded; nothing of it calls the window system.
+// Builds the report and writes "crash.txt" (the report and one line end):
+// first without the heap, then with the application's own text and the
+// symbol map's names, each of those under a bound of its own. Nothing of it
+// calls the window system.
 void BuildCrashReport(const CrashException& exception);
-// Has the application prepare for the crash (its crash flag set, music
-// silent, window hidden) on this thread; should that not return within the
-// prepare limit, the process ends by endSignal. Nothing without an
-// application.
-void PrepareAppForCrash(int endSignal);
-// The prepare limit in milliseconds: 3 s unless a test sets another.
+// The bound of the report through its stack and of the crash path's heap
+// parts (the application's text, the demo, the crash windows' inputs) in
+// milliseconds: 5 s unless a test sets another. The symbol map's names get
+// 30 s: the whole map is read.
+int CrashReportLimit();
+void SetCrashReportLimit(int milliseconds);
+// The bound of the application's preparation: 3 s unless a test sets
+// another.
 void SetCrashPrepareLimit(int milliseconds);
 // With gShowCrashWindow and a display, starts the crash windows with the
 // latest report and waits for them.

@@ -1,3 +1,6 @@
+// The crash path's watchdog thread and the bounds the crashing thread hands
+// it, one per step.
+
 #include "framework/diagnostics/CrashWatchdog.h"
 
 #include <atomic>
@@ -12,16 +15,27 @@ namespace Kolvi {
 
 namespace {
 
-// One watch at a time; a crash is handled once. The semaphore outlives a
-// watchdog that ended the process.
-struct Watch {
-    sem_t mDone;
+// A step's bound. The crashing thread fills a fresh one and then publishes
+// it; a published bound is never written again, so the watchdog reads it
+// whole whichever step the crashing thread has reached meanwhile.
+struct Bound {
     timespec mDeadline {};
-    int mSignal = 0;
+    // Empty, or the file whose existence lifts the bound.
+    char mReadyPath[512] = {};
 };
 
-Watch gWatch;
-std::atomic<bool> gWatching { false };
+// A crash runs a handful of steps; later bounds than these are not taken
+// (the last one holds).
+constexpr int kMaxBounds = 16;
+Bound gBounds[kMaxBounds];
+// The published bound; -1 while no crash has armed the watchdog.
+std::atomic<int> gCurrent { -1 };
+std::atomic<int> gEndSignal { 0 };
+
+// The process whose watchdog thread runs: a forked copy has another id.
+std::atomic<pid_t> gWatchdogProcess { 0 };
+// Posted whenever a bound is published.
+sem_t gWake;
 
 timespec DeadlineAfter(int milliseconds)
 {
@@ -36,7 +50,119 @@ timespec DeadlineAfter(int milliseconds)
     return deadline;
 }
 
-[[noreturn]] void EndProcessBy(int signal)
+void Publish(int limitMs, const char* readyPath)
+{
+    // Only the thread that took the crash publishes.
+    const int next = gCurrent.load(std::memory_order_relaxed) + 1;
+    if (next >= kMaxBounds)
+        return;
+    Bound& bound = gBounds[next];
+    bound.mDeadline = DeadlineAfter(limitMs > 0 ? limitMs : 0);
+    size_t length = 0;
+    if (readyPath != nullptr) {
+        while (readyPath[length] != 0 && length + 1 < sizeof(bound.mReadyPath))
+            ++length;
+        // A path cut short would name another file: the bound stays firm.
+        if (readyPath[length] != 0)
+            length = 0;
+        for (size_t i = 0; i < length; ++i)
+            bound.mReadyPath[i] = readyPath[i];
+    }
+    bound.mReadyPath[length] = 0;
+    gCurrent.store(next, std::memory_order_release);
+    sem_post(&gWake);
+}
+
+// Waits for a post, until deadline when one is given; true when posted.
+bool WaitForWake(const timespec* deadline)
+{
+    for (;;) {
+        const int result
+            = deadline != nullptr ? sem_clockwait(&gWake, CLOCK_MONOTONIC, deadline) : sem_wait(&gWake);
+        if (result == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void* Watch(void*)
+{
+    // A bound whose window came up: the wait after it is the user's.
+    int lifted = -1;
+    for (;;) {
+        const int current = gCurrent.load(std::memory_order_acquire);
+        if (current < 0 || current == lifted) {
+            WaitForWake(nullptr);
+            continue;
+        }
+        const Bound& bound = gBounds[current];
+        if (WaitForWake(&bound.mDeadline) || gCurrent.load(std::memory_order_acquire) != current)
+            continue;
+        if (bound.mReadyPath[0] != 0 && access(bound.mReadyPath, F_OK) == 0) {
+            lifted = current;
+            continue;
+        }
+        EndProcessBySignal(gEndSignal.load());
+    }
+}
+
+} // namespace
+
+bool StartCrashWatchdog()
+{
+    const pid_t self = getpid();
+    if (gWatchdogProcess.load() == self)
+        return true;
+    // A forked copy starts afresh, whatever its parent was doing.
+    gCurrent.store(-1);
+    if (sem_init(&gWake, 0, 0) != 0)
+        return false;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, Watch, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started)
+        return false;
+    pthread_setname_np(thread, "crash watchdog");
+    gWatchdogProcess.store(self);
+    return true;
+}
+
+bool HasCrashWatchdog()
+{
+    return gWatchdogProcess.load() == getpid();
+}
+
+bool ArmCrashWatchdog(int signal, int limitMs)
+{
+    if (!HasCrashWatchdog())
+        return false;
+    gEndSignal.store(signal);
+    Publish(limitMs, nullptr);
+    return true;
+}
+
+void BoundCrashStep(int limitMs)
+{
+    BoundCrashStepUntilReady(limitMs, nullptr);
+}
+
+void BoundCrashStepUntilReady(int limitMs, const char* readyPath)
+{
+    if (gCurrent.load(std::memory_order_relaxed) < 0)
+        return;
+    Publish(limitMs, readyPath);
+}
+
+void EndProcessBySignal(int signal)
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
@@ -50,47 +176,6 @@ timespec DeadlineAfter(int milliseconds)
     // Every fault signal's default ends the process; should it not, it ends
     // here.
     _exit(128 + signal);
-}
-
-void* RunWatchdog(void* watchPointer)
-{
-    auto* watch = static_cast<Watch*>(watchPointer);
-    for (;;) {
-        if (sem_clockwait(&watch->mDone, CLOCK_MONOTONIC, &watch->mDeadline) == 0)
-            return nullptr;
-        if (errno != EINTR)
-            break;
-    }
-    EndProcessBy(watch->mSignal);
-}
-
-} // namespace
-
-void RunCrashStepWatched(void (*step)(void*), void* argument, int limitMs, int signal)
-{
-    bool started = false;
-    if (!gWatching.exchange(true) && sem_init(&gWatch.mDone, 0, 0) == 0) {
-        gWatch.mDeadline = DeadlineAfter(limitMs);
-        gWatch.mSignal = signal;
-        // The watchdog takes no signal sent to the process: those stay with
-        // the threads that were there.
-        sigset_t blocked;
-        sigset_t before;
-        sigfillset(&blocked);
-        pthread_sigmask(SIG_SETMASK, &blocked, &before);
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
-        started = pthread_create(&thread, &attributes, RunWatchdog, &gWatch) == 0;
-        pthread_attr_destroy(&attributes);
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-    // A step that nothing could watch is not taken.
-    if (!started)
-        return;
-    step(argument);
-    sem_post(&gWatch.mDone);
 }
 
 } // namespace Kolvi

@@ -39,6 +39,16 @@ extern "C" const char* __asan_default_options()
            "allow_user_segv_handler=1";
 }
 
+// The crash handler is installed before main here too, with its watchdog
+// thread: each child of a crash test is a fork of a process with two
+// threads, and starts threads of its own (its watchdog, workers). The thread
+// sanitizer ends such a child unless told otherwise; it then checks nothing
+// in it, and a child only crashes.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+
 namespace {
 
 // Whether the environment this program started with named a video driver;

@@ -1,0 +1,251 @@
+// The crash path under its watchdog: a fault taken while the allocator's
+// lock is held (by the faulting thread or by a stopped one) still ends by
+// its signal with the report's first part; a forked copy of the process
+// only ends; the crash windows' start is bounded and the user's wait after
+// it is not. Each runs in a forked child with the real handler.
+
+#include "framework/app/KolviAppBase.h"
+#include "framework/diagnostics/CrashHandOver.h"
+#include "framework/diagnostics/CrashHandler.h"
+#include "framework/diagnostics/CrashReport.h"
+#include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/CrashWindowInputs.h"
+#include "platform/fake/FakePlatform.h"
+
+#include "CrashTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Kolvi;
+using namespace KolviCrashTest;
+using KolviTest::ReadFileBytes;
+using KolviTest::TempDir;
+
+namespace {
+
+const char* const kAccessViolation = "Exception: Access Violation (code 0xc0000005)";
+
+// Marks in the child's folder that a step of the crash path was reached,
+// without the heap.
+void Mark(const char* file)
+{
+    const int fd = open(file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        close(fd);
+}
+
+// An application that marks the steps the crash asks of it.
+class MarkingApp : public KolviAppBase {
+public:
+    std::string GetCrashInfoText() override
+    {
+        Mark("asked.txt");
+        return KolviAppBase::GetCrashInfoText();
+    }
+    void PrepareForCrash() override
+    {
+        Mark("prepared.txt");
+        KolviAppBase::PrepareForCrash();
+    }
+};
+
+// The crash windows as the fake spawner starts them: their start marked in
+// the child's folder.
+void WantWindows(FakePlatform& platform, std::function<int(const std::vector<std::string>&)> windows)
+{
+    gShowCrashWindow = true;
+    SetCrashDisplayOverride(1);
+    platform.GetFakeSpawner().mOnSpawn = [windows](const std::vector<std::string>& argv) {
+        Mark("windows.txt");
+        return windows ? windows(argv) : 0;
+    };
+}
+
+// A write that faults, as the allocator's own code would on a damaged heap.
+ssize_t FaultingWrite(void*, const char*, size_t)
+{
+    WriteThroughPointer(nullptr);
+    return -1;
+}
+
+std::atomic<bool> gWriterStopped { false };
+
+// A write that never returns: its thread stays where it was.
+ssize_t StoppingWrite(void*, const char*, size_t)
+{
+    gWriterStopped = true;
+    for (;;)
+        pause();
+}
+
+// stderr becomes a stream that writes through write; unbuffered, so that
+// the first print writes at once (a buffer would come from the heap).
+void SwapStderr(cookie_write_function_t* write)
+{
+    cookie_io_functions_t io {};
+    io.write = write;
+    FILE* stream = fopencookie(nullptr, "w", io);
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+}
+
+// The C library's malloc_stats prints to stderr while it holds the main
+// arena's lock.
+void FaultHoldingTheAllocatorLock()
+{
+    SwapStderr(FaultingWrite);
+    malloc_stats();
+    // A sanitizer's allocator prints its figures its own way: the fault then
+    // comes without the lock.
+    WriteThroughPointer(nullptr);
+}
+
+void FaultWhileAStoppedThreadHoldsTheAllocatorLock()
+{
+    SwapStderr(StoppingWrite);
+    static std::atomic<bool> printed { false };
+    std::thread([] {
+        malloc_stats();
+        printed = true;
+    }).detach();
+    while (!gWriterStopped && !printed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WriteThroughPointer(nullptr);
+}
+
+} // namespace
+
+TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart)
+{
+    struct Case {
+        const char* mWhat;
+        void (*mFault)();
+        // An application object, and the report's stack by frame pointers
+        // (no names, so no heap): the application's heap part is reached.
+        bool mApp;
+    };
+    const Case cases[] = {
+        { "the faulting thread holds it", FaultHoldingTheAllocatorLock, false },
+        { "the faulting thread holds it, application", FaultHoldingTheAllocatorLock, true },
+        { "a stopped thread holds it", FaultWhileAStoppedThreadHoldsTheAllocatorLock, false },
+        { "a stopped thread holds it, application", FaultWhileAStoppedThreadHoldsTheAllocatorLock, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        TempDir folder;
+        const ChildResult result = RunChild(
+            folder.Path(),
+            [&] {
+                ScopedFakePlatform platform;
+                InstallCrashHandler();
+                SetCrashReportLimit(1000);
+                WantWindows(platform.Get(), nullptr);
+                std::unique_ptr<MarkingApp> app;
+                if (c.mApp) {
+                    app = std::make_unique<MarkingApp>();
+                    SetImageHlpFailure(true);
+                }
+                c.mFault();
+            },
+            20);
+        EXPECT_FALSE(result.mTimedOut);
+        EXPECT_EQ(result.mSignal, SIGSEGV);
+        EXPECT_EQ(result.mCrashText.rfind(kAccessViolation, 0), 0u) << result.mCrashText;
+        if (c.mApp) {
+            EXPECT_TRUE(std::filesystem::exists(folder.File("asked.txt")));
+            EXPECT_NE(result.mCrashText.find("\r\nRIP:"), std::string::npos) << result.mCrashText;
+        }
+    }
+}
+
+TEST(CrashBounds, AForkedCopyEndsByItsSignalWithoutTheCrashPath)
+{
+    struct Case {
+        const char* mWhat;
+        void (*mCrash)();
+        int mSignal;
+    };
+    const Case cases[] = {
+        { "fault", [] { WriteThroughPointer(nullptr); }, SIGSEGV },
+        { "uncaught exception", [] { ThrowPastNoexcept(); }, SIGABRT },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        TempDir folder;
+        const ChildResult result = RunChild(
+            folder.Path(),
+            [&] {
+                ScopedFakePlatform platform;
+                InstallCrashHandler();
+                WantWindows(platform.Get(), nullptr);
+                MarkingApp app;
+                // As SDL shows a message box: in a forked copy of the
+                // program, which gets no thread of the original.
+                const pid_t copy = fork();
+                if (copy == 0) {
+                    c.mCrash();
+                    _exit(91);
+                }
+                int status = 0;
+                waitpid(copy, &status, 0);
+                std::ofstream("copy.txt") << (WIFSIGNALED(status) ? WTERMSIG(status) : -1);
+                _exit(0);
+            },
+            20);
+        EXPECT_FALSE(result.mTimedOut);
+        EXPECT_EQ(result.mExitCode, 0);
+        EXPECT_EQ(ReadFileBytes(folder.File("copy.txt")), std::to_string(c.mSignal));
+        for (const char* left : { "crash.txt", "asked.txt", "prepared.txt", "windows.txt" })
+            EXPECT_FALSE(std::filesystem::exists(folder.File(left))) << left;
+    }
+}
+
+TEST(CrashBounds, TheCrashWindowsStartIsBoundedAndTheUsersWaitIsNot)
+{
+    struct Case {
+        const char* mWhat;
+        bool mShown;
+    };
+    for (const Case& c : { Case { "shown, closed long after the start's bound", true },
+             Case { "never shown", false } }) {
+        SCOPED_TRACE(c.mWhat);
+        TempDir folder;
+        const ChildResult result = RunChild(
+            folder.Path(),
+            [&] {
+                ScopedFakePlatform platform;
+                InstallCrashHandler();
+                SetCrashWindowStartLimit(500);
+                // The fake spawner has no start limit of its own.
+                WantWindows(platform.Get(), [&](const std::vector<std::string>& argv) {
+                    if (!c.mShown) {
+                        for (;;)
+                            pause();
+                    }
+                    Mark((argv.at(2) + "/" + kCrashWindowShownFile).c_str());
+                    std::this_thread::sleep_for(std::chrono::seconds(5));
+                    Mark("closed.txt");
+                    return 0;
+                });
+                WriteThroughPointer(nullptr);
+            },
+            20);
+        EXPECT_FALSE(result.mTimedOut);
+        EXPECT_EQ(result.mSignal, SIGSEGV);
+        EXPECT_TRUE(std::filesystem::exists(folder.File("windows.txt")));
+        EXPECT_EQ(std::filesystem::exists(folder.File("closed.txt")), c.mShown);
+    }
+}
