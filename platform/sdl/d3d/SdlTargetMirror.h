@@ -40,16 +40,6 @@ public:
     // The texture, made and holding the memory's latest picture.
     GfxResult Ready();
 
-    // Before a draw onto the texture outside the batch: what the batch
-    // holds is drawn, the texture bound with clip, and covered (null: the
-    // draw may show what is under it, which is made complete first) marked
-    // as written whole. The renderer to draw with; null when the texture
-    // cannot be bound.
-    SDL_Renderer* BeginDraw(const SDL_Rect& clip, const DDRect* covered);
-    // After such a draw: landed, the texture's picture is the newer one, and
-    // within a scene the texture stays bound for the scene's next draws;
-    // otherwise the renderer goes back to the screen.
-    void EndDraw(bool landed, bool inScene);
     // The texture is drawn into (by the batch): its picture is the newer.
     void Drawn() { mTextureNewer = true; }
     // The surface's memory was written: its picture is the newer.
@@ -78,6 +68,19 @@ public:
     void Forget(std::vector<std::shared_ptr<void>>& dropped);
 
 private:
+    // A draw is opened and closed by an SdlTargetDraw alone.
+    friend class SdlTargetDraw;
+
+    // Before a draw onto the texture outside the batch: what the batch
+    // holds is drawn, the texture bound with clip, and covered (null: the
+    // draw may show what is under it, which is made complete first) marked
+    // as written whole. The renderer to draw with; null when the texture
+    // cannot be bound.
+    SDL_Renderer* BeginDraw(const SDL_Rect& clip, const DDRect* covered);
+    // After such a draw: landed, the texture's picture is the newer one, and
+    // within a scene the texture stays bound for the scene's next draws;
+    // otherwise the renderer goes back to the screen.
+    void EndDraw(bool landed, bool inScene);
     // Gives the renderer back to the screen, if the texture is its target.
     void Unbind();
     // Copies the pixels not yet drawn over from the frame inherited from.
