@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 
+// The cover mask's rows of bits: rectangles marked word by word, and the
+// pixels left unmarked gathered into runs and rectangles.
+
 namespace Kolvi {
 
 namespace {

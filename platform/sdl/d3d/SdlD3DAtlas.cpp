@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+// Atlas pages filled shelf by shelf, and places given back kept for the next
+// texture of their size.
+
 namespace Kolvi {
 
 namespace {

@@ -1,161 +1,76 @@
 #include "platform/sdl/d3d/SdlD3DCore.h"
 
-#include "platform/gfx/PixelBits.h"
-#include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/sdl/d3d/SdlPrimitiveBatch.h"
+#include "platform/sdl/d3d/SdlSurfaceFormat.h"
+#include "platform/sdl/d3d/SdlTargetPixels.h"
+#include "platform/sdl/present/SdlDDScreen.h"
 
 #include <SDL.h>
 
-#include <bit>
+#include <algorithm>
+
+// The shared state of the 3D device's objects for one renderer: made and
+// attached to the screen, used under the order rule, and let go with the
+// renderer.
 
 namespace Kolvi {
 
 namespace {
 
-bool ReadTargetPixels(SDL_Renderer* renderer, SDL_Texture* texture, const DDRect& rect,
-    const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
-{
-    const int w = rect.Width();
-    const int h = rect.Height();
-    const DDPixelFormat& f = memory.mFormat;
-    const int bytes = f.BytesPerPixel();
-    const uint32_t own = SdlSurfaceFormat(f);
-    const bool direct = own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555;
-    if (!direct)
-        scratch.resize(static_cast<size_t>(w) * h);
-    {
-        SdlTargetBinding binding(renderer, texture, memory.mWidth, memory.mHeight);
-        const SDL_Rect area { rect.mLeft, rect.mTop, w, h };
-        uint8_t* first = memory.mPixels + static_cast<size_t>(rect.mTop) * memory.mPitch
-            + static_cast<size_t>(rect.mLeft) * bytes;
-        // A 16-bit surface takes SDL's own conversion, which cuts each
-        // channel to its top bits.
-        const int read = !binding.IsBound() ? -1
-            : direct                        ? SDL_RenderReadPixels(renderer, &area, own, first, memory.mPitch)
-                     : SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, scratch.data(), w * 4);
-        if (read != 0)
-            return false;
-    }
-    if (direct)
-        return true;
-    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = memory.mPixels + static_cast<size_t>(rect.mTop + y) * memory.mPitch
-            + static_cast<size_t>(rect.mLeft) * bytes;
-        const uint32_t* in = scratch.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            WriteRawPixel(row + x * bytes, bytes, channels.FromArgb(in[x]));
-    }
-    return true;
-}
-
-bool UploadTargetPixels(SDL_Renderer* renderer, SDL_Texture* texture, const DDSurfaceMemory& memory,
-    std::vector<uint32_t>& scratch)
-{
-    const int w = memory.mWidth;
-    const int h = memory.mHeight;
-    SDL_RenderFlush(renderer);
-    const uint32_t own = SdlSurfaceFormat(memory.mFormat);
-    // A 16-bit texture takes the values as they are (SDL widens them as it
-    // does for the screen, where it keeps them in 8 bits).
-    if (own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555)
-        return SDL_UpdateTexture(texture, nullptr, memory.mPixels, memory.mPitch) == 0;
-    const int bytes = memory.mFormat.BytesPerPixel();
-    scratch.resize(static_cast<size_t>(w) * h);
-    const DDPixelFormat& f = memory.mFormat;
-    const PixelChannels channels(f.mRedMask, f.mGreenMask, f.mBlueMask);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = memory.mPixels + static_cast<size_t>(y) * memory.mPitch;
-        uint32_t* out = scratch.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = channels.OpaqueArgb(ReadRawPixel(row + x * bytes, bytes));
-    }
-    return SDL_UpdateTexture(texture, nullptr, scratch.data(), w * 4) == 0;
-}
+// The side of the atlas pages, where the renderer allows it.
+constexpr int kAtlasSide = 2048;
 
 } // namespace
 
-uint32_t SdlSurfaceFormat(const DDPixelFormat& format)
+std::shared_ptr<SdlD3DCore> SdlD3DCore::Attach(
+    std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer)
 {
-    if (format == DDPixelFormat::R5G6B5())
-        return SDL_PIXELFORMAT_RGB565;
-    if (format == DDPixelFormat::X1R5G5B5())
-        return SDL_PIXELFORMAT_RGB555;
-    if (format.mBitCount == 32 && (format.mFlags & PIXEL_FORMAT_RGB) != 0 && format.mRedMask == 0xFF0000
-        && format.mGreenMask == 0xFF00 && format.mBlueMask == 0xFF)
-        return SDL_PIXELFORMAT_ARGB8888;
-    return 0;
+    std::shared_ptr<SdlD3DCore> core(new SdlD3DCore(std::move(ledger), screen, renderer));
+    std::weak_ptr<SdlD3DCore> weak = core;
+    core->mHold = screen->AddRendererDropHook([weak]() {
+        if (auto held = weak.lock())
+            held->Lost();
+    });
+    return core;
 }
 
-uint32_t SdlTargetTextureFormat(const DDPixelFormat& format)
+SdlD3DCore::SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer)
+    : mLedger(std::move(ledger))
+    , mScreen(screen)
+    , mRenderer(renderer)
+    , mTarget(renderer)
 {
-    const uint32_t own = SdlSurfaceFormat(format);
-    if (own == SDL_PIXELFORMAT_RGB565 || own == SDL_PIXELFORMAT_RGB555)
-        return own;
-    return SDL_PIXELFORMAT_ARGB8888;
+    LearnRenderer();
 }
 
-SdlChannelWidths::SdlChannelWidths(const DDPixelFormat& format)
+SdlD3DCore::~SdlD3DCore()
 {
-    const uint32_t sdlFormat = SdlSurfaceFormat(format);
-    if (sdlFormat != SDL_PIXELFORMAT_RGB565 && sdlFormat != SDL_PIXELFORMAT_RGB555)
+    if (mScreen != nullptr && mHold != 0 && OnOwner())
+        mScreen->RemoveRendererDropHook(mHold);
+    if (OnOwner()) {
+        DestroyPending();
+        if (mRenderer != nullptr)
+            mAtlas.Destroy();
+    }
+}
+
+void SdlD3DCore::LearnRenderer()
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(mRenderer, &info) != 0)
         return;
-    mIdentity = false;
-    const uint32_t masks[3] = { format.mRedMask, format.mGreenMask, format.mBlueMask };
-    for (int c = 0; c < 3; ++c) {
-        mMasks[c] = masks[c];
-        mShifts[c] = std::countr_zero(masks[c]);
-        mBits[c] = std::popcount(masks[c]);
-        // SDL widens the values when it shows a surface of the format: ask
-        // it, so that both say the same.
-        const int values = 1 << mBits[c];
-        std::vector<uint16_t> in(static_cast<size_t>(values));
-        std::vector<uint32_t> out(static_cast<size_t>(values));
-        for (int v = 0; v < values; ++v)
-            in[static_cast<size_t>(v)] = static_cast<uint16_t>(static_cast<uint32_t>(v) << mShifts[c]);
-        if (SDL_ConvertPixels(
-                values, 1, sdlFormat, in.data(), values * 2, SDL_PIXELFORMAT_ARGB8888, out.data(), values * 4)
-            != 0) {
-            for (int v = 0; v < values; ++v)
-                mShown[c][v]
-                    = static_cast<uint8_t>(WidenChannel(static_cast<uint32_t>(v) << mShifts[c], masks[c]));
-            continue;
-        }
-        for (int v = 0; v < values; ++v)
-            mShown[c][v] = static_cast<uint8_t>(out[static_cast<size_t>(v)] >> (16 - 8 * c));
+    for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
+        mNative565 = mNative565 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB565;
+        mNative555 = mNative555 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB555;
     }
+    const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : kAtlasSide,
+        info.max_texture_height > 0 ? info.max_texture_height : kAtlasSide);
+    mAtlasSide = largest >= kAtlasSide ? kAtlasSide : 0;
 }
 
-uint32_t SdlChannelWidths::Show(uint32_t value) const
+bool SdlD3DCore::Serves(const SdlDDScreen* screen, const SDL_Renderer* renderer) const
 {
-    if (mIdentity)
-        return 0xFF000000u | (value & 0xFFFFFFu);
-    uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c)
-        argb |= static_cast<uint32_t>(mShown[c][(value & mMasks[c]) >> mShifts[c]]) << (16 - 8 * c);
-    return argb;
-}
-
-uint32_t SdlChannelWidths::Keep(uint32_t argb) const
-{
-    if (mIdentity)
-        return argb;
-    uint32_t out = argb & 0xFF000000u;
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t channel = (argb >> (16 - 8 * c)) & 0xFF;
-        out |= static_cast<uint32_t>(mShown[c][channel >> (8 - mBits[c])]) << (16 - 8 * c);
-    }
-    return out;
-}
-
-bool SdlD3DCore::IsNative(const DDPixelFormat& format) const
-{
-    const uint32_t own = SdlSurfaceFormat(format);
-    if (own == SDL_PIXELFORMAT_RGB565)
-        return mNative565;
-    if (own == SDL_PIXELFORMAT_RGB555)
-        return mNative555;
-    return own == SDL_PIXELFORMAT_ARGB8888;
+    return mScreen == screen && mRenderer == renderer;
 }
 
 void SdlD3DCore::Enlist(SdlRendererUser* user)
@@ -170,33 +85,95 @@ void SdlD3DCore::Delist(SdlRendererUser* user)
     mUsers.erase(user);
 }
 
-void SdlD3DCore::FlushBatch()
+bool SdlD3DCore::IsNative(const DDPixelFormat& format) const
 {
-    if (mBatching != nullptr)
-        mBatching->Flush();
+    const uint32_t own = SdlSurfaceFormat(format);
+    if (own == SDL_PIXELFORMAT_RGB565)
+        return mNative565;
+    if (own == SDL_PIXELFORMAT_RGB555)
+        return mNative555;
+    return own == SDL_PIXELFORMAT_ARGB8888;
+}
+
+SDL_Texture* SdlD3DCore::MakeTexture(uint32_t format, int access, int width, int height)
+{
+    return mRenderer != nullptr ? SDL_CreateTexture(mRenderer, format, access, width, height) : nullptr;
+}
+
+bool SdlD3DCore::PlaceInAtlas(int width, int height, SdlD3DAtlas::Slot& slot)
+{
+    return mAtlas.Allocate(mRenderer, mAtlasSide, width, height, slot);
+}
+
+bool SdlD3DCore::CopyTexels(SDL_Texture* to, const std::vector<SdlTexelCopy>& copies)
+{
+    if (mLedger->mRefuseTexelCopies.load() || !mGLCopy.CopyTexels(mRenderer, to, copies))
+        return false;
+    mLedger->mTexelCopies += static_cast<int>(copies.size());
+    return true;
+}
+
+void SdlD3DCore::Hold(SdlPrimitiveBatch& batch)
+{
+    mHeld = &batch;
+}
+
+void SdlD3DCore::LetGo(SdlPrimitiveBatch& batch)
+{
+    if (mHeld == &batch)
+        mHeld = nullptr;
+}
+
+void SdlD3DCore::LandHeld()
+{
+    // Let go before it draws: its own binding lands nothing again.
+    SdlPrimitiveBatch* held = mHeld;
+    mHeld = nullptr;
+    if (held != nullptr)
+        held->Land();
+}
+
+bool SdlD3DCore::BindTarget(SDL_Texture* texture, const SDL_Rect& clip)
+{
+    LandHeld();
+    return mTarget.Bind(texture, clip);
+}
+
+void SdlD3DCore::GiveBackTarget(SDL_Texture* texture)
+{
+    mTarget.GiveBack(texture);
 }
 
 bool SdlD3DCore::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch)
 {
-    FlushBatch();
+    LandHeld();
     return SDL_UpdateTexture(texture, rect, pixels, pitch) == 0;
 }
 
 bool SdlD3DCore::ReadTarget(
     SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
 {
-    FlushBatch();
-    if (!ReadTargetPixels(mRenderer, texture, rect, memory, scratch))
+    LandHeld();
+    if (!ReadTargetPixels(mTarget, texture, rect, memory, scratch))
         return false;
     ++mLedger->mReadBacks;
     return true;
 }
 
-bool SdlD3DCore::UploadTarget(SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
+bool SdlD3DCore::UploadTarget(
+    SDL_Texture* texture, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
 {
-    FlushBatch();
+    LandHeld();
     ++mLedger->mWholeUploads;
     return UploadTargetPixels(mRenderer, texture, memory, scratch);
+}
+
+bool SdlD3DCore::CopyOnto(SDL_Texture* target, int width, int height, SDL_Texture* picture,
+    const SDL_Rect& from, const SDL_Rect& to)
+{
+    LandHeld();
+    SdlTargetBinding binding(mTarget, target, width, height);
+    return binding.IsBound() && SDL_RenderCopy(mRenderer, picture, &from, &to) == 0;
 }
 
 void SdlD3DCore::Lost()
@@ -209,10 +186,11 @@ void SdlD3DCore::Lost()
     mPendingSlots.clear();
     mAtlas.Forget();
     mGLCopy.Drop();
-    mBatching = nullptr;
+    mTarget.Forget();
+    mHeld = nullptr;
     mRenderer = nullptr;
     mScreen = nullptr;
-    mDropHook = 0;
+    mHold = 0;
 }
 
 void SdlD3DCore::DestroyPending()
@@ -227,7 +205,7 @@ void SdlD3DCore::DestroyPending()
     if (mRenderer == nullptr)
         return;
     if (!pending.empty())
-        FlushBatch();
+        LandHeld();
     for (SDL_Texture* texture : pending)
         SDL_DestroyTexture(texture);
     for (const SdlD3DAtlas::Slot& slot : slots)
@@ -236,57 +214,35 @@ void SdlD3DCore::DestroyPending()
 
 void SdlD3DCore::Release(SDL_Texture* texture)
 {
-    if (texture == nullptr || mRenderer == nullptr)
+    if (texture == nullptr)
         return;
     if (OnOwner()) {
-        FlushBatch();
+        if (mRenderer == nullptr)
+            return;
+        LandHeld();
         SDL_DestroyTexture(texture);
-    } else {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mPending.push_back(texture);
+        return;
     }
+    // The renderer goes on the owner thread, under the lock.
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mRenderer != nullptr)
+        mPending.push_back(texture);
 }
 
 void SdlD3DCore::Release(const SdlD3DAtlas::Slot& slot)
 {
-    if (slot.mPage < 0 || mRenderer == nullptr)
+    if (slot.mPage < 0)
         return;
     // A freed place is only taken again by an upload, which draws what waits
     // first: the waiting primitives still see the old texels.
     if (OnOwner()) {
-        mAtlas.Free(slot);
-    } else {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mPendingSlots.push_back(slot);
-    }
-}
-
-SdlD3DCore::~SdlD3DCore()
-{
-    if (mScreen != nullptr && mDropHook != 0 && OnOwner())
-        mScreen->RemoveRendererDropHook(mDropHook);
-    if (OnOwner()) {
-        DestroyPending();
         if (mRenderer != nullptr)
-            mAtlas.Destroy();
+            mAtlas.Free(slot);
+        return;
     }
-}
-
-SdlTargetBinding::SdlTargetBinding(SDL_Renderer* renderer, SDL_Texture* target, int width, int height)
-    : mRenderer(renderer)
-    , mPrevious(SDL_GetRenderTarget(renderer))
-{
-    mBound = SDL_SetRenderTarget(renderer, target) == 0;
-    const SDL_Rect clip { 0, 0, width, height };
-    if (mBound)
-        SDL_RenderSetClipRect(renderer, &clip);
-}
-
-SdlTargetBinding::~SdlTargetBinding()
-{
-    if (mBound)
-        SDL_RenderSetClipRect(mRenderer, nullptr);
-    SDL_SetRenderTarget(mRenderer, mPrevious);
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mRenderer != nullptr)
+        mPendingSlots.push_back(slot);
 }
 
 } // namespace Kolvi

@@ -4,8 +4,14 @@
 #include "platform/sdl/d3d/SdlD3DHeldFrame.h"
 #include "platform/sdl/d3d/SdlD3DSurfaceCopy.h"
 #include "platform/sdl/d3d/SdlD3DTexture.h"
+#include "platform/sdl/d3d/SdlSurfaceFormat.h"
+#include "platform/sdl/d3d/SdlTargetDraw.h"
 
 #include <algorithm>
+
+// The 3D device over SDL's renderer: its draw states mapped onto SDL's,
+// primitives planned, converted and batched, and the draws, blits and fills
+// made on its target texture.
 
 namespace Kolvi {
 
@@ -136,7 +142,7 @@ SdlD3DDevice::SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, 
     , mTargetFormat(target->GetFormat())
     , mShown(mTargetFormat)
     , mTarget(*mCore, target)
-    , mBatch(*mCore, mTarget)
+    , mBatch(*mCore)
 {
     // Where the renderer keeps the target's values in more bits than the
     // surface has, colours and texels are cut to the surface's channels as
@@ -144,8 +150,6 @@ SdlD3DDevice::SdlD3DDevice(std::shared_ptr<SdlD3DCore> core, DDSurface* target, 
     // surface would show it.
     if (!mCore->IsNative(mTargetFormat))
         mWidths = mShown;
-    mCore->mTexelWidths = mWidths;
-    ++mCore->mTexelWidthsId;
     mCore->Enlist(this);
     target->SetSync(this);
 }
@@ -196,27 +200,29 @@ bool SdlD3DDevice::BlitOnDevice(const DDBlitSource& source, const DDRect& from, 
         || SdlSurfaceFormat(source.mMemory.mFormat) == 0 || GfxFailed(mTarget.Ready()))
         return false;
     SDL_Texture* texture = SurfaceCopyOf(source)->Prepare(source);
+    if (texture == nullptr)
+        return false;
     // A keyed blit shows what is under its clear pixels.
-    if (texture == nullptr || !mTarget.BeginDraw(All(), source.mKeyed ? nullptr : &to))
+    SdlTargetDraw draw(mTarget, All(), source.mKeyed ? nullptr : &to, IsInScene());
+    if (!draw.IsOpen())
         return false;
     const SDL_Rect src { from.mLeft, from.mTop, from.Width(), from.Height() };
     const SDL_Rect dst { to.mLeft, to.mTop, to.Width(), to.Height() };
-    const bool drawn = SDL_RenderCopy(mCore->mRenderer, texture, &src, &dst) == 0;
-    mTarget.EndDraw(drawn, IsInScene());
-    return drawn;
+    return draw.Landed(SDL_RenderCopy(draw.Renderer(), texture, &src, &dst) == 0);
 }
 
 bool SdlD3DDevice::FillOnDevice(const DDRect& rect, uint32_t value)
 {
     if (!mCore->Alive() || !mCore->OnOwner() || SdlSurfaceFormat(mTargetFormat) == 0
-        || GfxFailed(mTarget.Ready()) || !mTarget.BeginDraw(All(), &rect))
+        || GfxFailed(mTarget.Ready()))
         return false;
-    SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-    SetDrawColor(mCore->mRenderer, mShown.Show(value) | 0xFF000000u);
+    SdlTargetDraw draw(mTarget, All(), &rect, IsInScene());
+    if (!draw.IsOpen())
+        return false;
+    SDL_SetRenderDrawBlendMode(draw.Renderer(), SDL_BLENDMODE_NONE);
+    SetDrawColor(draw.Renderer(), mShown.Show(value) | 0xFF000000u);
     const SDL_Rect area { rect.mLeft, rect.mTop, rect.Width(), rect.Height() };
-    const bool drawn = SDL_RenderFillRect(mCore->mRenderer, &area) == 0;
-    mTarget.EndDraw(drawn, IsInScene());
-    return drawn;
+    return draw.Landed(SDL_RenderFillRect(draw.Renderer(), &area) == 0);
 }
 
 std::shared_ptr<SdlD3DHeldFrame> SdlD3DDevice::FrameFor(const std::shared_ptr<DDHeldFrame>& held,
@@ -281,12 +287,13 @@ GfxResult SdlD3DDevice::DoClear(uint32_t color)
         return ready;
     const SDL_Rect rect = ViewportRect(CurrentDrawState().mViewport);
     const DDRect covered = ToDDRect(rect);
-    if (!mTarget.BeginDraw(rect, &covered))
+    SdlTargetDraw draw(mTarget, rect, &covered, IsInScene());
+    if (!draw.IsOpen())
         return GFX_ERR_SURFACE_LOST;
-    SDL_SetRenderDrawBlendMode(mCore->mRenderer, SDL_BLENDMODE_NONE);
-    SetDrawColor(mCore->mRenderer, mWidths.Keep(color));
-    SDL_RenderFillRect(mCore->mRenderer, &rect);
-    mTarget.EndDraw(true, IsInScene());
+    SDL_SetRenderDrawBlendMode(draw.Renderer(), SDL_BLENDMODE_NONE);
+    SetDrawColor(draw.Renderer(), mWidths.Keep(color));
+    SDL_RenderFillRect(draw.Renderer(), &rect);
+    draw.Landed(true);
     return GFX_OK;
 }
 
@@ -305,7 +312,7 @@ SdlShapeRequest SdlD3DDevice::ShapeRequest(const D3DVertexTL* vertices, const st
     request.mClip = ToDDRect(ViewportRect(state.mViewport));
     // Copies go in GL between ARGB8888 textures.
     request.mCanCopy = stage.mTexture && SdlTargetTextureFormat(mTargetFormat) == SDL_PIXELFORMAT_ARGB8888
-        && mCore->mGLCopy.CanCopyTexels(mCore->mRenderer);
+        && mCore->CanCopyTexels();
     return request;
 }
 
@@ -365,7 +372,7 @@ GfxResult SdlD3DDevice::DoDrawTriangles(
     if (GfxFailed(result))
         return result;
     SdlTexturePlace place;
-    if (stage.mTexture && !static_cast<SdlD3DTexture*>(state.mTexture)->Prepare(place))
+    if (stage.mTexture && !static_cast<SdlD3DTexture*>(state.mTexture)->Prepare(place, mWidths))
         return GFX_ERR_SURFACE_LOST;
     if (!PlanShape(ShapeRequest(vertices, indices, state, stage, place, blend), mShape))
         return GFX_OK;
@@ -378,11 +385,13 @@ GfxResult SdlD3DDevice::DoDrawTriangles(
     CoverOrComplete(blend == SDL_BLENDMODE_NONE, ToDDRect(clip));
     // Batch.
     const SDL_ScaleMode scale = state.mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-    result = mBatch.Open(place.mTexture, blend, scale, clip);
+    result = mBatch.Open(mTarget.Texture(), place.mTexture, blend, scale, clip);
     if (GfxFailed(result))
         return result;
     mBatch.HoldCopies(place, mShape.mPlan.mCopies);
     mBatch.Hold(mConverted);
+    // Held for the target: its picture is the newer one from now on.
+    mTarget.Drawn();
     return GFX_OK;
 }
 
@@ -392,19 +401,19 @@ GfxResult SdlD3DDevice::DoDrawLineStrip(const D3DVertexTL* vertices, int count, 
     const GfxResult ready = mTarget.Ready();
     if (GfxFailed(ready))
         return ready;
-    if (!mTarget.BeginDraw(ViewportRect(state.mViewport), nullptr))
+    SdlTargetDraw draw(mTarget, ViewportRect(state.mViewport), nullptr, IsInScene());
+    if (!draw.IsOpen())
         return GFX_ERR_SURFACE_LOST;
-    if (SDL_SetRenderDrawBlendMode(mCore->mRenderer, blend) != 0)
+    if (SDL_SetRenderDrawBlendMode(draw.Renderer(), blend) != 0)
         return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
     // SDL's lines take pixel positions as they are (their centres are added
     // by the renderer).
     mPoints.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         mPoints[static_cast<size_t>(i)] = { vertices[i].mX, vertices[i].mY };
-    SetDrawColor(mCore->mRenderer, mWidths.Keep(vertices[0].mDiffuse));
-    const bool drawn = SDL_RenderDrawLinesF(mCore->mRenderer, mPoints.data(), count) == 0;
-    mTarget.EndDraw(drawn, IsInScene());
-    return drawn ? GFX_OK : GFX_E_FAIL;
+    SetDrawColor(draw.Renderer(), mWidths.Keep(vertices[0].mDiffuse));
+    const bool drawn = SDL_RenderDrawLinesF(draw.Renderer(), mPoints.data(), count) == 0;
+    return draw.Landed(drawn) ? GFX_OK : GFX_E_FAIL;
 }
 
 GfxResult SdlD3DDevice::DoCreateTexture(int width, int height, const DDPixelFormat& format, D3DTexture** out)

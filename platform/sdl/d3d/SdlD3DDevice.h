@@ -2,6 +2,7 @@
 
 #include "platform/gfx/D3DDeviceBase.h"
 #include "platform/gfx/DDSurface.h"
+#include "platform/sdl/d3d/SdlChannelWidths.h"
 #include "platform/sdl/d3d/SdlD3DCore.h"
 #include "platform/sdl/d3d/SdlPrimitiveBatch.h"
 #include "platform/sdl/d3d/SdlQuadShape.h"
@@ -11,6 +12,8 @@
 
 #include <memory>
 #include <vector>
+
+// The 3D device over SDL's renderer, which the display presents with.
 
 namespace Kolvi {
 
@@ -83,7 +86,8 @@ private:
     std::shared_ptr<SdlD3DCore> mCore;
     DDPixelFormat mTargetFormat;
     // How the screen shows the target's values, and what the renderer keeps
-    // of a colour drawn into it beyond what it keeps itself.
+    // of a colour drawn into it beyond what it keeps itself (the texels of
+    // the textures drawn here too).
     SdlChannelWidths mShown;
     SdlChannelWidths mWidths;
     SdlTargetMirror mTarget;

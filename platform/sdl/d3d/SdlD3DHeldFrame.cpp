@@ -4,6 +4,8 @@
 
 #include <utility>
 
+// A held frame's texture: copied into, traded whole, and read into memory.
+
 namespace Kolvi {
 
 namespace {
@@ -20,7 +22,7 @@ SdlD3DHeldFrame::SdlD3DHeldFrame(std::shared_ptr<SdlD3DCore> core, int width, in
     , mHeight(height)
     , mFormat(format)
 {
-    mTexture = SDL_CreateTexture(mCore->mRenderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    mTexture = mCore->MakeTexture(format, SDL_TEXTUREACCESS_TARGET, width, height);
     if (mTexture != nullptr)
         SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
     mCore->Enlist(this);
@@ -34,7 +36,7 @@ SdlD3DHeldFrame::~SdlD3DHeldFrame()
 
 SDL_Renderer* SdlD3DHeldFrame::GetRenderer() const
 {
-    return mTexture != nullptr ? mCore->mRenderer : nullptr;
+    return mTexture != nullptr ? mCore->Renderer() : nullptr;
 }
 
 bool SdlD3DHeldFrame::Fits(int width, int height, uint32_t format) const
@@ -80,13 +82,10 @@ bool SdlD3DHeldFrame::Within(const DDRect& area) const
 
 bool SdlD3DHeldFrame::CopyIn(SDL_Texture* picture, const DDRect& from, const DDRect& to)
 {
-    {
-        SdlTargetBinding binding(mCore->mRenderer, mTexture, mWidth, mHeight);
-        const SDL_Rect source { from.mLeft, from.mTop, from.Width(), from.Height() };
-        const SDL_Rect place { to.mLeft, to.mTop, to.Width(), to.Height() };
-        if (!binding.IsBound() || SDL_RenderCopy(mCore->mRenderer, picture, &source, &place) != 0)
-            return false;
-    }
+    const SDL_Rect source { from.mLeft, from.mTop, from.Width(), from.Height() };
+    const SDL_Rect place { to.mLeft, to.mTop, to.Width(), to.Height() };
+    if (!mCore->CopyOnto(mTexture, mWidth, mHeight, picture, source, place))
+        return false;
     AddRect(to);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+// The held frame the 3D device over SDL's renderer copies its pictures into.
+
 namespace Kolvi {
 
 // A surface's newer pixels in a target texture of the surface's size and

@@ -1,8 +1,12 @@
 #include "platform/sdl/d3d/SdlD3DSurfaceCopy.h"
 
 #include "platform/gfx/PixelBits.h"
+#include "platform/sdl/d3d/SdlSurfaceFormat.h"
 
 #include <SDL.h>
+
+// A plain surface's pixels converted into its texture when they or the key
+// changed.
 
 namespace Kolvi {
 
@@ -12,7 +16,7 @@ SdlD3DSurfaceCopy::SdlD3DSurfaceCopy(std::shared_ptr<SdlD3DCore> core, const DDS
     , mHeight(memory.mHeight)
     , mFormat(memory.mFormat)
 {
-    mTexture = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
+    mTexture = mCore->MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mWidth, mHeight);
     mCore->Enlist(this);
 }
 

@@ -9,6 +9,8 @@
 
 struct SDL_Texture;
 
+// The copy of a plain surface that blits onto a 3D device's target draw from.
+
 namespace Kolvi {
 
 // A plain surface's pixels in an ARGB8888 texture, as a blit onto a target

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+// A device texture's texels taken into SDL's renderer when they change, in an
+// atlas place or a texture of their own.
+
 namespace Kolvi {
 
 SdlD3DTexture::SdlD3DTexture(std::shared_ptr<SdlD3DCore> core, int width, int height, const DDPixelFormat& format)
@@ -20,25 +23,25 @@ SdlD3DTexture::~SdlD3DTexture()
     mCore->Release(mSlot);
 }
 
-bool SdlD3DTexture::Prepare(SdlTexturePlace& place)
+bool SdlD3DTexture::Prepare(SdlTexturePlace& place, const SdlChannelWidths& widths)
 {
     if (!mCore->Alive())
         return false;
     const int w = GetWidth();
     const int h = GetHeight();
     if (mSdl == nullptr && mSlot.mPage < 0) {
-        if (!mCore->mAtlas.Allocate(mCore->mRenderer, mCore->mAtlasSide, w, h, mSlot)) {
-            mSdl = SDL_CreateTexture(mCore->mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!mCore->PlaceInAtlas(w, h, mSlot)) {
+            mSdl = mCore->MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
             if (mSdl == nullptr)
                 return false;
         }
         mUploaded = 0;
     }
-    if (mUploaded != GetGeneration() || mWidthsId != mCore->mTexelWidthsId) {
-        if (!Upload())
+    if (mUploaded != GetGeneration() || mUploadedAs != widths.Key()) {
+        if (!Upload(widths))
             return false;
         mUploaded = GetGeneration();
-        mWidthsId = mCore->mTexelWidthsId;
+        mUploadedAs = widths.Key();
     }
     place.mTexels = { w, h, mRows.data(), mOpaque, mClear };
     if (mSdl != nullptr) {
@@ -51,8 +54,8 @@ bool SdlD3DTexture::Prepare(SdlTexturePlace& place)
         place.mTexelY = 0;
         return true;
     }
-    const float side = static_cast<float>(mCore->mAtlasSide);
-    place.mTexture = mCore->mAtlas.Page(mSlot.mPage);
+    const float side = static_cast<float>(mCore->AtlasSide());
+    place.mTexture = mCore->AtlasPage(mSlot.mPage);
     place.mTexelX = mSlot.mX;
     place.mTexelY = mSlot.mY;
     place.mU0 = static_cast<float>(mSlot.mX) / side;
@@ -68,7 +71,7 @@ void SdlD3DTexture::RendererGone(std::vector<std::shared_ptr<void>>&)
     mSlot = SdlD3DAtlas::Slot();
 }
 
-bool SdlD3DTexture::Upload()
+bool SdlD3DTexture::Upload(const SdlChannelWidths& widths)
 {
     const int w = GetWidth();
     const int h = GetHeight();
@@ -79,7 +82,6 @@ bool SdlD3DTexture::Upload()
     const DDPixelFormat& format = GetFormat();
     const int bytes = format.BytesPerPixel();
     const TexelConverter convert(format);
-    const SdlChannelWidths& widths = mCore->mTexelWidths;
     const int offset = border ? 1 : 0;
     bool opaque = true;
     // The texels that are not clear.
@@ -116,7 +118,7 @@ bool SdlD3DTexture::Upload()
     if (mSdl != nullptr)
         return mCore->UpdateTexture(mSdl, nullptr, mScratch.data(), outWidth * 4);
     const SDL_Rect area { mSlot.mX - 1, mSlot.mY - 1, outWidth, outHeight };
-    return mCore->UpdateTexture(mCore->mAtlas.Page(mSlot.mPage), &area, mScratch.data(), outWidth * 4);
+    return mCore->UpdateTexture(mCore->AtlasPage(mSlot.mPage), &area, mScratch.data(), outWidth * 4);
 }
 
 } // namespace Kolvi

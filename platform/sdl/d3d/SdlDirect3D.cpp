@@ -8,8 +8,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 // The 3D library over SDL's renderer: a driver per display device, which
 // makes the devices (SdlD3DDevice) on the renderer of the display's screen;
 // what they share for one renderer is the core (SdlD3DCore).
@@ -17,9 +15,6 @@
 namespace Kolvi {
 
 namespace {
-
-// The side of the atlas pages, where the renderer allows it.
-constexpr int kAtlasSide = 2048;
 
 // What the renderer can do, as device caps.
 D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
@@ -44,21 +39,6 @@ D3DDeviceCaps RendererCaps(SDL_Renderer* renderer)
     return caps;
 }
 
-// The renderer's own texture formats and sizes, into the core.
-void LearnRenderer(SdlD3DCore& core)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(core.mRenderer, &info) != 0)
-        return;
-    for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
-        core.mNative565 = core.mNative565 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB565;
-        core.mNative555 = core.mNative555 || info.texture_formats[i] == SDL_PIXELFORMAT_RGB555;
-    }
-    const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : kAtlasSide,
-        info.max_texture_height > 0 ? info.max_texture_height : kAtlasSide);
-    core.mAtlasSide = largest >= kAtlasSide ? kAtlasSide : 0;
-}
-
 class SdlD3DDriver : public D3DDriver {
 public:
     SdlD3DDriver(DDDevice* display, std::shared_ptr<SdlD3DLedger> ledger)
@@ -78,16 +58,8 @@ public:
         SDL_Renderer* renderer = screen != nullptr ? screen->GetRenderer() : nullptr;
         if (renderer == nullptr || !SDL_RenderTargetSupported(renderer))
             return GFX_ERR_NO_3D;
-        if (!mCore || mCore->mScreen != screen || mCore->mRenderer != renderer) {
-            mCore = std::make_shared<SdlD3DCore>(mLedger);
-            mCore->mScreen = screen;
-            mCore->mRenderer = renderer;
-            LearnRenderer(*mCore);
-            std::weak_ptr<SdlD3DCore> weak = mCore;
-            mCore->mDropHook = screen->AddRendererDropHook([weak]() {
-                if (auto core = weak.lock())
-                    core->Lost();
-            });
+        if (!mCore || !mCore->Serves(screen, renderer)) {
+            mCore = SdlD3DCore::Attach(mLedger, screen, renderer);
             mCaps = RendererCaps(renderer);
         }
         *out = new SdlD3DDevice(mCore, target, mCaps);

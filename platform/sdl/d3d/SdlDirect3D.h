@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// The 3D library of the system platform, over SDL's renderer, with what its
+// devices did so far for tests.
+
 namespace Kolvi {
 
 struct SdlD3DLedger;

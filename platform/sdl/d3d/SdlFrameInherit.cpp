@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+// A target texture's inheritance from a held frame: covered pixels marked,
+// the rest copied from the frame.
+
 namespace Kolvi {
 
 void SdlFrameInheritance::Start(std::shared_ptr<SdlD3DHeldFrame> frame, int width, int height)

@@ -1,10 +1,12 @@
 #include "platform/sdl/d3d/SdlPrimitiveBatch.h"
 
 #include "platform/sdl/d3d/SdlD3DTexture.h"
-#include "platform/sdl/d3d/SdlTargetMirror.h"
 
 #include <algorithm>
 #include <cmath>
+
+// A device's primitives held back and drawn together, under the core's
+// order rule.
 
 namespace Kolvi {
 
@@ -15,46 +17,48 @@ constexpr size_t kMaxHeldCopies = 256;
 
 } // namespace
 
-SdlPrimitiveBatch::SdlPrimitiveBatch(SdlD3DCore& core, SdlTargetMirror& target)
+SdlPrimitiveBatch::SdlPrimitiveBatch(SdlD3DCore& core)
     : mCore(core)
-    , mTarget(target)
 {
 }
 
 SdlPrimitiveBatch::~SdlPrimitiveBatch()
 {
     // What is held is not drawn: the target goes with the device.
-    if (mCore.OnOwner() && mCore.Alive() && mCore.mBatching == this)
-        mCore.mBatching = nullptr;
+    if (mCore.OnOwner() && mCore.Alive())
+        mCore.LetGo(*this);
 }
 
-GfxResult SdlPrimitiveBatch::Open(SDL_Texture* texture, SDL_BlendMode blend, SDL_ScaleMode scale, const SDL_Rect& clip)
+GfxResult SdlPrimitiveBatch::Open(
+    SDL_Texture* target, SDL_Texture* texture, SDL_BlendMode blend, SDL_ScaleMode scale, const SDL_Rect& clip)
 {
-    if (mOpen && mCore.mBatching == this && mTexture == texture && mBlend == blend && SDL_RectEquals(&mClip, &clip)
+    // The core holds this batch while it is open.
+    if (mOpen && mTarget == target && mTexture == texture && mBlend == blend && SDL_RectEquals(&mClip, &clip)
         && (texture == nullptr || mScale == scale))
         return GFX_OK;
-    mCore.FlushBatch();
-    Flush();
+    // Before the states change: the held primitives keep theirs.
+    mCore.LandHeld();
     if (texture != nullptr) {
         SDL_ScaleMode current = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(texture, &current);
         if (current != scale) {
             // Draws made with this texture keep the filter they were made
             // with.
-            SDL_RenderFlush(mCore.mRenderer);
+            SDL_RenderFlush(mCore.Renderer());
             SDL_SetTextureScaleMode(texture, scale);
         }
         if (SDL_SetTextureBlendMode(texture, blend) != 0)
             return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
-    } else if (SDL_SetRenderDrawBlendMode(mCore.mRenderer, blend) != 0) {
+    } else if (SDL_SetRenderDrawBlendMode(mCore.Renderer(), blend) != 0) {
         return GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE;
     }
     mOpen = true;
+    mTarget = target;
     mTexture = texture;
     mBlend = blend;
     mScale = scale;
     mClip = clip;
-    mCore.mBatching = this;
+    mCore.Hold(*this);
     return GFX_OK;
 }
 
@@ -65,9 +69,10 @@ void SdlPrimitiveBatch::HoldCopies(const SdlTexturePlace& place, const std::vect
         const bool under = std::any_of(mAreas.begin(), mAreas.end(),
             [&](const SDL_Rect& held) { return SDL_HasIntersection(&held, &area) == SDL_TRUE; });
         if (under || mCopies.size() >= kMaxHeldCopies) {
-            Flush();
+            // Drawn, and open again with the same states.
+            mCore.LandHeld();
             mOpen = true;
-            mCore.mBatching = this;
+            mCore.Hold(*this);
         }
         mCopies.push_back({ place.mTexture, place.mTexelX + copy.mTexelX, place.mTexelY + copy.mTexelY, area.w,
             area.h, area.x, area.y });
@@ -78,18 +83,16 @@ void SdlPrimitiveBatch::Hold(const std::vector<SDL_Vertex>& vertices)
 {
     HoldArea(vertices);
     mVertices.insert(mVertices.end(), vertices.begin(), vertices.end());
-    // Held for the target: its picture is the newer one from now on.
-    mTarget.Drawn();
     // The software renderer draws pairs of triangles that make a rectangle
     // as one: a primitive of an odd count goes alone, so that the pairs of
     // the next one stay together.
     if ((vertices.size() / 3) % 2 != 0)
-        Flush();
+        mCore.LandHeld();
 }
 
 void SdlPrimitiveBatch::HoldArea(const std::vector<SDL_Vertex>& vertices)
 {
-    if (vertices.empty() || !mCore.mGLCopy.CanCopyTexels(mCore.mRenderer))
+    if (vertices.empty() || !mCore.CanCopyTexels())
         return;
     float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
     for (const SDL_Vertex& v : vertices) {
@@ -108,27 +111,22 @@ void SdlPrimitiveBatch::HoldArea(const std::vector<SDL_Vertex>& vertices)
         static_cast<int>(maxY - minY) });
 }
 
-void SdlPrimitiveBatch::Flush()
+void SdlPrimitiveBatch::Land()
 {
-    if (mCore.mBatching == this)
-        mCore.mBatching = nullptr;
     if (!mOpen)
         return;
     mOpen = false;
-    SDL_Texture* target = mTarget.Texture();
-    if ((!mVertices.empty() || !mCopies.empty()) && mCore.Alive() && target != nullptr && mTarget.Bind(mClip)) {
+    if ((!mVertices.empty() || !mCopies.empty()) && mCore.Alive() && mTarget != nullptr
+        && mCore.BindTarget(mTarget, mClip)) {
+        SDL_Renderer* renderer = mCore.Renderer();
         // The copies land on none of the primitives held before them.
-        if (!mCopies.empty()) {
-            if (!mCore.TexelCopiesRefused() && mCore.mGLCopy.CopyTexels(mCore.mRenderer, target, mCopies))
-                mCore.CountTexelCopies(static_cast<int>(mCopies.size()));
-            else
-                DrawCopies();
-        }
+        if (!mCopies.empty() && !mCore.CopyTexels(mTarget, mCopies))
+            DrawCopies();
         if (!mVertices.empty()) {
             if (mTexture == nullptr)
-                SDL_SetRenderDrawBlendMode(mCore.mRenderer, mBlend);
+                SDL_SetRenderDrawBlendMode(renderer, mBlend);
             SDL_RenderGeometry(
-                mCore.mRenderer, mTexture, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
+                renderer, mTexture, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
         }
     }
     mVertices.clear();
@@ -146,7 +144,7 @@ void SdlPrimitiveBatch::Forget()
 
 void SdlPrimitiveBatch::DrawCopies()
 {
-    SDL_Renderer* renderer = mCore.mRenderer;
+    SDL_Renderer* renderer = mCore.Renderer();
     SDL_RenderSetClipRect(renderer, nullptr);
     for (const SdlTexelCopy& copy : mCopies) {
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+// The shape of a primitive worked out from its vertices: quads along the
+// axes found, cut to the texels that show, split into copies and draws, and
+// what the primitive writes whole.
+
 namespace Kolvi {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+// The target surface's picture kept between its memory and its texture.
+
 namespace Kolvi {
 
 SdlTargetMirror::SdlTargetMirror(SdlD3DCore& core, DDSurface* target)
@@ -33,8 +35,8 @@ GfxResult SdlTargetMirror::Ready()
         return GFX_ERR_WAS_STILL_DRAWING;
     mCore.DestroyPending();
     if (mTexture == nullptr) {
-        mTexture = SDL_CreateTexture(mCore.mRenderer, SdlTargetTextureFormat(mTarget->GetFormat()),
-            SDL_TEXTUREACCESS_TARGET, mTarget->GetWidth(), mTarget->GetHeight());
+        mTexture = mCore.MakeTexture(SdlTargetTextureFormat(mTarget->GetFormat()), SDL_TEXTUREACCESS_TARGET,
+            mTarget->GetWidth(), mTarget->GetHeight());
         if (mTexture == nullptr)
             return GFX_ERR_OUT_OF_VIDEO_MEMORY;
         SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
@@ -42,8 +44,8 @@ GfxResult SdlTargetMirror::Ready()
     }
     if (!mMemoryNewer)
         return GFX_OK;
-    // What the batch holds lands before the memory's picture.
-    mCore.FlushBatch();
+    // What the batch holds lands before the memory's picture (the upload
+    // draws it first).
     DDSurfaceDesc desc;
     const GfxResult locked = mTarget->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY);
     if (GfxFailed(locked))
@@ -60,50 +62,27 @@ GfxResult SdlTargetMirror::Ready()
     return GFX_OK;
 }
 
-bool SdlTargetMirror::Bind(const SDL_Rect& clip)
-{
-    SDL_Renderer* renderer = mCore.mRenderer;
-    SDL_Texture* current = SDL_GetRenderTarget(renderer);
-    if (current == nullptr || current != mBoundAs) {
-        if (SDL_SetRenderTarget(renderer, mTexture) != 0)
-            return false;
-        // SDL names a texture it keeps in another format by the texture
-        // that stands in for it.
-        mBoundAs = SDL_GetRenderTarget(renderer);
-    }
-    SDL_Rect set;
-    SDL_RenderGetClipRect(renderer, &set);
-    if (!SDL_RenderIsClipEnabled(renderer) || !SDL_RectEquals(&set, &clip))
-        SDL_RenderSetClipRect(renderer, &clip);
-    return true;
-}
-
 void SdlTargetMirror::Unbind()
 {
-    SDL_Renderer* renderer = mCore.mRenderer;
-    if (renderer != nullptr && mBoundAs != nullptr && SDL_GetRenderTarget(renderer) == mBoundAs) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
-    }
+    mCore.GiveBackTarget(mTexture);
 }
 
-bool SdlTargetMirror::BeginDraw(const SDL_Rect& clip, const DDRect* covered)
+SDL_Renderer* SdlTargetMirror::BeginDraw(const SDL_Rect& clip, const DDRect* covered)
 {
-    mCore.FlushBatch();
     if (covered == nullptr)
         InheritNow();
-    if (!Bind(clip))
-        return false;
+    if (!mCore.BindTarget(mTexture, clip))
+        return nullptr;
     if (covered != nullptr)
         Cover(*covered);
-    return true;
+    return mCore.Renderer();
 }
 
-void SdlTargetMirror::EndDraw(bool drawn, bool inScene)
+void SdlTargetMirror::EndDraw(bool landed, bool inScene)
 {
-    if (drawn)
+    if (landed)
         Drawn();
-    if (!inScene)
+    if (!landed || !inScene)
         Unbind();
 }
 
@@ -119,7 +98,7 @@ void SdlTargetMirror::ReadBack(const DDSurfaceMemory& memory)
 
 void SdlTargetMirror::Complete()
 {
-    mCore.FlushBatch();
+    mCore.LandHeld();
     InheritNow();
 }
 
@@ -127,7 +106,6 @@ void SdlTargetMirror::HandOver(const std::shared_ptr<SdlD3DHeldFrame>& frame)
 {
     Complete();
     Unbind();
-    mBoundAs = nullptr;
     frame->TakeWhole(mTexture);
     // The frame's old texture holds the picture only where the next frame
     // draws over it first.
@@ -137,7 +115,7 @@ void SdlTargetMirror::HandOver(const std::shared_ptr<SdlD3DHeldFrame>& frame)
 void SdlTargetMirror::EndScene()
 {
     if (mCore.Alive() && mCore.OnOwner()) {
-        mCore.FlushBatch();
+        mCore.LandHeld();
         Unbind();
     }
 }
@@ -145,7 +123,6 @@ void SdlTargetMirror::EndScene()
 void SdlTargetMirror::Forget(std::vector<std::shared_ptr<void>>& dropped)
 {
     mTexture = nullptr;
-    mBoundAs = nullptr;
     mTextureNewer = false;
     dropped.push_back(mInherit.Take());
 }
@@ -156,12 +133,9 @@ void SdlTargetMirror::InheritNow()
         return;
     std::shared_ptr<SdlD3DHeldFrame> from = mInherit.Take();
     SDL_Texture* picture = from->GetTexture();
-    if (picture == nullptr || mTexture == nullptr || !mCore.Alive())
+    if (picture == nullptr || mTexture == nullptr || !mCore.Alive() || !mCore.BindTarget(mTexture, All()))
         return;
-    mCore.FlushBatch();
-    if (!Bind(All()))
-        return;
-    mInherit.CopyUncovered(mCore.mRenderer, picture);
+    mInherit.CopyUncovered(mCore.Renderer(), picture);
 }
 
 } // namespace Kolvi

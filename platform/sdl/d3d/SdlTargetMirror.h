@@ -11,7 +11,11 @@
 #include <vector>
 
 struct SDL_Rect;
+struct SDL_Renderer;
 struct SDL_Texture;
+
+// A 3D device's render target surface and the target texture that mirrors
+// it on SDL's renderer.
 
 namespace Kolvi {
 
@@ -21,9 +25,10 @@ class SdlD3DHeldFrame;
 // surface's own format: what is written into the surface's memory is taken
 // up before the next draw, and what was drawn is read back before the memory
 // is used again. Which of the two holds the newer picture is kept here and
-// nowhere else. Draws onto the texture outside the primitive batch begin
-// here, after what the batch holds and with the picture an inherited frame
-// still gives (see SdlFrameInheritance) complete where they need it.
+// nowhere else. Draws onto the texture outside the primitive batch
+// (SdlTargetDraw) begin here, after what the batch holds and with the
+// picture an inherited frame still gives (see SdlFrameInheritance) complete
+// where they need it, and end here.
 class SdlTargetMirror {
 public:
     SdlTargetMirror(SdlD3DCore& core, DDSurface* target);
@@ -35,19 +40,6 @@ public:
     // The texture, made and holding the memory's latest picture.
     GfxResult Ready();
 
-    // Makes the texture the renderer's target with the clip rectangle; it
-    // stays so until the scene ends or another binding.
-    bool Bind(const SDL_Rect& clip);
-    // Gives the renderer back to the screen.
-    void Unbind();
-    // Before a draw onto the texture outside the batch: what the batch
-    // holds is drawn, the texture bound with clip, and covered (null: the
-    // draw may show what is under it, which is made complete first) marked
-    // as written whole. False when the texture cannot be bound.
-    bool BeginDraw(const SDL_Rect& clip, const DDRect* covered);
-    // After such a draw: drawn, the texture's picture is the newer one;
-    // outside a scene the renderer goes back to the screen.
-    void EndDraw(bool drawn, bool inScene);
     // The texture is drawn into (by the batch): its picture is the newer.
     void Drawn() { mTextureNewer = true; }
     // The surface's memory was written: its picture is the newer.
@@ -76,6 +68,21 @@ public:
     void Forget(std::vector<std::shared_ptr<void>>& dropped);
 
 private:
+    // A draw is opened and closed by an SdlTargetDraw alone.
+    friend class SdlTargetDraw;
+
+    // Before a draw onto the texture outside the batch: what the batch
+    // holds is drawn, the texture bound with clip, and covered (null: the
+    // draw may show what is under it, which is made complete first) marked
+    // as written whole. The renderer to draw with; null when the texture
+    // cannot be bound.
+    SDL_Renderer* BeginDraw(const SDL_Rect& clip, const DDRect* covered);
+    // After such a draw: landed, the texture's picture is the newer one, and
+    // within a scene the texture stays bound for the scene's next draws;
+    // otherwise the renderer goes back to the screen.
+    void EndDraw(bool landed, bool inScene);
+    // Gives the renderer back to the screen, if the texture is its target.
+    void Unbind();
     // Copies the pixels not yet drawn over from the frame inherited from.
     void InheritNow();
     SDL_Rect All() const;
@@ -83,8 +90,6 @@ private:
     SdlD3DCore& mCore;
     DDSurface* mTarget;
     SDL_Texture* mTexture = nullptr;
-    // What the renderer answers for its target while the texture is bound.
-    SDL_Texture* mBoundAs = nullptr;
     std::atomic<bool> mMemoryNewer { true };
     std::atomic<bool> mTextureNewer { false };
     SdlFrameInheritance mInherit;

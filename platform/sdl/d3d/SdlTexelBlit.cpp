@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// Texture rows measured, and blits of texels one to one cut into bands of
+// copies and draws.
+
 namespace Kolvi {
 
 namespace {
@@ -34,6 +37,60 @@ void AddCopy(const SdlTexelBlit& copy, const DDRect& clip, std::vector<SdlTexelB
     cut.mTexelX = copy.mTexelX + (kept.mLeft - copy.mPixels.mLeft);
     cut.mTexelY = copy.mTexelY + (kept.mTop - copy.mPixels.mTop);
     copies.push_back(cut);
+}
+
+// One band's columns: drawn left..copyLeft, copied copyLeft..copyRight,
+// drawn copyRight..right. A band like the one before grows it.
+struct TexelBand {
+    int mTop = 0;
+    int mBottom = 0;
+    int mLeft = 0;
+    int mRight = 0;
+    int mCopyLeft = 0;
+    int mCopyRight = 0;
+    bool Same(const TexelBand& other) const
+    {
+        return mLeft == other.mLeft && mRight == other.mRight && mCopyLeft == other.mCopyLeft
+            && mCopyRight == other.mCopyRight;
+    }
+};
+
+// The band of rows top..bottom of a blit over columns columnLow..columnHigh:
+// the columns its texels (and the margin's) need, and of them the columns
+// opaque in every row (none when too narrow to copy).
+TexelBand PlanBand(const SdlTexelRow* rows, int width, int height, int top, int bottom, int margin,
+    int columnLow, int columnHigh)
+{
+    int left = 0;
+    int right = 0;
+    TexelBandColumns(rows, width, height, top, bottom, margin, left, right);
+    if (right > left) {
+        left = std::max(left - margin, columnLow);
+        right = std::min(right + margin, columnHigh);
+    }
+    int copyLeft = columnLow;
+    int copyRight = columnHigh;
+    for (int row = top; row < bottom; ++row) {
+        copyLeft = std::max(copyLeft, static_cast<int>(rows[row].mOpaqueFirst));
+        copyRight = std::min(copyRight, static_cast<int>(rows[row].mOpaqueEnd));
+    }
+    copyLeft = std::max(copyLeft, left);
+    copyRight = std::min(copyRight, right);
+    if (copyRight - copyLeft < kMinCopyWidth)
+        copyLeft = copyRight = left;
+    return { top, bottom, left, right, copyLeft, copyRight };
+}
+
+// A band's parts into the plan: drawn, copied (cut to the clip) and drawn.
+void EmitBand(const SdlTexelBlit& blit, const TexelBand& band, const DDRect& clip, SdlTexelBlitPlan& plan)
+{
+    if (band.mCopyLeft > band.mLeft)
+        plan.mDrawn.push_back(Part(blit, band.mTop, band.mBottom, band.mLeft, band.mCopyLeft));
+    if (band.mCopyRight > band.mCopyLeft)
+        AddCopy(Part(blit, band.mTop, band.mBottom, band.mCopyLeft, band.mCopyRight), clip, plan.mCopies);
+    if (band.mRight > band.mCopyRight)
+        plan.mDrawn.push_back(
+            Part(blit, band.mTop, band.mBottom, std::max(band.mCopyRight, band.mLeft), band.mRight));
 }
 
 } // namespace
@@ -109,57 +166,14 @@ bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTex
         AddCopy(blit, clip, plan.mCopies);
         return true;
     }
-    // One band's columns: drawn left..copyLeft, copied copyLeft..copyRight,
-    // drawn copyRight..right. A band like the one before grows it.
-    struct Band {
-        int mTop = 0;
-        int mBottom = 0;
-        int mLeft = 0;
-        int mRight = 0;
-        int mCopyLeft = 0;
-        int mCopyRight = 0;
-        bool Same(const Band& other) const
-        {
-            return mLeft == other.mLeft && mRight == other.mRight && mCopyLeft == other.mCopyLeft
-                && mCopyRight == other.mCopyRight;
-        }
-    };
-    auto emit = [&](const Band& band) {
-        if (band.mCopyLeft > band.mLeft)
-            plan.mDrawn.push_back(Part(blit, band.mTop, band.mBottom, band.mLeft, band.mCopyLeft));
-        if (band.mCopyRight > band.mCopyLeft)
-            AddCopy(Part(blit, band.mTop, band.mBottom, band.mCopyLeft, band.mCopyRight), clip, plan.mCopies);
-        if (band.mRight > band.mCopyRight)
-            plan.mDrawn.push_back(Part(blit, band.mTop, band.mBottom, std::max(band.mCopyRight, band.mLeft),
-                band.mRight));
-    };
     bool open = false;
-    Band current;
+    TexelBand current;
     for (int top = rowLow; top < rowHigh; top += kTexelBandRows) {
         const int bottom = std::min(top + kTexelBandRows, rowHigh);
-        // The columns the band's texels (and the margin's) need.
-        int left = 0;
-        int right = 0;
-        TexelBandColumns(rows, width, height, top, bottom, margin, left, right);
-        if (right > left) {
-            left = std::max(left - margin, columnLow);
-            right = std::min(right + margin, columnHigh);
-        }
-        // The columns opaque in every row of the band.
-        int copyLeft = columnLow;
-        int copyRight = columnHigh;
-        for (int row = top; row < bottom; ++row) {
-            copyLeft = std::max(copyLeft, static_cast<int>(rows[row].mOpaqueFirst));
-            copyRight = std::min(copyRight, static_cast<int>(rows[row].mOpaqueEnd));
-        }
-        copyLeft = std::max(copyLeft, left);
-        copyRight = std::min(copyRight, right);
-        if (copyRight - copyLeft < kMinCopyWidth)
-            copyLeft = copyRight = left;
-        const bool kept = right > left;
-        const Band band { top, bottom, left, right, copyLeft, copyRight };
+        const TexelBand band = PlanBand(rows, width, height, top, bottom, margin, columnLow, columnHigh);
+        const bool kept = band.mRight > band.mLeft;
         if (open && (!kept || !band.Same(current))) {
-            emit(current);
+            EmitBand(blit, current, clip, plan);
             open = false;
         }
         if (kept) {
@@ -170,7 +184,7 @@ bool PlanTexelBlit(const SdlTexelBlit& blit, int width, int height, const SdlTex
         }
     }
     if (open)
-        emit(current);
+        EmitBand(blit, current, clip, plan);
     return true;
 }
 

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+// Blits of a texture one texel to one pixel, for the 3D device over SDL's
+// renderer: what a texture's rows hold, and how such a blit splits into
+// texels copied as they are and texels drawn (blended). Plain geometry: no
+// SDL here.
+
 namespace Kolvi {
 
 // What a texture row holds, for cutting blits to the texels that matter:

@@ -152,7 +152,7 @@ void SdlDDScreen::UseRoute(SdlRendererKind kind)
     const SdlRoute route = ChooseSdlRoute(kind, mFailed, mOptions);
     if (mRoute && mRoute->Kind() == route)
         return;
-    if (route == SdlRoute::WindowSurface && mRenderer != nullptr && mDropHooks.empty())
+    if (route == SdlRoute::WindowSurface && mRenderer != nullptr && !Has3DDevice())
         Drop(); // nothing made on the renderer is left: the surface takes over
     mRoute.reset();
     SDL_Renderer* renderer = route == SdlRoute::WindowSurface ? nullptr : GetRenderer();
@@ -197,7 +197,7 @@ GfxResult SdlDDScreen::Present(const DDFrame& frame)
         return GFX_ERR_SURFACE_LOST;
     // While a 3D device draws with the renderer, frames in memory take its
     // route too.
-    const SdlRendererKind kind = mDropHooks.empty() ? SdlRendererKind::None : KindOfRenderer();
+    const SdlRendererKind kind = Has3DDevice() ? KindOfRenderer() : SdlRendererKind::None;
     UseRoute(kind);
     const GfxResult result = ShowBy(kind, [&frame](SdlPresentRoute& route) { return route.Show(frame); });
     if (result == GFX_OK)

@@ -58,8 +58,12 @@ public:
     // or off the owner thread. A 3D device draws with it too.
     SDL_Renderer* GetRenderer();
     // Hooks run just before the renderer goes (with everything made on it).
+    // A 3D device that draws with the renderer holds one from the start;
+    // while any is held, frames in memory take the renderer's route too.
     int AddRendererDropHook(std::function<void()> hook);
     void RemoveRendererDropHook(int id);
+    // Whether a 3D device draws with the renderer.
+    bool Has3DDevice() const { return !mDropHooks.empty(); }
 
 private:
     bool OnOwnerThread();

@@ -7,6 +7,8 @@
 #include "platform/sdl/d3d/SdlDirect3D.h"
 #include "platform/system/SystemPlatform.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 using namespace Kolvi;
@@ -278,6 +280,37 @@ TEST_F(SdlD3DTest, SixteenBitTexturesAndTargetsConvert)
     DDPixelFormat palette = DDPixelFormat::Palette8();
     Held<D3DTexture> refused;
     EXPECT_EQ(mDevice->CreateTexture(4, 4, palette, refused.Out()), GFX_D3D_ERR_WRONG_TEXTURE_FORMAT);
+}
+
+// A line strip SDL cannot blend is refused and leaves the renderer drawing
+// into the window, as a draw that landed leaves it once the scene ends; the
+// scene's next draws still land.
+TEST_F(SdlD3DTest, ARefusedLineStripLeavesTheRendererToTheWindow)
+{
+    D3DDeviceCaps caps;
+    mDevice->GetCaps(caps);
+    if (caps.mOneOneBlend)
+        GTEST_SKIP() << "the renderer blends one to one";
+    auto* screen = dynamic_cast<SdlDDScreen*>(mDD->GetScreen());
+    ASSERT_NE(screen, nullptr);
+    SDL_Renderer* renderer = screen->GetRenderer();
+    ASSERT_NE(renderer, nullptr);
+    mDevice->SetTexture(0, nullptr);
+    const D3DVertexTL line[2] = { V(2, 3, 0xFFFFFFFF, 0, 0), V(40, 3, 0xFFFFFFFF, 0, 0) };
+    ASSERT_EQ(mDevice->BeginScene(), GFX_OK);
+    mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_ONE);
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_ONE);
+    EXPECT_EQ(mDevice->DrawPrimitive(PRIMITIVE_LINE_STRIP, VERTEX_FORMAT_TL, line, 2, 0),
+        GFX_D3D_ERR_UNSUPPORTED_FACTOR_VALUE);
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+    mDevice->SetRenderState(RENDER_SRC_BLEND, BLEND_SRC_ALPHA);
+    mDevice->SetRenderState(RENDER_DEST_BLEND, BLEND_INV_SRC_ALPHA);
+    ASSERT_EQ(mDevice->Clear(0xFF000080, 1, 0), GFX_OK);
+    EXPECT_EQ(mDevice->DrawPrimitive(PRIMITIVE_LINE_STRIP, VERTEX_FORMAT_TL, line, 2, 0), GFX_OK);
+    ASSERT_EQ(mDevice->EndScene(), GFX_OK);
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 20, 3) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ReadPixel(mTarget.Get(), 20, 4) & 0xFFFFFF, 0x000080u);
 }
 
 TEST_F(SdlD3DTest, TheDeviceIsLostWithTheRenderer)
