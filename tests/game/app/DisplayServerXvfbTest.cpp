@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -84,6 +85,21 @@ std::vector<std::string> FontPathArguments(KolviTest::TempDir& dir)
     return { "-fp", folder.string() + ",built-ins" };
 }
 
+// A file of /proc; empty when it cannot be read, as when its process has
+// just ended (the C++ streams throw then).
+std::string ProcFile(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
 // The processes of a process group that have not ended (zombies have).
 std::set<int> LiveProcessesOfGroup(int group)
 {
@@ -95,7 +111,7 @@ std::set<int> LiveProcessesOfGroup(int group)
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0)
             continue;
-        const std::string stat = KolviTest::ReadFileBytes("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::string stat = ProcFile("/proc/" + std::string(entry->d_name) + "/stat");
         // "pid (name) state ppid pgrp ...": the name may hold blanks.
         const size_t close = stat.rfind(')');
         char state = 0;
@@ -120,8 +136,8 @@ struct GroupEnd {
 std::set<int> ChildrenOf(int pid)
 {
     std::set<int> children;
-    std::istringstream list(KolviTest::ReadFileBytes(
-        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    std::istringstream list(
+        ProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
     int child = 0;
     while (list >> child)
         children.insert(child);
@@ -438,7 +454,7 @@ TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByI
     const std::string syscallFile = "/proc/" + std::to_string(run->Pid()) + "/syscall";
     std::string waiting;
     const bool inX = KolviTest::WaitFor(kServerStepSeconds, [&]() {
-        waiting = KolviTest::ReadFileBytes(syscallFile);
+        waiting = ProcFile(syscallFile);
         return waiting.rfind("7 ", 0) == 0 && waiting.find(" 0xffffffff ") != std::string::npos;
     });
     ASSERT_TRUE(inX) << "the main thread does not wait on the server: " << waiting;
