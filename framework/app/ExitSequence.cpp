@@ -110,8 +110,11 @@ CrashUpload ExitSequence::EndDemoForCrash()
         upload.mFile = own;
         upload.mSend = true;
     }
-    mApp.mRecordingDemo = false;
-    mApp.mPlayingDemo = false;
+    // Cleared only when set: other threads still read them.
+    if (mApp.mRecordingDemo)
+        mApp.mRecordingDemo = false;
+    if (mApp.mPlayingDemo)
+        mApp.mPlayingDemo = false;
     return upload;
 }
 

@@ -311,6 +311,31 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// An environment variable set for the object's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (mOld.empty())
+            unsetenv(mName);
+        else
+            setenv(mName, mOld.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* mName;
+    std::string mOld;
+};
+
 class GameAppExitWays : public ::testing::TestWithParam<ExitCase> { };
 
 } // namespace
@@ -324,6 +349,13 @@ TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
     const ChildSharedFolder shared("KOLVI_EXIT_WAYS_TEST_FOLDER");
     const std::string& folder = shared.Path();
     PrepareProgramFolder(folder);
+#if defined(__SANITIZE_THREAD__)
+    // The ends through the fatal exit leave the threads they stopped
+    // unjoined, by design; races are still reported.
+    const char* const tsan = std::getenv("TSAN_OPTIONS");
+    const ScopedVariable noLeakReports(
+        "TSAN_OPTIONS", std::string(tsan != nullptr ? tsan : "") + " report_thread_leaks=0");
+#endif
 
     EXPECT_EXIT(RunWay(c, folder), c.mEnds, "");
     EXPECT_EQ(Lines(ReadFileBytes(folder + "/writes.txt")), c.mWrites);
