@@ -40,6 +40,8 @@ public:
     // A fatal error: always said on stderr as "caption: text", then shown in
     // an error box with an OK button where a box can be shown.
     void ShowFatal(const std::string& text, const std::string& caption, Window* owner);
+    // A notice that needs no answer: one line on stderr, no box.
+    void Notice(const std::string& line) { WriteErrorLine(line); }
 
     // Answers every following box instead of showing it (for tests).
     void SetAnswerer(Answerer answerer) { mAnswerer = std::move(answerer); }

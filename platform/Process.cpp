@@ -18,13 +18,6 @@ std::atomic<DisplayLostHandler> gDisplayLostHandler { nullptr };
 std::atomic<uint32_t> gDisplayLostThread { 0 };
 
 const char kDisplayLostLine[] = "The connection to the display server was lost: the program ends.\n";
-
-// Stops the calling thread for good; the process ends from another one.
-[[noreturn]] void WaitForTheEnd()
-{
-    for (;;)
-        pause();
-}
 } // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& items)
@@ -77,10 +70,8 @@ void FatalExit(int code)
 {
     // Only the first caller runs the hooks; a second thread arriving here
     // meanwhile waits for the process to end with the first caller's code.
-    if (gFatalExitStarted.exchange(true)) {
-        for (;;)
-            pause();
-    }
+    if (gFatalExitStarted.exchange(true))
+        WaitForProcessEnd();
     const int count = gFatalHookCount.load() < kMaxFatalHooks ? gFatalHookCount.load() : kMaxFatalHooks;
     for (int i = 0; i < count; ++i) {
         FatalExitHook hook = gFatalHooks[i].load();
@@ -89,6 +80,12 @@ void FatalExit(int code)
     }
     fflush(nullptr);
     _exit(code);
+}
+
+void WaitForProcessEnd()
+{
+    for (;;)
+        pause();
 }
 
 void SetDisplayLostHandler(DisplayLostHandler handler)
@@ -115,7 +112,7 @@ void EndForLostDisplay(const char* line)
         // cannot be done, and its fatal exit may be under way already.
         if (expected == self)
             _exit(1);
-        WaitForTheEnd();
+        WaitForProcessEnd();
     }
     // Unbuffered and in one piece, whatever stdio's state.
     [[maybe_unused]] const ssize_t written

@@ -52,6 +52,10 @@ bool AddFatalExitHook(FatalExitHook hook);
 // destructor runs under a thread that still uses it.
 [[noreturn]] void FatalExit(int code);
 
+// Stops the calling thread for good, without using the processor: for a
+// thread whose process is being ended by another thread (or by a signal).
+[[noreturn]] void WaitForProcessEnd();
+
 // The display server went away under the program (the connection to it was
 // lost): from then on nothing may call the window system, which would wait
 // for ever or fault. The window system's back end says so from inside its

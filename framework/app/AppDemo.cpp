@@ -117,14 +117,13 @@ void KolviAppBase::WriteDemoFile()
         return;
     const std::vector<uint8_t> bytes = BuildDemoFile(
         static_cast<uint32_t>(mRandSeed), mProductVersion, mDemoMarkers, mUpdateCount, mDemoBuffer);
-    std::FILE* file = std::fopen(mDemoFileName.c_str(), "wb");
-    if (file == nullptr) {
+    // Whole or not at all: a full disk keeps the demo that was there.
+    AtomicFileWriter writer(mDemoFileName);
+    writer.Write(bytes.data(), bytes.size());
+    if (!writer.Commit()) {
         // The recording is lost: say so rather than nothing.
         std::fprintf(stderr, "Could not write the demo file %s\n", mDemoFileName.c_str());
-        return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 void KolviAppBase::DemoProcessEvents()

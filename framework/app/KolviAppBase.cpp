@@ -3,7 +3,6 @@
 #include "framework/app/AppResourceHost.h"
 #include "framework/app/BuiltinCursors.h"
 #include "framework/app/DeveloperOverlays.h"
-#include "framework/display/D3DInterface.h"
 #include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
@@ -12,11 +11,9 @@
 #include "framework/util/Random.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
-#include "platform/Win32Codes.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace Kolvi {
 
@@ -31,15 +28,6 @@ bool gDisplayLost = false;
 namespace {
 
 const char* const kDirectXPage = "http://www.microsoft.com/directx";
-const char* const kAccelerationCaption = " Hardware Acceleration Confirmation";
-const char* const kKeepAccelerationQuestion
-    = "Hardware Acceleration was switched on during this session.\r\n"
-      "If this resulted in slower performance, it should be switched off.\r\n"
-      "Would you like to keep Hardware Acceleration switched on?";
-const char* const kRenderTargetQuestion
-    = "Hardware Acceleration may not have been working correctly during this session.\r\n"
-      "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
-      "Would you like to keep Hardware Acceleration switched on?";
 
 std::string Format(const char* format, double value)
 {
@@ -100,8 +88,6 @@ KolviAppBase::KolviAppBase()
     mResourceHost = std::make_unique<AppResourceHost>(*this);
     mResourceManager = new ResourceManager(mResourceHost.get());
 
-    InstallExitHooks();
-
     mPrimaryThreadId = 0;
     gCrashApp = this;
 }
@@ -109,32 +95,9 @@ KolviAppBase::KolviAppBase()
 KolviAppBase::~KolviAppBase()
 {
     Shutdown();
-
-    // Hardware-acceleration questions.
-    MessageBoxes& boxes = GetPlatform().GetMessageBoxes();
-    const std::string caption = mCaptionPrefix + kAccelerationCaption;
-    bool askSecond = true;
-    if (mUserChanged3DSetting) {
-        int stored = 0;
-        const bool hasValue = ReadRegistryInt("Is3D", stored);
-        const bool recommended = Is3DRecommended();
-        bool write = hasValue || recommended;
-        if (!hasValue && !recommended && IsHardware3DOn()) {
-            const bool yes
-                = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr)
-                == IDYES;
-            if (mDDInterface != nullptr)
-                mDDInterface->Set3D(yes);
-            askSecond = false;
-            write = yes;
-        }
-        if (write)
-            WriteRegistryBool("Is3D", IsHardware3DOn());
-    }
-    if (askSecond && gD3DSetRenderTargetFailed && !mIsScreenSaver) {
-        if (boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO)
-            WriteRegistryBool("Is3D", false);
-    }
+    // A derived application has written its files from its own destructor;
+    // the hardware-acceleration questions come last.
+    mExit.EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
 
     DeleteOpenDialogs();
 
@@ -171,9 +134,9 @@ KolviAppBase::~KolviAppBase()
     if (gCrashApp == this)
         gCrashApp = nullptr;
 
-    WriteDemoFile();
-
-    mMutex.reset();
+    // The demo, with whatever the end recorded, and the single-instance
+    // guard.
+    mExit.EndNormallyThrough(ExitSequence::EXIT_LOCK);
 }
 
 void KolviAppBase::Init()
@@ -205,11 +168,12 @@ void KolviAppBase::Init()
         // the notify message to the main window.
         InstanceClaim claim = platform.GetSingleInstance().Claim(name, [this]() { mWindowProc.PostNotify(); });
         if (claim.mOutcome == CLAIM_TAKEN) {
-            if (mNotifyMessage != 0)
-                platform.GetSingleInstance().NotifyRunning(name);
+            const bool notified = mNotifyMessage != 0 && platform.GetSingleInstance().NotifyRunning(name);
+            platform.GetMessageBoxes().Notice(mProductName + " is already running: this copy ends"
+                + (notified ? " and the running one comes to the front." : "."));
             ExitWithCode(0);
         }
-        mMutex = std::move(claim.mGuard);
+        mExit.HoldInstanceGuard(std::move(claim.mGuard));
     }
 
     const std::string folder = FolderOf(platform.GetProcess().ProgramPath());
@@ -313,7 +277,8 @@ void KolviAppBase::Start()
             Format("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTime + mScreenBltTime)));
 
     PostRun();
-    WriteSettings();
+    // The settings, unless the close wrote them already.
+    mExit.EndNormallyThrough(ExitSequence::EXIT_SETTINGS);
 }
 
 void KolviAppBase::Shutdown()
@@ -330,17 +295,9 @@ void KolviAppBase::Shutdown()
     while (mCursorThreadRunning)
         clock.Sleep(10);
 
-    if (mMusicInterface != nullptr)
-        mMusicInterface->StopAllMusic();
-
-    if (!mIsPhysWindowed && mDDInterface != nullptr)
-        mDDInterface->RestoreDisplayMode();
-
-    if (mHWnd)
-        mHWnd->Show(SHOW_HIDE);
-
-    if (mReadFromRegistry)
-        WriteSettings();
+    // Sound stopped, the display mode given back, the window hidden, the
+    // settings written.
+    mExit.EndNormallyThrough(ExitSequence::EXIT_SETTINGS);
 }
 
 bool KolviAppBase::BeginShutdown()
@@ -356,31 +313,6 @@ bool KolviAppBase::BeginShutdown()
         SetSfxVolume(mDemoSfxVolume);
     }
     return true;
-}
-
-void KolviAppBase::ExitForLostDisplay()
-{
-    // A crash being reported waited on the display: its handler ends the
-    // process.
-    if (mCrashed) {
-        for (;;)
-            pause();
-    }
-    // What closing the window writes, without a call to the display; once
-    // the end had begun, its earlier steps are not taken again, and a
-    // write it has done already is done again with the same values.
-    BeginShutdown();
-    if (mMusicInterface != nullptr)
-        mMusicInterface->StopAllMusic();
-    if (mSoundManager != nullptr)
-        mSoundManager->StopAllSounds();
-    if (mReadFromRegistry)
-        WriteSettings();
-    WriteExitFiles();
-    WriteDemoFile();
-    // The next start finds no other copy running.
-    mMutex.reset();
-    ExitWithCode(1);
 }
 
 void KolviAppBase::DialogButtonPressed(int dialogId, int buttonId)
@@ -463,14 +395,12 @@ std::string KolviAppBase::GetCrashUploadFileName()
 
 void KolviAppBase::PrepareForCrash()
 {
-    // Set before the window-system calls below, which may find the display
-    // gone: its end then leaves the process to the crash handler.
-    mCrashed = true;
-    if (mMusicInterface != nullptr)
-        mMusicInterface->SetVolume(0);
-    if (mHWnd)
-        mHWnd->Show(SHOW_HIDE);
-    ApplyCursor();
+    mExit.PrepareForCrash();
+}
+
+void KolviAppBase::ExitWithCode(int code)
+{
+    mExit.EndProcess(code);
 }
 
 } // namespace Kolvi

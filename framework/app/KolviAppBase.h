@@ -4,6 +4,7 @@
 #include "framework/app/CursorThread.h"
 #include "framework/app/DemoRecorder.h"
 #include "framework/app/DisplayPacing.h"
+#include "framework/app/ExitSequence.h"
 #include "framework/app/LiveImages.h"
 #include "framework/app/Screensaver.h"
 #include "framework/app/WindowProcedure.h"
@@ -39,7 +40,6 @@ class DDSurface;
 class Dialog;
 class DisplayInterface;
 class Image;
-class InstanceGuard;
 class MemoryImage;
 class MusicInterface;
 class ResourceHost;
@@ -82,7 +82,6 @@ public:
     bool mNoSound = false;
     bool mWantFMod = false;
     bool mCmdLineParsed = false;
-    std::unique_ptr<InstanceGuard> mMutex;
     bool mOnlyAllowOneCopyToRun = true;
     uint32_t mNotifyMessage = 0;
     uint8_t mSaturationTable[512] = {};
@@ -245,8 +244,9 @@ public:
     virtual void PostInit();
     virtual void PreShutdown();
     // The application's own files that an exit writes (the player's
-    // profiles): by a normal exit from the derived destructor, by the end
-    // after a lost display from there. Idempotent.
+    // profiles), once, by the exit sequence's files step: a normal end takes
+    // it from the derived destructor, the end after a lost display wherever
+    // the display went.
     virtual void WriteExitFiles();
     virtual void PostRun();
     virtual void LoadingThreadProc();
@@ -265,6 +265,8 @@ public:
     virtual void OpenURLDone(const std::string& url);
     virtual bool OpenURL(const std::string& url, bool shutdownAfter);
     virtual std::string ReadProductVersion(const std::string& path);
+    // The crash handler's call once the report is written: the exit
+    // sequence's crash step.
     virtual void PrepareForCrash();
     virtual std::string GetCrashInfoText();
     virtual void GetCrashReportFields(std::map<std::string, std::string>& fields);
@@ -444,24 +446,11 @@ public:
     // Display.
     void Set3DAcceleration(bool on, bool reinit);
     void RecordDisplayMode();
-    // Ends the process. Off the main thread, or while a worker thread runs,
-    // it goes through the platform's fatal exit (the display is given back
-    // and no static destructor runs under a running thread); otherwise
-    // through the standard exit.
+    // Ends the process after a fatal error, with no exit writes
+    // (ExitSequence::EndProcess).
     [[noreturn]] void ExitWithCode(int code);
-    // Full screen: gives the desktop its display mode back (not once the
-    // display is lost).
-    void RestoreDisplayForExit();
-    // The end after the display server went away, on the thread that found
-    // it gone: what closing the window writes is written (settings, the
-    // application's exit files, a demo being recorded), music and sound
-    // stop, the single-instance guard goes, and the process ends with
-    // status 1 through the fatal exit, without a call to the display. While
-    // a crash is being reported it leaves the end to the crash handler.
-    [[noreturn]] void ExitForLostDisplay();
-    // Shutdown's first steps (the end flags, PreShutdown, a demo's volumes);
-    // false when the end had begun already.
-    bool BeginShutdown();
+    // The writes and last calls of every way out of the program.
+    ExitSequence& GetExitSequence() { return mExit; }
     // Idle blanking's check, windowed outside screensaver mode.
     void CheckScreensaverIdle(uint32_t now);
     // Screensaver mode sees every message first; true when it handled it.
@@ -499,6 +488,8 @@ protected:
     // The window procedure leaves messages to the system through
     // DefaultWindowProc.
     friend class WindowProcedure;
+    // The end after a lost display sets the end flags as Shutdown does.
+    friend class ExitSequence;
 
     // The default handling a window message gets when the application leaves
     // it to the system.
@@ -524,6 +515,8 @@ private:
     std::array<std::unique_ptr<Cursor>, 10> mSystemCursors;
     // What the resource manager asks of the application.
     std::unique_ptr<ResourceHost> mResourceHost;
+    // The ways out's writes, each made once.
+    ExitSequence mExit { *this };
 
     // Open dialogs at destruction (and what still waits for deletion).
     void DeleteOpenDialogs();
@@ -537,10 +530,9 @@ private:
     int DisplayRefreshRate() const;
     // The display's lock; null without a display.
     CriticalSection* DisplayLockOrNone() const;
-
-    // Has the platform's fatal exit give the desktop its display mode back
-    // (once per process), and a lost display end the application.
-    static void InstallExitHooks();
+    // Shutdown's first steps (the end flags, PreShutdown, a demo's volumes);
+    // false when the end had begun already.
+    bool BeginShutdown();
 };
 
 // The one application object; set first thing in its constructor and cleared

@@ -64,24 +64,15 @@ void WriteAll(int fd, const char* text, size_t length)
     }
 }
 
-// Ends a demo being recorded with a filler event at the crash's update and
-// writes it; chooses what the upload sends; then no demo is touched again.
+// The exit sequence's crash step for the demo (ended with a filler event at
+// the crash's update and written, then touched no more), and what the upload
+// sends.
 void FinishDemo(KolviAppBase& app)
 {
-    const bool recording = app.mRecordingDemo;
-    if (recording) {
-        app.DemoWriteCommand(DemoFiller);
-        app.WriteDemoFile();
-        gCrashDemoFile = app.mDemoFileName;
-    }
-    gUploadDemo = recording;
-    const std::string upload = app.GetCrashUploadFileName();
-    if (!upload.empty()) {
-        gCrashDemoFile = upload;
-        gUploadDemo = true;
-    }
-    app.mRecordingDemo = false;
-    app.mPlayingDemo = false;
+    const CrashUpload upload = app.GetExitSequence().EndDemoForCrash();
+    if (!upload.mFile.empty())
+        gCrashDemoFile = upload.mFile;
+    gUploadDemo = upload.mSend;
 }
 
 void ShowCrashWindows(KolviAppBase* app)

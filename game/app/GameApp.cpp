@@ -102,7 +102,10 @@ GameApp::~GameApp()
     mFlyers.reset();
     ForgetImageUsers();
 
-    WriteExitFiles();
+    // The close's steps (when no close came), then the profiles with the
+    // window mode the run ends in.
+    Shutdown();
+    GetExitSequence().EndNormallyThrough(ExitSequence::EXIT_FILES);
     ClearProfiles();
 
     mSharedLayout->ReleaseImages();
@@ -128,10 +131,6 @@ GameApp::~GameApp()
 void GameApp::WriteExitFiles()
 {
     KolviAppBase::WriteExitFiles();
-    // Once: the destructor empties the list afterwards.
-    if (mProfilesWritten)
-        return;
-    mProfilesWritten = true;
     const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
     if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
         gOptionFullscreen = realFullscreen;

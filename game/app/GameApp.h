@@ -69,7 +69,7 @@ public:
     // profile, so that the next start comes up as this run ended.
     void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
     bool SkipChangeDirectory(const std::string& folder) override;
-    // The profiles, with the window mode the run ends in; once.
+    // The profiles, with the window mode the run ends in.
     void WriteExitFiles() override;
 
     // Stage art.
@@ -171,8 +171,6 @@ private:
     // Empties what outlives the application and points at its images.
     void ForgetImageUsers();
 
-    // The profiles are written once at the end.
-    bool mProfilesWritten = false;
     std::list<CBaseMenu*> mPendingDrops;
     // The screen the running pan drops when it ends; null for none.
     CBaseMenu* mPanDrop = nullptr;

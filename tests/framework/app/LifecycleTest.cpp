@@ -149,6 +149,10 @@ TEST(AppObject, ASecondCopySignalsTheFirstAndExits)
         }
         EXPECT_FALSE(second.mHWnd);
         EXPECT_EQ(platform->GetFakeSingleInstance().mNotified, (std::vector<std::string> { "ProductMutex" }));
+        // The second copy says why it ends.
+        EXPECT_EQ(platform->GetFakeMessageBoxes().mErrorLines,
+            (std::vector<std::string> {
+                "Product is already running: this copy ends and the running one comes to the front." }));
     }
     // The signal reaches the first copy as its notify message.
     gAppBase = first;

@@ -18,11 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -34,8 +36,9 @@
 // that goes away (at the main menu, in play, while a box asks the exit's
 // question, also after the game was killed while the box was up) ends every
 // process of the program within seconds, through the program's own end:
-// status 1, one line on stderr, the profile written whole, no crash report.
-// Skipped where Xvfb is missing.
+// status 1, one line on stderr, the profile written whole, no crash report;
+// the settings, the profile and the recorded demo are put on the disk in
+// that order, each once. Skipped where Xvfb is missing.
 
 namespace {
 
@@ -82,6 +85,21 @@ std::vector<std::string> FontPathArguments(KolviTest::TempDir& dir)
     return { "-fp", folder.string() + ",built-ins" };
 }
 
+// A file of /proc; empty when it cannot be read, as when its process has
+// just ended (the C++ streams throw then).
+std::string ProcFile(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return text;
+}
+
 // The processes of a process group that have not ended (zombies have).
 std::set<int> LiveProcessesOfGroup(int group)
 {
@@ -93,7 +111,7 @@ std::set<int> LiveProcessesOfGroup(int group)
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0)
             continue;
-        const std::string stat = KolviTest::ReadFileBytes("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::string stat = ProcFile("/proc/" + std::string(entry->d_name) + "/stat");
         // "pid (name) state ppid pgrp ...": the name may hold blanks.
         const size_t close = stat.rfind(')');
         char state = 0;
@@ -118,16 +136,60 @@ struct GroupEnd {
 std::set<int> ChildrenOf(int pid)
 {
     std::set<int> children;
-    std::istringstream list(KolviTest::ReadFileBytes(
-        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    std::istringstream list(
+        ProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
     int child = 0;
     while (list >> child)
         children.insert(child);
     return children;
 }
 
+// The files of the program's end that were put in place in the folders
+// watched, in order, from the moment it is made: a file replaced whole
+// counts when it is renamed into place, one written in place when it is
+// closed. The settings store may put one batch on the disk in two replaces
+// in a row: a file named again right after itself counts once.
+class WrittenFiles {
+public:
+    explicit WrittenFiles(const std::vector<std::string>& folders)
+        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::string& folder : folders)
+            mWatches += inotify_add_watch(mFd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0 ? 1 : 0;
+    }
+    ~WrittenFiles() { close(mFd); }
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+
+    int Watches() const { return mWatches; }
+
+    // The names of the files seen so far that are among names.
+    std::vector<std::string> Seen(const std::set<std::string>& names)
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t got = read(mFd, buffer, sizeof(buffer));
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = event->len > 0 ? event->name : "";
+                if (names.count(name) != 0 && (mSeen.empty() || mSeen.back() != name))
+                    mSeen.push_back(name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return mSeen;
+    }
+
+private:
+    int mFd;
+    int mWatches = 0;
+    std::vector<std::string> mSeen;
+};
+
 // The program in a folder of its own, with one player whose profile says
-// how it starts, on a server of the test's own.
+// how it starts, on a server of the test's own, recording a demo.
 struct ProgramOnServer {
     KolviTest::TempDir mDir;
     fs::path mFolder = fs::path(mDir.Path()) / "vorns";
@@ -148,7 +210,7 @@ struct ProgramOnServer {
 
     std::unique_ptr<ProgramRun> Start(const std::string& display)
     {
-        return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> {},
+        return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> { "-record" },
             KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File("stderr.txt"), mDir.Path());
     }
 
@@ -169,6 +231,10 @@ struct ProgramOnServer {
     }
 
     bool HasCrashReport() const { return fs::exists(mFolder / "crash.txt"); }
+
+    // The folder of the settings file (the data file's prefix and the
+    // product name), which the start has made.
+    std::string SettingsFolder() const { return mDir.File("config/Vorns Project-Vorns"); }
 };
 
 // Waits for the game's window to show the main menu; 0 when it does not.
@@ -240,12 +306,17 @@ const ServerLossCase kServerLossCases[] = {
     { "ExitQuestionInSdlsForkedBoxOfAKilledGame", LossStage::ExitQuestion, true, true },
 };
 
-// Brings the program from its start to the case's stage.
-void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, ProgramRun& run)
+// Brings the program from its start to the case's stage; the files of its
+// end are watched from the main menu on.
+void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, ProgramRun& run,
+    const ProgramOnServer& program, std::unique_ptr<WrittenFiles>& written)
 {
     const auto said = [&run]() { return "\nthe program said:\n" + run.Stderr(); };
     const unsigned long window = WaitForMainMenu(probe, run);
     ASSERT_NE(window, 0u) << "no main menu" << said();
+    written = std::make_unique<WrittenFiles>(
+        std::vector<std::string> { program.mFolder.string(), program.SettingsFolder() });
+    ASSERT_EQ(written->Watches(), 2);
 
     if (c.mStage == LossStage::InPlay) {
         // Adventure's "Start", the difficulty "Beginner", the help's "OK"
@@ -312,12 +383,13 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
 
     // The test's own connections close before the server goes: their end
     // would meet it gone.
+    std::unique_ptr<WrittenFiles> written;
     {
         KolviTest::XProbe probe(server.GetDisplay());
         ASSERT_TRUE(probe.IsOpen());
         XUser user(server.GetDisplay());
         ASSERT_TRUE(user.IsOpen());
-        ReachStage(c, probe, user, *run);
+        ReachStage(c, probe, user, *run, program, written);
     }
     if (HasFatalFailure())
         return;
@@ -340,6 +412,13 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     EXPECT_FALSE(program.HasCrashReport())
         << KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
     EXPECT_EQ(program.ProfileProblem(), "");
+    // A close that asked the question had written the settings and the
+    // profile; the end after the server went writes what is left. A game
+    // killed while it asked writes nothing more.
+    std::vector<std::string> expected { "settings.ini", "profile.dat", "kolviapp.dmo" };
+    if (c.mKillGame)
+        expected.pop_back();
+    EXPECT_EQ(written->Seen({ "settings.ini", "profile.dat", "kolviapp.dmo" }), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ServerLoss, ::testing::ValuesIn(kServerLossCases),
@@ -375,7 +454,7 @@ TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByI
     const std::string syscallFile = "/proc/" + std::to_string(run->Pid()) + "/syscall";
     std::string waiting;
     const bool inX = KolviTest::WaitFor(kServerStepSeconds, [&]() {
-        waiting = KolviTest::ReadFileBytes(syscallFile);
+        waiting = ProcFile(syscallFile);
         return waiting.rfind("7 ", 0) == 0 && waiting.find(" 0xffffffff ") != std::string::npos;
     });
     ASSERT_TRUE(inX) << "the main thread does not wait on the server: " << waiting;

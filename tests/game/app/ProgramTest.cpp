@@ -91,6 +91,29 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
         EXPECT_FALSE(entry.is_socket()) << entry.path();
 }
 
+// A second start while the game runs says why it ends, ends with status 0
+// and leaves the first running.
+TEST(Program, ASecondStartSaysAnotherCopyRunsAndLeavesItRunning)
+{
+    UserFolders user;
+    ProgramRun first(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
+        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !first.Running();
+    }));
+    ASSERT_TRUE(first.Running()) << first.Stderr();
+
+    ProgramRun second(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.mDir.File("second.txt"));
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.Wait(kSeconds), 0) << second.Stderr();
+    EXPECT_TRUE(Contains(
+        second.Stderr(), "Vorns is already running: this copy ends and the running one comes to the front.\n"))
+        << second.Stderr();
+    EXPECT_TRUE(first.Running()) << first.Stderr();
+    ASSERT_TRUE(first.Signal(SIGTERM));
+    EXPECT_EQ(first.Wait(kSeconds), 0) << first.Stderr();
+}
+
 TEST(Program, StartedFromAnotherFolderFindsItsDataAndShowsTheLogo)
 {
     UserFolders user;

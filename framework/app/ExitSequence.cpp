@@ -1,0 +1,266 @@
+// The exit sequence: which way out may take which step, and the steps.
+
+#include "framework/app/ExitSequence.h"
+
+#include "framework/app/KolviAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DisplayInterface.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "platform/Platform.h"
+#include "platform/Win32Codes.h"
+
+namespace Kolvi {
+
+namespace {
+
+constexpr unsigned Bit(ExitSequence::Step step)
+{
+    return 1u << step;
+}
+
+// Every step from the first up to and including last.
+constexpr unsigned Through(ExitSequence::Step last)
+{
+    return (Bit(last) << 1) - 1;
+}
+
+// Steps that write files and call no display: they run one at a time.
+constexpr unsigned kWriteSteps = Bit(ExitSequence::EXIT_SETTINGS) | Bit(ExitSequence::EXIT_FILES)
+    | Bit(ExitSequence::EXIT_DEMO) | Bit(ExitSequence::EXIT_LOCK);
+
+// What each way out may still do.
+constexpr unsigned kAllowed[] = {
+    // the normal end: everything
+    Through(ExitSequence::EXIT_LOCK),
+    // the lost display: no call to the display or the window system
+    Bit(ExitSequence::EXIT_SOUND) | kWriteSteps,
+    // a crash: what the crash handler bounds, and no file of the run's state
+    Bit(ExitSequence::EXIT_SOUND) | Bit(ExitSequence::EXIT_WINDOW) | Bit(ExitSequence::EXIT_DEMO),
+    // a fatal error: the desktop's display mode
+    Bit(ExitSequence::EXIT_DISPLAY_MODE),
+};
+
+const char* const kAccelerationCaption = " Hardware Acceleration Confirmation";
+const char* const kKeepAccelerationQuestion
+    = "Hardware Acceleration was switched on during this session.\r\n"
+      "If this resulted in slower performance, it should be switched off.\r\n"
+      "Would you like to keep Hardware Acceleration switched on?";
+const char* const kRenderTargetQuestion
+    = "Hardware Acceleration may not have been working correctly during this session.\r\n"
+      "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
+      "Would you like to keep Hardware Acceleration switched on?";
+
+void GiveDisplayBackOnFatalExit()
+{
+    if (gAppBase != nullptr)
+        gAppBase->GetExitSequence().GiveDisplayBack();
+}
+
+void EndAppForLostDisplay()
+{
+    if (gAppBase != nullptr)
+        gAppBase->GetExitSequence().EndForLostDisplay();
+}
+
+} // namespace
+
+ExitSequence::ExitSequence(KolviAppBase& app)
+    : mApp(app)
+{
+    static const bool added = AddFatalExitHook(&GiveDisplayBackOnFatalExit);
+    (void)added;
+    SetDisplayLostHandler(&EndAppForLostDisplay);
+}
+
+ExitSequence::~ExitSequence() = default;
+
+void ExitSequence::HoldInstanceGuard(std::unique_ptr<InstanceGuard> guard)
+{
+    mInstanceGuard = std::move(guard);
+}
+
+void ExitSequence::EndNormallyThrough(Step last)
+{
+    Run(WAY_NORMAL, Through(last));
+}
+
+void ExitSequence::EndForLostDisplay()
+{
+    // The crash being reported met the lost display: its handler ends the
+    // process.
+    if (mCrashing)
+        WaitForProcessEnd();
+    mApp.BeginShutdown();
+    Run(WAY_LOST_DISPLAY, Through(EXIT_LOCK));
+    FatalExit(1);
+}
+
+CrashUpload ExitSequence::EndDemoForCrash()
+{
+    MarkCrash();
+    CrashUpload upload;
+    if (mApp.mRecordingDemo) {
+        upload.mFile = mApp.mDemoFileName;
+        upload.mSend = true;
+    }
+    Run(WAY_CRASH, Bit(EXIT_DEMO));
+    const std::string own = mApp.GetCrashUploadFileName();
+    if (!own.empty()) {
+        upload.mFile = own;
+        upload.mSend = true;
+    }
+    // Cleared only when set: other threads still read them.
+    if (mApp.mRecordingDemo)
+        mApp.mRecordingDemo = false;
+    if (mApp.mPlayingDemo)
+        mApp.mPlayingDemo = false;
+    return upload;
+}
+
+void ExitSequence::PrepareForCrash()
+{
+    MarkCrash();
+    Run(WAY_CRASH, Bit(EXIT_SOUND) | Bit(EXIT_WINDOW));
+}
+
+void ExitSequence::EndProcess(int status)
+{
+    const bool workerRuns
+        = mApp.mCursorThreadRunning || (mApp.mLoadingThreadStarted && !mApp.mLoadingThreadCompleted);
+    const bool offMainThread = mApp.mPrimaryThreadId != 0 && CurrentThreadId() != mApp.mPrimaryThreadId;
+    // Without a display the standard exit's destructors would call it: the
+    // fatal exit then, whose hook gives the display mode back.
+    if (workerRuns || offMainThread || IsDisplayLost())
+        FatalExit(status);
+    GiveDisplayBack();
+    GetPlatform().GetProcess().Exit(status);
+    FatalExit(status); // not reached: Exit does not return
+}
+
+void ExitSequence::GiveDisplayBack()
+{
+    Run(WAY_FATAL, Bit(EXIT_DISPLAY_MODE));
+}
+
+void ExitSequence::Run(Way way, unsigned steps)
+{
+    for (int i = 0; i < EXIT_STEP_COUNT; ++i) {
+        const Step step = static_cast<Step>(i);
+        if ((steps & kAllowed[way] & Bit(step)) == 0)
+            continue;
+        // A crash takes no lock: the thread that faulted may hold it.
+        if (way != WAY_CRASH && (kWriteSteps & Bit(step)) != 0) {
+            std::lock_guard<std::recursive_mutex> lock(mWriting);
+            if (Begin(step))
+                Take(way, step);
+        } else if (Begin(step)) {
+            Take(way, step);
+        }
+    }
+}
+
+bool ExitSequence::Begin(Step step)
+{
+    return !mBegun[step].exchange(true);
+}
+
+void ExitSequence::Take(Way way, Step step)
+{
+    switch (step) {
+    case EXIT_SOUND:
+        StopSound(way);
+        break;
+    case EXIT_DISPLAY_MODE:
+        if (mApp.mDDInterface != nullptr && !mApp.mIsPhysWindowed && !IsDisplayLost())
+            mApp.mDDInterface->RestoreDisplayMode();
+        break;
+    case EXIT_WINDOW:
+        HideWindow(way);
+        break;
+    case EXIT_SETTINGS:
+        if (mApp.mReadFromRegistry)
+            mApp.WriteSettings();
+        break;
+    case EXIT_FILES:
+        mApp.WriteExitFiles();
+        break;
+    case EXIT_QUESTIONS:
+        AskAboutAcceleration();
+        break;
+    case EXIT_DEMO:
+        // The demo's last event stands at the update of the crash.
+        if (way == WAY_CRASH && mApp.mRecordingDemo)
+            mApp.DemoWriteCommand(DemoFiller);
+        mApp.WriteDemoFile();
+        break;
+    case EXIT_LOCK:
+        // The next start finds no other copy running.
+        mInstanceGuard.reset();
+        break;
+    case EXIT_STEP_COUNT:
+        break;
+    }
+}
+
+void ExitSequence::StopSound(Way way)
+{
+    if (way == WAY_CRASH) {
+        if (mApp.mMusicInterface != nullptr)
+            mApp.mMusicInterface->SetVolume(0);
+        return;
+    }
+    if (mApp.mMusicInterface != nullptr)
+        mApp.mMusicInterface->StopAllMusic();
+    if (mApp.mSoundManager != nullptr)
+        mApp.mSoundManager->StopAllSounds();
+}
+
+void ExitSequence::HideWindow(Way way)
+{
+    if (IsDisplayLost())
+        return;
+    if (mApp.mHWnd)
+        mApp.mHWnd->Show(SHOW_HIDE);
+    if (way == WAY_CRASH)
+        mApp.ApplyCursor();
+}
+
+void ExitSequence::AskAboutAcceleration()
+{
+    if (IsDisplayLost())
+        return;
+    MessageBoxes& boxes = GetPlatform().GetMessageBoxes();
+    const std::string caption = mApp.mCaptionPrefix + kAccelerationCaption;
+    bool askSecond = true;
+    if (mApp.mUserChanged3DSetting) {
+        int stored = 0;
+        const bool hasValue = mApp.ReadRegistryInt("Is3D", stored);
+        const bool recommended = mApp.Is3DRecommended();
+        bool write = hasValue || recommended;
+        if (!hasValue && !recommended && mApp.IsHardware3DOn()) {
+            const bool yes
+                = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
+            if (mApp.mDDInterface != nullptr)
+                mApp.mDDInterface->Set3D(yes);
+            askSecond = false;
+            write = yes;
+        }
+        if (write)
+            mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
+    }
+    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver) {
+        if (boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO)
+            mApp.WriteRegistryBool("Is3D", false);
+    }
+}
+
+void ExitSequence::MarkCrash()
+{
+    // Before any call that may find the display gone: its end then leaves
+    // the process to the crash handler.
+    mCrashing = true;
+    mApp.mCrashed = true;
+}
+
+} // namespace Kolvi
