@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Message.h"
+#include "platform/PlatformPoint.h"
+#include "platform/PointerMapping.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,55 +12,6 @@
 #include <vector>
 
 namespace Kolvi {
-
-struct PlatformPoint {
-    int mX = 0;
-    int mY = 0;
-    bool operator==(const PlatformPoint&) const = default;
-};
-
-struct PlatformRect {
-    int mX = 0;
-    int mY = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-    bool operator==(const PlatformRect&) const = default;
-};
-
-// How positions in a window's client area map onto the picture shown in it
-// when the picture is scaled into part of the area (full screen: scaled to
-// fit, with bars beside it). Whatever shows the picture sets it on the
-// window; the window system maps every mouse position it reports for the
-// window with it.
-struct PointerMapping {
-    // The picture's size; 0 x 0: client positions are picture positions.
-    int mPictureWidth = 0;
-    int mPictureHeight = 0;
-    // The client rectangle the picture is scaled into.
-    int mX = 0;
-    int mY = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-
-    // Client positions are picture positions, outside the picture as well.
-    bool IsIdentity() const;
-    // The picture pixel shown at a client pixel: the one whose centre is
-    // nearest the client pixel's centre. A position beside the picture (on
-    // a bar) gives the nearest pixel of the picture's edge.
-    PlatformPoint ToPicture(PlatformPoint client) const;
-    // The first client pixel that shows a picture pixel (a position outside
-    // the picture is taken to its nearest edge first).
-    PlatformPoint ToClient(PlatformPoint picture) const;
-    bool operator==(const PointerMapping&) const = default;
-};
-
-// The source pixel that place pixel `place` shows, of `count` place pixels
-// spread over `source` source pixels: the one whose centre is nearest the
-// place pixel's centre, (2 place + 1) x source / (2 count); place is taken
-// into [0, count) first.
-int SpreadSource(int place, int source, int count);
-// The first place pixel that shows source pixel `index` or one after it.
-int SpreadPlace(int index, int source, int count);
 
 // Thickness of a window's frame on each side (caption included in the top).
 struct FrameSize {

@@ -8,12 +8,18 @@
 #
 # fps: frames shown per second; cpu: one core's share taken by the whole
 # process (all threads, the renderer's included); rss: peak resident memory;
-# first-frame: from the start of the process to its first frame shown. Cases:
+# first-frame: from the start of the process to its first frame shown. Each
+# case starts in a fresh copy of the program (as a first start: no sound
+# cache yet). Cases:
 #   menu-soft, play-soft   the demo with the profile's acceleration option off
 #   menu-soft-fullscreen   no demo: the idle main menu full screen, option off
 #   menu-3d, play-3d       the demo with the option on (acceleration forced on)
-# and last "default acceleration here: on|off", what a new player gets on
-# this machine. Frames are counted from outside the program: a small library
+#   menu-3d-fullscreen     no demo: the idle main menu full screen, option on
+# then "first frame: first start <T> ms, second start <T> ms", a new
+# player's first start (fresh settings, no profile) and the same player's
+# next one (settings, profile and sound cache left by the first), and last
+# "default acceleration here: on|off", what the first start chose on this
+# machine. Frames are counted from outside the program: a small library
 # loaded with LD_PRELOAD counts SDL's presenting calls.
 #
 #   scripts/bench-program.sh [folder of vorns, default build/game/app]
@@ -88,6 +94,11 @@ sample() {
   sample_ns="$(now_ns)"
 }
 
+# The time from the launch to the first frame, from the last sample.
+first_frame_ms() {
+  if [ "$first_ns" -gt 0 ]; then echo $(((first_ns - start_ns) / 1000000)); else echo none; fi
+}
+
 # Measures from second $2 to second $3 after the launch; keeps the line of
 # case $1 in results/$1.
 measure() {
@@ -113,6 +124,14 @@ launch
 at 12
 sample
 new_player_3d=$([ "$frames" -gt 0 ] && [ "$target_switches" -gt 0 ] && echo on || echo off)
+first_start_ms=$(first_frame_ms)
+stop_game
+# The same player again: everything the first start wrote is there, and the
+# program's files are in the page cache.
+launch
+at 6
+sample
+second_start_ms=$(first_frame_ms)
 stop_game
 
 # The demo, once with the option off and once with it on. Playback keeps the
@@ -125,17 +144,16 @@ for accel in 0 1; do
   measure "menu-$suffix" 14 24
   measure "play-$suffix" 32 52
   stop_game
-  if [ "$accel" = 0 ]; then
-    # Full screen, the option off, a second start (the settings of the new
-    # player's run): no demo, as playback keeps the window.
-    fresh_run_folder
-    put_profile 1 0
-    launch
-    measure menu-soft-fullscreen 14 24
-    stop_game
-  fi
+  # Full screen with the same option (with the new player's settings): no
+  # demo, as playback keeps the window.
+  fresh_run_folder
+  put_profile 1 "$accel"
+  launch
+  measure "menu-$suffix-fullscreen" 14 24
+  stop_game
 done
-for name in menu-soft menu-soft-fullscreen play-soft menu-3d play-3d; do
+for name in menu-soft menu-soft-fullscreen play-soft menu-3d menu-3d-fullscreen play-3d; do
   cat "$work/results/$name"
 done
+echo "first frame: first start ${first_start_ms} ms, second start ${second_start_ms} ms"
 echo "default acceleration here: $new_player_3d"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/PointerMapping.h"
 #include "platform/gfx/DDTypes.h"
 
 #include <vector>

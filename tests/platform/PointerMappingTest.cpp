@@ -1,5 +1,7 @@
-#include "platform/Window.h"
+#include "platform/PointerMapping.h"
 #include "platform/gfx/FramePlacement.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -74,47 +76,43 @@ TEST_P(PointerMappingTest, AClientPositionGivesThePicturePixelShownThere)
 INSTANTIATE_TEST_SUITE_P(Screens, PointerMappingTest, ::testing::ValuesIn(kMappingCases),
     [](const ::testing::TestParamInfo<MappingCase>& info) { return std::to_string(info.index); });
 
-// Every pixel of a scaled placement maps to the pixel it shows, and every
-// picture pixel back to the first client pixel that shows it.
-TEST(PointerMapping, BothDirectionsAgreeWithThePlacementEverywhere)
+// Every client pixel of a scaled placement maps to the picture pixel it
+// shows; scaled up, every picture pixel is reached, each from one run of
+// client pixels.
+TEST(PointerMapping, EveryClientPixelGivesThePixelThePlacementShowsThere)
 {
     for (const PlatformPoint screen : { PlatformPoint { 1280, 720 }, PlatformPoint { 1024, 768 },
              PlatformPoint { 1280, 800 }, PlatformPoint { 1920, 1080 }, PlatformPoint { 640, 480 } }) {
         const FramePlacement place = FramePlacement::Fit(800, 600, screen.mX, screen.mY);
         const PointerMapping mapping = place.Pointer();
+        std::set<int> columns;
+        int last = -1;
         for (int c = 0; c < place.mWidth; ++c) {
             const PlatformPoint picture = mapping.ToPicture({ place.mX + c, place.mY });
             ASSERT_EQ(picture.mX, place.mColumns[static_cast<size_t>(c)])
                 << screen.mX << "x" << screen.mY << " column " << c;
+            ASSERT_GE(picture.mX, last) << screen.mX << "x" << screen.mY << " column " << c;
+            last = picture.mX;
+            columns.insert(picture.mX);
         }
         for (int r = 0; r < place.mHeight; ++r) {
             const PlatformPoint picture = mapping.ToPicture({ place.mX, place.mY + r });
             ASSERT_EQ(picture.mY, place.mRows[static_cast<size_t>(r)])
                 << screen.mX << "x" << screen.mY << " row " << r;
         }
-        for (int x = 0; x < 800; ++x) {
-            const PlatformPoint client = mapping.ToClient({ x, 0 });
-            const int c = client.mX - place.mX;
-            ASSERT_GE(place.mColumns[static_cast<size_t>(c)], x)
-                << screen.mX << "x" << screen.mY << " x " << x;
-            // The first such client pixel.
-            ASSERT_TRUE(c == 0 || place.mColumns[static_cast<size_t>(c - 1)] < x) << screen.mX << " x " << x;
-            // Scaled up, every picture pixel is shown and comes back.
-            if (place.mWidth >= 800) {
-                ASSERT_EQ(mapping.ToPicture(client).mX, x) << screen.mX << "x" << screen.mY << " x " << x;
-            }
+        if (place.mWidth >= 800) {
+            EXPECT_EQ(columns.size(), 800u) << screen.mX << "x" << screen.mY;
         }
     }
 }
 
-TEST(PointerMapping, PositionsOutsideThePictureGoToItsNearestEdgeBothWays)
+TEST(PointerMapping, PositionsOutsideThePictureGoToItsNearestEdge)
 {
     const PointerMapping mapping = FramePlacement::Fit(800, 600, 1280, 720).Pointer();
     EXPECT_EQ(mapping.ToPicture({ -40, -40 }), (PlatformPoint { 0, 0 }));
     EXPECT_EQ(mapping.ToPicture({ 5000, 5000 }), (PlatformPoint { 799, 599 }));
-    EXPECT_EQ(mapping.ToClient({ -1, -1 }), (PlatformPoint { 160, 0 }));
-    EXPECT_EQ(mapping.ToClient({ 400, 300 }), (PlatformPoint { 640, 360 }));
-    EXPECT_EQ(mapping.ToClient({ 900, 700 }), (PlatformPoint { 1119, 719 }));
+    EXPECT_EQ(mapping.ToPicture({ 159, 719 }), (PlatformPoint { 0, 599 }));
+    EXPECT_EQ(mapping.ToPicture({ 1120, 0 }), (PlatformPoint { 799, 0 }));
     // No mapping set: positions pass as they are.
     EXPECT_TRUE(PointerMapping {}.IsIdentity());
     EXPECT_EQ(PointerMapping {}.ToPicture({ 1200, -3 }), (PlatformPoint { 1200, -3 }));

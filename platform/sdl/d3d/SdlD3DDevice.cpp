@@ -310,9 +310,8 @@ SdlShapeRequest SdlD3DDevice::ShapeRequest(const D3DVertexTL* vertices, const st
     request.mVertexAlpha = stage.mVertexAlpha;
     request.mLinear = state.mLinear;
     request.mClip = ToDDRect(ViewportRect(state.mViewport));
-    // Copies go in GL between ARGB8888 textures.
-    request.mCanCopy = stage.mTexture && SdlTargetTextureFormat(mTargetFormat) == SDL_PIXELFORMAT_ARGB8888
-        && mCore->CanCopyTexels();
+    // Copies go in GL into a target of 8-bit texels (a 16-bit one's too).
+    request.mCanCopy = stage.mTexture && mCore->CanCopyTexels();
     return request;
 }
 

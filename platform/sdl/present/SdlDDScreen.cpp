@@ -5,6 +5,7 @@
 #include "platform/gfx/RecordingDDScreen.h"
 #include "platform/sdl/present/SdlAdapterIdentity.h"
 #include "platform/sdl/present/SdlHeldFrame.h"
+#include "platform/sdl/present/SdlWindowReadBack.h"
 
 #include <SDL.h>
 
@@ -231,7 +232,7 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     if (!OnOwnerThread() || !mRoute || mPresents == 0)
         return false;
     SDL_Texture* held = mShownHeld ? static_cast<SdlHeldFrame*>(mShownHeld.get())->GetTexture() : nullptr;
-    return mRoute->ReadBack(held, pixels, width, height);
+    return ReadBackSdlWindow(mSdlWindow, mRenderer, *mRoute, held, pixels, width, height);
 }
 
 namespace {

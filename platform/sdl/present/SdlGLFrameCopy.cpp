@@ -11,6 +11,10 @@ namespace {
 // The GL names used here, from the GL headers' values.
 constexpr unsigned int kTexture2D = 0x0DE1;
 constexpr unsigned int kTextureBinding2D = 0x8069;
+constexpr unsigned int kTextureRedSize = 0x805C;
+constexpr unsigned int kTextureGreenSize = 0x805D;
+constexpr unsigned int kTextureBlueSize = 0x805E;
+constexpr unsigned int kTextureAlphaSize = 0x805F;
 constexpr unsigned int kScissorTest = 0x0C11;
 constexpr unsigned int kReadFramebuffer = 0x8CA8;
 constexpr unsigned int kDrawFramebuffer = 0x8CA9;
@@ -30,6 +34,7 @@ constexpr unsigned int kUnsignedByte = 0x1401;
 
 struct SdlGLFrameCopy::Gl {
     void (*GetIntegerv)(unsigned int, int*) = nullptr;
+    void (*GetTexLevelParameteriv)(unsigned int, int, unsigned int, int*) = nullptr;
     unsigned char (*IsEnabled)(unsigned int) = nullptr;
     void (*Enable)(unsigned int) = nullptr;
     void (*Disable)(unsigned int) = nullptr;
@@ -73,7 +78,8 @@ bool SdlGLFrameCopy::Load(SDL_Renderer* renderer)
     if (!mGl)
         mGl = std::make_unique<Gl>();
     Gl& gl = *mGl;
-    mUsable = Find(gl.GetIntegerv, "glGetIntegerv") && Find(gl.IsEnabled, "glIsEnabled")
+    mUsable = Find(gl.GetIntegerv, "glGetIntegerv")
+        && Find(gl.GetTexLevelParameteriv, "glGetTexLevelParameteriv") && Find(gl.IsEnabled, "glIsEnabled")
         && Find(gl.Enable, "glEnable") && Find(gl.Disable, "glDisable") && Find(gl.GetError, "glGetError")
         && Find(gl.GenFramebuffers, "glGenFramebuffers") && Find(gl.DeleteFramebuffers, "glDeleteFramebuffers")
         && Find(gl.BindFramebuffer, "glBindFramebuffer")
@@ -86,21 +92,31 @@ bool SdlGLFrameCopy::Load(SDL_Renderer* renderer)
     return mUsable;
 }
 
-unsigned int SdlGLFrameCopy::NameOf(SDL_Texture* texture)
+unsigned int SdlGLFrameCopy::NameOf(SDL_Texture* texture, Texels texels)
 {
     uint32_t format = 0;
     if (texture == nullptr || SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0
-        || format != SDL_PIXELFORMAT_ARGB8888)
+        || (texels == Texels::Argb8888 && format != SDL_PIXELFORMAT_ARGB8888))
         return 0;
-    // SDL binds the texture on its context and keeps track of it.
+    // SDL binds the texture on its context and keeps track of it; for a
+    // format GL has not, it binds the texture standing in for it.
     int name = 0;
     float scaleW = 0;
     float scaleH = 0;
     if (SDL_GL_BindTexture(texture, &scaleW, &scaleH) != 0)
         return 0;
     mGl->GetIntegerv(kTextureBinding2D, &name);
+    bool eightBits = true;
+    if (texels == Texels::Rgba8) {
+        for (const unsigned int channel :
+            { kTextureRedSize, kTextureGreenSize, kTextureBlueSize, kTextureAlphaSize }) {
+            int bits = 0;
+            mGl->GetTexLevelParameteriv(kTexture2D, 0, channel, &bits);
+            eightBits = eightBits && bits == 8;
+        }
+    }
     SDL_GL_UnbindTexture(texture);
-    return static_cast<unsigned int>(name);
+    return eightBits ? static_cast<unsigned int>(name) : 0;
 }
 
 bool SdlGLFrameCopy::CanCopyTexels(SDL_Renderer* renderer)
@@ -118,19 +134,19 @@ bool SdlGLFrameCopy::CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const s
     if (SDL_RenderFlush(renderer) != 0)
         return false;
     Gl& gl = *mGl;
-    const unsigned int target = NameOf(to);
+    // A target of another format than ARGB8888 (a 16-bit display's) takes
+    // copies where GL keeps it in 8-bit texels too.
+    const unsigned int target = NameOf(to, Texels::Rgba8);
     SDL_Texture* from = nullptr;
     unsigned int source = 0;
-    if (target == 0) {
-        mCopyImage = false;
+    if (target == 0)
         return false;
-    }
     for (int i = 0; i < 16 && gl.GetError() != kNoError; ++i) {
     }
     for (const SdlTexelCopy& copy : copies) {
         if (copy.mFrom != from) {
             from = copy.mFrom;
-            source = NameOf(from);
+            source = NameOf(from, Texels::Argb8888);
         }
         if (source == 0) {
             mCopyImage = false;
@@ -179,17 +195,16 @@ template <typename Work> bool SdlGLFrameCopy::WithReadFramebuffer(unsigned int t
 bool SdlGLFrameCopy::Copy(
     SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area)
 {
-    uint32_t format = 0;
     int access = 0;
     int w = 0;
     int h = 0;
     int outW = 0;
     int outH = 0;
-    if (renderer == nullptr || texture == nullptr || SDL_QueryTexture(texture, &format, &access, &w, &h) != 0
-        || format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_TARGET || w != width
-        || h != height || SDL_GetRenderTarget(renderer) != nullptr
-        || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || area.w <= 0 || area.h <= 0 || area.x < 0
-        || area.y < 0 || area.x + area.w > outW || area.y + area.h > outH || !Load(renderer))
+    if (renderer == nullptr || texture == nullptr || SDL_QueryTexture(texture, nullptr, &access, &w, &h) != 0
+        || access != SDL_TEXTUREACCESS_TARGET || w != width || h != height
+        || SDL_GetRenderTarget(renderer) != nullptr || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0
+        || area.w <= 0 || area.h <= 0 || area.x < 0 || area.y < 0 || area.x + area.w > outW
+        || area.y + area.h > outH || !Load(renderer))
         return false;
     Gl& gl = *mGl;
     // Bars beside the area: SDL's clear goes first with whatever else SDL
@@ -201,7 +216,7 @@ bool SdlGLFrameCopy::Copy(
     }
     if (SDL_RenderFlush(renderer) != 0)
         return false;
-    const unsigned int name = NameOf(texture);
+    const unsigned int name = NameOf(texture, Texels::Rgba8);
     if (name == 0)
         return false;
     // SDL keeps a target texture's first row at the bottom of GL's picture,
@@ -229,7 +244,7 @@ bool SdlGLFrameCopy::Read(
         return false;
     if (SDL_RenderFlush(renderer) != 0)
         return false;
-    const unsigned int name = NameOf(texture);
+    const unsigned int name = NameOf(texture, Texels::Rgba8);
     if (name == 0)
         return false;
     Gl& gl = *mGl;

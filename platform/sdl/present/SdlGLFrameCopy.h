@@ -35,24 +35,26 @@ public:
     SdlGLFrameCopy(const SdlGLFrameCopy&) = delete;
     SdlGLFrameCopy& operator=(const SdlGLFrameCopy&) = delete;
 
-    // The texture (ARGB8888, width x height, made for rendering into) into
-    // the area of the renderer's window (inside its output), each window
+    // The texture (width x height, made for rendering into, 8-bit texels in
+    // GL: ARGB8888, or RGB565 that SDL keeps in an 8-bit texture) into the
+    // area of the renderer's window (inside its output), each window
     // pixel the texel nearest its centre, the rest of the window black.
     // False, with nothing drawn, where the renderer is not OpenGL, has no
     // framebuffer blit, or GL refuses: the caller copies as SDL does.
     bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area);
-    // The texture (ARGB8888, width x height, made for rendering into) read
-    // into pixels as 0xAARRGGBB words, top row first, rows pitch bytes apart
+    // The texture (as for Copy) read into pixels as 0xAARRGGBB words (the
+    // alpha of a texture without one is GL's), top row first, rows pitch bytes apart
     // (a multiple of 4). Meant where GL draws on the CPU, so that its
     // textures are memory. False, with later calls false too, where the
     // renderer is not OpenGL or GL refuses.
     bool Read(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, uint32_t* pixels, int pitch);
     // Whether CopyTexels can work on the renderer.
     bool CanCopyTexels(SDL_Renderer* renderer);
-    // The rectangles (inside both textures, all ARGB8888) into the target
-    // texture, after what the renderer has queued. False when GL refused:
-    // what was not copied is for the caller to draw, and later calls answer
-    // false.
+    // The rectangles (inside both textures; the sources ARGB8888, the target
+    // with 8-bit texels in GL, as for Copy) into the target texture, after
+    // what the renderer has queued. False, with nothing copied, for a target
+    // of other texels; false when GL refused: what was not copied is for the
+    // caller to draw, and later calls answer false.
     bool CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const std::vector<SdlTexelCopy>& copies);
     // The renderer is about to go (its GL context still current): frees
     // what was made on it.
@@ -61,8 +63,18 @@ public:
 private:
     struct Gl;
     bool Load(SDL_Renderer* renderer);
-    // The GL name of an ARGB8888 texture of the renderer; 0 for none.
-    unsigned int NameOf(SDL_Texture* texture);
+    // What a texture must hold for a copy.
+    enum class Texels {
+        // SDL's ARGB8888.
+        Argb8888,
+        // 8-bit red, green, blue and alpha in GL, whatever SDL's format: a
+        // 16-bit display's target texture is one (SDL's GL renderer has no
+        // RGB565 texture and draws into an 8-bit one standing in for it).
+        Rgba8,
+    };
+    // The GL name of the texture of the renderer that holds the texture's
+    // texels; 0 for none, or when they are not as asked.
+    unsigned int NameOf(SDL_Texture* texture, Texels texels);
     // Runs work with the texture as the read framebuffer (scissor off),
     // then puts GL's bindings back; false when GL refused any of it.
     template <typename Work> bool WithReadFramebuffer(unsigned int texture, Work work);

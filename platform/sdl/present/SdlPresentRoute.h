@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -103,10 +102,6 @@ public:
     // rendering into) of the route's renderer; frame gives its size,
     // placement and overlay.
     virtual SdlShown ShowHeld(SDL_Texture* texture, const DDFrame& frame) = 0;
-    // The whole window as last shown, 0xFFRRGGBB words; false before the
-    // route showed anything. held: the texture of the 3D device's frame
-    // last shown, as it is now (null when none, or gone).
-    virtual bool ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height) = 0;
 
     // Where the last frame lies in the window.
     const FramePlacement& GetPlacement() const { return mPlace; }

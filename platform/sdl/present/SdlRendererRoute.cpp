@@ -68,7 +68,8 @@ SdlShown SdlRendererRoute::Show(const DDFrame& frame)
     const SdlShown shown = Draw(mTexture, frame, false);
     if (shown == SdlShown::Yes) {
         mFormat = frame.mFormat;
-        mShownHeld = false;
+        mDrawn.mHeld = false;
+        mDrawn.mFrame = mTexture;
     }
     return shown;
 }
@@ -78,7 +79,8 @@ SdlShown SdlRendererRoute::ShowHeld(SDL_Texture* texture, const DDFrame& frame)
     const SdlShown shown = Draw(texture, frame, mGLBlit);
     if (shown == SdlShown::Yes) {
         mFormat = DDPixelFormat::X8R8G8B8();
-        mShownHeld = true;
+        mDrawn.mHeld = true;
+        mDrawn.mFrame = nullptr;
     }
     return shown;
 }
@@ -101,73 +103,47 @@ SdlShown SdlRendererRoute::Draw(SDL_Texture* texture, const DDFrame& frame, bool
         if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, texture, nullptr, &area) != 0)
             return SdlShown::Lost;
     }
-    mShownAny = true;
-    mHasOverlay = frame.mOverlay != nullptr;
-    if (mHasOverlay)
-        mOverlay = *frame.mOverlay;
-    DrawOverlay(area);
+    mDrawn.mAny = true;
+    DrawOverlay(frame.mOverlay, area);
     SDL_RenderPresent(mRenderer);
     return SdlShown::Yes;
 }
 
-void SdlRendererRoute::DrawOverlay(const SDL_Rect& area)
+void SdlRendererRoute::DrawOverlay(const DDOverlay* overlay, const SDL_Rect& area)
 {
-    if (!mHasOverlay || mOverlay.mWidth <= 0 || mOverlay.mHeight <= 0 || mPlace.mFrameWidth <= 0
+    mDrawn.mOverlay = nullptr;
+    if (overlay == nullptr || overlay->mWidth <= 0 || overlay->mHeight <= 0 || mPlace.mFrameWidth <= 0
         || mPlace.mFrameHeight <= 0)
         return;
+    const DDOverlay& shown = *overlay;
     int width = 0;
     int height = 0;
     if (mOverlayTexture != nullptr)
         SDL_QueryTexture(mOverlayTexture, nullptr, nullptr, &width, &height);
-    if (mOverlayTexture == nullptr || width != mOverlay.mWidth || height != mOverlay.mHeight) {
+    if (mOverlayTexture == nullptr || width != shown.mWidth || height != shown.mHeight) {
         if (mOverlayTexture != nullptr)
             SDL_DestroyTexture(mOverlayTexture);
         mOverlayTexture = SDL_CreateTexture(
-            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, mOverlay.mWidth, mOverlay.mHeight);
+            mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, shown.mWidth, shown.mHeight);
         if (mOverlayTexture == nullptr)
             return;
         SDL_SetTextureBlendMode(mOverlayTexture, SDL_BLENDMODE_BLEND);
-        mOverlayVersion = mOverlay.mVersion - 1;
+        mOverlayVersion = shown.mVersion - 1;
     }
-    if (mOverlayVersion != mOverlay.mVersion) {
-        if (SDL_UpdateTexture(mOverlayTexture, nullptr, mOverlay.mPixels.data(), mOverlay.mWidth * 4) != 0)
+    if (mOverlayVersion != shown.mVersion) {
+        if (SDL_UpdateTexture(mOverlayTexture, nullptr, shown.mPixels.data(), shown.mWidth * 4) != 0)
             return;
-        mOverlayVersion = mOverlay.mVersion;
+        mOverlayVersion = shown.mVersion;
     }
     const int frameWidth = mPlace.mFrameWidth;
     const int frameHeight = mPlace.mFrameHeight;
-    const SDL_Rect place { area.x + mOverlay.mX * area.w / frameWidth,
-        area.y + mOverlay.mY * area.h / frameHeight, mOverlay.mWidth * area.w / frameWidth,
-        mOverlay.mHeight * area.h / frameHeight };
-    SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place);
-}
-
-bool SdlRendererRoute::ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height)
-{
-    SDL_Texture* shown = mShownHeld ? held : mTexture;
-    if (!mShownAny || shown == nullptr)
-        return false;
-    SDL_SetRenderTarget(mRenderer, nullptr);
-    int w = 0;
-    int h = 0;
-    if (SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
-        return false;
-    // The whole window is read, the frame placed as it was shown (the window
-    // may have changed size since).
-    const SDL_Rect area = AreaOf(mPlace);
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, shown, nullptr, &area) != 0)
-        return false;
-    DrawOverlay(area);
-    pixels.assign(static_cast<size_t>(w) * h, 0);
-    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
-        return false;
-    // A held frame carries the 3D device's alpha; the screen shows none.
-    for (uint32_t& pixel : pixels)
-        pixel |= 0xFF000000u;
-    width = w;
-    height = h;
-    return true;
+    const SDL_Rect place { area.x + shown.mX * area.w / frameWidth,
+        area.y + shown.mY * area.h / frameHeight, shown.mWidth * area.w / frameWidth,
+        shown.mHeight * area.h / frameHeight };
+    if (SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &place) != 0)
+        return;
+    mDrawn.mOverlay = mOverlayTexture;
+    mDrawn.mOverlayPlace = { place.x, place.y, place.x + place.w, place.y + place.h };
 }
 
 } // namespace Kolvi

@@ -20,17 +20,27 @@ public:
     SdlRoute Kind() const override { return mGLBlit ? SdlRoute::GLBlit : SdlRoute::RendererCopy; }
     SdlShown Show(const DDFrame& frame) override;
     SdlShown ShowHeld(SDL_Texture* texture, const DDFrame& frame) override;
-    // Draws the last frame again and reads the renderer's pixels.
-    bool ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height) override;
+
+    // What the last frame put in the window, which is not kept once shown:
+    // the frame's texture, and the overlay's texture (null: none) at its
+    // place in the window. ReadBackSdlWindow draws it again from these.
+    struct Drawn {
+        bool mAny = false; // nothing before the first frame
+        bool mHeld = false; // a 3D device's frame, whose texture it keeps
+        SDL_Texture* mFrame = nullptr; // a frame in memory's
+        SDL_Texture* mOverlay = nullptr;
+        DDRect mOverlayPlace;
+    };
+    const Drawn& GetDrawn() const { return mDrawn; }
 
 private:
     bool MakeTexture(uint32_t sdlFormat, int width, int height);
     // Clears the window, puts the texture at the frame's placement (by a
     // blit when blit is set) and presents.
     SdlShown Draw(SDL_Texture* texture, const DDFrame& frame, bool blit);
-    // Draws the overlay last shown at its place in the frame, the frame being
-    // at area of the output.
-    void DrawOverlay(const SDL_Rect& area);
+    // Draws the overlay (null: none) at its place in the frame, the frame
+    // being at area of the output.
+    void DrawOverlay(const DDOverlay* overlay, const SDL_Rect& area);
 
     SDL_Renderer* mRenderer;
     bool mGLBlit;
@@ -39,12 +49,9 @@ private:
     uint32_t mTextureFormat = 0;
     int mTextureWidth = 0;
     int mTextureHeight = 0;
-    bool mShownAny = false;
-    bool mShownHeld = false; // the last frame was a 3D device's
-    bool mHasOverlay = false; // with the last frame
-    DDOverlay mOverlay;
     SDL_Texture* mOverlayTexture = nullptr;
     uint32_t mOverlayVersion = 0;
+    Drawn mDrawn;
 };
 
 } // namespace Kolvi

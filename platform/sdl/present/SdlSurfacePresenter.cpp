@@ -234,30 +234,7 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
     }
     if (result != 0)
         return GFX_ERR_SURFACE_LOST;
-    ++mPresents;
     return GFX_OK;
-}
-
-bool SdlSurfacePresenter::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height)
-{
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
-    if (surface == nullptr || mPresents == 0 || surface->w <= 0 || surface->h <= 0)
-        return false;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return false;
-    pixels.assign(static_cast<size_t>(surface->w) * surface->h, 0);
-    const bool ok = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4)
-        == 0;
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (!ok)
-        return false;
-    for (uint32_t& pixel : pixels)
-        pixel |= 0xFF000000u;
-    width = surface->w;
-    height = surface->h;
-    return true;
 }
 
 } // namespace Kolvi

@@ -36,9 +36,6 @@ public:
     // window's surface and shows it. GFX_ERR_SURFACE_LOST when the window
     // has no surface.
     GfxResult Present(const DDFrame& frame, const DDRect* changed);
-    // The whole window as last shown, 0xFFRRGGBB words.
-    bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height);
-    int GetPresentCount() const { return mPresents; }
     // Where the last frame went.
     const FramePlacement& GetPlacement() const { return mPlace; }
 
@@ -53,7 +50,6 @@ private:
     FramePlacement mPlace;
     std::vector<uint32_t> mRow; // one converted row for surfaces of another format
     std::vector<uint32_t> mScratch; // one converted source row of a scaled frame
-    int mPresents = 0;
 };
 
 } // namespace Kolvi

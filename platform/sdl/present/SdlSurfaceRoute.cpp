@@ -74,9 +74,4 @@ SdlShown SdlSurfaceRoute::Done(GfxResult result, const DDPixelFormat& taken)
     return SdlShown::Yes;
 }
 
-bool SdlSurfaceRoute::ReadBack(SDL_Texture*, std::vector<uint32_t>& pixels, int& width, int& height)
-{
-    return mSurface.ReadBack(pixels, width, height);
-}
-
 } // namespace Kolvi

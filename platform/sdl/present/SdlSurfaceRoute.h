@@ -19,7 +19,6 @@ public:
     SdlRoute Kind() const override;
     SdlShown Show(const DDFrame& frame) override;
     SdlShown ShowHeld(SDL_Texture* texture, const DDFrame& frame) override;
-    bool ReadBack(SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height) override;
 
 private:
     // The frame's pixels are those of mWords, whole; taken is the format

@@ -127,17 +127,13 @@ std::vector<uint32_t> SurfaceArgb(DDSurface* surface)
     DDSurfaceDesc desc;
     if (surface->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY) != GFX_OK)
         return out;
-    if (desc.mPixelFormat.mBitCount == 32) {
-        for (int y = 0; y < desc.mHeight; ++y) {
-            const auto* row
-                = reinterpret_cast<const uint8_t*>(desc.mSurface) + static_cast<size_t>(y) * desc.mPitch;
-            for (int x = 0; x < desc.mWidth; ++x) {
-                uint32_t v;
-                std::memcpy(&v, row + x * 4, 4);
-                out.push_back(v | 0xFF000000u);
-            }
-        }
-    }
+    DDFrame memory;
+    memory.mPixels = static_cast<const uint8_t*>(desc.mSurface);
+    memory.mPitch = desc.mPitch;
+    memory.mWidth = desc.mWidth;
+    memory.mHeight = desc.mHeight;
+    memory.mFormat = desc.mPixelFormat;
+    DDFrameToArgb(memory, out);
     surface->Unlock(nullptr);
     return out;
 }
@@ -489,7 +485,8 @@ int RunStart(int start)
 // A start on a 16-bit desktop (565): the renderer keeps the target in 8
 // bits, and the window must still show the frame, texture to texture; its
 // values are the draw surface's as SDL widens them (one step of a 5- or
-// 6-bit channel apart at most from how the memory widens them).
+// 6-bit channel apart at most from how the memory widens them); blits
+// copy their texels in GL as on a 32-bit one.
 int RunSixteenBit()
 {
     Program program;
@@ -514,26 +511,20 @@ int RunSixteenBit()
     int height = 0;
     if (!display->mDD->GetScreen()->ReadBack(shown, width, height) || width != kWidth || height != kHeight)
         return Fail("the 16-bit window could not be read");
-    DDSurface* draw = display->mDrawSurface;
-    DDSurfaceDesc locked;
-    if (draw->Lock(nullptr, locked, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY) != GFX_OK)
+    const std::vector<uint32_t> frame = SurfaceArgb(display->mDrawSurface);
+    if (frame.empty())
         return Fail("the 16-bit draw surface could not be read");
-    DDFrame memory;
-    memory.mPixels = static_cast<const uint8_t*>(locked.mSurface);
-    memory.mPitch = locked.mPitch;
-    memory.mWidth = locked.mWidth;
-    memory.mHeight = locked.mHeight;
-    memory.mFormat = locked.mPixelFormat;
-    std::vector<uint32_t> frame;
-    DDFrameToArgb(memory, frame);
-    draw->Unlock(nullptr);
     int worst = 0;
     for (size_t i = 0; i < shown.size() && i < frame.size(); ++i)
         worst = std::max(worst, PixelDifference(shown[i], frame[i]));
     std::fprintf(stderr, "16-bit: window and draw surface differ by %d at most\n", worst);
     if (worst > 8)
         return Fail("the 16-bit window does not show the frame");
-    return 0;
+    // Texels go into the 8-bit target as they are in GL here too.
+    int code = CompareBlits(app, display, false);
+    if (code == 0)
+        code = CompareBlits(app, display, true);
+    return code;
 }
 
 // A video start that failed, with what the window system says of it.

@@ -41,6 +41,9 @@ enum class FrameKind {
     Memory,
     Held, // a 3D device's frame in a texture made for rendering into
     HeldStreaming, // in a texture GL's copies refuse: every GL route fails
+    // A 16-bit display's frame: an RGB565 texture made for rendering into
+    // (which SDL's GL renderer keeps in an 8-bit one), drawn into.
+    Held565,
 };
 
 struct RouteCase {
@@ -66,6 +69,10 @@ const RouteCase kCases[] = {
         SdlRoute::GLBlit, 1 },
     { "llvmpipe kept in the renderer, window", "1024x768x24", "", FrameKind::Held, true, false,
         SdlRoute::GLBlit, 0 },
+    { "llvmpipe, 16-bit display, full screen 4:3", "1024x768x24", "", FrameKind::Held565, false, true,
+        SdlRoute::GLReadOut, 0 },
+    { "llvmpipe kept in the renderer, 16-bit display, full screen 16:9", "1280x720x24", "",
+        FrameKind::Held565, true, true, SdlRoute::GLBlit, 1 },
     { "GL routes failing, full screen 16:9", "1280x720x24", "", FrameKind::HeldStreaming, false, true,
         SdlRoute::RendererCopy, 1 },
     { "SDL's software renderer, full screen 16:10", "1280x800x24", "software", FrameKind::Held, false, true,
@@ -134,13 +141,24 @@ private:
     bool MakeHeldFrame()
     {
         SDL_Renderer* renderer = mScreen->GetRenderer();
+        if (renderer == nullptr)
+            return false;
         const int access = mCase.mFrame == FrameKind::HeldStreaming ? SDL_TEXTUREACCESS_STREAMING
                                                                     : SDL_TEXTUREACCESS_TARGET;
-        SDL_Texture* texture = renderer == nullptr
-            ? nullptr
-            : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, kWidth, kHeight);
-        if (texture == nullptr || SDL_UpdateTexture(texture, nullptr, mPixels.data(), kWidth * 4) != 0)
+        SDL_Texture* pixels = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, kWidth, kHeight);
+        if (pixels == nullptr || SDL_UpdateTexture(pixels, nullptr, mPixels.data(), kWidth * 4) != 0)
             return false;
+        SDL_Texture* texture = pixels;
+        if (mCase.mFrame == FrameKind::Held565) {
+            // Drawn in as a 3D device draws: the renderer keeps every bit.
+            texture = SDL_CreateTexture(
+                renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+            SDL_SetTextureBlendMode(pixels, SDL_BLENDMODE_NONE);
+            if (texture == nullptr || SDL_SetRenderTarget(renderer, texture) != 0
+                || SDL_RenderCopy(renderer, pixels, nullptr, nullptr) != 0
+                || SDL_SetRenderTarget(renderer, nullptr) != 0)
+                return false;
+        }
         mHeld = std::make_shared<KolviTest::TextureFrame>(renderer, texture);
         return true;
     }
