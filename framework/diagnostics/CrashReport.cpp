@@ -215,8 +215,17 @@ void BuildCrashReport(const CrashException& exception)
     WriteCrashFile(report.Data(), report.Size());
     report.Truncate(stackStart);
 
-    if (symbols)
+    if (symbols) {
+        // The walk that names functions needs the heap and the loader's
+        // lock, which the faulting thread or a stopped one may hold: the
+        // stack by saved frame pointers, which needs neither, goes to the
+        // file first.
+        GetFramePointerCallstack(exception.mRegisters, gMemory, report);
+        report.Append(tail.Data(), tail.Size());
+        WriteCrashFile(report.Data(), report.Size());
+        report.Truncate(stackStart);
         GetImageHlpCallstack(exception, 0, gMemory, report);
+    }
     if (!symbols || report.Size() == stackStart)
         GetFramePointerCallstack(exception.mRegisters, gMemory, report);
     report.Append(tail.Data(), tail.Size());

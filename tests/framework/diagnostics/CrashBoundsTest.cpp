@@ -128,7 +128,7 @@ void FaultWhileAStoppedThreadHoldsTheAllocatorLock()
 
 } // namespace
 
-TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart)
+TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPartAndItsStack)
 {
     struct Case {
         const char* mWhat;
@@ -164,6 +164,11 @@ TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart
         EXPECT_FALSE(result.mTimedOut);
         EXPECT_EQ(result.mSignal, SIGSEGV);
         EXPECT_EQ(result.mCrashText.rfind(kAccessViolation, 0), 0u) << result.mCrashText;
+        // The stack stands between the address lines and the registers.
+        const size_t stack = result.mCrashText.find("\r\n\r\n");
+        const size_t registers = result.mCrashText.find("\r\n\r\nRAX:");
+        ASSERT_NE(stack, std::string::npos) << result.mCrashText;
+        EXPECT_GT(registers, stack + 4) << result.mCrashText;
         if (c.mApp) {
             EXPECT_TRUE(std::filesystem::exists(folder.File("asked.txt")));
             EXPECT_NE(result.mCrashText.find("\r\nRIP:"), std::string::npos) << result.mCrashText;
