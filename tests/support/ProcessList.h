@@ -1,0 +1,16 @@
+#pragma once
+
+#include <set>
+
+// What a test looks up about the processes a program under test left
+// behind, from /proc.
+
+namespace KolviTest {
+
+// The processes of a process group that have not ended (zombies have).
+std::set<int> LiveProcessesOfGroup(int group);
+
+// The child processes of a process (forked by its main thread) that live.
+std::set<int> ChildrenOf(int pid);
+
+} // namespace KolviTest
