@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "platform/posix/ChildrenOnTermination.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/posix/TiedChildren.h"
 #include "platform/sdl/windows/SdlBoxWindow.h"
 #include "platform/sdl/windows/SdlVideoStart.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
@@ -81,7 +82,9 @@ bool SdlMessageBoxes::ShowBox(
     int pressed = -1;
     bool shown = false;
     {
-        // SDL runs its X11 box in a child process and waits for it.
+        // SDL runs its X11 box in a child process and waits for it: the
+        // child goes with the program and holds none of its locks.
+        const TiedChildren tied;
         const ChildrenOnTermination endsOnTermination;
         shown = SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0;
     }
