@@ -170,8 +170,8 @@ struct ServerLossCase {
     // The server has fonts for SDL's own box, which it shows in a forked
     // process.
     bool mServerFonts;
-    // The game is killed with SIGKILL while its box is up: only the box's
-    // process is left when the server goes.
+    // The game is killed with SIGKILL while its box is up, before the
+    // server goes.
     bool mKillGame;
 };
 
@@ -246,7 +246,7 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     const ServerLossCase& c = GetParam();
     KolviTest::TempDir fonts;
     KolviTest::XvfbServer server(
-        "1024x768x24", c.mServerFonts ? KolviTest::BoxFontArguments(fonts.Path()) : std::vector<std::string> {});
+        "1024x768x24", c.mServerFonts ? KolviTest::BoxFontArguments(fonts.Path()) : KolviTest::BuiltInFontArguments());
     ASSERT_TRUE(server.IsRunning());
     // Acceleration switched on by the profile, on a machine where it is not
     // recommended (no GPU here): the exit asks whether to keep it.
