@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -44,6 +45,21 @@ std::set<int> ChildrenOf(int pid)
     while (list >> child)
         children.insert(child);
     return children;
+}
+
+std::set<int> ForkedCopiesOf(int pid)
+{
+    const auto program = [](int process) {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error);
+    };
+    const std::filesystem::path own = program(pid);
+    std::set<int> copies;
+    for (const int child : ChildrenOf(pid)) {
+        if (!own.empty() && program(child) == own)
+            copies.insert(child);
+    }
+    return copies;
 }
 
 } // namespace KolviTest

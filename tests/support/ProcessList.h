@@ -12,5 +12,8 @@ std::set<int> LiveProcessesOfGroup(int group);
 
 // The child processes of a process (forked by its main thread) that live.
 std::set<int> ChildrenOf(int pid);
+// Those of them that are copies of it, forked and running its program (a
+// library call's helper process); not programs it started.
+std::set<int> ForkedCopiesOf(int pid);
 
 } // namespace KolviTest

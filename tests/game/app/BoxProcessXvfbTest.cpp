@@ -98,7 +98,8 @@ struct BoxProgram {
         Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
         profile.mFullscreen = 0;
         profile.mAcceleration = 0;
-        std::ofstream(mFolder / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
+        std::ofstream(mFolder / "profile.dat", std::ios::binary)
+            << KolviTest::ProfileFileBytes({ profile }, "Ann");
     }
 
     std::unique_ptr<ProgramRun> Start(const std::string& display, const std::string& stderrName)
@@ -154,19 +155,17 @@ TEST_P(BoxEnd, NothingOfTheProgramOutlivesItAndTheNextStartRuns)
     ASSERT_NE(window, 0u) << "no main menu" << said();
 
     // The developer keys on (Ctrl+Alt+D), then the video statistics (F8).
+    probe.SendKeys(window, { XK_Control_L, XK_Alt_L, XK_d });
+    probe.SendKey(window, XK_F8);
     unsigned long box = 0;
     KolviTest::WaitFor(kBoxStepSeconds, [&]() {
-        probe.SendKeys(window, { XK_Control_L, XK_Alt_L, XK_d });
-        probe.SendKey(window, XK_F8);
-        return KolviTest::WaitFor(3, [&]() {
-            box = probe.FindWindow(kStatsTitle);
-            return box != 0 || !run->Running();
-        });
+        box = probe.FindWindow(kStatsTitle);
+        return box != 0 || !run->Running();
     });
     ASSERT_NE(box, 0u) << "the video statistics do not show" << said();
-    const bool forked = !KolviTest::ChildrenOf(run->Pid()).empty();
-    std::cout << "[          ] the box is " << (forked ? "SDL's, in a process it forked" : "the program's own window")
-              << "\n";
+    const bool forked = !KolviTest::ForkedCopiesOf(run->Pid()).empty();
+    std::cout << "[          ] the box is "
+              << (forked ? "SDL's, in a process it forked" : "the program's own window") << "\n";
     ASSERT_EQ(forked, c.mForked);
 
     ASSERT_TRUE(run->Signal(c.mSignal));

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,8 +21,8 @@
 // that went away before the program connected, a Wayland display that is
 // named but absent. Each start says why on stderr and ends with status 1,
 // and nothing of it is left running (nothing holds its single-instance
-// lock). The cases that need a server of their own are skipped where Xvfb
-// is missing.
+// lock). The case that needs a server of its own is skipped where Xvfb is
+// missing.
 
 namespace {
 
@@ -36,6 +38,10 @@ enum class StartDisplay { NoServer, StaleSocket, ServerGone, WaylandAbsent };
 struct NoDisplayCase {
     const char* mName;
     StartDisplay mDisplay;
+    // Where the case looks for a display number of its own: far above the
+    // numbers the test servers pick (the lowest free one), and apart from
+    // the other cases', which may run at the same time.
+    int mFirstNumber;
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* out)
@@ -44,10 +50,10 @@ void PrintTo(const NoDisplayCase& c, std::ostream* out)
 }
 
 const NoDisplayCase kNoDisplayCases[] = {
-    { "NoServer", StartDisplay::NoServer },
-    { "StaleSocket", StartDisplay::StaleSocket },
-    { "ServerGone", StartDisplay::ServerGone },
-    { "WaylandAbsent", StartDisplay::WaylandAbsent },
+    { "NoServer", StartDisplay::NoServer, 587 },
+    { "StaleSocket", StartDisplay::StaleSocket, 687 },
+    { "ServerGone", StartDisplay::ServerGone, 787 },
+    { "WaylandAbsent", StartDisplay::WaylandAbsent, 0 },
 };
 
 std::string ServerSocketOf(int number)
@@ -55,34 +61,49 @@ std::string ServerSocketOf(int number)
     return "/tmp/.X11-unix/X" + std::to_string(number);
 }
 
-std::string ServerLockOf(int number)
-{
-    return "/tmp/.X" + std::to_string(number) + "-lock";
-}
-
 // A display number no server has, nor had: no socket, no lock file and no
 // abstract socket of that name.
-int UnusedDisplayNumber()
+int UnusedDisplayNumber(int first)
 {
     const std::string sockets = KolviTest::ReadFileBytes("/proc/net/unix");
-    for (int number = 587;; ++number) {
-        if (!fs::exists(ServerSocketOf(number)) && !fs::exists(ServerLockOf(number))
+    for (int number = first;; ++number) {
+        if (!fs::exists(ServerSocketOf(number)) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock")
             && sockets.find("@" + ServerSocketOf(number) + "\n") == std::string::npos)
             return number;
     }
 }
 
-// Removes what a server killed outright left behind when it goes.
-struct KilledServerFiles {
-    int mNumber = -1;
-    ~KilledServerFiles()
+// A server's socket file with nobody behind it, as a server that died
+// leaves it; removed when the object goes.
+class StaleSocketFile {
+public:
+    explicit StaleSocketFile(int number)
+        : mPath(ServerSocketOf(number))
     {
-        if (mNumber < 0)
-            return;
         std::error_code ignored;
-        fs::remove(ServerSocketOf(mNumber), ignored);
-        fs::remove(ServerLockOf(mNumber), ignored);
+        if (fs::create_directory("/tmp/.X11-unix", ignored))
+            fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit, ignored);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        mPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        mMade = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            close(fd);
     }
+    ~StaleSocketFile()
+    {
+        if (mMade)
+            unlink(mPath.c_str());
+    }
+    StaleSocketFile(const StaleSocketFile&) = delete;
+    StaleSocketFile& operator=(const StaleSocketFile&) = delete;
+
+    bool IsMade() const { return mMade; }
+
+private:
+    std::string mPath;
+    bool mMade = false;
 };
 
 class NoDisplayStart : public ::testing::TestWithParam<NoDisplayCase> { };
@@ -92,30 +113,20 @@ class NoDisplayStart : public ::testing::TestWithParam<NoDisplayCase> { };
 TEST_P(NoDisplayStart, SaysWhyEndsWithStatusOneAndLeavesNothingRunning)
 {
     const NoDisplayCase& c = GetParam();
-    std::unique_ptr<KolviTest::XvfbServer> server;
-    KilledServerFiles leftovers;
+    std::unique_ptr<StaleSocketFile> stale;
     std::string display;
     std::string reason;
-    if (c.mDisplay == StartDisplay::NoServer) {
-        display = ":" + std::to_string(UnusedDisplayNumber());
-    } else if (c.mDisplay == StartDisplay::StaleSocket || c.mDisplay == StartDisplay::ServerGone) {
+    if (c.mDisplay != StartDisplay::WaylandAbsent)
+        display = ":" + std::to_string(UnusedDisplayNumber(c.mFirstNumber));
+    if (c.mDisplay == StartDisplay::StaleSocket) {
+        stale = std::make_unique<StaleSocketFile>(std::stoi(display.substr(1)));
+        ASSERT_TRUE(stale->IsMade());
+    } else if (c.mDisplay == StartDisplay::ServerGone) {
         if (!KolviTest::HasXvfb())
             GTEST_SKIP() << "Xvfb is not installed";
-        server = std::make_unique<KolviTest::XvfbServer>("640x480x24");
-        ASSERT_TRUE(server->IsRunning());
-        display = server->GetDisplay();
-        if (c.mDisplay == StartDisplay::StaleSocket) {
-            // Killed outright: its socket file stays, with nobody behind it.
-            leftovers.mNumber = std::stoi(display.substr(1));
-            ASSERT_TRUE(server->Signal(SIGKILL));
-            ASSERT_TRUE(KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
-                return KolviTest::ReadFileBytes("/proc/net/unix").find("@" + ServerSocketOf(leftovers.mNumber) + "\n")
-                    == std::string::npos;
-            }));
-            ASSERT_TRUE(fs::exists(ServerSocketOf(leftovers.mNumber)));
-        } else {
-            server->Stop();
-        }
+        KolviTest::XvfbServer server("640x480x24", { display });
+        ASSERT_EQ(server.GetDisplay(), display);
+        server.Stop();
     }
     if (!display.empty())
         reason = "the X display \"" + display + "\" cannot be opened";
