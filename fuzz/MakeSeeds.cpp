@@ -220,6 +220,16 @@ void WriteSettingsSeeds(const std::filesystem::path& folder)
         text + "[open\nnovalue\nX=dword:99999999999\nY=hex(3):0g\nZ=sz:%4\n[]\nW=hex(1):\n");
 }
 
+// Seeds of the single-instance socket fuzzer, one byte an action (0 opens,
+// 1 writes the counted bytes that follow, 2 shuts the writing side, 3
+// closes): a knock that says something and goes, and more knocks at once
+// than the listener's backlog, closed out of order.
+void WriteInstanceSeeds(const std::filesystem::path& folder)
+{
+    WriteBytes(folder / "talk.bin", std::string("\x00\x01\x05raise\x02\x03", 10));
+    WriteBytes(folder / "crowd.bin", std::string("\x00\x00\x00\x00\x00\x00\x03\x01\x02hi\x03\x00\x02", 14));
+}
+
 // Seeds of the HTTP response fuzzer: a first byte for the size of the
 // pieces, then a counted, a chunked, a closing and a refused response.
 void WriteHttpSeeds(const std::filesystem::path& folder)
@@ -272,7 +282,7 @@ int main(int argc, char** argv)
     std::filesystem::path root = std::filesystem::absolute(argv[1]);
     for (const char* reader : { "tga", "gif", "png", "jpeg", "fontdesc", "widths", "xml", "manifest", "sound",
              "mp3", "oggstream", "wavstream", "module", "gamefiles", "demo", "savedgame", "settings", "http",
-             "cursor", "url" })
+             "cursor", "url", "instance" })
         std::filesystem::create_directories(root / reader);
 
     std::vector<uint32_t> small = KolviFixtures::Gradient(5, 3);
@@ -381,6 +391,7 @@ int main(int argc, char** argv)
     WriteModuleSeeds(root / "module");
     WriteSettingsSeeds(root / "settings");
     WriteHttpSeeds(root / "http");
+    WriteInstanceSeeds(root / "instance");
     WriteCursorSeeds(root / "cursor");
     for (const std::string& name : Kolvi::Datagen::UrlFileNames())
         WriteBytes(root / "url" / name, Kolvi::Datagen::UrlFileText(name));

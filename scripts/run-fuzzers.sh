@@ -3,7 +3,8 @@
 # Builds every fuzzer of fuzz/ (the readers of outside data: images, font descriptors and widths
 # files, XML, the resource manifest, sounds, MP3, the Ogg and WAV stream decoders, tracked modules,
 # game files, saved games, demos, the symbol map, the crash-window inputs, the settings file, HTTP
-# responses, cursor files, internet shortcuts) with clang (ASan + UBSan) in build-fuzz/, or in the
+# responses, cursor files, internet shortcuts, what the single-instance socket takes from another
+# process) with clang (ASan + UBSan) in build-fuzz/, or in the
 # given folder, and runs each for a bounded time. A folder that is already configured is built as
 # it stands (./test.sh passes its ASan+UBSan folder, which it configures with the fuzzers); any
 # other is configured for the fuzzers alone. Any crash, leak, sanitizer report or timeout fails

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixSingleInstance.h"
 
 #include "platform/Threads.h"
+#include "platform/posix/TiedChildren.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,6 +42,7 @@ public:
         , mSocketPath(std::move(socketPath))
         , mOnNotify(std::move(onNotify))
     {
+        KeepFromChildren(mLockFd);
     }
 
     ~PosixInstanceGuard() override
@@ -49,12 +51,14 @@ public:
             const char stop = 1;
             while (write(mWakePipe[1], &stop, 1) < 0 && errno == EINTR) { }
             mListener.Join();
+            ReturnToChildren(mListenFd);
             close(mListenFd);
             close(mWakePipe[0]);
             close(mWakePipe[1]);
             unlink(mSocketPath.c_str());
         }
         // The lock file stays: removing it would race with a starting copy.
+        ReturnToChildren(mLockFd);
         close(mLockFd);
     }
 
@@ -77,6 +81,7 @@ public:
             return;
         }
         mListenFd = fd;
+        KeepFromChildren(mListenFd);
         mListener.Start("instance", [this]() { Listen(); });
     }
 

@@ -10,7 +10,9 @@ namespace Kolvi {
 // Unix-domain socket beside it on which the running instance listens for
 // "come to the front". Both live in the user's runtime folder
 // ($XDG_RUNTIME_DIR, else a 0700 folder of the user's under /tmp) and are
-// 0600.
+// 0600. Their descriptors are kept from the children library calls fork
+// (TiedChildren.h): a child that outlived the program would keep every
+// later copy out.
 class PosixSingleInstance : public SingleInstance {
 public:
     InstanceClaim Claim(const std::string& name, std::function<void()> onNotify) override;

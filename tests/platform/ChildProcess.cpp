@@ -7,12 +7,15 @@
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/posix/TiedChildren.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
@@ -152,6 +155,77 @@ int BoxChildOnTermination()
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 52;
 }
 
+// The open descriptors of this process that name path; only calls a forked
+// child of a threaded process may make.
+int DescriptorsNaming(const char* path)
+{
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[64] = "/proc/self/fd/";
+        char target[512] = {};
+        int at = 14;
+        for (int digits = fd >= 1000 ? 1000 : fd >= 100 ? 100 : fd >= 10 ? 10 : 1; digits > 0; digits /= 10)
+            link[at++] = static_cast<char>('0' + fd / digits % 10);
+        const ssize_t length = readlink(link, target, sizeof(target) - 1);
+        count += length > 0 && strcmp(target, path) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Holds the single-instance name and has the program's termination
+// handlers, then forks a child under TiedChildren, as SDL forks its box.
+// The child writes what it inherited to <folder>/child ("lock N", the
+// descriptors of the lock file it holds; "handlers N", the termination
+// signals it catches) and waits for ever. The helper writes the child's id
+// to <folder>/pid and is killed outright.
+int TiedChild(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return 60;
+    alarm(30);
+    Kolvi::WatchTermination();
+    Kolvi::PosixSingleInstance instances;
+    const Kolvi::InstanceClaim claim = instances.Claim(args[0], nullptr);
+    if (claim.mOutcome != Kolvi::CLAIM_OWNED)
+        return 61;
+    const std::string lock
+        = Kolvi::PosixSingleInstance::RuntimeFolder() + "/" + Kolvi::PosixSingleInstance::FileBase(args[0]) + ".lock";
+    const std::string report = args[1] + "/child";
+    if (DescriptorsNaming(lock.c_str()) != 1)
+        return 62;
+    pid_t child = -1;
+    {
+        const Kolvi::TiedChildren tied;
+        child = fork();
+        if (child == 0) {
+            int handlers = 0;
+            for (const int signal : { SIGHUP, SIGINT, SIGTERM }) {
+                struct sigaction action { };
+                sigaction(signal, nullptr, &action);
+                handlers += action.sa_handler != SIG_DFL ? 1 : 0;
+            }
+            char line[64] = {};
+            const int length
+                = snprintf(line, sizeof line, "lock %d handlers %d\n", DescriptorsNaming(lock.c_str()), handlers);
+            const int fd = open(report.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 || write(fd, line, static_cast<size_t>(length)) != length)
+                _exit(64);
+            close(fd);
+            for (;;)
+                pause();
+        }
+    }
+    if (child < 0)
+        return 63;
+    while (access(report.c_str(), F_OK) != 0)
+        usleep(10000);
+    std::FILE* pid = std::fopen((args[1] + "/pid").c_str(), "w");
+    std::fprintf(pid, "%d\n", static_cast<int>(child));
+    std::fclose(pid);
+    raise(SIGKILL);
+    return 65;
+}
+
 // With no video driver named and no display to reach, the video system
 // must not start on SDL's headless fallback. Exits 0 when it went so.
 int NoDisplay()
@@ -196,6 +270,8 @@ struct HelperMode {
             code = Terminate(SIGINT, true);
         else if (std::string(mode) == "box-child")
             code = BoxChildOnTermination();
+        else if (std::string(mode) == "tied-child")
+            code = TiedChild(args);
         _exit(code);
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "support/XvfbRun.h"
@@ -103,7 +104,7 @@ bool NotesHold(const std::string& text, const std::string& part)
 // Whether a process lives (a zombie has ended).
 bool ProcessLives(int pid)
 {
-    const std::string stat = KolviTest::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = KolviTest::ProcFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,6 +126,24 @@ void XvfbServer::Stop()
     kill(mPid, SIGCONT);
     waitpid(mPid, nullptr, 0);
     mPid = -1;
+}
+
+std::vector<std::string> BoxFontArguments(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(folder) / "fonts";
+    fs::create_directories(fonts);
+    fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+    std::ofstream(fonts / "fonts.dir")
+        << "2\n"
+        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n"
+        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso10646-1\n";
+    return { "-fp", fonts.string() + ",built-ins" };
+}
+
+std::vector<std::string> BuiltInFontArguments()
+{
+    return { "-fp", "built-ins" };
 }
 
 HelperRun::HelperRun(const char* helperVariable, const std::string& display, const HelperOptions& options)

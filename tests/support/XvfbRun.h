@@ -40,6 +40,14 @@ private:
     std::string mDisplay;
 };
 
+// Font paths for a server that decide how a message box shows, whatever
+// fonts the machine has installed. With one scalable font (in a folder made
+// below folder) SDL's own X11 box finds the fonts it asks for and shows the
+// box in a process it forks; with the server's built-in fonts alone it
+// cannot, and the program draws the box in a window of its own.
+std::vector<std::string> BoxFontArguments(const std::string& folder);
+std::vector<std::string> BuiltInFontArguments();
+
 // How a helper runs: SDL's render driver ("software"; empty lets SDL pick,
 // as the program gets it), further "NAME=value" entries for its environment
 // (in place of any it would inherit) and arguments.

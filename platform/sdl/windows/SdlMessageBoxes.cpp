@@ -5,25 +5,17 @@
 #include "platform/Window.h"
 #include "platform/posix/ChildrenOnTermination.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/posix/TiedChildren.h"
 #include "platform/sdl/windows/SdlBoxWindow.h"
+#include "platform/sdl/windows/SdlVideoStart.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace Kolvi {
-
-namespace {
-
-bool IsHeadlessDriver(const char* name)
-{
-    return name != nullptr && (strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0);
-}
-
-} // namespace
 
 SdlMessageBoxes::SdlMessageBoxes(SdlWindowSystem* windows)
     : mWindows(windows)
@@ -33,8 +25,8 @@ SdlMessageBoxes::SdlMessageBoxes(SdlWindowSystem* windows)
 bool SdlMessageBoxes::IsHeadless()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        return IsHeadlessDriver(SDL_GetCurrentVideoDriver());
-    if (IsHeadlessDriver(getenv("SDL_VIDEODRIVER")))
+        return IsUnseenVideoDriver(SDL_GetCurrentVideoDriver());
+    if (IsUnseenVideoDriver(getenv("SDL_VIDEODRIVER")))
         return true;
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -90,7 +82,9 @@ bool SdlMessageBoxes::ShowBox(
     int pressed = -1;
     bool shown = false;
     {
-        // SDL runs its X11 box in a child process and waits for it.
+        // SDL runs its X11 box in a child process and waits for it: the
+        // child goes with the program and holds none of its locks.
+        const TiedChildren tied;
         const ChildrenOnTermination endsOnTermination;
         shown = SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0;
     }

@@ -1,5 +1,6 @@
 #include "platform/sdl/windows/SdlPlainWindow.h"
 
+#include "platform/sdl/windows/SdlVideoStart.h"
 #include "platform/sdl/x11/X11SendErrors.h"
 
 namespace Kolvi {
@@ -92,11 +93,14 @@ void SdlPlainWindow::Present(const std::vector<uint32_t>& pixels)
 PlainWindowSession::PlainWindowSession()
 {
     mStarted = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (mStarted)
+    if (mStarted) {
         DropSendErrorsForGoneWindows();
-    mReady = !mStarted || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!mReady)
-        mStarted = false;
+        std::string error;
+        mReady = StartVideoOnDisplay(error);
+        mStarted = mReady;
+    } else {
+        mReady = !IsVideoOnFallbackDriver();
+    }
 }
 
 PlainWindowSession::~PlainWindowSession()

@@ -43,7 +43,8 @@ bool IsInputEvent(uint32_t type);
 
 // Starts the video system for a plain window where nothing else has, and
 // stops it again at the end; the events meant for other windows that came
-// meanwhile are queued again.
+// meanwhile are queued again. Not ready where no display can be reached
+// (SdlVideoStart.h): nobody could answer the window.
 class PlainWindowSession {
 public:
     PlainWindowSession();

@@ -145,9 +145,7 @@ bool SdlToolWindows::RunWindow(const ToolWindowDesc& desc, Window*, ToolWindowAn
         controlFonts.push_back(chosen);
     }
     PlainWindowSession session;
-    // Where no display answers SDL falls back on a driver that shows
-    // nothing: a window there would wait for an answer nobody can give.
-    if (!session.IsReady() || SdlMessageBoxes::IsHeadless())
+    if (!session.IsReady())
         return false;
     ToolWindowView view(*font, desc, controlFonts);
     SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight(), desc.mX, desc.mY);

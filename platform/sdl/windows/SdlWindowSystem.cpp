@@ -5,12 +5,12 @@
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/windows/SdlPixelSurface.h"
 #include "platform/sdl/windows/SdlSessionBus.h"
+#include "platform/sdl/windows/SdlVideoStart.h"
 #include "platform/sdl/x11/X11ComposeCache.h"
 #include "platform/sdl/x11/X11ConnectionLoss.h"
 #include "platform/sdl/x11/X11SendErrors.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace Kolvi {
@@ -158,29 +158,6 @@ private:
     PlatformPoint mNormal;
 };
 
-// The user (or a test) named a video driver: whatever it is, it is wanted.
-bool IsVideoDriverChosen()
-{
-    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return driver != nullptr && driver[0] != 0;
-}
-
-bool IsHeadlessVideoDriver(const char* name)
-{
-    return name != nullptr && (strcmp(name, "offscreen") == 0 || strcmp(name, "dummy") == 0);
-}
-
-std::string NoDisplayReason()
-{
-    const char* x11 = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    if (x11 != nullptr && x11[0] != 0)
-        return std::string("the X display \"") + x11 + "\" cannot be opened";
-    if (wayland != nullptr && wayland[0] != 0)
-        return std::string("the Wayland display \"") + wayland + "\" cannot be reached";
-    return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
-}
-
 int64_t PackPoint(int x, int y)
 {
     return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
@@ -255,16 +232,7 @@ bool SdlWindowSystem::StartVideo()
         {
             // The X input method's Compose table, parsed once per user.
             ComposeCacheGuard composeCache(ProcessComposeCacheFolder());
-            mVideoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        }
-        if (!mVideoStarted) {
-            mVideoError = SDL_GetError();
-        } else if (!IsVideoDriverChosen() && IsHeadlessVideoDriver(SDL_GetCurrentVideoDriver())) {
-            // When no display can be reached SDL falls back on a driver that
-            // shows nothing: the program would run unseen for ever.
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            mVideoStarted = false;
-            mVideoError = NoDisplayReason();
+            mVideoStarted = StartVideoOnDisplay(mVideoError);
         }
     }
     return mVideoStarted;

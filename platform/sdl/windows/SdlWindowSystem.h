@@ -24,8 +24,7 @@ public:
     explicit SdlWindowSystem(Clock& clock);
     ~SdlWindowSystem() override;
 
-    // Without a video driver named in SDL_VIDEODRIVER, a start that only
-    // finds SDL's headless drivers fails: no display can be reached.
+    // Fails where no display can be reached (SdlVideoStart.h).
     bool StartVideo() override;
     std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) override;
     std::string GetVideoError() override { return mVideoError; }

@@ -3,6 +3,7 @@
 
 #include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
 #include "support/game/GameAppTestSupport.h"
@@ -17,12 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
@@ -69,80 +67,15 @@ std::string GameTitle()
     return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
 }
 
-// A font folder for the X server with one scalable font in it, so that SDL's
-// own message box finds the fonts it asks for: it then shows the box in a
-// process of its own that it forks. Without them it cannot, and the program
-// shows the box in a window of its own.
-std::vector<std::string> FontPathArguments(KolviTest::TempDir& dir)
-{
-    const fs::path folder = fs::path(dir.Path()) / "fonts";
-    fs::create_directories(folder);
-    fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "DejaVuSans.ttf");
-    std::ofstream(folder / "fonts.dir")
-        << "2\n"
-        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n"
-        << "DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso10646-1\n";
-    return { "-fp", folder.string() + ",built-ins" };
-}
-
-// A file of /proc; empty when it cannot be read, as when its process has
-// just ended (the C++ streams throw then).
-std::string ProcFile(const std::string& path)
-{
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
-        text.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    return text;
-}
-
-// The processes of a process group that have not ended (zombies have).
-std::set<int> LiveProcessesOfGroup(int group)
-{
-    std::set<int> live;
-    DIR* processes = opendir("/proc");
-    if (processes == nullptr)
-        return live;
-    while (const dirent* entry = readdir(processes)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        const std::string stat = ProcFile("/proc/" + std::string(entry->d_name) + "/stat");
-        // "pid (name) state ppid pgrp ...": the name may hold blanks.
-        const size_t close = stat.rfind(')');
-        char state = 0;
-        int parent = 0;
-        int processGroup = 0;
-        if (close != std::string::npos
-            && std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &processGroup) == 3
-            && processGroup == group && state != 'Z')
-            live.insert(pid);
-    }
-    closedir(processes);
-    return live;
-}
+using KolviTest::ChildrenOf;
+using KolviTest::LiveProcessesOfGroup;
+using KolviTest::ProcFile;
 
 // Kills what is left of a process group when it goes.
 struct GroupEnd {
     int mGroup;
     ~GroupEnd() { kill(-mGroup, SIGKILL); }
 };
-
-// The child processes of a process that live.
-std::set<int> ChildrenOf(int pid)
-{
-    std::set<int> children;
-    std::istringstream list(
-        ProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    int child = 0;
-    while (list >> child)
-        children.insert(child);
-    return children;
-}
 
 // The files of the program's end that were put in place in the folders
 // watched, in order, from the moment it is made: a file replaced whole
@@ -288,8 +221,8 @@ struct ServerLossCase {
     // The server has fonts for SDL's own box, which it shows in a forked
     // process.
     bool mServerFonts;
-    // The game is killed with SIGKILL while its box is up: only the box's
-    // process is left when the server goes.
+    // The game is killed with SIGKILL while its box is up, before the
+    // server goes.
     bool mKillGame;
 };
 
@@ -369,7 +302,7 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     const ServerLossCase& c = GetParam();
     KolviTest::TempDir fonts;
     KolviTest::XvfbServer server(
-        "1024x768x24", c.mServerFonts ? FontPathArguments(fonts) : std::vector<std::string> {});
+        "1024x768x24", c.mServerFonts ? KolviTest::BoxFontArguments(fonts.Path()) : KolviTest::BuiltInFontArguments());
     ASSERT_TRUE(server.IsRunning());
     // Acceleration switched on by the profile, on a machine where it is not
     // recommended (no GPU here): the exit asks whether to keep it.

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
@@ -284,6 +285,11 @@ void XProbe::ForceScreenSaver(bool on)
 
 void XProbe::SendKey(unsigned long window, unsigned long keysym)
 {
+    SendKeys(window, { keysym });
+}
+
+void XProbe::SendKeys(unsigned long window, const std::vector<unsigned long>& keysyms)
+{
     if (mDisplay == nullptr)
         return;
     XKeyEvent key {};
@@ -294,11 +300,36 @@ void XProbe::SendKey(unsigned long window, unsigned long keysym)
     key.time = CurrentTime;
     key.x = key.y = key.x_root = key.y_root = 1;
     key.same_screen = True;
-    key.keycode = XKeysymToKeycode(mDisplay, keysym);
+    // Each event carries the modifiers held down at the time, as the
+    // server's own do.
+    const auto modifierOf = [](unsigned long keysym) -> unsigned int {
+        switch (keysym) {
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return ShiftMask;
+        case XK_Control_L:
+        case XK_Control_R:
+            return ControlMask;
+        case XK_Alt_L:
+        case XK_Alt_R:
+            return Mod1Mask;
+        default:
+            return 0;
+        }
+    };
+    key.state = 0;
     key.type = KeyPress;
-    XSendEvent(mDisplay, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    for (const unsigned long keysym : keysyms) {
+        key.keycode = XKeysymToKeycode(mDisplay, keysym);
+        XSendEvent(mDisplay, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+        key.state |= modifierOf(keysym);
+    }
     key.type = KeyRelease;
-    XSendEvent(mDisplay, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym) {
+        key.keycode = XKeysymToKeycode(mDisplay, *keysym);
+        XSendEvent(mDisplay, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+        key.state &= ~modifierOf(*keysym);
+    }
     XFlush(mDisplay);
 }
 

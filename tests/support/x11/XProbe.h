@@ -38,6 +38,9 @@ public:
     bool GrabOnScreen(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
     // A key (an X keysym) pressed and let go, sent to the window.
     void SendKey(unsigned long window, unsigned long keysym);
+    // Keys pressed in order and let go in the reverse order, as a chord
+    // with its modifiers first (Control, Alt, then "d").
+    void SendKeys(unsigned long window, const std::vector<unsigned long>& keysyms);
     // The window the window manager is asked to keep it above (its
     // WM_TRANSIENT_FOR); 0 when none.
     unsigned long TransientFor(unsigned long window);

@@ -1,0 +1,198 @@
+#include "ProgramRun.h"
+#include "ProgramScreens.h"
+
+#include "game/foundation/Profiles.h"
+#include "support/ProcessList.h"
+#include "support/TempDir.h"
+#include "support/XvfbRun.h"
+#include "support/game/GameAppTestSupport.h"
+#include "support/x11/XProbe.h"
+#include "support/x11/XUser.h"
+#include "tools/datagen/DataSet.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The real program on a virtual X server of the test's own that stays up,
+// with a message box on the screen (the video statistics of the developer
+// keys) when the program is killed outright or crashes: nothing of the
+// program is left running a few seconds later, and the next start is not
+// kept out by a box that holds its single-instance lock. The box is SDL's
+// own, shown in a process SDL forks (the server has the fonts it asks for),
+// or the program's own window in its own process (built-in fonts alone);
+// each case says which it met. Skipped where Xvfb is missing.
+
+namespace {
+
+namespace fs = std::filesystem;
+using KolviTest::ProgramRun;
+
+// Bounds that only tell a hang from a slow machine (the main menu shows
+// after some 10 s, several times later under a sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kBoxMenuSeconds = 90;
+#else
+constexpr int kBoxMenuSeconds = 45;
+#endif
+constexpr int kBoxStepSeconds = 20;
+// What the end may take: a crash writes its report and shows its window,
+// which the test closes.
+constexpr int kBoxEndSeconds = 60;
+
+const char kStatsTitle[] = "Video Stats";
+const char kCrashTitle[] = "Fatal Error!";
+
+struct BoxEndCase {
+    const char* mName;
+    // The server has fonts for SDL's own box, which it shows in a forked
+    // process.
+    bool mForked;
+    // How the program goes with the box up.
+    int mSignal;
+};
+
+void PrintTo(const BoxEndCase& c, std::ostream* out)
+{
+    *out << c.mName;
+}
+
+const BoxEndCase kBoxEndCases[] = {
+    { "SdlsForkedBoxProgramKilled", true, SIGKILL },
+    { "SdlsForkedBoxProgramCrashed", true, SIGSEGV },
+    { "ProgramsOwnBoxProgramKilled", false, SIGKILL },
+};
+
+std::string BoxGameTitle()
+{
+    return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+}
+
+// Kills what is left of a process group when it goes.
+struct BoxGroupEnd {
+    int mGroup = 0;
+    ~BoxGroupEnd()
+    {
+        if (mGroup > 0)
+            kill(-mGroup, SIGKILL);
+    }
+};
+
+// The program in a folder of its own, windowed, with one player.
+struct BoxProgram {
+    KolviTest::TempDir mDir;
+    fs::path mFolder = fs::path(mDir.Path()) / "vorns";
+
+    BoxProgram()
+    {
+        KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
+        Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
+        profile.mFullscreen = 0;
+        profile.mAcceleration = 0;
+        std::ofstream(mFolder / "profile.dat", std::ios::binary)
+            << KolviTest::ProfileFileBytes({ profile }, "Ann");
+    }
+
+    std::unique_ptr<ProgramRun> Start(const std::string& display, const std::string& stderrName)
+    {
+        return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> {},
+            KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File(stderrName), mDir.Path());
+    }
+};
+
+// The game's window once it shows the main menu; 0 when it does not.
+unsigned long WaitForMenu(KolviTest::XProbe& probe, ProgramRun& run)
+{
+    unsigned long window = 0;
+    int share = 0;
+    KolviTest::WaitFor(kBoxMenuSeconds, [&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        window = probe.FindWindow(BoxGameTitle());
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (window != 0 && probe.Grab(window, pixels, width, height))
+            share = KolviTest::PoleShare(pixels, width, height);
+        return share >= 80 || !run.Running();
+    });
+    return share >= 80 && run.Running() ? window : 0;
+}
+
+class BoxEnd : public ::testing::TestWithParam<BoxEndCase> { };
+
+} // namespace
+
+TEST_P(BoxEnd, NothingOfTheProgramOutlivesItAndTheNextStartRuns)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const BoxEndCase& c = GetParam();
+    KolviTest::TempDir fonts;
+    KolviTest::XvfbServer server("1024x768x24",
+        c.mForked ? KolviTest::BoxFontArguments(fonts.Path()) : KolviTest::BuiltInFontArguments());
+    ASSERT_TRUE(server.IsRunning());
+    KolviTest::XProbe probe(server.GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    BoxProgram program;
+
+    std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay(), "first.txt");
+    ASSERT_TRUE(run->Started());
+    const BoxGroupEnd firstEnd { run->Pid() };
+    const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
+    const unsigned long window = WaitForMenu(probe, *run);
+    ASSERT_NE(window, 0u) << "no main menu" << said();
+
+    // The developer keys on (Ctrl+Alt+D), then the video statistics (F8).
+    probe.SendKeys(window, { XK_Control_L, XK_Alt_L, XK_d });
+    probe.SendKey(window, XK_F8);
+    unsigned long box = 0;
+    KolviTest::WaitFor(kBoxStepSeconds, [&]() {
+        box = probe.FindWindow(kStatsTitle);
+        return box != 0 || !run->Running();
+    });
+    ASSERT_NE(box, 0u) << "the video statistics do not show" << said();
+    const bool forked = !KolviTest::ForkedCopiesOf(run->Pid()).empty();
+    std::cout << "[          ] the box is "
+              << (forked ? "SDL's, in a process it forked" : "the program's own window") << "\n";
+    ASSERT_EQ(forked, c.mForked);
+
+    ASSERT_TRUE(run->Signal(c.mSignal));
+    // A crash shows its report in a window of its own: the user closes it.
+    std::set<int> left;
+    KolviTest::WaitFor(kBoxEndSeconds, [&]() {
+        if (const unsigned long crash = probe.FindWindow(kCrashTitle)) {
+            KolviTest::XUser user(server.GetDisplay());
+            user.AskToClose(crash);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        run->Running(); // reaps the program once it has ended
+        left = KolviTest::LiveProcessesOfGroup(run->Pid());
+        return left.empty();
+    });
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run" << said();
+    run->Wait(kBoxStepSeconds);
+    EXPECT_EQ(run->EndSignal(), c.mSignal) << said();
+
+    // The next start comes to its main menu, and ends as asked.
+    std::unique_ptr<ProgramRun> next = program.Start(server.GetDisplay(), "next.txt");
+    ASSERT_TRUE(next->Started());
+    const BoxGroupEnd nextEnd { next->Pid() };
+    EXPECT_NE(WaitForMenu(probe, *next), 0u) << "the next start did not run; it said:\n" << next->Stderr();
+    ASSERT_TRUE(next->Signal(SIGTERM));
+    EXPECT_EQ(next->Wait(kBoxEndSeconds), 0) << next->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxEnd, ::testing::ValuesIn(kBoxEndCases),
+    [](const ::testing::TestParamInfo<BoxEndCase>& info) { return std::string(info.param.mName); });

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+// What a test looks up about the processes a program under test left
+// behind, from /proc.
+
+namespace KolviTest {
+
+// A file of /proc; empty when it cannot be read, as when its process has
+// just ended (the C++ streams throw then).
+std::string ProcFile(const std::string& path);
+
+// The processes of a process group that have not ended (zombies have).
+std::set<int> LiveProcessesOfGroup(int group);
+
+// The child processes of a process (forked by its main thread) that live.
+std::set<int> ChildrenOf(int pid);
+// Those of them that are copies of it, forked and running its program (a
+// library call's helper process); not programs it started.
+std::set<int> ForkedCopiesOf(int pid);
+
+} // namespace KolviTest
