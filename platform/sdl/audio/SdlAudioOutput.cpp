@@ -1,3 +1,6 @@
+// The sound output over an SDL audio device: 16-bit stereo at the mixer's
+// rate, filled by the mixer on SDL's audio thread.
+
 #include "platform/sdl/audio/SdlAudioOutput.h"
 
 #include "platform/Threads.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Sound on the system platform, over SDL.
+
 #include <memory>
 
 namespace Kolvi {

@@ -1,3 +1,6 @@
+// The SDL display's identity: its driver file, its name, and an identifier
+// that tells one SDL version and choice of drivers from another.
+
 #include "platform/sdl/present/SdlAdapterIdentity.h"
 
 #include <SDL.h>

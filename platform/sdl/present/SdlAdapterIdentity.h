@@ -1,5 +1,7 @@
 #pragma once
 
+// The driver, name and identifier the SDL display gives of itself.
+
 #include "platform/gfx/DDTypes.h"
 
 namespace Kolvi {

@@ -1,3 +1,7 @@
+// The screen in an SDL window: its renderer, the route its frames go by and
+// the change of route when one fails; and the system's display adapter, with
+// its refresh rate, identity and desktop format.
+
 #include "platform/sdl/present/SdlDDScreen.h"
 
 #include "platform/Window.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The display screen in an SDL window, and the system platform's display
+// adapter that makes one for each window.
+
 #include "platform/gfx/DDScreen.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
 

@@ -1,3 +1,7 @@
+// Texel copies in GL under SDL's OpenGL renderer: a frame blitted into the
+// window, a frame read into memory, rectangles copied between textures;
+// GL's own state as SDL left it after each.
+
 #include "platform/sdl/present/SdlGLFrameCopy.h"
 
 #include <SDL.h>

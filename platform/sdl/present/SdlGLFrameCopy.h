@@ -1,5 +1,7 @@
 #pragma once
 
+// Texel copies made in GL under SDL's OpenGL renderer.
+
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What a screen needs of a 3D device's frame kept in its renderer.
+
 #include "platform/gfx/DDSurface.h"
 
 struct SDL_Renderer;

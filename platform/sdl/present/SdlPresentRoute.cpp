@@ -1,3 +1,7 @@
+// The route table: a renderer's kind, the route chosen for it and for the
+// routes that failed, and the route's object; with the frame placement every
+// route shares.
+
 #include "platform/sdl/present/SdlPresentRoute.h"
 
 #include "platform/sdl/present/SdlRendererRoute.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The routes by which a screen's frames reach its SDL window, and the choice
+// among them.
+
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/FramePlacement.h"
 

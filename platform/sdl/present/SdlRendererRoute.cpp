@@ -1,3 +1,6 @@
+// The renderer routes: frames drawn, or blitted in GL, into the window with
+// the overlay over them, and what was drawn kept for reading back.
+
 #include "platform/sdl/present/SdlRendererRoute.h"
 
 #include <SDL.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Showing a screen's frames through its window's renderer.
+
 #include "platform/sdl/present/SdlGLFrameCopy.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
 

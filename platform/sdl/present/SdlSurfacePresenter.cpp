@@ -1,3 +1,6 @@
+// Frame rows converted to 0xFFRRGGBB words and written, placed and scaled,
+// into the window's surface; only what changed is sent.
+
 #include "platform/sdl/present/SdlSurfacePresenter.h"
 
 #include "platform/gfx/PixelBits.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Frames shown through the window's own surface, and the conversions of
+// frame pixels into 32-bit words.
+
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/FramePlacement.h"
 

@@ -1,3 +1,6 @@
+// The surface routes: a frame in memory, or a 3D device's frame read out of
+// GL, with its overlay blended in, handed to the window's surface.
+
 #include "platform/sdl/present/SdlSurfaceRoute.h"
 
 #include <SDL.h>

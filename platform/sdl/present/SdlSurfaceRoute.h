@@ -1,5 +1,7 @@
 #pragma once
 
+// The routes that show a screen's frames through its window's surface.
+
 #include "platform/sdl/present/SdlGLFrameCopy.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
 #include "platform/sdl/present/SdlSurfacePresenter.h"

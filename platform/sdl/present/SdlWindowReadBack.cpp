@@ -1,3 +1,6 @@
+// Reading the window back: its surface as it is, or the renderer's last
+// frame drawn again and read out.
+
 #include "platform/sdl/present/SdlWindowReadBack.h"
 
 #include "platform/sdl/present/SdlPresentRoute.h"

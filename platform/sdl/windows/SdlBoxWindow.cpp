@@ -1,3 +1,6 @@
+// A message box painted by the program: its text wrapped and laid out with
+// its buttons, drawn in a plain window, and answered by keys and clicks.
+
 #include "platform/sdl/windows/SdlBoxWindow.h"
 
 #include "platform/MessageBoxes.h"

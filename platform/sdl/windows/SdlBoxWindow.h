@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's own message box window, for where SDL's box cannot be shown.
+
 #include <cstdint>
 #include <string>
 

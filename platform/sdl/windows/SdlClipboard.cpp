@@ -1,3 +1,6 @@
+// Text put on and taken from SDL's clipboard (in UTF-8 there), or held here
+// while SDL's video is not running.
+
 #include "platform/sdl/windows/SdlClipboard.h"
 
 #include "platform/TextEncoding.h"

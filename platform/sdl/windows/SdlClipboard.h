@@ -1,5 +1,7 @@
 #pragma once
 
+// Copy and paste of text on the system platform.
+
 #include "platform/Clipboard.h"
 
 #include <mutex>

@@ -1,3 +1,6 @@
+// SDL's keys named by their virtual-key codes: by symbol, and by position
+// for keys a layout gives no Latin symbol.
+
 #include "platform/Win32Codes.h"
 #include "platform/sdl/windows/SdlTranslate.h"
 

@@ -1,3 +1,6 @@
+// Message boxes shown by SDL above the program's main window, or in a box
+// window of the program's own where SDL's cannot be; none without a display.
+
 #include "platform/sdl/windows/SdlMessageBoxes.h"
 
 #include "platform/TextEncoding.h"

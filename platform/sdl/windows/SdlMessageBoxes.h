@@ -1,5 +1,7 @@
 #pragma once
 
+// The message boxes the program shows on the system platform.
+
 #include "platform/MessageBoxes.h"
 
 #include <thread>

@@ -1,5 +1,7 @@
 #pragma once
 
+// SDL surfaces over the program's own pixels, for window icons and cursors.
+
 #include <SDL.h>
 
 #include <cstdint>

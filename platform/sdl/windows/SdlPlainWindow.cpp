@@ -1,3 +1,6 @@
+// A plain window painted through a software renderer, the window an event
+// belongs to, and the video start of a box or tool window shown on its own.
+
 #include "platform/sdl/windows/SdlPlainWindow.h"
 
 #include "platform/sdl/windows/SdlVideoStart.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Plain windows for the program's own boxes and tool windows, and the video
+// start they need when nothing else made one.
+
 #include <SDL.h>
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The session bus address that makes a missing bus fail at once, set in the
+// environment for the guard's life.
+
 #include "platform/sdl/windows/SdlSessionBus.h"
 
 #include <cstdlib>

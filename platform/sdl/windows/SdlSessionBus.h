@@ -1,5 +1,7 @@
 #pragma once
 
+// Keeping SDL's start from launching a session bus of its own.
+
 #include <string>
 
 namespace Kolvi {

@@ -1,3 +1,6 @@
+// A tool window run to its end: its fonts made, its view drawn in a plain
+// window, and keys, text, clicks and timers fed to the view.
+
 #include "platform/sdl/windows/SdlToolWindows.h"
 
 #include "platform/TextEncoding.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's tool windows on the system platform.
+
 #include "platform/ToolWindows.h"
 
 #include <thread>

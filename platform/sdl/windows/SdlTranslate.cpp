@@ -1,3 +1,6 @@
+// Keys, text, mouse and window events turned into window messages, with the
+// modifier, button and pointer state they carry.
+
 #include "platform/sdl/windows/SdlTranslate.h"
 
 #include "platform/TextEncoding.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// SDL's events turned into the window messages the program handles.
+
 #include "platform/Message.h"
 
 #include <SDL.h>

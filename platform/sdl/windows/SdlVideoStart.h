@@ -1,5 +1,7 @@
 #pragma once
 
+// Starting SDL's video system only on a display someone can see.
+
 #include <string>
 
 namespace Kolvi {

@@ -1,3 +1,6 @@
+// The window system's mouse cursors: system shapes, black-and-white masks and
+// colour images made into SDL cursors, and the one shown.
+
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include "platform/sdl/windows/SdlPixelSurface.h"

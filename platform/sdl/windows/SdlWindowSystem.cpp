@@ -1,3 +1,7 @@
+// SDL windows and the message pump: events translated into messages and
+// queued with posted ones and timers, the mouse mapped onto the picture, and
+// SDL started with the hints and guards the program needs.
+
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include "platform/TextEncoding.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The system platform's window system over SDL: windows, the message pump,
+// timers, the mouse and the screen saver.
+
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/sdl/windows/SdlTranslate.h"

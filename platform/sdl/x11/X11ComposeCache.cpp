@@ -1,3 +1,6 @@
+// Where the Compose table's cache is kept, and XCOMPOSECACHE set to it while
+// the guard lives.
+
 #include "platform/sdl/x11/X11ComposeCache.h"
 
 #include "platform/posix/PrivateFolder.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Keeping Xlib's parsed Compose table from one start to the next.
+
 #include <string>
 
 namespace Kolvi {

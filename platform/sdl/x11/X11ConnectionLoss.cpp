@@ -1,3 +1,6 @@
+// The X library's handler for a lost connection, which ends the program (or
+// leaves a forked copy of it) without returning into the library.
+
 #include "platform/sdl/x11/X11ConnectionLoss.h"
 
 #include "platform/Process.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's end when its X connection is lost or an X error leaves it
+// nowhere to go.
+
 namespace Kolvi {
 
 // When the X server goes away (the session ends, the server dies, a

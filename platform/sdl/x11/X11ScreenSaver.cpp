@@ -1,3 +1,5 @@
+// The screen saver's timeout and whether it shows, read from the X server.
+
 #include "platform/sdl/x11/X11ScreenSaver.h"
 
 #include <X11/Xlib.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Asking the X server about its screen saver.
+
 #include "platform/Window.h"
 
 struct _XDisplay;

@@ -1,3 +1,6 @@
+// The X error handler: a message sent to a window that is gone is dropped,
+// every other error ends the program.
+
 #include "platform/sdl/x11/X11SendErrors.h"
 
 #include "platform/sdl/x11/X11ConnectionLoss.h"

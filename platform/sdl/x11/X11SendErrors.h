@@ -1,5 +1,8 @@
 #pragma once
 
+// Ignoring the X errors that SDL's wake-up messages to gone windows draw;
+// any other X error ends the program.
+
 namespace Kolvi {
 
 // SDL wakes a thread that waits for events by sending a message to one of
