@@ -53,7 +53,8 @@ phase layers ./scripts/check-layers.py
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
 # A CI run starts each test program once (every case still runs, in one
-# process); a local run starts each case alone, which also shows that no case
+# process; the longest ones are split into a few runs that share their
+# cases); a local run starts each case alone, which also shows that no case
 # leans on what an earlier one left behind.
 whole=OFF
 if [ "${CI:-}" = "true" ]; then whole=ON; fi

@@ -95,8 +95,11 @@ endfunction()
 # few: the ThreadSanitizer pass runs only those, as the others cannot race.
 # COST marks a long program: where each program runs as one test, the long
 # ones start first, so that a run on few cores does not end waiting on one.
+# SHARDS splits such a program into that many runs, each taking its share of
+# the tests (TestMain.cpp): one whose tests mostly wait for programs they
+# start would otherwise hold a core idle to the end.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST;TSAN_FILTER" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST;TSAN_FILTER;SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(shared_libraries)
   foreach(source ${sources})
@@ -130,10 +133,21 @@ function(kolvi_test target)
     if(KOLVI_TSAN AND ARG_TSAN_FILTER)
       set(filter --gtest_filter=${ARG_TSAN_FILTER})
     endif()
-    add_test(NAME ${target} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 1200)
+    set(runs ${target})
+    if(ARG_SHARDS AND NOT filter)
+      set(runs)
+      math(EXPR last "${ARG_SHARDS} - 1")
+      foreach(index RANGE ${last})
+        add_test(NAME ${target}/${index} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${target}/${index} PROPERTIES ENVIRONMENT "KOLVI_TEST_SHARD=${index}/${ARG_SHARDS}")
+        list(APPEND runs ${target}/${index})
+      endforeach()
+    else()
+      add_test(NAME ${target} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set_tests_properties(${runs} PROPERTIES TIMEOUT 1200)
     if(ARG_COST)
-      set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+      set_tests_properties(${runs} PROPERTIES COST ${ARG_COST})
     endif()
   else()
     gtest_discover_tests(${target}

@@ -1,6 +1,50 @@
+// The entry point of every test program: headless SDL drivers, and the
+// share of the program's tests this run takes when a long program is split
+// across several runs.
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// KOLVI_TEST_SHARD="index/count": this run takes every count-th test from
+// the index-th on, in the order the program holds them, unless a filter was
+// given. The variable leaves the environment at once: a test whose child
+// runs this program again (for one helper test, by its own filter) must not
+// split that run too.
+void TakeShare()
+{
+    const char* shard = std::getenv("KOLVI_TEST_SHARD");
+    if (shard == nullptr)
+        return;
+    int index = 0;
+    int count = 0;
+    const bool valid = std::sscanf(shard, "%d/%d", &index, &count) == 2 && count > 1 && index >= 0
+        && index < count;
+    unsetenv("KOLVI_TEST_SHARD");
+    if (!valid || GTEST_FLAG_GET(filter) != "*")
+        return;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    std::string filter;
+    int position = 0;
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t, ++position) {
+            if (position % count != index)
+                continue;
+            if (!filter.empty())
+                filter += ':';
+            filter += std::string(suite.name()) + "." + suite.GetTestInfo(t)->name();
+        }
+    }
+    // A share with no test in it runs none.
+    GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,5 +54,6 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    TakeShare();
     return RUN_ALL_TESTS();
 }
