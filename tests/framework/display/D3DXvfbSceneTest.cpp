@@ -13,6 +13,7 @@
 #include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/sdl/d3d/SdlDirect3D.h"
 #include "platform/system/SystemPlatform.h"
+#include "support/SurfacePicture.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
@@ -123,19 +124,9 @@ void DrawScene(Image* destination, const std::vector<std::unique_ptr<MemoryImage
 
 std::vector<uint32_t> SurfaceArgb(DDSurface* surface)
 {
-    std::vector<uint32_t> out;
-    DDSurfaceDesc desc;
-    if (surface->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY) != GFX_OK)
-        return out;
-    DDFrame memory;
-    memory.mPixels = static_cast<const uint8_t*>(desc.mSurface);
-    memory.mPitch = desc.mPitch;
-    memory.mWidth = desc.mWidth;
-    memory.mHeight = desc.mHeight;
-    memory.mFormat = desc.mPixelFormat;
-    DDFrameToArgb(memory, out);
-    surface->Unlock(nullptr);
-    return out;
+    KolviTest::SurfacePicture picture;
+    KolviTest::ReadSurfaceArgb(surface, picture);
+    return picture.mArgb;
 }
 
 // The largest channel difference of two pixels.

@@ -1,4 +1,5 @@
 #include "platform/system/SystemPlatform.h"
+#include "support/SurfacePicture.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
 
@@ -162,19 +163,10 @@ protected:
     // The screen shows the draw surface's picture, pixel for pixel.
     void ExpectScreenShowsTheFrame()
     {
-        DDSurface* draw = Display().mDrawSurface;
-        DDSurfaceDesc desc;
-        ASSERT_EQ(draw->Lock(nullptr, desc, SURFACE_LOCK_WAIT | SURFACE_LOCK_READ_ONLY), GFX_OK);
-        std::vector<uint32_t> frame;
-        DDFrame memory;
-        memory.mPixels = static_cast<const uint8_t*>(desc.mSurface);
-        memory.mPitch = desc.mPitch;
-        memory.mWidth = desc.mWidth;
-        memory.mHeight = desc.mHeight;
-        memory.mFormat = desc.mPixelFormat;
-        DDFrameToArgb(memory, frame);
-        const int bits = static_cast<int>(desc.mPixelFormat.mBitCount);
-        draw->Unlock(nullptr);
+        KolviTest::SurfacePicture picture;
+        ASSERT_TRUE(KolviTest::ReadSurfaceArgb(Display().mDrawSurface, picture));
+        const std::vector<uint32_t>& frame = picture.mArgb;
+        const int bits = picture.mBitCount;
         EXPECT_EQ(bits, GetParam().mBitCount);
         std::vector<uint32_t> shown;
         int width = 0;
@@ -184,14 +176,14 @@ protected:
         ASSERT_TRUE(screen->ReadBack(shown, width, height));
         // Full screen fills a desktop of the same proportions: each pixel of
         // the frame is looked for under its centre.
-        ASSERT_EQ(width * desc.mHeight, height * desc.mWidth);
+        ASSERT_EQ(width * picture.mHeight, height * picture.mWidth);
         int differ = 0;
-        for (int y = 0; y < desc.mHeight; ++y) {
-            for (int x = 0; x < desc.mWidth; ++x) {
-                const int sx = (2 * x + 1) * width / (2 * desc.mWidth);
-                const int sy = (2 * y + 1) * height / (2 * desc.mHeight);
+        for (int y = 0; y < picture.mHeight; ++y) {
+            for (int x = 0; x < picture.mWidth; ++x) {
+                const int sx = (2 * x + 1) * width / (2 * picture.mWidth);
+                const int sy = (2 * y + 1) * height / (2 * picture.mHeight);
                 const uint32_t a = shown[static_cast<size_t>(sy) * width + sx];
-                const uint32_t b = frame[static_cast<size_t>(y) * desc.mWidth + x];
+                const uint32_t b = frame[static_cast<size_t>(y) * picture.mWidth + x];
                 // The screen widens narrow channels its own way; what matters
                 // is that both are the same surface values.
                 const int worst = bits == 32 ? 0 : 8;

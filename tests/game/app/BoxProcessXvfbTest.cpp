@@ -8,7 +8,6 @@
 #include "support/game/GameAppTestSupport.h"
 #include "support/x11/XProbe.h"
 #include "support/x11/XUser.h"
-#include "tools/datagen/DataSet.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -72,21 +71,6 @@ const BoxEndCase kBoxEndCases[] = {
     { "ProgramsOwnBoxProgramKilled", false, SIGKILL },
 };
 
-std::string BoxGameTitle()
-{
-    return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
-}
-
-// Kills what is left of a process group when it goes.
-struct BoxGroupEnd {
-    int mGroup = 0;
-    ~BoxGroupEnd()
-    {
-        if (mGroup > 0)
-            kill(-mGroup, SIGKILL);
-    }
-};
-
 // The program in a folder of its own, windowed, with one player.
 struct BoxProgram {
     KolviTest::TempDir mDir;
@@ -108,24 +92,6 @@ struct BoxProgram {
             KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File(stderrName), mDir.Path());
     }
 };
-
-// The game's window once it shows the main menu; 0 when it does not.
-unsigned long WaitForMenu(KolviTest::XProbe& probe, ProgramRun& run)
-{
-    unsigned long window = 0;
-    int share = 0;
-    KolviTest::WaitFor(kBoxMenuSeconds, [&]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        window = probe.FindWindow(BoxGameTitle());
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        if (window != 0 && probe.Grab(window, pixels, width, height))
-            share = KolviTest::PoleShare(pixels, width, height);
-        return share >= 80 || !run.Running();
-    });
-    return share >= 80 && run.Running() ? window : 0;
-}
 
 class BoxEnd : public ::testing::TestWithParam<BoxEndCase> { };
 
@@ -149,9 +115,9 @@ TEST_P(BoxEnd, NothingOfTheProgramOutlivesItAndTheNextStartRuns)
 
     std::unique_ptr<ProgramRun> run = program.Start(server.GetDisplay(), "first.txt");
     ASSERT_TRUE(run->Started());
-    const BoxGroupEnd firstEnd { run->Pid() };
+    const KolviTest::GroupEnd firstEnd { run->Pid() };
     const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
-    const unsigned long window = WaitForMenu(probe, *run);
+    const unsigned long window = KolviTest::WaitForMenuWindow(probe, *run, kBoxMenuSeconds);
     ASSERT_NE(window, 0u) << "no main menu" << said();
 
     // The developer keys on (Ctrl+Alt+D), then the video statistics (F8).
@@ -188,8 +154,10 @@ TEST_P(BoxEnd, NothingOfTheProgramOutlivesItAndTheNextStartRuns)
     // The next start comes to its main menu, and ends as asked.
     std::unique_ptr<ProgramRun> next = program.Start(server.GetDisplay(), "next.txt");
     ASSERT_TRUE(next->Started());
-    const BoxGroupEnd nextEnd { next->Pid() };
-    EXPECT_NE(WaitForMenu(probe, *next), 0u) << "the next start did not run; it said:\n" << next->Stderr();
+    const KolviTest::GroupEnd nextEnd { next->Pid() };
+    EXPECT_NE(KolviTest::WaitForMenuWindow(probe, *next, kBoxMenuSeconds), 0u)
+        << "the next start did not run; it said:\n"
+        << next->Stderr();
     ASSERT_TRUE(next->Signal(SIGTERM));
     EXPECT_EQ(next->Wait(kBoxEndSeconds), 0) << next->Stderr();
 }

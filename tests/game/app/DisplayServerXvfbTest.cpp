@@ -9,7 +9,6 @@
 #include "support/game/GameAppTestSupport.h"
 #include "support/x11/XProbe.h"
 #include "support/x11/XUser.h"
-#include "tools/datagen/DataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +61,9 @@ const char kLostLine[] = "The connection to the display server was lost: the pro
 const char kQuestionTitle[] = " Hardware Acceleration Confirmation";
 const char kPlayerName[] = "Ann";
 
-std::string GameTitle()
-{
-    return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
-}
-
 using KolviTest::ChildrenOf;
 using KolviTest::LiveProcessesOfGroup;
 using KolviTest::ProcFile;
-
-// Kills what is left of a process group when it goes.
-struct GroupEnd {
-    int mGroup;
-    ~GroupEnd() { kill(-mGroup, SIGKILL); }
-};
 
 // The files of the program's end that were put in place in the folders
 // watched, in order, from the moment it is made: a file replaced whole
@@ -170,24 +158,6 @@ struct ProgramOnServer {
     std::string SettingsFolder() const { return mDir.File("config/Vorns Project-Vorns"); }
 };
 
-// Waits for the game's window to show the main menu; 0 when it does not.
-unsigned long WaitForMainMenu(KolviTest::XProbe& probe, ProgramRun& run)
-{
-    unsigned long window = 0;
-    int share = 0;
-    KolviTest::WaitFor(kServerMenuSeconds, [&]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        window = probe.FindWindow(GameTitle());
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        if (window != 0 && probe.Grab(window, pixels, width, height))
-            share = KolviTest::PoleShare(pixels, width, height);
-        return share >= 80 || !run.Running();
-    });
-    return share >= 80 && run.Running() ? window : 0;
-}
-
 // The share (in percent) of the two score panels' places at the bottom of
 // a level's picture (the stage on the left, lives and coins on the right)
 // that show their light parchment; the menu screens show the landscape
@@ -245,7 +215,7 @@ void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, 
     const ProgramOnServer& program, std::unique_ptr<WrittenFiles>& written)
 {
     const auto said = [&run]() { return "\nthe program said:\n" + run.Stderr(); };
-    const unsigned long window = WaitForMainMenu(probe, run);
+    const unsigned long window = KolviTest::WaitForMenuWindow(probe, run, kServerMenuSeconds);
     ASSERT_NE(window, 0u) << "no main menu" << said();
     written = std::make_unique<WrittenFiles>(
         std::vector<std::string> { program.mFolder.string(), program.SettingsFolder() });
@@ -311,7 +281,7 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     ASSERT_TRUE(run->Started());
     const int group = run->Pid();
     // Whatever of the program is left at the test's end goes with it.
-    const GroupEnd groupEnd { group };
+    const KolviTest::GroupEnd groupEnd { group };
     const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
 
     // The test's own connections close before the server goes: their end
@@ -377,7 +347,7 @@ TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByI
         KolviTest::XProbe probe(server.GetDisplay());
         ASSERT_TRUE(probe.IsOpen());
         ASSERT_TRUE(KolviTest::WaitFor(
-            kServerMenuSeconds, [&]() { return probe.FindWindow(GameTitle()) != 0 || !run->Running(); }));
+            kServerMenuSeconds, [&]() { return probe.FindWindow(KolviTest::GameWindowTitle()) != 0 || !run->Running(); }));
         ASSERT_TRUE(run->Running()) << said();
     }
 

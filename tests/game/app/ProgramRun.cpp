@@ -69,6 +69,12 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_destroy(&actions);
 }
 
+GroupEnd::~GroupEnd()
+{
+    if (mGroup > 0)
+        kill(-mGroup, SIGKILL);
+}
+
 ProgramRun::~ProgramRun()
 {
     if (mPid > 0 && Running()) {

@@ -39,6 +39,13 @@ private:
     std::string mStderrFile;
 };
 
+// Kills what is left of a process group (a program run and what it forked)
+// when it goes.
+struct GroupEnd {
+    int mGroup = 0;
+    ~GroupEnd();
+};
+
 // The program's environment on an X display, as a player has it: DISPLAY,
 // configuration and runtime folders of the run's own below userFolder, SDL
 // free to choose its video driver (X11 here), the dummy sound card, no

@@ -1,5 +1,13 @@
 #include "ProgramScreens.h"
 
+#include "ProgramRun.h"
+#include "support/WaitFor.h"
+#include "support/x11/XProbe.h"
+#include "tools/datagen/DataSet.h"
+
+#include <chrono>
+#include <thread>
+
 namespace KolviTest {
 
 namespace {
@@ -47,6 +55,29 @@ int PoleShare(const std::vector<uint32_t>& pixels, int width, int height)
         }
     }
     return wood * 100 / points;
+}
+
+std::string GameWindowTitle()
+{
+    return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+}
+
+unsigned long WaitForMenuWindow(XProbe& probe, ProgramRun& run, int seconds)
+{
+    const std::string title = GameWindowTitle();
+    unsigned long window = 0;
+    int share = 0;
+    WaitFor(seconds, [&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        window = probe.FindWindow(title);
+        std::vector<uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        if (window != 0 && probe.Grab(window, pixels, width, height))
+            share = PoleShare(pixels, width, height);
+        return share >= 80 || !run.Running();
+    });
+    return share >= 80 && run.Running() ? window : 0;
 }
 
 } // namespace KolviTest

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // What tests of the real program on an X server of their own share: a copy
 // of its folder and a look at the screen it shows.
 
 namespace KolviTest {
+
+class ProgramRun;
+class XProbe;
 
 // The program, its symbol map, its data and its address files, without
 // whatever earlier runs left beside them.
@@ -20,5 +24,12 @@ void CopyProgramFolder(const std::filesystem::path& from, const std::filesystem:
 // level in play its own picture; a full-screen picture that does not fill
 // the screen finds no poles where they are looked for either.
 int PoleShare(const std::vector<uint32_t>& pixels, int width, int height);
+
+// The title of the game's main window.
+std::string GameWindowTitle();
+
+// Waits at most seconds for the game's window to show the main menu (its
+// poles); the window, or 0 when it does not or the program ends first.
+unsigned long WaitForMenuWindow(XProbe& probe, ProgramRun& run, int seconds);
 
 } // namespace KolviTest

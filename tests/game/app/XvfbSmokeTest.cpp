@@ -3,7 +3,6 @@
 
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
-#include "tools/datagen/DataSet.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
@@ -230,7 +229,7 @@ TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
     ASSERT_TRUE(run.Started());
 
     // To the main menu with the mouse moving all along: never idle.
-    const std::string title = std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;
+    const std::string title = KolviTest::GameWindowTitle();
     unsigned long window = 0;
     int share = 0;
     int step = 0;
