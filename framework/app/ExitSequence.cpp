@@ -178,15 +178,18 @@ void ExitSequence::Take(Way way, Step step)
     case EXIT_WINDOW:
         HideWindow(way);
         break;
+    case EXIT_QUESTIONS:
+        AskAboutAcceleration();
+        break;
     case EXIT_SETTINGS:
+        // One write, which also takes what the questions held.
         if (mApp.mReadFromRegistry)
             mApp.WriteSettings();
+        else
+            mApp.mSettings.Flush();
         break;
     case EXIT_FILES:
         mApp.WriteExitFiles();
-        break;
-    case EXIT_QUESTIONS:
-        AskAboutAcceleration();
         break;
     case EXIT_DEMO:
         // The demo's last event stands at the update of the crash.
@@ -233,26 +236,36 @@ void ExitSequence::AskAboutAcceleration()
     MessageBoxes& boxes = GetPlatform().GetMessageBoxes();
     const std::string caption = mApp.mCaptionPrefix + kAccelerationCaption;
     bool askSecond = true;
+    bool keepFlag = false; // "Is3D" takes the display's 3D flag
     if (mApp.mUserChanged3DSetting) {
         int stored = 0;
         const bool hasValue = mApp.ReadRegistryInt("Is3D", stored);
         const bool recommended = mApp.Is3DRecommended();
-        bool write = hasValue || recommended;
+        keepFlag = hasValue || recommended;
         if (!hasValue && !recommended && mApp.IsHardware3DOn()) {
             const bool yes
                 = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
             if (mApp.mDDInterface != nullptr)
                 mApp.mDDInterface->Set3D(yes);
             askSecond = false;
-            write = yes;
+            keepFlag = yes;
+            if (!yes)
+                mApp.mAccelerationDeclined = true;
         }
-        if (write)
-            mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
     }
+    bool turnOff = false;
     if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver) {
-        if (boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO)
-            mApp.WriteRegistryBool("Is3D", false);
+        turnOff = boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO;
+        if (turnOff)
+            mApp.mAccelerationDeclined = true;
     }
+    // The answers are stored once none is awaited any more, in the order
+    // they were given, and reach the disk with the settings step's write.
+    mApp.mSettings.HoldWrites();
+    if (keepFlag)
+        mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
+    if (turnOff)
+        mApp.WriteRegistryBool("Is3D", false);
 }
 
 void ExitSequence::MarkCrash()

@@ -30,9 +30,12 @@ public:
         EXIT_SOUND, // music and effects stopped (a crash only silences the music)
         EXIT_DISPLAY_MODE, // full screen gives the desktop its display mode back
         EXIT_WINDOW, // the main window hidden (a crash re-applies the cursor too)
+        // The hardware-acceleration questions: before the writes, which keep
+        // their answers (the "Is3D" value with the settings, the player's own
+        // option with the application's files).
+        EXIT_QUESTIONS,
         EXIT_SETTINGS, // the settings, with the run no longer marked in progress
         EXIT_FILES, // the application's own exit files (its WriteExitFiles)
-        EXIT_QUESTIONS, // the hardware-acceleration questions
         EXIT_DEMO, // a demo being recorded
         EXIT_LOCK, // the single-instance guard released
         EXIT_STEP_COUNT

@@ -94,10 +94,10 @@ KolviAppBase::KolviAppBase()
 
 KolviAppBase::~KolviAppBase()
 {
+    // Through the questions and the settings; a derived application has
+    // written its files from its own destructor.
     Shutdown();
-    // A derived application has written its files from its own destructor;
-    // the hardware-acceleration questions come last.
-    mExit.EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
+    mExit.EndNormallyThrough(ExitSequence::EXIT_FILES);
 
     DeleteOpenDialogs();
 
@@ -296,7 +296,7 @@ void KolviAppBase::Shutdown()
         clock.Sleep(10);
 
     // Sound stopped, the display mode given back, the window hidden, the
-    // settings written.
+    // acceleration questions asked, the settings written.
     mExit.EndNormallyThrough(ExitSequence::EXIT_SETTINGS);
 }
 

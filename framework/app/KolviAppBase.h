@@ -210,6 +210,9 @@ public:
     bool mWaitForVSync = false;
     bool mSoftVSyncWait = true;
     bool mUserChanged3DSetting = false;
+    // The player answered No to keeping hardware acceleration at this exit:
+    // what would switch it on at the next start is to say off.
+    std::atomic<bool> mAccelerationDeclined { false };
     bool mAutoEnable3D = false;
     bool mTest3D = false;
     int mMinVidMemory3D = 6;

@@ -131,6 +131,13 @@ GameApp::~GameApp()
 void GameApp::WriteExitFiles()
 {
     KolviAppBase::WriteExitFiles();
+    // The profile's option switches acceleration on at the next start: a No
+    // at this exit's question turns it off there too.
+    if (mAccelerationDeclined) {
+        gOptionAcceleration = 0;
+        if (HasCurrentProfile())
+            gCurrentProfile->mAcceleration = 0;
+    }
     const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
     if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
         gOptionFullscreen = realFullscreen;

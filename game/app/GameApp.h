@@ -69,7 +69,8 @@ public:
     // profile, so that the next start comes up as this run ended.
     void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
     bool SkipChangeDirectory(const std::string& folder) override;
-    // The profiles, with the window mode the run ends in.
+    // The profiles, with the window mode the run ends in and acceleration
+    // off after a No to keeping it.
     void WriteExitFiles() override;
 
     // Stage art.

@@ -1,4 +1,5 @@
 #include "support/ChildSharedFolder.h"
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
 
@@ -153,7 +154,7 @@ const ExitCase kExitCases[] = {
     { "LostDisplayWhileTheCloseAsks", Way::Close, Then::LostDisplayInTheQuestion, ::testing::ExitedWithCode(1),
         kEveryFile, false, false },
     { "CrashWhileTheCloseAsks", Way::Close, Then::CrashInTheQuestion, ::testing::KilledBySignal(SIGSEGV),
-        kEveryFile, true, true },
+        { kDemo }, true, true },
     { "CloseWhileTheLostDisplayEnds", Way::LostDisplay, Then::CloseInTheLostDisplayEnd,
         ::testing::ExitedWithCode(1), kEveryFile, false, false },
     { "CrashAsTheLostDisplayEnds", Way::LostDisplay, Then::CrashAtTheLostDisplayEnd,
@@ -310,31 +311,6 @@ bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-// An environment variable set for the object's lifetime.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (mOld.empty())
-            unsetenv(mName);
-        else
-            setenv(mName, mOld.c_str(), 1);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* mName;
-    std::string mOld;
-};
 
 class GameAppExitWays : public ::testing::TestWithParam<ExitCase> { };
 
