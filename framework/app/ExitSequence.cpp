@@ -178,18 +178,15 @@ void ExitSequence::Take(Way way, Step step)
     case EXIT_WINDOW:
         HideWindow(way);
         break;
-    case EXIT_QUESTIONS:
-        AskAboutAcceleration();
-        break;
     case EXIT_SETTINGS:
-        // One write, which also takes what the questions held.
         if (mApp.mReadFromRegistry)
             mApp.WriteSettings();
-        else
-            mApp.mSettings.Flush();
         break;
     case EXIT_FILES:
         mApp.WriteExitFiles();
+        break;
+    case EXIT_QUESTIONS:
+        AskAboutAcceleration();
         break;
     case EXIT_DEMO:
         // The demo's last event stands at the update of the crash.
@@ -237,6 +234,7 @@ void ExitSequence::AskAboutAcceleration()
     const std::string caption = mApp.mCaptionPrefix + kAccelerationCaption;
     bool askSecond = true;
     bool keepFlag = false; // "Is3D" takes the display's 3D flag
+    bool declined = false; // No to the first question
     if (mApp.mUserChanged3DSetting) {
         int stored = 0;
         const bool hasValue = mApp.ReadRegistryInt("Is3D", stored);
@@ -249,23 +247,26 @@ void ExitSequence::AskAboutAcceleration()
                 mApp.mDDInterface->Set3D(yes);
             askSecond = false;
             keepFlag = yes;
-            if (!yes)
-                mApp.mAccelerationDeclined = true;
+            declined = !yes;
         }
     }
     bool turnOff = false;
-    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver) {
+    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver)
         turnOff = boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO;
-        if (turnOff)
-            mApp.mAccelerationDeclined = true;
-    }
     // The answers are stored once none is awaited any more, in the order
-    // they were given, and reach the disk with the settings step's write.
-    mApp.mSettings.HoldWrites();
-    if (keepFlag)
-        mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
-    if (turnOff)
-        mApp.WriteRegistryBool("Is3D", false);
+    // they were given, and reach the disk in one write.
+    if (keepFlag || turnOff) {
+        mApp.mSettings.HoldWrites();
+        if (keepFlag)
+            mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
+        if (turnOff)
+            mApp.WriteRegistryBool("Is3D", false);
+        mApp.mSettings.Flush();
+    }
+    // What the application reads at its next start to switch acceleration
+    // on says off, or the No would change nothing.
+    if (declined || turnOff)
+        mApp.AccelerationDeclined();
 }
 
 void ExitSequence::MarkCrash()

@@ -30,12 +30,12 @@ public:
         EXIT_SOUND, // music and effects stopped (a crash only silences the music)
         EXIT_DISPLAY_MODE, // full screen gives the desktop its display mode back
         EXIT_WINDOW, // the main window hidden (a crash re-applies the cursor too)
-        // The hardware-acceleration questions: before the writes, which keep
-        // their answers (the "Is3D" value with the settings, the player's own
-        // option with the application's files).
-        EXIT_QUESTIONS,
         EXIT_SETTINGS, // the settings, with the run no longer marked in progress
         EXIT_FILES, // the application's own exit files (its WriteExitFiles)
+        // The hardware-acceleration questions: after the writes, so that a
+        // box left open loses nothing of the run; their answers are put on
+        // the disk when given.
+        EXIT_QUESTIONS,
         EXIT_DEMO, // a demo being recorded
         EXIT_LOCK, // the single-instance guard released
         EXIT_STEP_COUNT

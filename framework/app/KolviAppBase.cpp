@@ -94,10 +94,10 @@ KolviAppBase::KolviAppBase()
 
 KolviAppBase::~KolviAppBase()
 {
-    // Through the questions and the settings; a derived application has
-    // written its files from its own destructor.
     Shutdown();
-    mExit.EndNormallyThrough(ExitSequence::EXIT_FILES);
+    // A derived application has written its files and asked the
+    // hardware-acceleration questions from its own destructor.
+    mExit.EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
 
     DeleteOpenDialogs();
 
@@ -296,7 +296,7 @@ void KolviAppBase::Shutdown()
         clock.Sleep(10);
 
     // Sound stopped, the display mode given back, the window hidden, the
-    // acceleration questions asked, the settings written.
+    // settings written.
     mExit.EndNormallyThrough(ExitSequence::EXIT_SETTINGS);
 }
 
@@ -359,6 +359,7 @@ void KolviAppBase::LoadingFinished() { }
 void KolviAppBase::PostInit() { }
 void KolviAppBase::PreShutdown() { }
 void KolviAppBase::WriteExitFiles() { }
+void KolviAppBase::AccelerationDeclined() { }
 void KolviAppBase::PostRun() { }
 void KolviAppBase::LoadingThreadProc() { }
 void KolviAppBase::PreCreateWindow() { }

@@ -210,9 +210,6 @@ public:
     bool mWaitForVSync = false;
     bool mSoftVSyncWait = true;
     bool mUserChanged3DSetting = false;
-    // The player answered No to keeping hardware acceleration at this exit:
-    // what would switch it on at the next start is to say off.
-    std::atomic<bool> mAccelerationDeclined { false };
     bool mAutoEnable3D = false;
     bool mTest3D = false;
     int mMinVidMemory3D = 6;
@@ -251,6 +248,10 @@ public:
     // it from the derived destructor, the end after a lost display wherever
     // the display went.
     virtual void WriteExitFiles();
+    // The player answered No to keeping hardware acceleration at the exit:
+    // what the application's own files keep to switch it on at the next
+    // start is to say off. Called by the questions' step, after the files.
+    virtual void AccelerationDeclined();
     virtual void PostRun();
     virtual void LoadingThreadProc();
     virtual void WriteSettings();

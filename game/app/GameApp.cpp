@@ -103,9 +103,10 @@ GameApp::~GameApp()
     ForgetImageUsers();
 
     // The close's steps (when no close came), then the profiles with the
-    // window mode the run ends in.
+    // window mode the run ends in, then the acceleration questions, whose No
+    // the profile keeps.
     Shutdown();
-    GetExitSequence().EndNormallyThrough(ExitSequence::EXIT_FILES);
+    GetExitSequence().EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
     ClearProfiles();
 
     mSharedLayout->ReleaseImages();
@@ -131,13 +132,6 @@ GameApp::~GameApp()
 void GameApp::WriteExitFiles()
 {
     KolviAppBase::WriteExitFiles();
-    // The profile's option switches acceleration on at the next start: a No
-    // at this exit's question turns it off there too.
-    if (mAccelerationDeclined) {
-        gOptionAcceleration = 0;
-        if (HasCurrentProfile())
-            gCurrentProfile->mAcceleration = 0;
-    }
     const uint8_t realFullscreen = mIsWindowed ? 0 : 1;
     if (realFullscreen != gOptionFullscreen && !gProfiles.empty()) {
         gOptionFullscreen = realFullscreen;
@@ -145,6 +139,16 @@ void GameApp::WriteExitFiles()
             gCurrentProfile->mFullscreen = gOptionFullscreen;
     }
     SaveProfiles();
+}
+
+void GameApp::AccelerationDeclined()
+{
+    // The profile's option switches acceleration on at the next start.
+    gOptionAcceleration = 0;
+    if (HasCurrentProfile()) {
+        gCurrentProfile->mAcceleration = 0;
+        SaveProfiles();
+    }
 }
 
 void GameApp::ForgetImageUsers()

@@ -69,9 +69,10 @@ public:
     // profile, so that the next start comes up as this run ended.
     void ChangeScreenMode(bool windowed, bool is3D, bool force) override;
     bool SkipChangeDirectory(const std::string& folder) override;
-    // The profiles, with the window mode the run ends in and acceleration
-    // off after a No to keeping it.
+    // The profiles, with the window mode the run ends in.
     void WriteExitFiles() override;
+    // The profile's acceleration off, on the disk.
+    void AccelerationDeclined() override;
 
     // Stage art.
     bool LoadStageArt(int stage);

@@ -35,8 +35,7 @@
 // process of the program within seconds, through the program's own end:
 // status 1, one line on stderr, the profile written whole, no crash report;
 // the settings, the profile and the recorded demo are put on the disk in
-// that order, each once (none by a game killed while its box was up).
-// Skipped where Xvfb is missing.
+// that order, each once. Skipped where Xvfb is missing.
 
 namespace {
 
@@ -273,12 +272,12 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     EXPECT_FALSE(program.HasCrashReport())
         << KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
     EXPECT_EQ(program.ProfileProblem(), "");
-    // A close asks the question before it writes anything: the end after
-    // the server went writes it all, each once; a game killed while it asked
-    // wrote nothing.
+    // A close that asked the question had written the settings and the
+    // profile; the end after the server went writes what is left. A game
+    // killed while it asked writes nothing more.
     std::vector<std::string> expected { "settings.ini", "profile.dat", "kolviapp.dmo" };
     if (c.mKillGame)
-        expected.clear();
+        expected.pop_back();
     EXPECT_EQ(written->Seen({ "settings.ini", "profile.dat", "kolviapp.dmo" }), expected);
 }
 

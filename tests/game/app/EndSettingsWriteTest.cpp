@@ -22,8 +22,9 @@
 
 // The end of a run puts the settings on the disk in one write, the run no
 // longer marked in progress beside the end's final values, whichever way it
-// comes (the menu's Exit, the window closed, the display server gone); the
-// answer to the exit's question about acceleration goes in the same write.
+// comes (the menu's Exit, the window closed, the display server gone). The
+// answer to the exit's question about acceleration, asked after that write
+// so that a box left open loses nothing, is one write more.
 // The game runs on the real settings store, on the disk; the files renamed
 // onto settings.ini are counted with inotify.
 
@@ -46,6 +47,7 @@ struct EndCase {
     End mEnd;
     // Acceleration ticked in the options and kept at the exit's question.
     bool mAccelerationKept;
+    int mWrites;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -54,10 +56,10 @@ void PrintTo(const EndCase& c, std::ostream* out)
 }
 
 const EndCase kEndCases[] = {
-    { "MenuExit", End::MenuExit, false },
-    { "WindowClosed", End::WindowClosed, false },
-    { "MenuExitKeepingAcceleration", End::MenuExit, true },
-    { "LostDisplay", End::LostDisplay, false },
+    { "MenuExit", End::MenuExit, false, 1 },
+    { "WindowClosed", End::WindowClosed, false, 1 },
+    { "MenuExitKeepingAcceleration", End::MenuExit, true, 2 },
+    { "LostDisplay", End::LostDisplay, false, 1 },
 };
 
 // The end's notes: the number of writes onto settings.ini, once what the
@@ -151,7 +153,7 @@ TEST_P(EndSettingsWrite, IsOneWriteOfTheFinalValues)
         ASSERT_FALSE(HasFatalFailure());
     }
 
-    EXPECT_EQ(ReadFileBytes(gNotes), "1\n");
+    EXPECT_EQ(ReadFileBytes(gNotes), std::to_string(c.mWrites) + "\n");
     const std::string file = ReadFileBytes(FileSettingsStore::FileFor(kKey));
     for (const char* line : { "InProgress=dword:0\n", "MusicVolume=dword:37\n", "SfxVolume=dword:62\n" })
         EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;

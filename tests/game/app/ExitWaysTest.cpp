@@ -154,7 +154,7 @@ const ExitCase kExitCases[] = {
     { "LostDisplayWhileTheCloseAsks", Way::Close, Then::LostDisplayInTheQuestion, ::testing::ExitedWithCode(1),
         kEveryFile, false, false },
     { "CrashWhileTheCloseAsks", Way::Close, Then::CrashInTheQuestion, ::testing::KilledBySignal(SIGSEGV),
-        { kDemo }, true, true },
+        kEveryFile, true, true },
     { "CloseWhileTheLostDisplayEnds", Way::LostDisplay, Then::CloseInTheLostDisplayEnd,
         ::testing::ExitedWithCode(1), kEveryFile, false, false },
     { "CrashAsTheLostDisplayEnds", Way::LostDisplay, Then::CrashAtTheLostDisplayEnd,
