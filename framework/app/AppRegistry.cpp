@@ -62,6 +62,10 @@ void KolviAppBase::ReadSettings()
 
 void KolviAppBase::WriteSettings()
 {
+    // Held, then one batch: a file that the store puts on the disk holds
+    // them all or none, and never the run still marked in progress beside
+    // the final values.
+    mSettings.HoldWrites();
     WriteRegistryInt("MusicVolume", StoredPercent(mMusicVolume));
     WriteRegistryInt("SfxVolume", StoredPercent(mSfxVolume));
     // Mutes made automatically (focus lost) are not the user's choice.
@@ -72,7 +76,7 @@ void KolviAppBase::WriteSettings()
     WriteRegistryBool("CustomCursors", mCustomCursorsEnabled);
     WriteRegistryInt("InProgress", 0);
     WriteRegistryBool("WaitForVSync", mWaitForVSync);
-    // One batch: on the disk now, not when the store gets round to it.
+    // On the disk now, not when the store gets round to it.
     mSettings.Flush();
 }
 

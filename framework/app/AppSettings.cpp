@@ -42,8 +42,8 @@ bool AppSettings::Write(const std::string& name, uint32_t type, const uint8_t* d
     if (data != nullptr)
         value.mData.assign(data, data + length);
     SettingsStore& store = GetPlatform().GetSettings();
-    const bool ok
-        = later ? store.WriteValueLater(Key(mRegistryKey), name, value) : store.WriteValue(Key(mRegistryKey), name, value);
+    const bool ok = later || mHolding ? store.WriteValueLater(Key(mRegistryKey), name, value)
+                                      : store.WriteValue(Key(mRegistryKey), name, value);
     if (mDemo.mRecording)
         mDemo.RecordRegistryWrite(ok);
     return ok;
@@ -130,8 +130,14 @@ void AppSettings::DeleteValue(const std::string& name)
     GetPlatform().GetSettings().DeleteValue(Key(mRegistryKey), name);
 }
 
+void AppSettings::HoldWrites()
+{
+    mHolding = true;
+}
+
 void AppSettings::Flush()
 {
+    mHolding = false;
     if (ReachesStore())
         GetPlatform().GetSettings().Flush();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -36,8 +37,11 @@ public:
     bool ReadBool(const std::string& name, bool& value);
     // Not mirrored through the demo stream.
     void DeleteValue(const std::string& name);
-    // Puts what was written on the disk now; nothing during playback or
-    // without a key.
+    // Every write from now on is a WriteIntLater until the next Flush, so
+    // that the values written in between reach the disk in one write.
+    void HoldWrites();
+    // Puts what was written on the disk now (nothing during playback or
+    // without a key), and ends a hold.
     void Flush();
     // Whether writes reach the store: a key is set and no demo plays.
     bool ReachesStore() const;
@@ -46,6 +50,7 @@ private:
     bool Write(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length, bool later);
     const std::string& mRegistryKey;
     DemoRecorder& mDemo;
+    std::atomic<bool> mHolding { false };
 };
 
 } // namespace Kolvi

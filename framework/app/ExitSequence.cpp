@@ -233,26 +233,40 @@ void ExitSequence::AskAboutAcceleration()
     MessageBoxes& boxes = GetPlatform().GetMessageBoxes();
     const std::string caption = mApp.mCaptionPrefix + kAccelerationCaption;
     bool askSecond = true;
+    bool keepFlag = false; // "Is3D" takes the display's 3D flag
+    bool declined = false; // No to the first question
     if (mApp.mUserChanged3DSetting) {
         int stored = 0;
         const bool hasValue = mApp.ReadRegistryInt("Is3D", stored);
         const bool recommended = mApp.Is3DRecommended();
-        bool write = hasValue || recommended;
+        keepFlag = hasValue || recommended;
         if (!hasValue && !recommended && mApp.IsHardware3DOn()) {
             const bool yes
                 = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
             if (mApp.mDDInterface != nullptr)
                 mApp.mDDInterface->Set3D(yes);
             askSecond = false;
-            write = yes;
+            keepFlag = yes;
+            declined = !yes;
         }
-        if (write)
+    }
+    bool turnOff = false;
+    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver)
+        turnOff = boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO;
+    // The answers are stored once none is awaited any more, in the order
+    // they were given, and reach the disk in one write.
+    if (keepFlag || turnOff) {
+        mApp.mSettings.HoldWrites();
+        if (keepFlag)
             mApp.WriteRegistryBool("Is3D", mApp.IsHardware3DOn());
-    }
-    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver) {
-        if (boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO)
+        if (turnOff)
             mApp.WriteRegistryBool("Is3D", false);
+        mApp.mSettings.Flush();
     }
+    // What the application reads at its next start to switch acceleration
+    // on says off, or the No would change nothing.
+    if (declined || turnOff)
+        mApp.AccelerationDeclined();
 }
 
 void ExitSequence::MarkCrash()

@@ -32,7 +32,10 @@ public:
         EXIT_WINDOW, // the main window hidden (a crash re-applies the cursor too)
         EXIT_SETTINGS, // the settings, with the run no longer marked in progress
         EXIT_FILES, // the application's own exit files (its WriteExitFiles)
-        EXIT_QUESTIONS, // the hardware-acceleration questions
+        // The hardware-acceleration questions: after the writes, so that a
+        // box left open loses nothing of the run; their answers are put on
+        // the disk when given.
+        EXIT_QUESTIONS,
         EXIT_DEMO, // a demo being recorded
         EXIT_LOCK, // the single-instance guard released
         EXIT_STEP_COUNT

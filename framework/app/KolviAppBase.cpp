@@ -95,8 +95,8 @@ KolviAppBase::KolviAppBase()
 KolviAppBase::~KolviAppBase()
 {
     Shutdown();
-    // A derived application has written its files from its own destructor;
-    // the hardware-acceleration questions come last.
+    // A derived application has written its files and asked the
+    // hardware-acceleration questions from its own destructor.
     mExit.EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
 
     DeleteOpenDialogs();
@@ -359,6 +359,7 @@ void KolviAppBase::LoadingFinished() { }
 void KolviAppBase::PostInit() { }
 void KolviAppBase::PreShutdown() { }
 void KolviAppBase::WriteExitFiles() { }
+void KolviAppBase::AccelerationDeclined() { }
 void KolviAppBase::PostRun() { }
 void KolviAppBase::LoadingThreadProc() { }
 void KolviAppBase::PreCreateWindow() { }

@@ -248,6 +248,10 @@ public:
     // it from the derived destructor, the end after a lost display wherever
     // the display went.
     virtual void WriteExitFiles();
+    // The player answered No to keeping hardware acceleration at the exit:
+    // what the application's own files keep to switch it on at the next
+    // start is to say off. Called by the questions' step, after the files.
+    virtual void AccelerationDeclined();
     virtual void PostRun();
     virtual void LoadingThreadProc();
     virtual void WriteSettings();

@@ -103,9 +103,10 @@ GameApp::~GameApp()
     ForgetImageUsers();
 
     // The close's steps (when no close came), then the profiles with the
-    // window mode the run ends in.
+    // window mode the run ends in, then the acceleration questions, whose No
+    // the profile keeps.
     Shutdown();
-    GetExitSequence().EndNormallyThrough(ExitSequence::EXIT_FILES);
+    GetExitSequence().EndNormallyThrough(ExitSequence::EXIT_QUESTIONS);
     ClearProfiles();
 
     mSharedLayout->ReleaseImages();
@@ -138,6 +139,16 @@ void GameApp::WriteExitFiles()
             gCurrentProfile->mFullscreen = gOptionFullscreen;
     }
     SaveProfiles();
+}
+
+void GameApp::AccelerationDeclined()
+{
+    // The profile's option switches acceleration on at the next start.
+    gOptionAcceleration = 0;
+    if (HasCurrentProfile()) {
+        gCurrentProfile->mAcceleration = 0;
+        SaveProfiles();
+    }
 }
 
 void GameApp::ForgetImageUsers()

@@ -71,6 +71,8 @@ public:
     bool SkipChangeDirectory(const std::string& folder) override;
     // The profiles, with the window mode the run ends in.
     void WriteExitFiles() override;
+    // The profile's acceleration off, on the disk.
+    void AccelerationDeclined() override;
 
     // Stage art.
     bool LoadStageArt(int stage);

@@ -36,6 +36,13 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     DefineAudioLibraries(*mLibraries);
 }
 
+void FakePlatform::UseSettingsStore(std::unique_ptr<SettingsStore> store)
+{
+    if (!mSetAsideSettings)
+        mSetAsideSettings = std::move(mSettings);
+    mSettings = std::move(store);
+}
+
 ScopedFakePlatform::ScopedFakePlatform(uint32_t clockStart)
     : mPlatform(clockStart)
     , mPrevious(GetInstalledPlatform())

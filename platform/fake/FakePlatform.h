@@ -34,12 +34,18 @@ public:
     FakeProgramSpawner& GetFakeSpawner() { return *mFakeSpawner; }
     FakeNameResolver& GetFakeNameResolver() { return mFakeNameResolver; }
 
+    // The settings go to store from now on (the real file store, for a test
+    // of what reaches the disk); the fake one stays, and nothing writes to it
+    // any more.
+    void UseSettingsStore(std::unique_ptr<SettingsStore> store);
+
 private:
     FakeNameResolver mFakeNameResolver;
     PosixSockets mFakeSockets { mFakeNameResolver };
     FakeClock* mFakeClock;
     FakeWindowSystem* mFakeWindows;
     FakeSettingsStore* mFakeSettings;
+    std::unique_ptr<SettingsStore> mSetAsideSettings;
     FakeFiles* mFakeFiles;
     FakeClipboard* mFakeClipboard;
     FakeMessageBoxes* mFakeMessageBoxes;

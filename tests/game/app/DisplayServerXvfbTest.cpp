@@ -5,6 +5,7 @@
 #include "game/foundation/Profiles.h"
 #include "support/ProcessList.h"
 #include "support/TempDir.h"
+#include "support/WrittenFiles.h"
 #include "support/XvfbRun.h"
 #include "support/game/GameAppTestSupport.h"
 #include "support/x11/XProbe.h"
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
+using KolviTest::WrittenFiles;
 using KolviTest::XUser;
 
 // Bounds that only tell a hang from a slow machine: the main menu is in
@@ -64,50 +65,6 @@ const char kPlayerName[] = "Ann";
 using KolviTest::ChildrenOf;
 using KolviTest::LiveProcessesOfGroup;
 using KolviTest::ProcFile;
-
-// The files of the program's end that were put in place in the folders
-// watched, in order, from the moment it is made: a file replaced whole
-// counts when it is renamed into place, one written in place when it is
-// closed. The settings store may put one batch on the disk in two replaces
-// in a row: a file named again right after itself counts once.
-class WrittenFiles {
-public:
-    explicit WrittenFiles(const std::vector<std::string>& folders)
-        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        for (const std::string& folder : folders)
-            mWatches += inotify_add_watch(mFd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0 ? 1 : 0;
-    }
-    ~WrittenFiles() { close(mFd); }
-    WrittenFiles(const WrittenFiles&) = delete;
-    WrittenFiles& operator=(const WrittenFiles&) = delete;
-
-    int Watches() const { return mWatches; }
-
-    // The names of the files seen so far that are among names.
-    std::vector<std::string> Seen(const std::set<std::string>& names)
-    {
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            const ssize_t got = read(mFd, buffer, sizeof(buffer));
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                const std::string name = event->len > 0 ? event->name : "";
-                if (names.count(name) != 0 && (mSeen.empty() || mSeen.back() != name))
-                    mSeen.push_back(name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return mSeen;
-    }
-
-private:
-    int mFd;
-    int mWatches = 0;
-    std::vector<std::string> mSeen;
-};
 
 // The program in a folder of its own, with one player whose profile says
 // how it starts, on a server of the test's own, recording a demo.

@@ -1,4 +1,5 @@
 #include "support/ChildSharedFolder.h"
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
 
@@ -310,31 +311,6 @@ bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-// An environment variable set for the object's lifetime.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (mOld.empty())
-            unsetenv(mName);
-        else
-            setenv(mName, mOld.c_str(), 1);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* mName;
-    std::string mOld;
-};
 
 class GameAppExitWays : public ::testing::TestWithParam<ExitCase> { };
 

@@ -1,12 +1,15 @@
 #include "ProgramRun.h"
 
 #include "support/TempDir.h"
+#include "support/WrittenFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The program as a new user meets it, headless: failures end with status 1
@@ -26,7 +29,8 @@ struct UserFolders {
     KolviTest::TempDir mDir;
     std::string Config() const { return mDir.File("config"); }
     // The settings key is the data file's prefix and the product name.
-    std::string Settings() const { return Config() + "/Vorns Project-Vorns/settings.ini"; }
+    std::string SettingsFolder() const { return Config() + "/Vorns Project-Vorns"; }
+    std::string Settings() const { return SettingsFolder() + "/settings.ini"; }
     std::string Runtime() const { return mDir.Path(); }
     std::string StderrFile() const { return mDir.File("stderr.txt"); }
     std::vector<std::string> Environment(bool headless) const
@@ -82,8 +86,14 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
         return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !run.Running();
     }));
     ASSERT_TRUE(run.Running()) << run.Stderr();
+    // A quiet second, after which the settings store would put a single
+    // change on the disk at once: the end's settings are still one write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    KolviTest::WrittenFiles written({ user.SettingsFolder() });
+    ASSERT_EQ(written.Watches(), 1);
     ASSERT_TRUE(run.Signal(GetParam()));
     EXPECT_EQ(run.Wait(kSeconds), 0) << run.Stderr();
+    EXPECT_EQ(written.Seen({ "settings.ini" }).size(), 1u);
     EXPECT_TRUE(Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:0\n"))
         << KolviTest::ReadFileBytes(user.Settings());
     // The single-instance guard's socket is gone with it.

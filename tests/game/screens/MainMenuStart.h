@@ -14,11 +14,7 @@ namespace KolviTest {
 inline Kolvi::CBaseMenu* StartOnMainMenu(GameAppFixture& f)
 {
     f.mTree.Write("profile.dat", ProfileFileBytes({ MakeProfile("Ann", 1) }, "Ann"));
-    TestGameApp& app = f.Start();
-    f.Load();
-    app.HideCompanyLogo();
-    Kolvi::gFadeState = Kolvi::FADE_NONE;
-    Kolvi::gFadeAlpha = 0;
+    TestGameApp& app = f.StartLoaded();
     EXPECT_TRUE(app.ShowScreen(Kolvi::SCREEN_MAIN_MENU, Kolvi::SLIDE_LEFT, -1));
     Kolvi::CBaseMenu* menu = app.GetScreen(Kolvi::SCREEN_MAIN_MENU);
     for (int tick = 0; tick < 200 && menu != nullptr && menu->mSlideX != 0; ++tick)

@@ -1,5 +1,6 @@
 #include "support/game/GameAppTestSupport.h"
 
+#include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/LogoScreens.h"
 #include "game/foundation/BaseMenu.h"
@@ -9,6 +10,9 @@
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ScreenFade.h"
+#include "game/screens/GameDialogs.h"
+#include "game/screens/MainMenu.h"
+#include "platform/gfx/DDAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,16 @@ void TestGameApp::ClearImageLoads()
     mImageLoads.clear();
 }
 
+void ClickWidget(KolviAppBase& app, const Widget& widget)
+{
+    WidgetManager& manager = *app.mWidgetManager;
+    const int x = widget.mX + widget.mWidth / 2;
+    const int y = widget.mY + widget.mHeight / 2;
+    manager.MouseMove(x, y);
+    manager.MouseDown(x, y, 1);
+    manager.MouseUp(x, y, 1);
+}
+
 const std::string& BaseDataTree()
 {
     static const std::string tree = KOLVI_GAME_DATA_DIR;
@@ -273,6 +287,16 @@ TestGameApp& GameAppFixture::Start()
     return *mApp;
 }
 
+TestGameApp& GameAppFixture::StartLoaded()
+{
+    Start();
+    Load();
+    mApp->HideCompanyLogo();
+    gFadeState = FADE_NONE;
+    gFadeAlpha = 0;
+    return *mApp;
+}
+
 void GameAppFixture::Load()
 {
     mApp->LoadingThreadProc();
@@ -291,6 +315,32 @@ void GameAppFixture::Finish()
     mApp.reset();
 }
 
+CBaseMenu* GameAppFixture::ShowStanding(int screenId)
+{
+    if (!mApp->ShowScreen(screenId, SLIDE_LEFT, -1))
+        return nullptr;
+    for (int tick = 0; tick < 200; ++tick) {
+        CBaseMenu* screen = mApp->GetScreen(screenId);
+        if (screen != nullptr && screen->mSlideX == 0 && screen->mSlideMode == SLIDE_NONE)
+            return screen;
+        Tick();
+    }
+    return nullptr;
+}
+
+bool GameAppFixture::ExitThroughTheMenu()
+{
+    auto* menu = dynamic_cast<CMainMenu*>(ShowStanding(SCREEN_MAIN_MENU));
+    if (menu == nullptr || menu->mButtons[3] == nullptr)
+        return false;
+    ClickWidget(*mApp, *menu->mButtons[3]);
+    auto* exit = dynamic_cast<CDialogExit*>(mApp->GetDialog(DIALOG_CONFIRM));
+    if (exit == nullptr)
+        return false;
+    exit->ButtonReleased(0);
+    return mApp->mShutdown;
+}
+
 std::vector<std::string> GameAppFixture::FatalBoxes()
 {
     std::vector<std::string> texts;
@@ -299,6 +349,18 @@ std::vector<std::string> GameAppFixture::FatalBoxes()
             texts.push_back(box.mText);
     }
     return texts;
+}
+
+CpuRendererGame::CpuRendererGame()
+{
+    mD3D.GetConfig().mRasterize = true;
+    DDAdapterConfig& config = f.Platform().GetGraphics().GetConfig();
+    config.mIdentifier.mDescription = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    config.mVideoMemory = 64u << 20;
+    PlayerProfile profile = MakeProfile("Ann", 1);
+    profile.mFullscreen = 0;
+    profile.mAcceleration = 0;
+    f.mTree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
 }
 
 class TestScreen : public CBaseMenu {

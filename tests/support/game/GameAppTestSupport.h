@@ -4,7 +4,9 @@
 #include "framework/sound/SoundManager.h"
 #include "game/app/GameApp.h"
 #include "game/foundation/Profiles.h"
+#include "platform/fake/FakeDirect3D.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/gfx/D3DDevice.h"
 #include "support/TempDir.h"
 
 #include <functional>
@@ -75,6 +77,10 @@ private:
     bool mMusicHandedOver = false;
 };
 
+// Move, press and release at the widget's centre, through the application's
+// widget manager.
+void ClickWidget(Kolvi::KolviAppBase& app, const Kolvi::Widget& widget);
+
 // The folder of the data set the generator wrote beside the game program.
 const std::string& BaseDataTree();
 
@@ -115,12 +121,21 @@ public:
     TestGameApp& Make();
     // Makes (when needed) and initialises it.
     TestGameApp& Start();
+    // Starts and loads it, the company logo gone and no fade under way: the
+    // menus are the player's.
+    TestGameApp& StartLoaded();
     // Runs the loading body on this thread.
     void Load();
     // n update ticks of the main loop.
     void Tick(int n = 1);
     // Ends the application object (its destructor's work).
     void Finish();
+    // Shows the screen of that row sliding in and ticks until it stands;
+    // null when it never does.
+    Kolvi::CBaseMenu* ShowStanding(int screenId);
+    // The main menu's Exit, then Yes: the application shuts down. False
+    // when a step of the way is missing.
+    bool ExitThroughTheMenu();
 
     Kolvi::FakePlatform& Platform() { return mPlatform.Get(); }
     std::vector<std::string> FatalBoxes();
@@ -131,6 +146,18 @@ public:
 
 private:
     std::string mOldFolder;
+};
+
+// The game on a card whose 3D works but that the 3D test does not recommend
+// (a renderer that draws on the CPU): the player may switch acceleration on,
+// and the exit then asks whether to keep it. One player, "Ann", windowed and
+// without acceleration.
+struct CpuRendererGame {
+    CpuRendererGame();
+
+    Kolvi::FakeD3DSystem mD3D;
+    Kolvi::ScopedD3DSystem mInstalled { &mD3D };
+    GameAppFixture f;
 };
 
 // A full-window screen standing in for a screen another part of the game

@@ -92,12 +92,7 @@ CBaseMenu* MenuFixture::Show(int screenId, int extra)
 
 void MenuFixture::Click(const Widget& widget)
 {
-    WidgetManager& manager = *app->mWidgetManager;
-    const int x = widget.mX + widget.mWidth / 2;
-    const int y = widget.mY + widget.mHeight / 2;
-    manager.MouseMove(x, y);
-    manager.MouseDown(x, y, 1);
-    manager.MouseUp(x, y, 1);
+    ClickWidget(*app, widget);
 }
 
 void MenuFixture::SetProfiles(const std::vector<const char*>& names, const char* current)
