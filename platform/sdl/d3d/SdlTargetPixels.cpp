@@ -1,7 +1,7 @@
 #include "platform/sdl/d3d/SdlTargetPixels.h"
 
 #include "platform/gfx/PixelBits.h"
-#include "platform/sdl/d3d/SdlRendererTarget.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 #include "platform/sdl/d3d/SdlSurfaceFormat.h"
 
 #include <SDL.h>

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
+#include "platform/sdl/present/SdlScreenDevice.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <SDL.h>
@@ -104,6 +105,13 @@ TEST(SdlRouteChoice, TheRendererKindComesFromItsNameAndDescription)
 
 namespace {
 
+// A 3D device as the screen knows it, attached by hand: counts the times it
+// is told that the renderer goes.
+struct HandAttachedDevice final : SdlScreenDevice {
+    int mGoings = 0;
+    void RendererGoing() override { ++mGoings; }
+};
+
 // SDL's dummy video driver with its software renderer (set by the test
 // main): a full-screen window of the dummy display (1024 x 768) and a screen
 // over it.
@@ -190,13 +198,15 @@ TEST(SdlPresentRoute, TheWindowSurfaceShowsMemoryAndARendererWhileSomethingDraws
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::WindowSurface);
     EXPECT_EQ(SDL_GetRenderer(s.Sdl()), nullptr);
 
-    // While a 3D device holds the renderer, frames in memory take its route.
+    // While a 3D device is attached, frames in memory take the renderer's
+    // route.
     ASSERT_NE(s.mScreen->GetRenderer(), nullptr);
-    const int hook = s.mScreen->AddRendererDropHook([]() {});
+    const auto device = std::make_shared<HandAttachedDevice>();
+    ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
     ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::RendererCopy);
     EXPECT_EQ(s.CheckShown(0), "");
-    s.mScreen->RemoveRendererDropHook(hook);
+    s.mScreen->Detach3DDevice(device.get());
     ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::WindowSurface);
     EXPECT_EQ(s.CheckShown(0), "");
@@ -215,8 +225,12 @@ TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
     frame565.mPixels = reinterpret_cast<const uint8_t*>(pixels565.data());
     frame565.mPitch = 800 * 2;
     frame565.mFormat = DDPixelFormat::R5G6B5();
+    const auto device = std::make_shared<HandAttachedDevice>();
     for (const bool renderer : { false, true }) {
-        const int hook = renderer ? s.mScreen->AddRendererDropHook([]() {}) : 0;
+        if (renderer) {
+            ASSERT_NE(s.mScreen->GetRenderer(), nullptr);
+            ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
+        }
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
             EXPECT_EQ(s.mScreen->GetShownFormat(), DDPixelFormat::X8R8G8B8());
@@ -237,7 +251,7 @@ TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
             }
         }
         if (renderer)
-            s.mScreen->RemoveRendererDropHook(hook);
+            s.mScreen->Detach3DDevice(device.get());
     }
 }
 
