@@ -11,7 +11,8 @@ bool SdlGLTexelCopy::CanCopyTexels(SDL_Renderer* renderer)
     return renderer != nullptr && !mRefused && mGL.Load(renderer) && mGL.CanCopyImage();
 }
 
-bool SdlGLTexelCopy::CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const std::vector<SdlTexelCopy>& copies)
+bool SdlGLTexelCopy::CopyTexels(
+    SDL_Renderer* renderer, SDL_Texture* to, const std::vector<SdlTexelCopy>& copies)
 {
     if (!CanCopyTexels(renderer))
         return false;
@@ -38,8 +39,8 @@ bool SdlGLTexelCopy::CopyTexels(SDL_Renderer* renderer, SDL_Texture* to, const s
             mRefused = true;
             return false;
         }
-        gl.CopyImageSubData(source, SdlGL::kTexture2D, 0, copy.mFromX, copy.mFromY, 0, target, SdlGL::kTexture2D, 0,
-            copy.mToX, copy.mToY, 0, copy.mWidth, copy.mHeight, 1);
+        gl.CopyImageSubData(source, SdlGL::kTexture2D, 0, copy.mFromX, copy.mFromY, 0, target,
+            SdlGL::kTexture2D, 0, copy.mToX, copy.mToY, 0, copy.mWidth, copy.mHeight, 1);
     }
     if (!mGL.NoErrors()) {
         mRefused = true; // drawn by the caller from now on

@@ -27,10 +27,10 @@ class WindowSystem;
 // memory) and again when a 3D device is attached to draw with the window's
 // renderer or detached (by what the renderer is), and demoted once for good
 // where a route fails. The screen owns the renderer and the one binder of
-// its target, through which its routes and the 3D device bind. Every route places the frame alike (full screen:
-// scaled to fit, centred), and the window maps the mouse onto the frame
-// with that placement. Every SDL call is made on the thread that made the
-// screen (the main thread).
+// its target, through which its routes and the 3D device bind. Every route
+// places the frame alike (full screen: scaled to fit, centred), and the
+// window maps the mouse onto the frame with that placement. Every SDL call
+// is made on the thread that made the screen (the main thread).
 class SdlDDScreen : public DDScreen {
 public:
     // window must have a native SDL window.

@@ -47,8 +47,8 @@ bool SdlGL::Load(SDL_Renderer* renderer)
     Drop();
     mRenderer = renderer;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strcmp(info.name, "opengl") != 0
-        || SDL_GL_GetCurrentContext() == nullptr)
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr
+        || std::strcmp(info.name, "opengl") != 0 || SDL_GL_GetCurrentContext() == nullptr)
         return false;
     if (!mGl)
         mGl = std::make_unique<Functions>();
@@ -56,7 +56,8 @@ bool SdlGL::Load(SDL_Renderer* renderer)
     mLoaded = Find(gl.GetIntegerv, "glGetIntegerv")
         && Find(gl.GetTexLevelParameteriv, "glGetTexLevelParameteriv") && Find(gl.IsEnabled, "glIsEnabled")
         && Find(gl.Enable, "glEnable") && Find(gl.Disable, "glDisable") && Find(gl.GetError, "glGetError")
-        && Find(gl.GenFramebuffers, "glGenFramebuffers") && Find(gl.DeleteFramebuffers, "glDeleteFramebuffers")
+        && Find(gl.GenFramebuffers, "glGenFramebuffers")
+        && Find(gl.DeleteFramebuffers, "glDeleteFramebuffers")
         && Find(gl.BindFramebuffer, "glBindFramebuffer")
         && Find(gl.FramebufferTexture2D, "glFramebufferTexture2D")
         && Find(gl.CheckFramebufferStatus, "glCheckFramebufferStatus")
@@ -96,8 +97,7 @@ unsigned int SdlGL::NameOf(SDL_Texture* texture, Texels texels)
 
 void SdlGL::ClearErrors()
 {
-    for (int i = 0; i < 16 && mGl->GetError() != kNoError; ++i) {
-    }
+    for (int i = 0; i < 16 && mGl->GetError() != kNoError; ++i) { }
 }
 
 bool SdlGL::NoErrors()
@@ -138,7 +138,8 @@ bool SdlGL::EndRead(bool complete)
 
 void SdlGL::Drop()
 {
-    if (mGl && mGl->DeleteFramebuffers != nullptr && mFramebuffer != 0 && SDL_GL_GetCurrentContext() != nullptr)
+    if (mGl && mGl->DeleteFramebuffers != nullptr && mFramebuffer != 0
+        && SDL_GL_GetCurrentContext() != nullptr)
         mGl->DeleteFramebuffers(1, &mFramebuffer);
     mFramebuffer = 0;
     mRenderer = nullptr;

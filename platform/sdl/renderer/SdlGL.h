@@ -30,8 +30,8 @@ public:
         void (*FramebufferTexture2D)(unsigned int, unsigned int, unsigned int, unsigned int, int) = nullptr;
         unsigned int (*CheckFramebufferStatus)(unsigned int) = nullptr;
         void (*BlitFramebuffer)(int, int, int, int, int, int, int, int, unsigned int, unsigned int) = nullptr;
-        void (*CopyImageSubData)(unsigned int, unsigned int, int, int, int, int, unsigned int, unsigned int, int,
-            int, int, int, int, int, int)
+        void (*CopyImageSubData)(unsigned int, unsigned int, int, int, int, int, unsigned int, unsigned int,
+            int, int, int, int, int, int, int)
             = nullptr;
         void (*PixelStorei)(unsigned int, int) = nullptr;
         void (*ReadPixels)(int, int, int, int, unsigned int, unsigned int, void*) = nullptr;

@@ -212,6 +212,26 @@ TEST(SdlPresentRoute, TheWindowSurfaceShowsMemoryAndARendererWhileSomethingDraws
     EXPECT_EQ(s.CheckShown(0), "");
 }
 
+// One device at a time; the renderer going with the window tells it once and
+// detaches it, so that the screen takes no lost device for one that draws.
+TEST(SdlPresentRoute, TheRendererGoingDetachesTheDevice)
+{
+    RouteScreen s(WINDOW_KIND_FRAMED);
+    ASSERT_TRUE(s.mScreen);
+    const auto device = std::make_shared<HandAttachedDevice>();
+    EXPECT_FALSE(s.mScreen->Attach3DDevice(device)); // no renderer yet
+    ASSERT_NE(s.mScreen->GetRendererTarget(), nullptr);
+    ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
+    EXPECT_FALSE(s.mScreen->Attach3DDevice(std::make_shared<HandAttachedDevice>()));
+    EXPECT_EQ(s.mScreen->Get3DDevice(), device);
+    s.mWindow.reset();
+    EXPECT_EQ(device->mGoings, 1);
+    EXPECT_FALSE(s.mScreen->Has3DDevice());
+    EXPECT_EQ(s.mScreen->GetRendererTarget(), nullptr);
+    s.mScreen.reset();
+    EXPECT_EQ(device->mGoings, 1);
+}
+
 // A 16-bit frame after a 32-bit one, and back, on either route: each shows
 // in its own format.
 TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
