@@ -43,11 +43,11 @@ class SdlRendererTarget;
 // say so.
 class SdlD3DCore final : public SdlScreenDevice {
 public:
-    // Owner thread: the core attached to the screen for its renderer (made
-    // first where there is a renderer); made and attached with the ledger
-    // when none is (the screen from then on knows that a 3D device draws
-    // with its renderer, and tells the core when the renderer goes). Null
-    // when the screen has no renderer or another device.
+    // Owner thread: the core of the screen's renderer: the one attached to
+    // the screen, or else one made with the ledger and attached (the screen
+    // from then on knows that a 3D device draws with its renderer, and tells
+    // the core when the renderer goes). Null when the screen has no
+    // renderer, or another kind of device is attached.
     static std::shared_ptr<SdlD3DCore> Of(SdlDDScreen* screen, std::shared_ptr<SdlD3DLedger> ledger);
     ~SdlD3DCore();
     SdlD3DCore(const SdlD3DCore&) = delete;

@@ -24,9 +24,9 @@ public:
     // GL: ARGB8888, or RGB565 that SDL keeps in an 8-bit texture) into the
     // area of the renderer's window (inside its output), each window
     // pixel the texel nearest its centre, the rest of the window black.
-    // False, with nothing drawn and later calls false too, where the
-    // renderer is not OpenGL, has no framebuffer blit, or GL refuses: the
-    // caller copies as SDL does.
+    // False, with nothing drawn, where the renderer is not OpenGL, has no
+    // framebuffer blit, or GL refuses (later calls too then): the caller
+    // copies as SDL does.
     bool Copy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, const SDL_Rect& area);
     // The texture (as for Copy) read into pixels as 0xAARRGGBB words (the
     // alpha of a texture without one is GL's), top row first, rows pitch bytes apart
