@@ -4,6 +4,7 @@
 #include "platform/sdl/d3d/SdlSurfaceFormat.h"
 #include "platform/sdl/d3d/SdlTargetPixels.h"
 #include "platform/sdl/present/SdlDDScreen.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 
 #include <SDL.h>
 
@@ -22,31 +23,34 @@ constexpr int kAtlasSide = 2048;
 
 } // namespace
 
-std::shared_ptr<SdlD3DCore> SdlD3DCore::Attach(
-    std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer)
+std::shared_ptr<SdlD3DCore> SdlD3DCore::Of(SdlDDScreen* screen, std::shared_ptr<SdlD3DLedger> ledger)
 {
-    std::shared_ptr<SdlD3DCore> core(new SdlD3DCore(std::move(ledger), screen, renderer));
-    std::weak_ptr<SdlD3DCore> weak = core;
-    core->mHold = screen->AddRendererDropHook([weak]() {
-        if (auto held = weak.lock())
-            held->Lost();
-    });
+    SdlRendererTarget* target = screen->GetRendererTarget();
+    if (target == nullptr)
+        return nullptr;
+    // Every device on the renderer shares its core: one batch holds
+    // primitives back, and one record of atlas pages and copies serves all.
+    if (std::shared_ptr<SdlScreenDevice> attached = screen->Get3DDevice())
+        return std::dynamic_pointer_cast<SdlD3DCore>(attached);
+    std::shared_ptr<SdlD3DCore> core(new SdlD3DCore(std::move(ledger), screen, target));
+    if (!screen->Attach3DDevice(core))
+        return nullptr;
     return core;
 }
 
-SdlD3DCore::SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer)
+SdlD3DCore::SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SdlRendererTarget* target)
     : mLedger(std::move(ledger))
     , mScreen(screen)
-    , mRenderer(renderer)
-    , mTarget(renderer)
+    , mTarget(target)
+    , mRenderer(target->Renderer())
 {
     LearnRenderer();
 }
 
 SdlD3DCore::~SdlD3DCore()
 {
-    if (mScreen != nullptr && mHold != 0 && OnOwner())
-        mScreen->RemoveRendererDropHook(mHold);
+    if (mScreen != nullptr && OnOwner())
+        mScreen->Detach3DDevice(this);
     if (OnOwner()) {
         DestroyPending();
         if (mRenderer != nullptr)
@@ -66,11 +70,6 @@ void SdlD3DCore::LearnRenderer()
     const int largest = std::min(info.max_texture_width > 0 ? info.max_texture_width : kAtlasSide,
         info.max_texture_height > 0 ? info.max_texture_height : kAtlasSide);
     mAtlasSide = largest >= kAtlasSide ? kAtlasSide : 0;
-}
-
-bool SdlD3DCore::Serves(const SdlDDScreen* screen, const SDL_Renderer* renderer) const
-{
-    return mScreen == screen && mRenderer == renderer;
 }
 
 void SdlD3DCore::Enlist(SdlRendererUser* user)
@@ -136,12 +135,13 @@ void SdlD3DCore::LandHeld()
 bool SdlD3DCore::BindTarget(SDL_Texture* texture, const SDL_Rect& clip)
 {
     LandHeld();
-    return mTarget.Bind(texture, clip);
+    return mTarget != nullptr && mTarget->Bind(texture, clip);
 }
 
 void SdlD3DCore::GiveBackTarget(SDL_Texture* texture)
 {
-    mTarget.GiveBack(texture);
+    if (mTarget != nullptr)
+        mTarget->GiveBack(texture);
 }
 
 bool SdlD3DCore::UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch)
@@ -154,7 +154,7 @@ bool SdlD3DCore::ReadTarget(
     SDL_Texture* texture, const DDRect& rect, const DDSurfaceMemory& memory, std::vector<uint32_t>& scratch)
 {
     LandHeld();
-    if (!ReadTargetPixels(mTarget, texture, rect, memory, scratch))
+    if (mTarget == nullptr || !ReadTargetPixels(*mTarget, texture, rect, memory, scratch))
         return false;
     ++mLedger->mReadBacks;
     return true;
@@ -172,11 +172,13 @@ bool SdlD3DCore::CopyOnto(SDL_Texture* target, int width, int height, SDL_Textur
     const SDL_Rect& from, const SDL_Rect& to)
 {
     LandHeld();
-    SdlTargetBinding binding(mTarget, target, width, height);
+    if (mTarget == nullptr)
+        return false;
+    SdlTargetBinding binding(*mTarget, target, width, height);
     return binding.IsBound() && SDL_RenderCopy(mRenderer, picture, &from, &to) == 0;
 }
 
-void SdlD3DCore::Lost()
+void SdlD3DCore::RendererGoing()
 {
     std::vector<std::shared_ptr<void>> dropped;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -186,11 +188,10 @@ void SdlD3DCore::Lost()
     mPendingSlots.clear();
     mAtlas.Forget();
     mGLCopy.Drop();
-    mTarget.Forget();
     mHeld = nullptr;
     mRenderer = nullptr;
+    mTarget = nullptr;
     mScreen = nullptr;
-    mHold = 0;
 }
 
 void SdlD3DCore::DestroyPending()

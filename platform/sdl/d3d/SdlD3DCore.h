@@ -4,9 +4,9 @@
 #include "platform/gfx/DDTypes.h"
 #include "platform/sdl/d3d/SdlD3DAtlas.h"
 #include "platform/sdl/d3d/SdlD3DLedger.h"
-#include "platform/sdl/d3d/SdlRendererTarget.h"
+#include "platform/sdl/d3d/SdlGLTexelCopy.h"
 #include "platform/sdl/d3d/SdlRendererUser.h"
-#include "platform/sdl/present/SdlGLFrameCopy.h"
+#include "platform/sdl/present/SdlScreenDevice.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,30 +21,34 @@ struct SDL_Texture;
 
 // The state that the 3D device's objects share for one renderer of the
 // display's screen, with its one owner (SdlD3DCore): the renderer and what
-// it can keep, the atlas pages, GL copies, the renderer's target, the batch
-// that holds primitives back, and the objects told when the renderer goes.
+// it can keep, the atlas pages, GL texel copies, the batch that holds
+// primitives back, and the objects told when the renderer goes.
 
 namespace Kolvi {
 
 class SdlDDScreen;
 class SdlPrimitiveBatch;
+class SdlRendererTarget;
 
-// What the device's objects share for one renderer. The renderer belongs to
-// the display's screen; when it goes, every SDL object made on it goes first
-// and the device reports itself lost.
+// What the device's objects share for one renderer: the 3D device attached
+// to the screen, one for every device, driver and 3D library on it. The
+// renderer and the binder of its target belong to the display's screen;
+// when the renderer goes, every SDL object made on it goes first and the
+// device reports itself lost.
 //
 // One rule orders the renderer's work: what a batch holds back lands before
 // any other use of the renderer. The core names the batch that holds
 // anything, and every method here that binds a target or puts pixels into a
 // texture or reads them out draws that batch first; so do the methods that
 // say so.
-class SdlD3DCore {
+class SdlD3DCore final : public SdlScreenDevice {
 public:
-    // The core of the screen's renderer, attached to the screen (which from
-    // then on knows that a 3D device draws with its renderer, and tells the
-    // core when the renderer goes).
-    static std::shared_ptr<SdlD3DCore> Attach(
-        std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer);
+    // Owner thread: the core of the screen's renderer: the one attached to
+    // the screen, or else one made with the ledger and attached (the screen
+    // from then on knows that a 3D device draws with its renderer, and tells
+    // the core when the renderer goes). Null when the screen has no
+    // renderer, or another kind of device is attached.
+    static std::shared_ptr<SdlD3DCore> Of(SdlDDScreen* screen, std::shared_ptr<SdlD3DLedger> ledger);
     ~SdlD3DCore();
     SdlD3DCore(const SdlD3DCore&) = delete;
     SdlD3DCore& operator=(const SdlD3DCore&) = delete;
@@ -52,8 +56,6 @@ public:
     bool OnOwner() const { return std::this_thread::get_id() == mOwner; }
     // Whether the renderer is still there.
     bool Alive() const { return mRenderer != nullptr; }
-    // Whether this is the core of the screen's renderer.
-    bool Serves(const SdlDDScreen* screen, const SDL_Renderer* renderer) const;
     // The renderer (null once it went); draws with it go onto a target
     // bound here, after what a batch holds.
     SDL_Renderer* Renderer() const { return mRenderer; }
@@ -119,18 +121,18 @@ public:
     void Release(const SdlD3DAtlas::Slot& slot);
 
 private:
-    SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SDL_Renderer* renderer);
+    SdlD3DCore(std::shared_ptr<SdlD3DLedger> ledger, SdlDDScreen* screen, SdlRendererTarget* target);
     // The renderer's own texture formats and sizes.
     void LearnRenderer();
     // The renderer goes.
-    void Lost();
+    void RendererGoing() override;
 
     const std::thread::id mOwner = std::this_thread::get_id();
     const std::shared_ptr<SdlD3DLedger> mLedger;
-    // The screen the core is attached to, and its hold there; both cleared
-    // when the renderer goes.
+    // The screen the core is attached to, and the binder of its renderer's
+    // target; both cleared when the renderer goes.
     SdlDDScreen* mScreen;
-    int mHold = 0;
+    SdlRendererTarget* mTarget;
     SDL_Renderer* mRenderer;
     // The renderer keeps 16-bit textures in their own format (writes to
     // them are cut to its channels); otherwise SDL keeps them in 8 bits.
@@ -140,8 +142,7 @@ private:
     int mAtlasSide = 0;
     SdlD3DAtlas mAtlas;
     // Texel copies in GL, where the renderer is OpenGL.
-    SdlGLFrameCopy mGLCopy;
-    SdlRendererTarget mTarget;
+    SdlGLTexelCopy mGLCopy;
     // The batch whose primitives wait to be drawn (owner thread).
     SdlPrimitiveBatch* mHeld = nullptr;
 

@@ -58,8 +58,11 @@ public:
         SDL_Renderer* renderer = screen != nullptr ? screen->GetRenderer() : nullptr;
         if (renderer == nullptr || !SDL_RenderTargetSupported(renderer))
             return GFX_ERR_NO_3D;
-        if (!mCore || !mCore->Serves(screen, renderer)) {
-            mCore = SdlD3DCore::Attach(mLedger, screen, renderer);
+        std::shared_ptr<SdlD3DCore> core = SdlD3DCore::Of(screen, mLedger);
+        if (!core)
+            return GFX_ERR_NO_3D;
+        if (core != mCore) {
+            mCore = std::move(core);
             mCaps = RendererCaps(renderer);
         }
         *out = new SdlD3DDevice(mCore, target, mCaps);

@@ -2,8 +2,8 @@
 
 #include "platform/gfx/D3DResult.h"
 #include "platform/sdl/d3d/SdlD3DCore.h"
+#include "platform/sdl/d3d/SdlGLTexelCopy.h"
 #include "platform/sdl/d3d/SdlTexelBlit.h"
-#include "platform/sdl/present/SdlGLFrameCopy.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 #include "platform/sdl/d3d/SdlTargetPixels.h"
 
 #include "platform/gfx/PixelBits.h"
-#include "platform/sdl/d3d/SdlRendererTarget.h"
 #include "platform/sdl/d3d/SdlSurfaceFormat.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 
 #include <SDL.h>
 

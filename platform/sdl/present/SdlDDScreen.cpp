@@ -10,6 +10,7 @@
 #include "platform/sdl/present/SdlAdapterIdentity.h"
 #include "platform/sdl/present/SdlHeldFrame.h"
 #include "platform/sdl/present/SdlWindowReadBack.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 
 #include <SDL.h>
 
@@ -76,8 +77,15 @@ SDL_Renderer* SdlDDScreen::GetRenderer()
         mRenderer = SDL_CreateRenderer(mSdlWindow, -1, 0);
         if (mRenderer == nullptr)
             mRenderer = SDL_CreateRenderer(mSdlWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (mRenderer != nullptr)
+            mTarget = std::make_unique<SdlRendererTarget>(mRenderer);
     }
     return mRenderer;
+}
+
+SdlRendererTarget* SdlDDScreen::GetRendererTarget()
+{
+    return GetRenderer() != nullptr ? mTarget.get() : nullptr;
 }
 
 bool SdlDDScreen::DescribeRenderer(std::string& description)
@@ -118,34 +126,36 @@ SdlRendererKind SdlDDScreen::KindOfRenderer()
     return mRendererKind;
 }
 
-int SdlDDScreen::AddRendererDropHook(std::function<void()> hook)
+bool SdlDDScreen::Attach3DDevice(const std::shared_ptr<SdlScreenDevice>& device)
 {
-    const int id = mNextDropHook++;
-    mDropHooks.emplace_back(id, std::move(hook));
-    return id;
+    if (!OnOwnerThread() || device == nullptr || mRenderer == nullptr || Has3DDevice())
+        return false;
+    mDevice = device;
+    mDeviceId = device.get();
+    return true;
 }
 
-void SdlDDScreen::RemoveRendererDropHook(int id)
+void SdlDDScreen::Detach3DDevice(const SdlScreenDevice* device)
 {
-    for (auto it = mDropHooks.begin(); it != mDropHooks.end(); ++it) {
-        if (it->first == id) {
-            mDropHooks.erase(it);
-            return;
-        }
-    }
+    if (!OnOwnerThread() || device == nullptr || device != mDeviceId)
+        return;
+    mDevice.reset();
+    mDeviceId = nullptr;
 }
 
 void SdlDDScreen::Drop()
 {
-    if (mRenderer != nullptr) {
-        // A hook may remove itself: run a copy.
-        const auto hooks = mDropHooks;
-        for (const auto& hook : hooks)
-            hook.second();
-    }
+    // The device goes first, with what it made on the renderer; it is lost
+    // for good, not to be attached again.
+    std::shared_ptr<SdlScreenDevice> device = mDevice.lock();
+    mDevice.reset();
+    mDeviceId = nullptr;
+    if (device && mRenderer != nullptr)
+        device->RendererGoing();
     mShownHeld.reset();
     // The route's textures and GL objects go while the renderer lives.
     mRoute.reset();
+    mTarget.reset();
     if (mRenderer != nullptr)
         SDL_DestroyRenderer(mRenderer);
     mRenderer = nullptr;
@@ -160,9 +170,9 @@ void SdlDDScreen::UseRoute(SdlRendererKind kind)
     if (route == SdlRoute::WindowSurface && mRenderer != nullptr && !Has3DDevice())
         Drop(); // nothing made on the renderer is left: the surface takes over
     mRoute.reset();
-    SDL_Renderer* renderer = route == SdlRoute::WindowSurface ? nullptr : GetRenderer();
-    if (route == SdlRoute::WindowSurface || renderer != nullptr)
-        mRoute = MakeSdlPresentRoute(route, mSdlWindow, renderer);
+    SdlRendererTarget* target = route == SdlRoute::WindowSurface ? nullptr : GetRendererTarget();
+    if (route == SdlRoute::WindowSurface || target != nullptr)
+        mRoute = MakeSdlPresentRoute(route, mSdlWindow, target);
 }
 
 template <typename ShowFn> GfxResult SdlDDScreen::ShowBy(SdlRendererKind kind, ShowFn show)
@@ -236,7 +246,7 @@ bool SdlDDScreen::ReadBack(std::vector<uint32_t>& pixels, int& width, int& heigh
     if (!OnOwnerThread() || !mRoute || mPresents == 0)
         return false;
     SDL_Texture* held = mShownHeld ? static_cast<SdlHeldFrame*>(mShownHeld.get())->GetTexture() : nullptr;
-    return ReadBackSdlWindow(mSdlWindow, mRenderer, *mRoute, held, pixels, width, height);
+    return ReadBackSdlWindow(mSdlWindow, mTarget.get(), *mRoute, held, pixels, width, height);
 }
 
 namespace {

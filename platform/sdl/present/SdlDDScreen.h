@@ -5,12 +5,11 @@
 
 #include "platform/gfx/DDScreen.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
+#include "platform/sdl/present/SdlScreenDevice.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 struct SDL_Renderer;
@@ -19,17 +18,19 @@ struct SDL_Window;
 namespace Kolvi {
 
 class DDAdapter;
+class SdlRendererTarget;
 class Window;
 class WindowSystem;
 
 // Shows the primary surface in an SDL window, by a route (SdlPresentRoute)
 // chosen when the screen is made (the window's surface, for frames in
-// memory) and again when a 3D device starts or stops drawing with the
-// window's renderer (by what the renderer is), and demoted once for good
-// where a route fails. Every route places the frame alike (full screen:
-// scaled to fit, centred), and the window maps the mouse onto the frame
-// with that placement. Every SDL call is made on the thread that made the
-// screen (the main thread).
+// memory) and again when a 3D device is attached to draw with the window's
+// renderer or detached (by what the renderer is), and demoted once for good
+// where a route fails. The screen owns the renderer and the one binder of
+// its target, through which its routes and the 3D device bind. Every route
+// places the frame alike (full screen: scaled to fit, centred), and the
+// window maps the mouse onto the frame with that placement. Every SDL call
+// is made on the thread that made the screen (the main thread).
 class SdlDDScreen : public DDScreen {
 public:
     // window must have a native SDL window.
@@ -60,13 +61,22 @@ public:
     // The window's renderer, made when missing; null when it cannot be made
     // or off the owner thread. A 3D device draws with it too.
     SDL_Renderer* GetRenderer();
-    // Hooks run just before the renderer goes (with everything made on it).
-    // A 3D device that draws with the renderer holds one from the start;
-    // while any is held, frames in memory take the renderer's route too.
-    int AddRendererDropHook(std::function<void()> hook);
-    void RemoveRendererDropHook(int id);
-    // Whether a 3D device draws with the renderer.
-    bool Has3DDevice() const { return !mDropHooks.empty(); }
+    // The binder of the renderer's target, made with the renderer (null
+    // where GetRenderer is): every binding of the target goes through it.
+    SdlRendererTarget* GetRendererTarget();
+    // Owner thread: attaches the 3D device that draws with the renderer
+    // (made first). While it is attached, frames in memory take the
+    // renderer's route too. One at a time: false when another one is
+    // attached, or there is no renderer. The device is told just before the
+    // renderer goes, and is detached then: frames in memory go back to the
+    // window's surface, and a device made later attaches anew.
+    bool Attach3DDevice(const std::shared_ptr<SdlScreenDevice>& device);
+    // Owner thread: detaches the device, if it is the attached one.
+    void Detach3DDevice(const SdlScreenDevice* device);
+    // The attached 3D device; null when none is (or it went without
+    // detaching, off the owner thread).
+    std::shared_ptr<SdlScreenDevice> Get3DDevice() const { return mDevice.lock(); }
+    bool Has3DDevice() const { return !mDevice.expired(); }
 
 private:
     bool OnOwnerThread();
@@ -89,12 +99,13 @@ private:
     SdlRouteFailures mFailed;
     std::unique_ptr<SdlPresentRoute> mRoute;
     SDL_Renderer* mRenderer = nullptr;
+    std::unique_ptr<SdlRendererTarget> mTarget; // with mRenderer
     bool mRendererKnown = false;
     SdlRendererKind mRendererKind = SdlRendererKind::Other;
     std::shared_ptr<DDHeldFrame> mShownHeld; // the last frame shown, when held
     int mPresents = 0;
-    std::vector<std::pair<int, std::function<void()>>> mDropHooks;
-    int mNextDropHook = 1;
+    std::weak_ptr<SdlScreenDevice> mDevice; // the attached 3D device
+    const SdlScreenDevice* mDeviceId = nullptr; // which one it is, also once it went
 };
 
 // The adapter of the system platform: SDL windows show the primary; a window

@@ -83,17 +83,17 @@ void SdlPresentRoute::Place(const DDFrame& frame, int windowWidth, int windowHei
 }
 
 std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(
-    SdlRoute route, SDL_Window* window, SDL_Renderer* renderer)
+    SdlRoute route, SDL_Window* window, SdlRendererTarget* target)
 {
     switch (route) {
     case SdlRoute::WindowSurface:
         return std::make_unique<SdlSurfaceRoute>(window, nullptr);
     case SdlRoute::GLReadOut:
-        return std::make_unique<SdlSurfaceRoute>(window, renderer);
+        return std::make_unique<SdlSurfaceRoute>(window, target);
     case SdlRoute::GLBlit:
-        return std::make_unique<SdlRendererRoute>(renderer, true);
+        return std::make_unique<SdlRendererRoute>(*target, true);
     case SdlRoute::RendererCopy:
-        return std::make_unique<SdlRendererRoute>(renderer, false);
+        return std::make_unique<SdlRendererRoute>(*target, false);
     }
     return nullptr;
 }

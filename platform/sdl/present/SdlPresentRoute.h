@@ -10,11 +10,12 @@
 #include <memory>
 #include <string>
 
-struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 
 namespace Kolvi {
+
+class SdlRendererTarget;
 
 // The ways a screen shows frames in its SDL window.
 enum class SdlRoute {
@@ -124,9 +125,9 @@ protected:
     int mWindowHeight = 0;
 };
 
-// The route's object over the window and its renderer (null for the window
-// surface).
+// The route's object over the window and the binder of its renderer's target
+// (null for the window surface).
 std::unique_ptr<SdlPresentRoute> MakeSdlPresentRoute(
-    SdlRoute route, SDL_Window* window, SDL_Renderer* renderer);
+    SdlRoute route, SDL_Window* window, SdlRendererTarget* target);
 
 } // namespace Kolvi

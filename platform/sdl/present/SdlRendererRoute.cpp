@@ -3,6 +3,8 @@
 
 #include "platform/sdl/present/SdlRendererRoute.h"
 
+#include "platform/sdl/renderer/SdlRendererTarget.h"
+
 #include <SDL.h>
 
 namespace Kolvi {
@@ -29,8 +31,9 @@ SDL_Rect AreaOf(const FramePlacement& place)
 
 } // namespace
 
-SdlRendererRoute::SdlRendererRoute(SDL_Renderer* renderer, bool glBlit)
-    : mRenderer(renderer)
+SdlRendererRoute::SdlRendererRoute(SdlRendererTarget& target, bool glBlit)
+    : mTarget(target)
+    , mRenderer(target.Renderer())
     , mGLBlit(glBlit)
 {
 }
@@ -91,7 +94,7 @@ SdlShown SdlRendererRoute::ShowHeld(SDL_Texture* texture, const DDFrame& frame)
 SdlShown SdlRendererRoute::Draw(SDL_Texture* texture, const DDFrame& frame, bool blit)
 {
     // The window is drawn into, whatever a 3D device bound last.
-    SDL_SetRenderTarget(mRenderer, nullptr);
+    mTarget.BindWindow();
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &width, &height) != 0 || width <= 0 || height <= 0)

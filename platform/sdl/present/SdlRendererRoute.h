@@ -14,9 +14,10 @@ namespace Kolvi {
 // texture as it is; the window is cleared and the texture drawn at its
 // placement, the overlay over it. With the GL blit, a 3D device's frame is
 // copied into the window by a GL framebuffer blit instead of being drawn.
+// The window is bound as the target through the renderer's binder.
 class SdlRendererRoute : public SdlPresentRoute {
 public:
-    SdlRendererRoute(SDL_Renderer* renderer, bool glBlit);
+    SdlRendererRoute(SdlRendererTarget& target, bool glBlit);
     ~SdlRendererRoute() override;
 
     SdlRoute Kind() const override { return mGLBlit ? SdlRoute::GLBlit : SdlRoute::RendererCopy; }
@@ -44,6 +45,7 @@ private:
     // being at area of the output.
     void DrawOverlay(const DDOverlay* overlay, const SDL_Rect& area);
 
+    SdlRendererTarget& mTarget;
     SDL_Renderer* mRenderer;
     bool mGLBlit;
     SdlGLFrameCopy mGL;

@@ -3,12 +3,14 @@
 
 #include "platform/sdl/present/SdlSurfaceRoute.h"
 
+#include "platform/sdl/renderer/SdlRendererTarget.h"
+
 #include <SDL.h>
 
 namespace Kolvi {
 
-SdlSurfaceRoute::SdlSurfaceRoute(SDL_Window* window, SDL_Renderer* renderer)
-    : mRenderer(renderer)
+SdlSurfaceRoute::SdlSurfaceRoute(SDL_Window* window, SdlRendererTarget* target)
+    : mTarget(target)
     , mSurface(window)
 {
 }
@@ -20,7 +22,7 @@ SdlSurfaceRoute::~SdlSurfaceRoute()
 
 SdlRoute SdlSurfaceRoute::Kind() const
 {
-    return mRenderer != nullptr ? SdlRoute::GLReadOut : SdlRoute::WindowSurface;
+    return mTarget != nullptr ? SdlRoute::GLReadOut : SdlRoute::WindowSurface;
 }
 
 SdlShown SdlSurfaceRoute::Show(const DDFrame& frame)
@@ -36,12 +38,12 @@ SdlShown SdlSurfaceRoute::Show(const DDFrame& frame)
 
 SdlShown SdlSurfaceRoute::ShowHeld(SDL_Texture* texture, const DDFrame& frame)
 {
-    if (mRenderer == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0)
+    if (mTarget == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0)
         return SdlShown::RouteFailed;
     // The window is the renderer's target again, whatever a 3D device bound.
-    SDL_SetRenderTarget(mRenderer, nullptr);
+    mTarget->BindWindow();
     mWords.resize(static_cast<size_t>(frame.mWidth) * static_cast<size_t>(frame.mHeight));
-    if (!mGL.Read(mRenderer, texture, frame.mWidth, frame.mHeight, mWords.data(), frame.mWidth * 4))
+    if (!mGL.Read(mTarget->Renderer(), texture, frame.mWidth, frame.mHeight, mWords.data(), frame.mWidth * 4))
         return SdlShown::RouteFailed;
     if (frame.mOverlay != nullptr)
         DDComposeOverlay(*frame.mOverlay, mWords, frame.mWidth, frame.mHeight);

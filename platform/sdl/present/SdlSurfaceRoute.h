@@ -15,7 +15,8 @@ namespace Kolvi {
 // shown. An overlay is blended into a copy of the frame.
 class SdlSurfaceRoute : public SdlPresentRoute {
 public:
-    SdlSurfaceRoute(SDL_Window* window, SDL_Renderer* renderer);
+    // target: the binder of the renderer's target, for the GL read-out.
+    SdlSurfaceRoute(SDL_Window* window, SdlRendererTarget* target);
     ~SdlSurfaceRoute() override;
 
     SdlRoute Kind() const override;
@@ -28,7 +29,7 @@ private:
     SdlShown ShowWords(const DDFrame& frame, const DDPixelFormat& taken);
     SdlShown Done(GfxResult result, const DDPixelFormat& taken);
 
-    SDL_Renderer* mRenderer;
+    SdlRendererTarget* mTarget;
     SdlSurfacePresenter mSurface;
     SdlGLFrameCopy mGL;
     std::vector<uint32_t> mWords; // a frame read out, or blended with its overlay

@@ -5,6 +5,7 @@
 
 #include "platform/sdl/present/SdlPresentRoute.h"
 #include "platform/sdl/present/SdlRendererRoute.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 
 #include <SDL.h>
 
@@ -32,14 +33,15 @@ bool ReadSurface(SDL_Window* window, std::vector<uint32_t>& pixels, int& width, 
     return true;
 }
 
-bool ReadRenderer(SDL_Renderer* renderer, const SdlRendererRoute& route, SDL_Texture* held,
+bool ReadRenderer(SdlRendererTarget* target, const SdlRendererRoute& route, SDL_Texture* held,
     std::vector<uint32_t>& pixels, int& width, int& height)
 {
     const SdlRendererRoute::Drawn& drawn = route.GetDrawn();
     SDL_Texture* frame = drawn.mHeld ? held : drawn.mFrame;
-    if (renderer == nullptr || frame == nullptr)
+    if (target == nullptr || frame == nullptr)
         return false;
-    SDL_SetRenderTarget(renderer, nullptr);
+    target->BindWindow();
+    SDL_Renderer* renderer = target->Renderer();
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
@@ -66,12 +68,12 @@ bool ReadRenderer(SDL_Renderer* renderer, const SdlRendererRoute& route, SDL_Tex
 
 } // namespace
 
-bool ReadBackSdlWindow(SDL_Window* window, SDL_Renderer* renderer, const SdlPresentRoute& route,
+bool ReadBackSdlWindow(SDL_Window* window, SdlRendererTarget* target, const SdlPresentRoute& route,
     SDL_Texture* held, std::vector<uint32_t>& pixels, int& width, int& height)
 {
     bool read = false;
     if (const auto* rendered = dynamic_cast<const SdlRendererRoute*>(&route))
-        read = rendered->GetDrawn().mAny && ReadRenderer(renderer, *rendered, held, pixels, width, height);
+        read = rendered->GetDrawn().mAny && ReadRenderer(target, *rendered, held, pixels, width, height);
     else
         read = route.GetPlacement().mFrameWidth > 0 && ReadSurface(window, pixels, width, height);
     if (!read)

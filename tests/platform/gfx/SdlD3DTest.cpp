@@ -313,6 +313,51 @@ TEST_F(SdlD3DTest, ARefusedLineStripLeavesTheRendererToTheWindow)
     EXPECT_EQ(ReadPixel(mTarget.Get(), 20, 4) & 0xFFFFFF, 0x000080u);
 }
 
+// A second driver's device on the same screen (as a display makes that
+// starts Direct3D again while the first one's textures live) shares the
+// renderer's one core with the first: a texture of the first device changed
+// between two draws of the second shows in the second draw only.
+TEST_F(SdlD3DTest, DevicesOnOneScreenKeepTheOrderOfTheirDraws)
+{
+    Held<D3DTexture> texture;
+    texture.mObject = MakeTexture(4, 4, [](int, int) { return 0xFFFF0000u; });
+    DDSurfaceDesc desc;
+    desc.mFlags = SURFACE_DESC_CAPS | SURFACE_DESC_WIDTH | SURFACE_DESC_HEIGHT | SURFACE_DESC_PIXEL_FORMAT;
+    desc.mWidth = 16;
+    desc.mHeight = 8;
+    desc.mPixelFormat = DDPixelFormat::X8R8G8B8();
+    desc.mCaps = SURFACE_CAPS_OFFSCREEN_PLAIN | SURFACE_CAPS_3D_DEVICE;
+    Held<DDSurface> target;
+    ASSERT_EQ(mDD->CreateSurface(desc, target.Out()), GFX_OK);
+    Held<D3DDriver> driver;
+    ASSERT_EQ(mD3D.QueryDriver(mDD.Get(), driver.Out()), GFX_OK);
+    Held<D3DDevice> second;
+    ASSERT_EQ(driver->CreateDevice(target.Get(), second.Out()), GFX_OK);
+    second->SetRenderState(RENDER_CULL_MODE, CULL_NONE);
+    const auto quad = [&](float x) {
+        const D3DVertexTL strip[4] = { V(x - 0.5f, -0.5f, 0xFFFFFFFF, 0, 0), V(x - 0.5f, 3.5f, 0xFFFFFFFF, 0, 1),
+            V(x + 3.5f, -0.5f, 0xFFFFFFFF, 1, 0), V(x + 3.5f, 3.5f, 0xFFFFFFFF, 1, 1) };
+        return second->DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, VERTEX_FORMAT_TL, strip, 4, 0);
+    };
+    ASSERT_EQ(second->BeginScene(), GFX_OK);
+    ASSERT_EQ(second->Clear(0xFF000000, 1, 0), GFX_OK);
+    ASSERT_EQ(second->SetTexture(0, texture.Get()), GFX_OK);
+    ASSERT_EQ(quad(0), GFX_OK);
+    D3DLockedRect locked;
+    ASSERT_EQ(texture->Lock(TEXTURE_LOCK_WRITE_ONLY, locked), GFX_OK);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t blue = 0xFF0000FFu;
+            std::memcpy(static_cast<uint8_t*>(locked.mBits) + y * locked.mPitch + x * 4, &blue, 4);
+        }
+    }
+    texture->Unlock();
+    ASSERT_EQ(quad(8), GFX_OK);
+    ASSERT_EQ(second->EndScene(), GFX_OK);
+    EXPECT_EQ(ReadPixel(target.Get(), 1, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(ReadPixel(target.Get(), 9, 1) & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(SdlD3DTest, TheDeviceIsLostWithTheRenderer)
 {
     Held<D3DTexture> texture;

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/present/SdlDDScreen.h"
 #include "platform/sdl/present/SdlPresentRoute.h"
+#include "platform/sdl/present/SdlScreenDevice.h"
 #include "platform/system/SystemPlatform.h"
 
 #include <SDL.h>
@@ -104,6 +105,13 @@ TEST(SdlRouteChoice, TheRendererKindComesFromItsNameAndDescription)
 
 namespace {
 
+// A 3D device as the screen knows it, attached by hand: counts the times it
+// is told that the renderer goes.
+struct HandAttachedDevice final : SdlScreenDevice {
+    int mGoings = 0;
+    void RendererGoing() override { ++mGoings; }
+};
+
 // SDL's dummy video driver with its software renderer (set by the test
 // main): a full-screen window of the dummy display (1024 x 768) and a screen
 // over it.
@@ -190,16 +198,38 @@ TEST(SdlPresentRoute, TheWindowSurfaceShowsMemoryAndARendererWhileSomethingDraws
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::WindowSurface);
     EXPECT_EQ(SDL_GetRenderer(s.Sdl()), nullptr);
 
-    // While a 3D device holds the renderer, frames in memory take its route.
+    // While a 3D device is attached, frames in memory take the renderer's
+    // route.
     ASSERT_NE(s.mScreen->GetRenderer(), nullptr);
-    const int hook = s.mScreen->AddRendererDropHook([]() {});
+    const auto device = std::make_shared<HandAttachedDevice>();
+    ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
     ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::RendererCopy);
     EXPECT_EQ(s.CheckShown(0), "");
-    s.mScreen->RemoveRendererDropHook(hook);
+    s.mScreen->Detach3DDevice(device.get());
     ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
     EXPECT_EQ(s.mScreen->GetRoute(), SdlRoute::WindowSurface);
     EXPECT_EQ(s.CheckShown(0), "");
+}
+
+// One device at a time; the renderer going with the window tells it once and
+// detaches it, so that the screen takes no lost device for one that draws.
+TEST(SdlPresentRoute, TheRendererGoingDetachesTheDevice)
+{
+    RouteScreen s(WINDOW_KIND_FRAMED);
+    ASSERT_TRUE(s.mScreen);
+    const auto device = std::make_shared<HandAttachedDevice>();
+    EXPECT_FALSE(s.mScreen->Attach3DDevice(device)); // no renderer yet
+    ASSERT_NE(s.mScreen->GetRendererTarget(), nullptr);
+    ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
+    EXPECT_FALSE(s.mScreen->Attach3DDevice(std::make_shared<HandAttachedDevice>()));
+    EXPECT_EQ(s.mScreen->Get3DDevice(), device);
+    s.mWindow.reset();
+    EXPECT_EQ(device->mGoings, 1);
+    EXPECT_FALSE(s.mScreen->Has3DDevice());
+    EXPECT_EQ(s.mScreen->GetRendererTarget(), nullptr);
+    s.mScreen.reset();
+    EXPECT_EQ(device->mGoings, 1);
 }
 
 // A 16-bit frame after a 32-bit one, and back, on either route: each shows
@@ -215,8 +245,12 @@ TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
     frame565.mPixels = reinterpret_cast<const uint8_t*>(pixels565.data());
     frame565.mPitch = 800 * 2;
     frame565.mFormat = DDPixelFormat::R5G6B5();
+    const auto device = std::make_shared<HandAttachedDevice>();
     for (const bool renderer : { false, true }) {
-        const int hook = renderer ? s.mScreen->AddRendererDropHook([]() {}) : 0;
+        if (renderer) {
+            ASSERT_NE(s.mScreen->GetRenderer(), nullptr);
+            ASSERT_TRUE(s.mScreen->Attach3DDevice(device));
+        }
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(s.mScreen->Present(s.Frame()), GFX_OK);
             EXPECT_EQ(s.mScreen->GetShownFormat(), DDPixelFormat::X8R8G8B8());
@@ -237,7 +271,7 @@ TEST(SdlPresentRoute, EachRouteShowsTheFormatOfTheFrameItIsGiven)
             }
         }
         if (renderer)
-            s.mScreen->RemoveRendererDropHook(hook);
+            s.mScreen->Detach3DDevice(device.get());
     }
 }
 

@@ -4,14 +4,16 @@ struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-// What the 3D device's objects have bound as the target of SDL's renderer:
-// every binding they make goes through here. The screen binds its window
-// again on its own before it draws a frame, so SDL is asked before the
-// record is trusted.
+// The one binder of an SDL renderer's target: the screen that owns the
+// renderer makes it with the renderer, its routes bind the window through
+// it and the 3D device's objects their textures. SDL still drops a texture
+// that is destroyed while bound, so SDL is asked before the record is
+// trusted.
 
 namespace Kolvi {
 
-// The renderer's target as the 3D device's objects bind it (owner thread).
+// The renderer's target as the screen and the 3D device bind it (owner
+// thread).
 class SdlRendererTarget {
 public:
     explicit SdlRendererTarget(SDL_Renderer* renderer)
@@ -23,14 +25,14 @@ public:
 
     SDL_Renderer* Renderer() const { return mRenderer; }
     // Makes the texture the target with the clip rectangle; it stays so
-    // until it is given back or another texture is bound. False when SDL
+    // until it is given back or something else is bound. False when SDL
     // refuses.
     bool Bind(SDL_Texture* texture, const SDL_Rect& clip);
+    // Makes the window the target, whatever was bound.
+    void BindWindow();
     // The window is the target again, if the texture is what Bind left
     // bound.
     void GiveBack(SDL_Texture* texture);
-    // The renderer went.
-    void Forget();
 
 private:
     SDL_Renderer* mRenderer;

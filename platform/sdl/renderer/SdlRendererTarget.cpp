@@ -1,8 +1,9 @@
-#include "platform/sdl/d3d/SdlRendererTarget.h"
+#include "platform/sdl/renderer/SdlRendererTarget.h"
 
 #include <SDL.h>
 
-// Bindings of the renderer's target, lasting and for a few calls.
+// Bindings of the renderer's target: lasting, the window, and for a few
+// calls.
 
 namespace Kolvi {
 
@@ -24,20 +25,20 @@ bool SdlRendererTarget::Bind(SDL_Texture* texture, const SDL_Rect& clip)
     return true;
 }
 
+void SdlRendererTarget::BindWindow()
+{
+    SDL_SetRenderTarget(mRenderer, nullptr);
+    mTexture = nullptr;
+    mBoundAs = nullptr;
+}
+
 void SdlRendererTarget::GiveBack(SDL_Texture* texture)
 {
     if (mRenderer != nullptr && texture != nullptr && texture == mTexture && mBoundAs != nullptr
         && SDL_GetRenderTarget(mRenderer) == mBoundAs) {
         SDL_RenderSetClipRect(mRenderer, nullptr);
-        SDL_SetRenderTarget(mRenderer, nullptr);
+        BindWindow();
     }
-}
-
-void SdlRendererTarget::Forget()
-{
-    mRenderer = nullptr;
-    mTexture = nullptr;
-    mBoundAs = nullptr;
 }
 
 SdlTargetBinding::SdlTargetBinding(SdlRendererTarget& target, SDL_Texture* texture, int width, int height)
