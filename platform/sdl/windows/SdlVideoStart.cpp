@@ -70,10 +70,12 @@ bool StartVideoOnDisplay(std::string& error)
     bool started = false;
     {
         // A display that takes the connection and never answers holds the
-        // start for ever: the user learns which one it waits for.
+        // start for ever: the user learns which one it waits for. A driver
+        // that shows nothing connects to none.
         const NamedDisplay display = DisplayToReach();
         std::unique_ptr<SlowWaitNotice> notice;
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !display.mName.empty())
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !display.mName.empty()
+            && !IsUnseenVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER)))
             notice = std::make_unique<SlowWaitNotice>("Waiting for " + display.mName + " to answer...", kAnswerWait);
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }

@@ -131,6 +131,19 @@ private:
     std::vector<int> mTaken;
 };
 
+// Nothing of the program's process group runs on a few seconds after its
+// end; whatever does is killed.
+void ExpectNothingLeftOf(int group)
+{
+    std::set<int> left;
+    KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
+        left = KolviTest::LiveProcessesOfGroup(group);
+        return left.empty();
+    });
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run";
+    kill(-group, SIGKILL);
+}
+
 class NoDisplayStart : public ::testing::TestWithParam<NoDisplayCase> { };
 
 } // namespace
@@ -171,13 +184,7 @@ TEST_P(NoDisplayStart, SaysWhyEndsWithStatusOneAndLeavesNothingRunning)
     const int group = run.Pid();
     EXPECT_EQ(run.Wait(kNoDisplayEndSeconds), 1) << run.Stderr();
     EXPECT_EQ(run.Stderr(), "FATAL ERROR: Failed to open the display: " + reason + "\n");
-    std::set<int> left;
-    KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
-        left = KolviTest::LiveProcessesOfGroup(group);
-        return left.empty();
-    });
-    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run";
-    kill(-group, SIGKILL);
+    ExpectNothingLeftOf(group);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayStart, ::testing::ValuesIn(kNoDisplayCases),
@@ -244,15 +251,10 @@ TEST_P(SilentDisplayStart, ATerminationRequestEndsItByItsSignalAndTheNextStartRu
     EXPECT_EQ(run.Wait(kSilentEndSeconds), -1) << run.Stderr();
     EXPECT_EQ(run.EndSignal(), c.mSignal) << "0: it did not end by itself";
     EXPECT_EQ(run.Stderr(), c.mAfterTheNotice ? notice : "");
-    // No settings: a start writes them from its main loop on.
+    // No settings: the start never came to read them, and the end wrote
+    // none.
     EXPECT_FALSE(fs::exists(user.File("config"))) << "the end wrote the settings";
-    std::set<int> left;
-    KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
-        left = KolviTest::LiveProcessesOfGroup(group);
-        return left.empty();
-    });
-    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run";
-    kill(-group, SIGKILL);
+    ExpectNothingLeftOf(group);
 
     // The next start, headless, takes the single-instance guard, runs its
     // main loop (which reads termination requests from then on) and ends
