@@ -229,6 +229,11 @@ public:
     void RemovePumpHook(int id);
     // Thread-safe: a WaitMessage under way returns soon and runs the hooks.
     virtual void WakePump() { }
+    // Main thread: the program's main loop reads the pump from now on, for
+    // the rest of the process, and ends the program on the close a
+    // termination request becomes. Until then such a request ends the
+    // process at once, by its signal.
+    virtual void MainLoopRuns() { }
 
 protected:
     void RunPumpHooks();

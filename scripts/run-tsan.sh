@@ -34,6 +34,14 @@ XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run" \
   "$out/game/app/vorns" 2>"$run/stderr.txt" &
 pid=$!
 sleep "$seconds"
+# Before its main loop runs, a termination request ends the program by the
+# signal; from then on the program catches it and closes with its exit
+# writes. A slow start is waited for (at most a minute).
+for _ in $(seq 600); do
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+  if [ -z "$caught" ] || (( (16#$caught >> 14) & 1 )); then break; fi
+  sleep 0.1
+done
 if ! kill -TERM "$pid" 2>/dev/null; then
   echo "vorns ended before the termination request" >&2
 fi

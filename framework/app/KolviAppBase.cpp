@@ -258,6 +258,9 @@ void KolviAppBase::Start()
     mLastUserInputTick = t0;
     mLastTimerTime = t0;
 
+    // From here a termination request closes the program through the loop,
+    // with its exit writes; before, it ended the process where it stood.
+    platform.GetWindows().MainLoopRuns();
     MainLoop();
 
     ProcessDeferredDeletes();

@@ -21,8 +21,12 @@ std::atomic<bool> gRequested { false };
 // Made by the first watcher, kept to the process's end.
 std::atomic<int> gNotifier { -1 };
 
+// Guarded by gWatchMutex.
 std::mutex gWatchMutex;
 int gWatchers = 0;
+// Until a reader runs no handler goes in: a request ends the process by
+// the signal's default action, wherever the process waits.
+bool gRead = false;
 bool gInstalled[kSignalCount] = {};
 struct sigaction gPrevious[kSignalCount] = {};
 
@@ -39,15 +43,8 @@ void OnTermination(int)
     errno = savedErrno;
 }
 
-} // namespace
-
-void WatchTermination()
+void InstallHandlers()
 {
-    std::lock_guard<std::mutex> lock(gWatchMutex);
-    if (gWatchers++ > 0)
-        return;
-    if (gNotifier.load() < 0)
-        gNotifier.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction current { };
         if (sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL
@@ -61,17 +58,45 @@ void WatchTermination()
     }
 }
 
-void UnwatchTermination()
+void RemoveHandlers()
 {
-    std::lock_guard<std::mutex> lock(gWatchMutex);
-    if (gWatchers == 0 || --gWatchers > 0)
-        return;
     for (int i = 0; i < kSignalCount; ++i) {
         if (gInstalled[i]) {
             sigaction(kSignals[i], &gPrevious[i], nullptr);
             gInstalled[i] = false;
         }
     }
+}
+
+} // namespace
+
+void WatchTermination()
+{
+    std::lock_guard<std::mutex> lock(gWatchMutex);
+    if (gWatchers++ > 0)
+        return;
+    if (gNotifier.load() < 0)
+        gNotifier.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (gRead)
+        InstallHandlers();
+}
+
+void UnwatchTermination()
+{
+    std::lock_guard<std::mutex> lock(gWatchMutex);
+    if (gWatchers == 0 || --gWatchers > 0)
+        return;
+    RemoveHandlers();
+}
+
+void ReadTerminationFromNowOn()
+{
+    std::lock_guard<std::mutex> lock(gWatchMutex);
+    if (gRead)
+        return;
+    gRead = true;
+    if (gWatchers > 0)
+        InstallHandlers();
 }
 
 bool TakeTermination()

@@ -82,16 +82,17 @@ int ReadDword(const std::vector<std::string>& args)
 }
 
 // Sends itself a termination signal (a hangup, a termination request, an
-// interrupt) while its window system runs: the main window must get one
-// WM_CLOSE, the request stay known (boxes read it) and the process live on.
-// With the signal ignored beforehand nothing arrives. Exits 0 when it went
-// so.
+// interrupt) while its window system runs and a main loop reads it: the
+// main window must get one WM_CLOSE, the request stay known (boxes read it)
+// and the process live on. With the signal ignored beforehand nothing
+// arrives. Exits 0 when it went so.
 int Terminate(int signalNumber, bool ignored)
 {
     if (ignored)
         signal(signalNumber, SIG_IGN);
     Kolvi::PosixClock clock;
     Kolvi::SdlWindowSystem windows(clock);
+    windows.MainLoopRuns();
     Kolvi::WindowDesc desc;
     desc.mWidth = 64;
     desc.mHeight = 48;
@@ -116,13 +117,14 @@ int Terminate(int signalNumber, bool ignored)
 }
 
 // Waits, as SDL does for its X11 message box, for a child process that
-// ignores termination requests, while a termination request comes: the
-// watch kills the child and the wait ends. An alarm ends a helper whose
-// wait never ends. Exits 0 when it went so.
+// ignores termination requests, while a termination request comes that a
+// main loop reads: the watch kills the child and the wait ends. An alarm
+// ends a helper whose wait never ends. Exits 0 when it went so.
 int BoxChildOnTermination()
 {
     alarm(20);
     Kolvi::WatchTermination();
+    Kolvi::ReadTerminationFromNowOn();
     int status = 0;
     {
         const Kolvi::ChildrenOnTermination watch;
@@ -173,7 +175,8 @@ int DescriptorsNaming(const char* path)
 }
 
 // Holds the single-instance name and has the program's termination
-// handlers, then forks a child under TiedChildren, as SDL forks its box.
+// handlers (its main loop runs), then forks a child under TiedChildren, as
+// SDL forks its box.
 // The child writes what it inherited to <folder>/child ("lock N", the
 // descriptors of the lock file it holds; "handlers N", the termination
 // signals it catches) and waits for ever. The helper writes the child's id
@@ -184,6 +187,7 @@ int TiedChild(const std::vector<std::string>& args)
         return 60;
     alarm(30);
     Kolvi::WatchTermination();
+    Kolvi::ReadTerminationFromNowOn();
     Kolvi::PosixSingleInstance instances;
     const Kolvi::InstanceClaim claim = instances.Claim(args[0], nullptr);
     if (claim.mOutcome != Kolvi::CLAIM_OWNED)

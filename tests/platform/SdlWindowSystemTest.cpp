@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -344,6 +347,33 @@ TEST(SdlTermination, ClosesTheMainWindowOnceAndStaysRequested)
 {
     EXPECT_EQ(KolviTest::RunChildHelper("terminate", {}), 0);
     EXPECT_EQ(KolviTest::RunChildHelper("interrupt-ignored", {}), 0);
+}
+
+// Until a main loop reads the pump, nothing would turn a termination
+// request into the program's end: the request ends the process by its
+// signal, as it ends any program, wherever the start waits.
+TEST(SdlTermination, BeforeAMainLoopReadsTheRequestItEndsTheProcessByItsSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signalNumber : { SIGHUP, SIGINT, SIGTERM }) {
+        EXPECT_EXIT(
+            {
+                // As from a terminal, whatever this test was started from.
+                signal(signalNumber, SIG_DFL);
+                PosixClock clock;
+                SdlWindowSystem windows(clock);
+                WindowDesc desc;
+                desc.mWidth = 64;
+                desc.mHeight = 48;
+                const std::unique_ptr<Window> window = windows.CreateWindow(desc);
+                raise(signalNumber);
+                // Reached only where the request was recorded and left.
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                std::exit(window ? 3 : 4);
+            },
+            ::testing::KilledBySignal(signalNumber), "")
+            << strsignal(signalNumber);
+    }
 }
 
 TEST(SdlTermination, EndsTheWaitForABoxsChildProcess)

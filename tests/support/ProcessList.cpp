@@ -75,4 +75,15 @@ std::set<int> ForkedCopiesOf(int pid)
     return copies;
 }
 
+bool CatchesSignal(int pid, int signal)
+{
+    // "SigCgt:\t<hex mask>", bit n-1 for signal n.
+    const std::string status = ProcFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nSigCgt:");
+    if (at == std::string::npos || signal < 1 || signal > 64)
+        return false;
+    const unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return ((caught >> (signal - 1)) & 1) != 0;
+}
+
 } // namespace KolviTest

@@ -21,4 +21,8 @@ std::set<int> ChildrenOf(int pid);
 // library call's helper process); not programs it started.
 std::set<int> ForkedCopiesOf(int pid);
 
+// The process has a handler of its own for the signal (the program handles
+// a termination request so once its main loop runs).
+bool CatchesSignal(int pid, int signal);
+
 } // namespace KolviTest

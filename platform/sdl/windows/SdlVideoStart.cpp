@@ -3,14 +3,22 @@
 
 #include "platform/sdl/windows/SdlVideoStart.h"
 
+#include "platform/SlowWaitNotice.h"
+
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Kolvi {
 
 namespace {
+
+// How long a display may take to answer the connection before the user is
+// told that the program waits for it.
+constexpr std::chrono::milliseconds kAnswerWait { 3000 };
 
 bool IsVideoDriverNamed()
 {
@@ -18,15 +26,30 @@ bool IsVideoDriverNamed()
     return driver != nullptr && driver[0] != 0;
 }
 
-std::string NoDisplayReason()
+// The display SDL's video system connects to, in words, and what a failed
+// connection to it is called; empty where none is named.
+struct NamedDisplay {
+    std::string mName;
+    const char* mFailure = "";
+};
+
+NamedDisplay DisplayToReach()
 {
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if (x11 != nullptr && x11[0] != 0)
-        return std::string("the X display \"") + x11 + "\" cannot be opened";
+        return { std::string("the X display \"") + x11 + "\"", "cannot be opened" };
     if (wayland != nullptr && wayland[0] != 0)
-        return std::string("the Wayland display \"") + wayland + "\" cannot be reached";
-    return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+        return { std::string("the Wayland display \"") + wayland + "\"", "cannot be reached" };
+    return {};
+}
+
+std::string NoDisplayReason()
+{
+    const NamedDisplay display = DisplayToReach();
+    if (display.mName.empty())
+        return "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+    return display.mName + " " + display.mFailure;
 }
 
 } // namespace
@@ -44,7 +67,19 @@ bool IsVideoOnFallbackDriver()
 
 bool StartVideoOnDisplay(std::string& error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        // A display that takes the connection and never answers holds the
+        // start for ever: the user learns which one it waits for. A driver
+        // that shows nothing connects to none.
+        const NamedDisplay display = DisplayToReach();
+        std::unique_ptr<SlowWaitNotice> notice;
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !display.mName.empty()
+            && !IsUnseenVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER)))
+            notice = std::make_unique<SlowWaitNotice>("Waiting for " + display.mName + " to answer...", kAnswerWait);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = SDL_GetError();
         return false;
     }

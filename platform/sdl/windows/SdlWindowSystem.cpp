@@ -208,7 +208,8 @@ SdlWindowSystem::SdlWindowSystem(Clock& clock)
         }
     }
     mState.mTimerEventType = mTimerEventType;
-    // The pump turns a termination request into a quit event.
+    // Once the main loop runs, the pump turns a termination request into a
+    // quit event.
     WatchTermination();
 }
 
@@ -428,6 +429,11 @@ void SdlWindowSystem::MapPointer(SDL_Event& event)
     const PlatformPoint picture = owner->GetPointerMapping().ToPicture({ *x, *y });
     *x = picture.mX;
     *y = picture.mY;
+}
+
+void SdlWindowSystem::MainLoopRuns()
+{
+    ReadTerminationFromNowOn();
 }
 
 void SdlWindowSystem::TranslateTermination()

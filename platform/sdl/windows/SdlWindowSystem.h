@@ -58,6 +58,7 @@ public:
     ScreenSaverState GetScreenSaverState() override;
     bool GetLastInputTime(uint32_t& tick) override;
     void WakePump() override;
+    void MainLoopRuns() override;
 
     bool IsVideoStarted() const { return mVideoStarted; }
     // Thread-safe: the SDL window of the main window while it is on screen,

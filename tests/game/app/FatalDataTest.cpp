@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, FatalProgram, ::testing::ValuesIn(kFatalFile
     [](const ::testing::TestParamInfo<FatalFile>& info) { return std::string(info.param.mName); });
 
 // On a display, the fatal error's box is up and waits for the player; a
-// termination request ends the program all the same, with the fatal
-// error's status, and takes the box with it.
+// termination request ends the program all the same, by the signal (its
+// main loop never ran to read it), and takes the box with it.
 TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -219,7 +219,8 @@ TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
     ASSERT_TRUE(shown && run.Running()) << problem << "\n" << run.Stderr();
 
     ASSERT_TRUE(run.Signal(SIGTERM));
-    EXPECT_EQ(run.Wait(10), 1) << run.Stderr();
+    EXPECT_EQ(run.Wait(10), -1) << run.Stderr();
+    EXPECT_EQ(run.EndSignal(), SIGTERM) << run.Stderr();
     EXPECT_EQ(CountOf(run.Stderr(), "FATAL ERROR: Resource file not found: data/data.xml"), 1u) << run.Stderr();
     EXPECT_TRUE(KolviTest::WaitFor(5, [&]() { return probe.FindWindow("FATAL ERROR") == 0; }));
     EXPECT_FALSE(fs::exists(folder / "crash.txt"));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -22,7 +23,8 @@
 // named but absent. Each start says why on stderr and ends with status 1,
 // and nothing of it is left running (nothing holds its single-instance
 // lock). The case that needs a server of its own is skipped where Xvfb is
-// missing.
+// missing. A display that never answers is below, with the termination
+// requests that end the wait.
 
 namespace {
 
@@ -73,11 +75,12 @@ int UnusedDisplayNumber(int first)
     }
 }
 
-// A server's socket file with nobody behind it, as a server that died
-// leaves it; removed when the object goes.
-class StaleSocketFile {
+// A server's socket file, removed when the object goes: with nobody behind
+// it, as a server that died leaves it, or with a listener that takes each
+// connection and never answers, as a server that hangs.
+class DisplaySocketFile {
 public:
-    explicit StaleSocketFile(int number)
+    DisplaySocketFile(int number, bool listening)
         : mPath(ServerSocketOf(number))
     {
         std::error_code ignored;
@@ -86,25 +89,60 @@ public:
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         mPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        mMade = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        if (fd >= 0)
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        mMade = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && (!listening || listen(fd, 8) == 0);
+        if (listening && mMade)
+            mListener = fd;
+        else if (fd >= 0)
             close(fd);
     }
-    ~StaleSocketFile()
+    ~DisplaySocketFile()
     {
+        for (const int fd : mTaken)
+            close(fd);
+        if (mListener >= 0)
+            close(mListener);
         if (mMade)
             unlink(mPath.c_str());
     }
-    StaleSocketFile(const StaleSocketFile&) = delete;
-    StaleSocketFile& operator=(const StaleSocketFile&) = delete;
+    DisplaySocketFile(const DisplaySocketFile&) = delete;
+    DisplaySocketFile& operator=(const DisplaySocketFile&) = delete;
 
     bool IsMade() const { return mMade; }
+
+    // Waits at most the given seconds for a client, whose connection is
+    // taken and left unanswered.
+    bool TakeConnection(int seconds)
+    {
+        pollfd waiting { mListener, POLLIN, 0 };
+        if (mListener < 0 || poll(&waiting, 1, seconds * 1000) != 1)
+            return false;
+        const int fd = accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            mTaken.push_back(fd);
+        return fd >= 0;
+    }
 
 private:
     std::string mPath;
     bool mMade = false;
+    int mListener = -1;
+    std::vector<int> mTaken;
 };
+
+// Nothing of the program's process group runs on a few seconds after its
+// end; whatever does is killed.
+void ExpectNothingLeftOf(int group)
+{
+    std::set<int> left;
+    KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
+        left = KolviTest::LiveProcessesOfGroup(group);
+        return left.empty();
+    });
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run";
+    kill(-group, SIGKILL);
+}
 
 class NoDisplayStart : public ::testing::TestWithParam<NoDisplayCase> { };
 
@@ -113,13 +151,13 @@ class NoDisplayStart : public ::testing::TestWithParam<NoDisplayCase> { };
 TEST_P(NoDisplayStart, SaysWhyEndsWithStatusOneAndLeavesNothingRunning)
 {
     const NoDisplayCase& c = GetParam();
-    std::unique_ptr<StaleSocketFile> stale;
+    std::unique_ptr<DisplaySocketFile> stale;
     std::string display;
     std::string reason;
     if (c.mDisplay != StartDisplay::WaylandAbsent)
         display = ":" + std::to_string(UnusedDisplayNumber(c.mFirstNumber));
     if (c.mDisplay == StartDisplay::StaleSocket) {
-        stale = std::make_unique<StaleSocketFile>(std::stoi(display.substr(1)));
+        stale = std::make_unique<DisplaySocketFile>(std::stoi(display.substr(1)), false);
         ASSERT_TRUE(stale->IsMade());
     } else if (c.mDisplay == StartDisplay::ServerGone) {
         if (!KolviTest::HasXvfb())
@@ -146,14 +184,94 @@ TEST_P(NoDisplayStart, SaysWhyEndsWithStatusOneAndLeavesNothingRunning)
     const int group = run.Pid();
     EXPECT_EQ(run.Wait(kNoDisplayEndSeconds), 1) << run.Stderr();
     EXPECT_EQ(run.Stderr(), "FATAL ERROR: Failed to open the display: " + reason + "\n");
-    std::set<int> left;
-    KolviTest::WaitFor(kNoDisplayLeftSeconds, [&]() {
-        left = KolviTest::LiveProcessesOfGroup(group);
-        return left.empty();
-    });
-    EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run";
-    kill(-group, SIGKILL);
+    ExpectNothingLeftOf(group);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayStart, ::testing::ValuesIn(kNoDisplayCases),
     [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.mName); });
+
+namespace {
+
+// A display that takes the connection and never answers holds the start
+// in its connection for ever (any X client waits there). A termination
+// request ends it all the same, by the signal, as it ends any program; a
+// wait of a few seconds has said on stderr what the program waits for.
+// Nothing is written, nothing of it is left running, and the next start
+// runs.
+struct SilentDisplayCase {
+    const char* mName;
+    int mSignal;
+    // The request comes once the program has said what it waits for, else
+    // as soon as it waits.
+    bool mAfterTheNotice;
+    int mFirstNumber;
+};
+
+void PrintTo(const SilentDisplayCase& c, std::ostream* out)
+{
+    *out << c.mName;
+}
+
+const SilentDisplayCase kSilentDisplayCases[] = {
+    { "TerminatedOnceItSaidWhatItWaitsFor", SIGTERM, true, 887 },
+    { "InterruptedAtOnce", SIGINT, false, 917 },
+    { "HungUpAtOnce", SIGHUP, false, 947 },
+};
+
+// The notice comes after some 3 s of waiting.
+constexpr int kSilentNoticeSeconds = 20;
+constexpr int kSilentEndSeconds = 10;
+
+class SilentDisplayStart : public ::testing::TestWithParam<SilentDisplayCase> { };
+
+} // namespace
+
+TEST_P(SilentDisplayStart, ATerminationRequestEndsItByItsSignalAndTheNextStartRuns)
+{
+    const SilentDisplayCase& c = GetParam();
+    const int number = UnusedDisplayNumber(c.mFirstNumber);
+    const std::string display = ":" + std::to_string(number);
+    DisplaySocketFile silent(number, true);
+    ASSERT_TRUE(silent.IsMade());
+
+    KolviTest::TempDir user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, {}, KolviTest::DisplayEnvironment(display, user.Path()),
+        user.File("stderr.txt"), user.Path());
+    ASSERT_TRUE(run.Started());
+    const int group = run.Pid();
+    ASSERT_TRUE(silent.TakeConnection(kNoDisplayEndSeconds)) << "it never connected\n" << run.Stderr();
+    const std::string notice = "Waiting for the X display \"" + display + "\" to answer...\n";
+    if (c.mAfterTheNotice) {
+        EXPECT_TRUE(KolviTest::WaitFor(kSilentNoticeSeconds, [&]() { return run.Stderr() == notice; }))
+            << run.Stderr();
+    }
+    ASSERT_TRUE(run.Running()) << run.Stderr();
+
+    ASSERT_TRUE(run.Signal(c.mSignal));
+    EXPECT_EQ(run.Wait(kSilentEndSeconds), -1) << run.Stderr();
+    EXPECT_EQ(run.EndSignal(), c.mSignal) << "0: it did not end by itself";
+    EXPECT_EQ(run.Stderr(), c.mAfterTheNotice ? notice : "");
+    // No settings: the start never came to read them, and the end wrote
+    // none.
+    EXPECT_FALSE(fs::exists(user.File("config"))) << "the end wrote the settings";
+    ExpectNothingLeftOf(group);
+
+    // The next start, headless, takes the single-instance guard, runs its
+    // main loop (which reads termination requests from then on) and ends
+    // as asked, with its exit writes.
+    std::vector<std::string> headless = KolviTest::DisplayEnvironment("", user.Path());
+    headless.push_back("SDL_VIDEODRIVER=dummy");
+    ProgramRun next(KOLVI_VORNS_PROGRAM, {}, headless, user.File("next.txt"), user.Path());
+    ASSERT_TRUE(next.Started());
+    EXPECT_TRUE(KolviTest::WaitFor(
+        kNoDisplayEndSeconds, [&]() { return KolviTest::CatchesSignal(next.Pid(), SIGTERM) || !next.Running(); }));
+    ASSERT_TRUE(next.Running()) << "the next start did not run; it said:\n" << next.Stderr();
+    ASSERT_TRUE(next.Signal(SIGTERM));
+    EXPECT_EQ(next.Wait(kNoDisplayEndSeconds), 0) << next.Stderr();
+    const std::string settings = user.File("config") + "/Vorns Project-Vorns/settings.ini";
+    EXPECT_NE(KolviTest::ReadFileBytes(settings).find("InProgress=dword:0\n"), std::string::npos)
+        << KolviTest::ReadFileBytes(settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SilentDisplayStart, ::testing::ValuesIn(kSilentDisplayCases),
+    [](const ::testing::TestParamInfo<SilentDisplayCase>& info) { return std::string(info.param.mName); });

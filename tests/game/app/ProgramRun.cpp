@@ -58,10 +58,17 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     // A process group of its own: a run that is stopped takes along what it
     // started (a message box's child process would hold this test's output).
+    // The termination signals act as for a program started from a terminal,
+    // also where this test runs as a background job (which ignores SIGINT).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t byDefault;
+    sigemptyset(&byDefault);
+    for (const int signal : { SIGHUP, SIGINT, SIGTERM })
+        sigaddset(&byDefault, signal);
+    posix_spawnattr_setsigdefault(&attributes, &byDefault);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0)
         mPid = pid;

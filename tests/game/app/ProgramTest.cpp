@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/WrittenFiles.h"
 
@@ -13,8 +14,8 @@
 #include <vector>
 
 // The program as a new user meets it, headless: failures end with status 1
-// and say what failed; a hangup or a termination request closes it with its
-// exit writes done.
+// and say what failed; once its main loop runs, a hangup or a termination
+// request closes it with its exit writes done.
 
 namespace {
 
@@ -51,6 +52,18 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// Waits until the run's main loop runs: the start has marked the run as in
+// progress, and a termination request no longer ends the process on the
+// spot but closes the program. False when it ended first, or at the bound.
+bool WaitForMainLoop(ProgramRun& run, const UserFolders& user)
+{
+    return KolviTest::WaitFor(kSeconds, [&]() {
+        return (Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n")
+                   && KolviTest::CatchesSignal(run.Pid(), SIGTERM))
+            || !run.Running();
+    }) && run.Running();
+}
+
 } // namespace
 
 TEST(Program, PlayingADemoThatCannotBeReadEndsWithStatusOne)
@@ -81,11 +94,7 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
     UserFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(run.Started());
-    // Running: the start marked the run as in progress.
-    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
-        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !run.Running();
-    }));
-    ASSERT_TRUE(run.Running()) << run.Stderr();
+    ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
     // A quiet second, after which the settings store would put a single
     // change on the disk at once: the end's settings are still one write.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -108,10 +117,7 @@ TEST(Program, ASecondStartSaysAnotherCopyRunsAndLeavesItRunning)
     UserFolders user;
     ProgramRun first(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
-        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !first.Running();
-    }));
-    ASSERT_TRUE(first.Running()) << first.Stderr();
+    ASSERT_TRUE(WaitForMainLoop(first, user)) << first.Stderr();
 
     ProgramRun second(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.mDir.File("second.txt"));
     ASSERT_TRUE(second.Started());
@@ -129,10 +135,7 @@ TEST(Program, StartedFromAnotherFolderFindsItsDataAndShowsTheLogo)
     UserFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile(), "/");
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
-        return Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n") || !run.Running();
-    }));
-    ASSERT_TRUE(run.Running()) << run.Stderr();
+    ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(kSeconds), 0) << run.Stderr();
     EXPECT_FALSE(Contains(run.Stderr(), "FATAL ERROR")) << run.Stderr();

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ProgramScreens.h"
 
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
 #include "support/XvfbRun.h"
@@ -164,9 +165,14 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
         }
         return shown == 0;
     })) << "the box is still up after " << keys << " presses of Return" << said();
+    // The box came up at start, before the main loop, where a termination
+    // request still ends the program by the signal: once answered, the start
+    // goes on into its loop, and the request waits for that.
     // Still loading: the end waits for the loading thread's current item.
     // The box's window went just before: an X error about it would end the
     // program with status 1.
+    EXPECT_TRUE(KolviTest::WaitFor(
+        kMenuSeconds, [&]() { return KolviTest::CatchesSignal(run.Pid(), SIGTERM) || !run.Running(); }));
     ASSERT_TRUE(run.Signal(SIGTERM)) << "the program ended before the termination request" << said();
     EXPECT_EQ(run.Wait(kMenuSeconds), 0)
         << "the exit status after the termination request (-1: no end of its own)" << said();
