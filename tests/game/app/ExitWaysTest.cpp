@@ -526,8 +526,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, GameAppExitWays, ::testing::ValuesIn(kExitCases),
 
 class GameAppHeapLockedCrash : public ::testing::TestWithParam<ExitCase> { };
 
+// A sanitizer's allocator takes none of the C library's locks (clang names
+// its sanitizers to the preprocessor only through __has_feature).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOLVI_SANITIZER_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KOLVI_SANITIZER_ALLOCATOR
+#endif
+#endif
+
 TEST_P(GameAppHeapLockedCrash, EndsByItsSignalWithinTenSecondsWithItsReport)
 {
+#if defined(KOLVI_SANITIZER_ALLOCATOR)
+    GTEST_SKIP() << "a sanitizer's allocator takes no lock of the C library's";
+#endif
     const ExitCase& c = GetParam();
     const ChildSharedFolder shared("KOLVI_EXIT_WAYS_TEST_FOLDER");
     const std::string& folder = shared.Path();
