@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -57,6 +58,12 @@ public:
     // false when it cannot be read, or when reading stopped on an error
     // (entries then holds those read before).
     virtual bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) = 0;
+    // The name of the first regular file (links followed) in the folder's
+    // listing whose name ends in suffix, into name (nameSize bytes with the
+    // ending zero; a longer name is passed over); false when there is none,
+    // or the folder cannot be listed. Asks nothing of the heap: a crash
+    // handler, which may meet the heap's lock held, looks with it.
+    virtual bool FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize) = 0;
     // Gives from the name to, replacing a file of that name.
     virtual RenameResult Rename(const std::string& from, const std::string& to) = 0;
     // Removes a file (never a folder); false when it was not removed.

@@ -3,6 +3,7 @@
 #include "platform/Threads.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@ std::atomic<bool> gFatalExitStarted { false };
 std::atomic<DisplayLostHandler> gDisplayLostHandler { nullptr };
 // The id of the thread that handles the lost display; 0 before.
 std::atomic<uint32_t> gDisplayLostThread { 0 };
+// The thread that reports a crash, and the crash's signal; 0 before.
+std::atomic<uint32_t> gCrashThread { 0 };
+std::atomic<int> gCrashSignal { 0 };
+static_assert(std::atomic<uint32_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+    "a signal handler sets them");
 
 const char kDisplayLostLine[] = "The connection to the display server was lost: the program ends.\n";
 } // namespace
@@ -68,6 +74,7 @@ bool AddFatalExitHook(FatalExitHook hook)
 
 void FatalExit(int code)
 {
+    LeaveProcessToCrash();
     // Only the first caller runs the hooks; a second thread arriving here
     // meanwhile waits for the process to end with the first caller's code.
     if (gFatalExitStarted.exchange(true))
@@ -78,6 +85,8 @@ void FatalExit(int code)
         if (hook != nullptr)
             hook();
     }
+    // A crash taken while the hooks ran ends the process in its own way.
+    LeaveProcessToCrash();
     fflush(nullptr);
     _exit(code);
 }
@@ -86,6 +95,44 @@ void WaitForProcessEnd()
 {
     for (;;)
         pause();
+}
+
+void EndProcessBySignal(int signal)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal);
+    // Every fault signal's default ends the process; should it not, it ends
+    // here.
+    _exit(128 + signal);
+}
+
+CrashClaim ClaimCrash(int signal)
+{
+    const uint32_t self = CurrentThreadId();
+    uint32_t expected = 0;
+    if (gCrashThread.compare_exchange_strong(expected, self)) {
+        // Read by this thread alone, should a way out meet its crash path.
+        gCrashSignal.store(signal);
+        return CRASH_CLAIMED;
+    }
+    return expected == self ? CRASH_CLAIMED_ALREADY : CRASH_CLAIMED_ELSEWHERE;
+}
+
+void LeaveProcessToCrash()
+{
+    const uint32_t thread = gCrashThread.load();
+    if (thread == 0)
+        return;
+    if (thread == CurrentThreadId())
+        EndProcessBySignal(gCrashSignal.load());
+    WaitForProcessEnd();
 }
 
 void SetDisplayLostHandler(DisplayLostHandler handler)

@@ -18,7 +18,9 @@ public:
     // double quotes.
     virtual std::string CommandLine() = 0;
     virtual bool ChangeWorkingFolder(const std::string& folder) = 0;
-    // Ends the process through the normal exit (static objects are destroyed).
+    // Ends the process through the normal exit (static objects are
+    // destroyed); once a crash is claimed, leaves it to the crash instead
+    // (LeaveProcessToCrash).
     [[noreturn]] virtual void Exit(int code) = 0;
     // The debugger-output sink: stderr when VORNS_DEBUG is set, else dropped.
     virtual void DebugOutput(const std::string& text) = 0;
@@ -49,12 +51,36 @@ bool AddFatalExitHook(FatalExitHook hook);
 
 // Ends the process at once, safely even while other threads run: runs the
 // fatal-exit hooks once, flushes stdio and leaves through _exit, so no static
-// destructor runs under a thread that still uses it.
+// destructor runs under a thread that still uses it. Once a crash is
+// claimed it leaves the process to the crash (LeaveProcessToCrash) instead.
 [[noreturn]] void FatalExit(int code);
 
 // Stops the calling thread for good, without using the processor: for a
 // thread whose process is being ended by another thread (or by a signal).
 [[noreturn]] void WaitForProcessEnd();
+
+// Ends the process by signal: its default action restored, the signal
+// unblocked on this thread and raised; _exit(128 + signal) should that
+// return. Async-signal-safe.
+[[noreturn]] void EndProcessBySignal(int signal);
+
+// A crash being reported. The crash handler claims it on the faulting
+// thread before anything else; from then on the crash handler alone ends
+// the process, by the crash's signal, and every other way out (the normal
+// end, the end after a lost display, the fatal exit) leaves the process to
+// it: it writes nothing more and ends with no status of its own. The calls
+// below are async-signal-safe (lock-free atomics).
+enum CrashClaim {
+    CRASH_CLAIMED, // the calling thread reports the crash
+    CRASH_CLAIMED_ALREADY, // it reports one already: a fault inside its crash path
+    CRASH_CLAIMED_ELSEWHERE, // another thread reports one
+};
+CrashClaim ClaimCrash(int signal);
+// Returns at once while no crash is claimed. Once one is, another thread
+// waits here for the crash handler to end the process; the thread that
+// reports the crash (a way out met inside its crash path) ends the process
+// at once by the crash's signal, as the crash path would end it.
+void LeaveProcessToCrash();
 
 // The display server went away under the program (the connection to it was
 // lost): from then on nothing may call the window system, which would wait

@@ -89,8 +89,7 @@ void ExitSequence::EndForLostDisplay()
 {
     // The crash being reported met the lost display: its handler ends the
     // process.
-    if (mCrashing)
-        WaitForProcessEnd();
+    LeaveProcessToCrash();
     mApp.BeginShutdown();
     Run(WAY_LOST_DISPLAY, Through(EXIT_LOCK));
     FatalExit(1);
@@ -149,6 +148,9 @@ void ExitSequence::Run(Way way, unsigned steps)
         const Step step = static_cast<Step>(i);
         if ((steps & kAllowed[way] & Bit(step)) == 0)
             continue;
+        // A crash taken meanwhile ends the process; no other way writes on.
+        if (way != WAY_CRASH)
+            LeaveProcessToCrash();
         // A crash takes no lock: the thread that faulted may hold it.
         if (way != WAY_CRASH && (kWriteSteps & Bit(step)) != 0) {
             std::lock_guard<std::recursive_mutex> lock(mWriting);
@@ -271,9 +273,6 @@ void ExitSequence::AskAboutAcceleration()
 
 void ExitSequence::MarkCrash()
 {
-    // Before any call that may find the display gone: its end then leaves
-    // the process to the crash handler.
-    mCrashing = true;
     mApp.mCrashed = true;
 }
 

@@ -22,7 +22,9 @@ struct CrashUpload {
 
 // Owned by the application base. Every way out says what it may still do;
 // a step that one way has begun is never taken again by another (a second
-// request to end while one runs writes nothing twice).
+// request to end while one runs writes nothing twice). Once the crash
+// handler has taken a crash (platform/Process.h), no other way takes a
+// step: each leaves the process to the crash handler.
 class ExitSequence {
 public:
     // The steps, in the order every way out takes them.
@@ -103,7 +105,6 @@ private:
 
     KolviAppBase& mApp;
     std::atomic<bool> mBegun[EXIT_STEP_COUNT] {};
-    std::atomic<bool> mCrashing { false };
     // Held while a write step runs, so that a way out that meets a step
     // another thread is writing waits for its end; never taken by a crash,
     // and never held across a call to the display.

@@ -8,9 +8,9 @@
 #include "framework/diagnostics/CrashWatchdog.h"
 #include "framework/diagnostics/MemoryRegions.h"
 
+#include "platform/Process.h"
 #include "platform/Threads.h"
 
-#include <atomic>
 #include <csignal>
 #include <exception>
 #include <sys/mman.h>
@@ -39,29 +39,27 @@ thread_local ThreadSignalStack tSignalStack;
 struct sigaction gPreviousActions[kSignalCount];
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gInstalled = false;
-// The kernel thread id of the thread reporting a crash; 0 while none does.
-std::atomic<long> gCrashThread { 0 };
 MemoryRegions gFaultMemory;
 
 // One crash at a time: another thread that faults meanwhile waits for the
 // process to end. A fault inside the handler ends the walk of the stack it
-// happened in, or else the process, at once.
+// happened in, or else the process at once, by its own signal.
 void EnterCrash(int signal)
 {
-    const long self = static_cast<long>(CurrentThreadId());
-    long expected = 0;
-    if (gCrashThread.compare_exchange_strong(expected, self))
+    switch (ClaimCrash(signal)) {
+    case CRASH_CLAIMED:
         return;
-    if (expected == self) {
+    case CRASH_CLAIMED_ALREADY:
         LeaveFaultedStackWalk();
-        _exit(128 + signal);
+        EndProcessBySignal(signal);
+    case CRASH_CLAIMED_ELSEWHERE:
+        WaitForProcessEnd();
     }
-    for (;;)
-        pause();
 }
 
-// Takes the crash on this thread and arms the watchdog, before anything that
-// may allocate, take a lock or call the display. False in a copy of the
+// Takes the crash on this thread (from then on every other way out leaves
+// the process to it) and arms the watchdog, before anything that may
+// allocate, take a lock or call the display. False in a copy of the
 // process without a watchdog (a forked child, as SDL shows its message boxes
 // in): nothing of the crash path could be bounded there, so such a crash
 // only ends the copy by its signal.

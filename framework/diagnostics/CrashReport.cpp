@@ -34,9 +34,15 @@ std::atomic<int> gPrepareLimitMs { 3000 };
 // A report through its stack walk (which reads the program's symbol table
 // once per frame) needs well under a second, and so does each heap part.
 std::atomic<int> gReportLimitMs { 5000 };
-// The symbol names come from reading the whole symbol map: a second or so
-// for the program's, several under a sanitizer.
+// The symbol names come from reading the whole symbol map, without the heap:
+// well under a second for the program's, a few under a sanitizer; what
+// could make it slower is the disk, never a lock.
 constexpr int kSymbolNamesLimitMs = 30000;
+// The map's entries for the report's addresses, and the report with their
+// names as the map spells them.
+MapAddressLookup gMapLookup;
+constexpr size_t kNamedReportSize = 256 * 1024;
+char gNamedReportStorage[kNamedReportSize];
 // The error title, kept without the heap until the report's heap parts.
 char gTitle[64];
 
@@ -117,12 +123,31 @@ void AddApplicationText(CrashText& report)
     gLatest.mUnresolved = report.ToString();
 }
 
-// The map's names in place of logical addresses, and the result to the file.
-void ResolveSymbolNames(bool symbols)
+// The report with the application's text to the file, its logical
+// addresses replaced by the map's names as the map spells them. Nothing of
+// it asks the heap, whose lock the faulting thread may hold. True when the
+// map was found.
+bool WriteMapNames(bool symbols)
 {
-    gLatest.mReport = gLatest.mUnresolved;
-    if (symbols)
-        ResolveMapFileSymbols(gLatest.mReport);
+    const std::string& report = gLatest.mUnresolved;
+    if (!symbols || !gMapLookup.FindInMapFile(report.data(), report.size())) {
+        WriteCrashFile(report.data(), report.size());
+        return false;
+    }
+    CrashText named(gNamedReportStorage, sizeof(gNamedReportStorage));
+    gMapLookup.Rewrite(report.data(), report.size(), false, named);
+    WriteCrashFile(named.Data(), named.Size());
+    return true;
+}
+
+// The same with the names demangled, kept as the report, and to the file.
+void ResolveSymbolNames(bool found)
+{
+    if (found)
+        gMapLookup.Rewrite(gLatest.mUnresolved, gLatest.mReport);
+    else
+        gLatest.mReport = gLatest.mUnresolved;
+    gMapLookup.Close();
     WriteCrashFile(gLatest.mReport.data(), gLatest.mReport.size());
 }
 
@@ -239,8 +264,12 @@ void BuildCrashReport(const CrashException& exception)
     // bound.
     BoundCrashStep(gReportLimitMs.load());
     AddApplicationText(report);
+    // The map's names need no heap and wait for no lock: the report with
+    // them is on the disk before the heap is asked again.
     BoundCrashStep(kSymbolNamesLimitMs);
-    ResolveSymbolNames(symbols);
+    const bool named = WriteMapNames(symbols);
+    BoundCrashStep(gReportLimitMs.load());
+    ResolveSymbolNames(named);
 }
 
 void ShowCrashReport()

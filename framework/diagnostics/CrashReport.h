@@ -21,14 +21,16 @@ extern bool gUploadDemo;
 int CrashExceptionFilter(const CrashException& exception);
 
 // Builds the report and writes "crash.txt" (the report and one line end):
-// first without the heap, then with the application's own text and the
-// symbol map's names, each of those under a bound of its own. Nothing of it
-// calls the window system.
+// first without the heap, then with the application's own text, then with
+// the symbol map's names as the map spells them (read without the heap) and
+// last with those names demangled, each of those under a bound of its own.
+// Nothing of it calls the window system.
 void BuildCrashReport(const CrashException& exception);
 // The bound of the report through its stack and of the crash path's heap
-// parts (the application's text, the demo, the crash windows' inputs) in
-// milliseconds: 5 s unless a test sets another. The symbol map's names get
-// 30 s: the whole map is read.
+// parts (the application's text, the demangled names, the demo, the crash
+// windows' inputs) in milliseconds: 5 s unless a test sets another. The
+// reading of the symbol map gets 30 s: the whole map is read, though
+// without the heap, so nothing there waits for a lock.
 int CrashReportLimit();
 void SetCrashReportLimit(int milliseconds);
 // The bound of the application's preparation: 3 s unless a test sets

@@ -3,6 +3,8 @@
 
 #include "framework/diagnostics/CrashWatchdog.h"
 
+#include "platform/Process.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -160,22 +162,6 @@ void BoundCrashStepUntilReady(int limitMs, const char* readyPath)
     if (gCurrent.load(std::memory_order_relaxed) < 0)
         return;
     Publish(limitMs, readyPath);
-}
-
-void EndProcessBySignal(int signal)
-{
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal);
-    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signal);
-    // Every fault signal's default ends the process; should it not, it ends
-    // here.
-    _exit(128 + signal);
 }
 
 } // namespace Kolvi

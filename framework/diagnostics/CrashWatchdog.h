@@ -37,9 +37,4 @@ void BoundCrashStep(int limitMs);
 // bound any more (the wait is then the user's, not a hang).
 void BoundCrashStepUntilReady(int limitMs, const char* readyPath);
 
-// Ends the process by signal: its default action restored, the signal
-// unblocked on this thread and raised; _exit(128 + signal) should that
-// return.
-[[noreturn]] void EndProcessBySignal(int signal);
-
 } // namespace Kolvi

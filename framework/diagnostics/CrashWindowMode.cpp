@@ -36,8 +36,15 @@ int RunCrashWindowMode(int argc, char** argv)
     }
     gFolder = argv[2];
     gShownMarked = false;
+    // The crashed program started this mode and waits for it, and removes the
+    // folder once it ends. A program killed meanwhile cannot: the folder then
+    // goes with the windows. The program that started the mode is its
+    // parent until it goes.
+    const pid_t game = getppid();
     const CrashWindowRunner runner = gRunner.load();
     const int code = runner != nullptr ? runner(inputs) : 0;
+    if (getppid() != game)
+        RemoveCrashWindowInputs(gFolder);
     gFolder.clear();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeFiles.h"
 
+#include "platform/posix/PosixFiles.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -89,8 +91,16 @@ std::vector<std::string> FakeFiles::GetCalls() const
 
 bool FakeFiles::Fails(Operation operation, const std::string& line)
 {
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mLog.push_back(std::string(OperationName(operation)) + " " + line);
+    }
+    return CountedFails(operation);
+}
+
+bool FakeFiles::CountedFails(Operation operation)
+{
     std::lock_guard<std::mutex> guard(mMutex);
-    mLog.push_back(std::string(OperationName(operation)) + " " + line);
     ++mCalls[operation];
     return operation == mFailOperation && mCalls[operation] == mFailOccurrence;
 }
@@ -134,6 +144,13 @@ bool FakeFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& en
         entries.push_back({ it->path().filename().string(), KindOf(it->status(kindError).type()) });
     }
     return !error;
+}
+
+bool FakeFiles::FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize)
+{
+    if (CountedFails(FILES_LIST_FOLDER))
+        return false;
+    return FindFileEndingInFolder(folder, suffix, name, nameSize);
 }
 
 RenameResult FakeFiles::Rename(const std::string& from, const std::string& to)

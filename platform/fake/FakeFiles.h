@@ -40,6 +40,9 @@ public:
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
+    // Counted and made to fail as ListFolder, but not logged: it must ask
+    // nothing of the heap.
+    bool FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize) override;
     RenameResult Rename(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;
     bool DeleteTree(const std::string& path) override;
@@ -48,6 +51,8 @@ public:
 private:
     // Records the call; true when it is the one to fail.
     bool Fails(Operation operation, const std::string& line);
+    // The same without the log line.
+    bool CountedFails(Operation operation);
 
     mutable std::mutex mMutex; // the loading thread reads files too
     Operation mFailOperation = FILES_OPERATION_COUNT;

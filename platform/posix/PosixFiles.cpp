@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,6 +112,50 @@ bool PosixFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& e
     const bool ok = ListFolderAt(folderFd, &entries, nullptr);
     close(folderFd);
     return ok;
+}
+
+bool PosixFiles::FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize)
+{
+    return FindFileEndingInFolder(folder, suffix, name, nameSize);
+}
+
+bool FindFileEndingInFolder(const char* folder, const char* suffix, char* name, size_t nameSize)
+{
+    // The system's listing calls straight into a buffer of our own: opendir
+    // would take its buffer from the heap.
+    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const size_t suffixLength = std::strlen(suffix);
+    alignas(dirent64) char buffer[8192];
+    bool found = false;
+    while (!found) {
+        const ssize_t got = getdents64(folderFd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got && !found;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const size_t length = std::strlen(entry->d_name);
+            if (length < suffixLength || length >= nameSize
+                || std::memcmp(entry->d_name + length - suffixLength, suffix, suffixLength) != 0)
+                continue;
+            bool regular = entry->d_type == DT_REG;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                // A link, or a file system that does not say.
+                struct stat info { };
+                regular = fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+            }
+            if (regular) {
+                std::memcpy(name, entry->d_name, length + 1);
+                found = true;
+            }
+        }
+    }
+    close(folderFd);
+    return found;
 }
 
 RenameResult PosixFiles::Rename(const std::string& from, const std::string& to)

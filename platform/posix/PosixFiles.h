@@ -13,6 +13,7 @@ public:
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
+    bool FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize) override;
     RenameResult Rename(const std::string& from, const std::string& to) override;
     bool RemoveFile(const std::string& path) override;
     bool DeleteTree(const std::string& path) override;
@@ -31,5 +32,8 @@ private:
 
 // The one PosixFiles of the process, alive for the whole of it.
 Files& SystemFiles();
+
+// PosixFiles::FindFileEndingIn, for other back ends over the same disk.
+bool FindFileEndingInFolder(const char* folder, const char* suffix, char* name, size_t nameSize);
 
 } // namespace Kolvi

@@ -58,6 +58,7 @@ bool PosixProcess::ChangeWorkingFolder(const std::string& folder)
 
 void PosixProcess::Exit(int code)
 {
+    LeaveProcessToCrash();
     if (mBeforeExit) {
         const std::function<void()> beforeExit = std::move(mBeforeExit);
         mBeforeExit = nullptr;

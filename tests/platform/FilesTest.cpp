@@ -166,6 +166,50 @@ TYPED_TEST(FilesOnDisk, ListFolderNamesEveryEntryWithItsLinksFollowed)
     EXPECT_TRUE(entries.empty());
 }
 
+TYPED_TEST(FilesOnDisk, FindFileEndingInNamesARegularFileWithItsLinksFollowed)
+{
+    struct Case {
+        const char* mWhat;
+        // A name ending in "/" is a folder, "name>target" a link.
+        std::vector<std::string> mEntries;
+        size_t mNameSize;
+        const char* mFound; // null: none
+    };
+    const Case cases[] = {
+        { "a file", { "other.txt", "program.map" }, 64, "program.map" },
+        { "only the suffix", { ".map" }, 64, ".map" },
+        { "none", { "program.txt", "map" }, 64, nullptr },
+        { "a folder", { "a.map/" }, 64, nullptr },
+        { "a link to a file", { "symbols", "b.map>symbols" }, 64, "b.map" },
+        { "a link to a folder", { "c/", "c.map>c" }, 64, nullptr },
+        { "a dangling link", { "d.map>gone" }, 64, nullptr },
+        { "a name that does not fit", { "program.map" }, 11, nullptr },
+        { "a name that just fits", { "program.map" }, 12, "program.map" },
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+        fs::create_directory(temp.File("list"));
+        for (const std::string& entry : c.mEntries) {
+            const std::string path = temp.File("list/" + entry.substr(0, entry.find('>')));
+            if (entry.find('>') != std::string::npos)
+                fs::create_symlink(entry.substr(entry.find('>') + 1), path);
+            else if (entry.back() == '/')
+                fs::create_directory(path);
+            else
+                temp.Write("list/" + entry, "m");
+        }
+        char name[64] = "untouched";
+        const bool found = this->mFiles.FindFileEndingIn(temp.File("list").c_str(), ".map", name, c.mNameSize);
+        EXPECT_EQ(found, c.mFound != nullptr) << c.mWhat;
+        if (found && c.mFound != nullptr) {
+            EXPECT_STREQ(name, c.mFound) << c.mWhat;
+        }
+    }
+    char name[64];
+    TempDir temp;
+    EXPECT_FALSE(this->mFiles.FindFileEndingIn(temp.File("missing").c_str(), ".map", name, sizeof(name)));
+}
+
 TYPED_TEST(FilesOnDisk, RenameReplacesAndTellsAMissingSourceFromAFailure)
 {
     const TempDir& temp = this->mTemp;
@@ -321,6 +365,11 @@ TEST(FakeFiles, AChosenCallFailsTouchingNothingAndTheNextOneWorks)
     failsOnce(FakeFiles::FILES_LIST_FOLDER, [&] {
         std::vector<FolderEntry> entries;
         return files.ListFolder(temp.Path(), entries) && !entries.empty();
+    });
+    // The search for a file by its name's end fails as a listing.
+    failsOnce(FakeFiles::FILES_LIST_FOLDER, [&] {
+        char name[16];
+        return files.FindFileEndingIn(temp.Path().c_str(), "file", name, sizeof(name));
     });
     failsOnce(FakeFiles::FILES_RENAME, [&] {
         const bool renamed = files.Rename(temp.File("file"), temp.File("renamed")) == RENAME_DONE;

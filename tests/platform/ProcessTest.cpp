@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace Kolvi;
@@ -125,6 +128,49 @@ TEST(FatalExit, EndsTheProcessWhileAnotherThreadRunsAndFlushesOutput)
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(ReadFileBytes(out), "buffered line\n");
     EXPECT_EQ(ReadFileBytes(gHookFile), "hook\n");
+}
+
+// Once a crash is claimed, the other ways out end nothing themselves: on
+// another thread they wait for the crash's own end, on the crashing thread
+// they end by the crash's signal at once. Nothing of the fatal exit's runs.
+TEST(LeaveProcessToCrash, TheOtherWaysOutWaitForTheCrashOrEndByItsSignal)
+{
+    struct Case {
+        const char* mWhat;
+        bool mSameThread; // the way out is taken on the crashing thread
+        std::function<void()> mWayOut;
+    };
+    const Case cases[] = {
+        { "a fatal exit on another thread", false, [] { FatalExit(3); } },
+        { "the normal exit on another thread", false, [] { PosixProcess().Exit(0); } },
+        { "a fatal exit on the crashing thread", true, [] { FatalExit(3); } },
+        { "the normal exit on the crashing thread", true, [] { PosixProcess().Exit(0); } },
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        TempDir temp;
+        gHookFile = temp.File("hook.txt");
+        EXPECT_EXIT(
+            {
+                AddFatalExitHook(&WriteHookMark);
+                if (c.mSameThread) {
+                    ClaimCrash(SIGBUS);
+                    c.mWayOut();
+                }
+                // The crash's own end comes a while after the way out was
+                // asked for.
+                std::thread([] {
+                    ClaimCrash(SIGBUS);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    EndProcessBySignal(SIGBUS);
+                }).detach();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                c.mWayOut();
+            },
+            ::testing::KilledBySignal(SIGBUS), "")
+            << c.mWhat;
+        EXPECT_EQ(ReadFileBytes(gHookFile), "") << c.mWhat;
+    }
 }
 
 namespace {

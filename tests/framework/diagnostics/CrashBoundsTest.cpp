@@ -237,6 +237,9 @@ TEST(CrashBounds, TheCrashWindowsStartIsBoundedAndTheUsersWaitIsNot)
                 // The fake spawner has no start limit of its own.
                 WantWindows(platform.Get(), [&](const std::vector<std::string>& argv) {
                     if (!c.mShown) {
+                        // The watchdog ends the process here, with the
+                        // hand-over folder the spawner would have tidied.
+                        std::ofstream("hand-over.txt") << argv.at(2);
                         for (;;)
                             pause();
                     }
@@ -252,5 +255,8 @@ TEST(CrashBounds, TheCrashWindowsStartIsBoundedAndTheUsersWaitIsNot)
         EXPECT_EQ(result.mSignal, SIGSEGV);
         EXPECT_TRUE(std::filesystem::exists(folder.File("windows.txt")));
         EXPECT_EQ(std::filesystem::exists(folder.File("closed.txt")), c.mShown);
+        const std::string handOver = ReadFileBytes(folder.File("hand-over.txt"));
+        if (handOver.rfind("/tmp/vorns-crash-", 0) == 0)
+            std::filesystem::remove_all(handOver);
     }
 }

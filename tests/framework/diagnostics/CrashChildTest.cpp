@@ -299,20 +299,35 @@ TEST(CrashChild, DisplayStartsTheCrashWindowModeOnly)
 
 namespace {
 
+enum class Preparation {
+    Returns,
+    Hangs, // as a call into a display that does not answer
+    Faults, // a second fault on the crashing thread
+    DividesByZero, // another kind of second fault
+};
+
 // An application whose preparation notes whether the report is on the disk
-// by then, and then does its work, or waits for ever as a call into a
-// display that does not answer would.
+// by then, and then does its work, waits for ever or faults.
 class PreparingApp : public CrashApp {
 public:
-    bool mHangs = false;
+    Preparation mPreparation = Preparation::Returns;
     void PrepareForCrash() override
     {
         std::ofstream("prepared.txt")
             << (ReadFileBytes("crash.txt").rfind("Exception: ", 0) == 0 ? "after" : "before")
             << " the report";
-        if (mHangs) {
+        switch (mPreparation) {
+        case Preparation::Returns:
+            break;
+        case Preparation::Hangs:
             for (;;)
                 pause();
+        case Preparation::Faults:
+            WriteThroughPointer(nullptr);
+            break;
+        case Preparation::DividesByZero:
+            DivideIntegers(1, 0);
+            break;
         }
         CrashApp::PrepareForCrash();
     }
@@ -320,14 +335,23 @@ public:
 
 } // namespace
 
-TEST(CrashChild, TheReportIsWrittenBeforeThePreparationWhichIsSkippedWhenItHangs)
+TEST(CrashChild, TheReportIsWrittenBeforeThePreparationWhichIsCutShortWhenItHangsOrFaults)
 {
     struct Case {
-        bool mHangs;
+        const char* mWhat;
+        Preparation mPreparation;
         bool mWindows; // the crash windows are started
+        int mSignal; // the process ends by
     };
-    for (const Case& c : { Case { false, true }, Case { true, false } }) {
-        SCOPED_TRACE(c.mHangs ? "a preparation that hangs" : "a preparation that returns");
+    const Case cases[] = {
+        { "a preparation that returns", Preparation::Returns, true, SIGSEGV },
+        { "a preparation that hangs", Preparation::Hangs, false, SIGSEGV },
+        // A second fault ends the process at once by its own signal.
+        { "a preparation that faults", Preparation::Faults, false, SIGSEGV },
+        { "a preparation that divides by zero", Preparation::DividesByZero, false, SIGFPE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
         TempDir folder;
         const ChildResult result = RunChild(
             folder.Path(),
@@ -336,7 +360,7 @@ TEST(CrashChild, TheReportIsWrittenBeforeThePreparationWhichIsSkippedWhenItHangs
                 Install();
                 SetCrashPrepareLimit(500);
                 PreparingApp app;
-                app.mHangs = c.mHangs;
+                app.mPreparation = c.mPreparation;
                 gShowCrashWindow = true;
                 SetCrashDisplayOverride(1);
                 platform->GetFakeSpawner().mOnSpawn = [](const std::vector<std::string>&) {
@@ -347,7 +371,8 @@ TEST(CrashChild, TheReportIsWrittenBeforeThePreparationWhichIsSkippedWhenItHangs
             },
             20);
         EXPECT_FALSE(result.mTimedOut);
-        EXPECT_EQ(result.mSignal, SIGSEGV);
+        EXPECT_TRUE(result.mSignaled) << "exit status " << result.mExitCode;
+        EXPECT_EQ(result.mSignal, c.mSignal);
         EXPECT_EQ(result.mCrashText.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u)
             << result.mCrashText;
         EXPECT_EQ(ReadFileBytes(folder.File("prepared.txt")), "after the report");

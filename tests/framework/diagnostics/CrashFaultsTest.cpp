@@ -1,7 +1,8 @@
 // Faults the crash handler met badly once: a call into memory without code,
 // a stack overflow off the installing thread, a display that does not
-// answer, a hostile symbol map and frames of other modules. Each runs in a
-// forked child with the real handler.
+// answer, a hostile symbol map, frames of other modules and a crashed
+// program killed while its crash windows show. Each runs in a forked child
+// with the real handler.
 
 #include "framework/diagnostics/CrashHandOver.h"
 #include "framework/diagnostics/CrashHandler.h"
@@ -15,13 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -332,4 +337,110 @@ TEST(CrashFaults, OtherModulesAreNamedByModuleAndOffsetNotFromTheProgramsMap)
     }
     EXPECT_GE(moduleFrames, 1) << result.mCrashText;
     EXPECT_TRUE(callerNamed) << result.mCrashText;
+}
+
+namespace {
+
+// Waits at most seconds for the file.
+bool WaitForFile(const std::string& path, int seconds)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A child in a process group of its own, and whatever it starts: killed
+// when the object goes, the child reaped.
+class ChildGroup {
+public:
+    explicit ChildGroup(pid_t child)
+        : mChild(child)
+    {
+    }
+    ~ChildGroup()
+    {
+        kill(-mChild, SIGKILL);
+        if (!mReaped)
+            waitpid(mChild, nullptr, 0);
+    }
+    ChildGroup(const ChildGroup&) = delete;
+    ChildGroup& operator=(const ChildGroup&) = delete;
+
+    // Waits at most seconds for the child's end; its status, or -1.
+    int Wait(int seconds)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            int status = 0;
+            if (waitpid(mChild, &status, WNOHANG) == mChild) {
+                mReaped = true;
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    pid_t mChild;
+    bool mReaped = false;
+};
+
+} // namespace
+
+TEST(CrashFaults, TheHandOverFolderGoesWhenTheWindowsCloseEvenAfterTheProgramWasKilled)
+{
+    struct Case {
+        const char* mWhat;
+        bool mKillProgram; // while the crash windows show
+    };
+    for (const Case& c : { Case { "the crashed program waits", false }, Case { "it was killed", true } }) {
+        SCOPED_TRACE(c.mWhat);
+        TempDir folder;
+        // The crashed program, which hands over to this test program's own
+        // crash-window mode (in a process group of its own, with the mode).
+        const pid_t program = fork();
+        if (program == 0) {
+            setpgid(0, 0);
+            if (chdir(folder.Path().c_str()) != 0)
+                _exit(90);
+            setenv(kWaitingCrashWindowVariable, "1", 1);
+            static SpawningPlatform platform;
+            InstallPlatform(&platform);
+            gShowCrashWindow = true;
+            SetCrashDisplayOverride(1);
+            InstallCrashHandler();
+            WriteThroughPointer(nullptr);
+            _exit(91);
+        }
+        ASSERT_GT(program, 0);
+        setpgid(program, program); // whichever of the two comes first
+        ChildGroup group(program);
+        ASSERT_TRUE(WaitForFile(folder.File("window.txt"), 20));
+        std::string handOver;
+        {
+            std::ifstream window(folder.File("window.txt"));
+            long windowPid = 0;
+            window >> windowPid >> handOver;
+        }
+        ASSERT_EQ(handOver.rfind("/tmp/vorns-crash-", 0), 0u) << handOver;
+        // Kept while the windows show.
+        EXPECT_TRUE(std::filesystem::exists(handOver));
+        if (c.mKillProgram) {
+            kill(program, SIGKILL);
+            EXPECT_EQ(group.Wait(10), SIGKILL);
+        }
+        std::ofstream(folder.File("close.txt")) << "closed";
+        EXPECT_TRUE(WaitForFile(folder.File("window-ended.txt"), 10));
+        if (!c.mKillProgram) {
+            const int status = group.Wait(10);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        }
+        EXPECT_FALSE(std::filesystem::exists(handOver));
+    }
 }

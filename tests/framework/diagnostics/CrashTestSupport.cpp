@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -70,6 +71,17 @@ std::vector<std::string> CommandLine()
     return args;
 }
 
+// The crash windows of kWaitingCrashWindowVariable: shown at once, closed
+// when the test says so.
+int RunWaitingCrashWindow(const Kolvi::CrashWindowInputs&)
+{
+    Kolvi::MarkCrashWindowShown();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists("close.txt") && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return 0;
+}
+
 // This program started by a crash hand-over ("--crash-window <folder>") runs
 // the real crash windows and nothing else, as the game does: once every
 // static object exists, before any test and before the test runner prints.
@@ -87,8 +99,17 @@ class CrashWindowMode : public ::testing::EmptyTestEventListener {
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         Kolvi::InstallSystemPlatform();
-        Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
-        std::_Exit(Kolvi::RunCrashWindowMode(static_cast<int>(args.size()), argv.data()));
+        const bool waiting = std::getenv(KolviCrashTest::kWaitingCrashWindowVariable) != nullptr;
+        if (waiting) {
+            std::ofstream("window.txt") << getpid() << "\n" << (args.size() > 2 ? args[2] : "") << "\n";
+            Kolvi::SetCrashWindowRunner(RunWaitingCrashWindow);
+        } else {
+            Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
+        }
+        const int code = Kolvi::RunCrashWindowMode(static_cast<int>(args.size()), argv.data());
+        if (waiting)
+            std::ofstream("window-ended.txt") << code;
+        std::_Exit(code);
     }
 };
 

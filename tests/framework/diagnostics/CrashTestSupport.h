@@ -35,6 +35,13 @@ bool MatchesShape(const std::string& text, const std::string& pattern);
 // The symbol map the build writes beside this test program.
 std::string ProgramMapPath();
 
+// With this environment variable set, this program started in its
+// crash-window mode shows no window: it notes its process id and the folder
+// it was handed in "window.txt" of its working folder (two lines), marks its
+// window shown, waits (at most 30 s) for a file "close.txt" there as for the
+// user's close, and notes "window-ended.txt" once the mode has ended.
+inline constexpr const char* kWaitingCrashWindowVariable = "KOLVI_TEST_WAITING_CRASH_WINDOW";
+
 // Faults that no compiler or sanitizer check can turn into something else.
 void WriteThroughPointer(int* pointer);
 int DivideIntegers(int a, int b);

@@ -173,7 +173,8 @@ TEST(MapFile, TheFolderListedByTheFilesAxisGivesTheMap)
 {
     struct Case {
         const char* mWhat;
-        std::vector<std::string> mFiles; // a name ending in "/" is a folder
+        // A name ending in "/" is a folder, "name>target" a link.
+        std::vector<std::string> mFiles;
         MapLookup mLookup;
         bool mResolved;
     };
@@ -182,6 +183,9 @@ TEST(MapFile, TheFolderListedByTheFilesAxisGivesTheMap)
         { "no map", { "program.txt" }, LOOKUP_PLAIN, false },
         { "a folder named like a map is passed over", { "a.map/", "program.map" }, LOOKUP_PLAIN, true },
         { "only a folder named like a map", { "a.map/" }, LOOKUP_PLAIN, false },
+        { "a link to a map", { "symbols.txt", "program.map>symbols.txt" }, LOOKUP_PLAIN, true },
+        { "a link to a folder", { "a/", "a.map>a" }, LOOKUP_PLAIN, false },
+        { "a link to nothing", { "a.map>gone" }, LOOKUP_PLAIN, false },
         { "the listing fails", { "program.map" }, LOOKUP_LISTING_FAILS, false },
         { "no platform", { "program.map" }, LOOKUP_NO_PLATFORM, false },
     };
@@ -189,7 +193,10 @@ TEST(MapFile, TheFolderListedByTheFilesAxisGivesTheMap)
     for (const Case& c : cases) {
         KolviTest::TempDir folder;
         for (const std::string& name : c.mFiles) {
-            if (name.back() == '/')
+            const size_t link = name.find('>');
+            if (link != std::string::npos)
+                std::filesystem::create_symlink(name.substr(link + 1), folder.File(name.substr(0, link)));
+            else if (name.back() == '/')
                 std::filesystem::create_directory(folder.File(name));
             else
                 folder.Write(name, kSymbols);

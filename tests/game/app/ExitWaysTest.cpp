@@ -21,22 +21,33 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <semaphore.h>
 #include <sstream>
 #include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 // What each way out of the game leaves behind. The normal end and the end
 // after a lost display write the settings, the profiles and a recorded demo,
 // each once and in that order; a crash writes the demo (ended by a filler
 // event) beside its report, and neither the settings nor the profiles; a
-// second request to end while one runs writes nothing twice. Each way runs
+// second request to end while one runs writes nothing twice, and once a
+// crash is taken every other way out leaves the process to it. Each way runs
 // the real application, in play, in a child process that notes which file
-// each finished replace was for.
+// each finished replace was for. A crash taken while the allocator's lock is
+// held, with the program's symbol map beside it, still ends by its signal
+// within seconds, its report written.
 
 namespace {
 
@@ -119,7 +130,50 @@ void Fault()
     raise(SIGSEGV);
 }
 
-enum class Way { Close, LostDisplay, Crash };
+// A stack that holds nothing but zeros.
+alignas(16) uintptr_t gEmptyStack[64];
+
+// A write that faults, as the allocator's own code would on a damaged heap:
+// a jump to address 0 from a stack with no caller on it. The report's walk
+// of the stack ends at once, so its first part stays as small as the
+// allocator's per-thread cache serves without the lock: the steps after it
+// run as far as they can without the lock.
+ssize_t FaultingWrite(void*, const char*, size_t)
+{
+    asm volatile("mov %0, %%rsp\n\txor %%ebp, %%ebp\n\tjmp *%1"
+                 :
+                 : "r"(&gEmptyStack[32]), "r"(uintptr_t { 0 })
+                 : "memory");
+    return -1;
+}
+
+// The time of the fault, noted before it in the child's folder.
+const char kFaultTimeFile[] = "fault-time.txt";
+
+int64_t MonotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The C library's malloc_stats prints to stderr while it holds the main
+// arena's lock: stderr becomes an unbuffered stream whose first write
+// faults. (A sanitizer's allocator prints its figures its own way: the
+// fault then comes without the lock.)
+void FaultHoldingTheAllocatorLock()
+{
+    std::ofstream(kFaultTimeFile) << MonotonicNanoseconds();
+    cookie_io_functions_t io {};
+    io.write = FaultingWrite;
+    FILE* stream = fopencookie(nullptr, "w", io);
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+    malloc_stats();
+    Fault();
+}
+
+enum class Way { Close, LostDisplay, Crash, CrashHoldingTheAllocatorLock };
 // What else comes while the way out runs.
 enum class Then {
     Nothing,
@@ -127,6 +181,11 @@ enum class Then {
     CrashInTheQuestion,
     CloseInTheLostDisplayEnd, // a close request as the lost display's end stops the music
     CrashAtTheLostDisplayEnd, // a fault once its writes are done, before the process ends
+    // While the crash's report is built (the application asked for its
+    // text):
+    LostDisplayInTheCrashReport, // another thread finds the display lost
+    FatalExitInTheCrashReport, // another thread ends by a fatal error
+    CloseInTheCrashReport, // the crash is a worker's, the main thread handles a close
 };
 
 struct ExitCase {
@@ -137,6 +196,8 @@ struct ExitCase {
     std::vector<std::string> mWrites;
     bool mCrashReport;
     bool mDemoEndsWithFiller;
+    // The way is taken at the main menu rather than in play.
+    bool mAtTheMainMenu = false;
 };
 
 void PrintTo(const ExitCase& c, std::ostream* out)
@@ -159,7 +220,54 @@ const ExitCase kExitCases[] = {
         ::testing::ExitedWithCode(1), kEveryFile, false, false },
     { "CrashAsTheLostDisplayEnds", Way::LostDisplay, Then::CrashAtTheLostDisplayEnd,
         ::testing::KilledBySignal(SIGSEGV), kEveryFile, true, false },
+    { "LostDisplayWhileACrashIsReported", Way::Crash, Then::LostDisplayInTheCrashReport,
+        ::testing::KilledBySignal(SIGSEGV), { kDemo }, true, true },
+    { "FatalExitWhileACrashIsReported", Way::Crash, Then::FatalExitInTheCrashReport,
+        ::testing::KilledBySignal(SIGSEGV), { kDemo }, true, true },
+    { "CloseWhileACrashIsReported", Way::Crash, Then::CloseInTheCrashReport, ::testing::KilledBySignal(SIGSEGV),
+        { kDemo }, true, true },
 };
+
+const ExitCase kHeapLockedCases[] = {
+    { "AtTheMainMenu", Way::CrashHoldingTheAllocatorLock, Then::Nothing, ::testing::KilledBySignal(SIGSEGV), {},
+        true, false, true },
+    { "InPlay", Way::CrashHoldingTheAllocatorLock, Then::Nothing, ::testing::KilledBySignal(SIGSEGV), {}, true,
+        false },
+};
+
+// Waits (at most seconds) until the thread of this process waits for good
+// in pause, as a way out that leaves the process to a crash does; false
+// when it does not.
+bool WaitUntilPaused(long thread, int seconds)
+{
+    const std::string file = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (ReadFileBytes(file).rfind(std::to_string(SYS_pause) + " ", 0) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Another thread of the child, made before the game starts, that takes a
+// way out when the crash's report asks the application for its text.
+sem_t gOtherWayGo;
+std::atomic<long> gOtherWayThread { 0 };
+// Set once a worker's crash asks the application for its text.
+std::atomic<bool> gCrashReportAsks { false };
+
+void StartOtherWay(Then then)
+{
+    sem_init(&gOtherWayGo, 0, 0);
+    std::thread([then] {
+        gOtherWayThread = syscall(SYS_gettid);
+        while (sem_wait(&gOtherWayGo) != 0) { }
+        if (then == Then::LostDisplayInTheCrashReport)
+            EndForLostDisplay();
+        FatalExit(3);
+    }).detach();
+}
 
 // Music that plays nothing; stopping it can stand for a close request that
 // arrives at that moment.
@@ -198,6 +306,25 @@ public:
         return GameApp::Update();
     }
 
+    // Asked by the crash's report, on the crashing thread.
+    std::string GetCrashInfoText() override
+    {
+        switch (mCase.mThen) {
+        case Then::LostDisplayInTheCrashReport:
+        case Then::FatalExitInTheCrashReport:
+            sem_post(&gOtherWayGo);
+            WaitUntilPaused(gOtherWayThread, 5);
+            break;
+        case Then::CloseInTheCrashReport:
+            gCrashReportAsks = true;
+            WaitUntilPaused(static_cast<long>(mPrimaryThreadId), 5);
+            break;
+        default:
+            break;
+        }
+        return GameApp::GetCrashInfoText();
+    }
+
 private:
     void StepTowardsPlay()
     {
@@ -208,6 +335,10 @@ private:
         if (!mGameAsked) {
             CBaseMenu* menu = GetScreen(SCREEN_MAIN_MENU);
             if (menu != nullptr && menu->mSlideX == 0 && !mDecor->IsBusy()) {
+                if (mCase.mAtTheMainMenu) {
+                    TakeWay();
+                    return;
+                }
                 ChangeScreen(SLIDE_LEFT, SCREEN_GAME, SCREEN_MAIN_MENU, -1);
                 mGameAsked = true;
             }
@@ -216,19 +347,37 @@ private:
         // The level has started and the loading dialog has gone.
         if (gCurrentGame == nullptr || gLoadingDialogPhase != 2 || ++mUpdatesInPlay < 50)
             return;
+        TakeWay();
+    }
+
+    void TakeWay()
+    {
         mWayTaken = true;
         mLog.Begin();
         switch (mCase.mWay) {
         case Way::Close:
-            static_cast<FakePlatform&>(GetPlatform()).GetFakeWindows().Script({ mHWnd->Id(), WM_CLOSE, 0, 0 });
+            Close();
             break;
         case Way::LostDisplay:
             EndForLostDisplay();
         case Way::Crash:
-            Fault();
+            if (mCase.mThen != Then::CloseInTheCrashReport) {
+                Fault();
+                break;
+            }
+            // A worker's crash; the close comes once its report is built.
+            std::thread(Fault).detach();
+            while (!gCrashReportAsks)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Close();
+            break;
+        case Way::CrashHoldingTheAllocatorLock:
+            FaultHoldingTheAllocatorLock();
             break;
         }
     }
+
+    void Close() { static_cast<FakePlatform&>(GetPlatform()).GetFakeWindows().Script({ mHWnd->Id(), WM_CLOSE, 0, 0 }); }
 
     const ExitCase& mCase;
     WriteLog& mLog;
@@ -264,6 +413,8 @@ void PrepareProgramFolder(const std::string& folder)
         AddFatalExitHook(&Fault);
     gShowCrashWindow = false;
     InstallCrashHandler();
+    if (c.mThen == Then::LostDisplayInTheCrashReport || c.mThen == Then::FatalExitInTheCrashReport)
+        StartOtherWay(c.mThen);
     if (c.mThen == Then::LostDisplayInTheQuestion || c.mThen == Then::CrashInTheQuestion) {
         // The close asks whether to keep acceleration on.
         gD3DSetRenderTargetFailed = true;
@@ -312,19 +463,11 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class GameAppExitWays : public ::testing::TestWithParam<ExitCase> { };
-
-} // namespace
-
-TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
+// The case's way out in a child, which ends as the case says. The child
+// starts afresh and finds the parent's folder through the environment.
+void ExpectWayOut(const ExitCase& c, const std::string& folder)
 {
-    // The child starts afresh and finds the parent's folder through the
-    // environment.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const ExitCase& c = GetParam();
-    const ChildSharedFolder shared("KOLVI_EXIT_WAYS_TEST_FOLDER");
-    const std::string& folder = shared.Path();
-    PrepareProgramFolder(folder);
 #if defined(__SANITIZE_THREAD__)
     // The ends through the fatal exit leave the threads they stopped
     // unjoined, by design; races are still reported.
@@ -332,8 +475,21 @@ TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
     const ScopedVariable noLeakReports(
         "TSAN_OPTIONS", std::string(tsan != nullptr ? tsan : "") + " report_thread_leaks=0");
 #endif
-
     EXPECT_EXIT(RunWay(c, folder), c.mEnds, "");
+}
+
+class GameAppExitWays : public ::testing::TestWithParam<ExitCase> { };
+
+} // namespace
+
+TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
+{
+    const ExitCase& c = GetParam();
+    const ChildSharedFolder shared("KOLVI_EXIT_WAYS_TEST_FOLDER");
+    const std::string& folder = shared.Path();
+    PrepareProgramFolder(folder);
+
+    ExpectWayOut(c, folder);
     EXPECT_EQ(Lines(ReadFileBytes(folder + "/writes.txt")), c.mWrites);
     EXPECT_EQ(fs::exists(folder + "/crash.txt"), c.mCrashReport);
     const std::string last = LastDemoEvent(folder + "/" + kDemo);
@@ -342,4 +498,43 @@ TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, GameAppExitWays, ::testing::ValuesIn(kExitCases),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.mName); });
+
+class GameAppHeapLockedCrash : public ::testing::TestWithParam<ExitCase> { };
+
+// A sanitizer's allocator takes none of the C library's locks (clang names
+// its sanitizers to the preprocessor only through __has_feature).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOLVI_SANITIZER_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KOLVI_SANITIZER_ALLOCATOR
+#endif
+#endif
+
+TEST_P(GameAppHeapLockedCrash, EndsByItsSignalWithinTenSecondsWithItsReport)
+{
+#if defined(KOLVI_SANITIZER_ALLOCATOR)
+    GTEST_SKIP() << "a sanitizer's allocator takes no lock of the C library's";
+#endif
+    const ExitCase& c = GetParam();
+    const ChildSharedFolder shared("KOLVI_EXIT_WAYS_TEST_FOLDER");
+    const std::string& folder = shared.Path();
+    PrepareProgramFolder(folder);
+    // The symbol map beside the program, as the game ships with it: the
+    // crash reads it for the report's names.
+    const fs::path map = fs::path(folder) / "vorns.map";
+    if (!fs::exists(map))
+        fs::create_symlink(fs::path(KOLVI_GAME_DATA_DIR) / "vorns.map", map);
+
+    ExpectWayOut(c, folder);
+    const int64_t ended = MonotonicNanoseconds();
+    const std::string faulted = ReadFileBytes(folder + "/" + kFaultTimeFile);
+    const std::string report = ReadFileBytes(folder + "/crash.txt");
+    ASSERT_FALSE(faulted.empty());
+    EXPECT_LT(ended - std::stoll(faulted), int64_t { 10 } * 1000000000) << report;
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, GameAppHeapLockedCrash, ::testing::ValuesIn(kHeapLockedCases),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.mName); });
