@@ -116,7 +116,16 @@ struct Avx2Ops {
     // lowest lane first); bytes moved N places down, zeros coming in.
     template <int Imm> KOLVI_AVX2 static V Shuffle16x4(V v)
     {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, Imm), Imm);
+        // One byte shuffle: byte b of a 128-bit lane comes from byte
+        // 8 * (b / 8) + 2 * (16-bit lane picked for lane b / 2 % 4) + b % 2.
+        constexpr auto from = [](int b) {
+            return static_cast<char>(8 * (b / 8) + 2 * ((Imm >> (2 * (b / 2 % 4))) & 3) + b % 2);
+        };
+        return _mm256_shuffle_epi8(v,
+            _mm256_setr_epi8(from(0), from(1), from(2), from(3), from(4), from(5), from(6), from(7), from(8),
+                from(9), from(10), from(11), from(12), from(13), from(14), from(15), from(0), from(1), from(2),
+                from(3), from(4), from(5), from(6), from(7), from(8), from(9), from(10), from(11), from(12),
+                from(13), from(14), from(15)));
     }
     template <int Imm> KOLVI_AVX2 static V Shuffle32(V v) { return _mm256_shuffle_epi32(v, Imm); }
     template <int N> KOLVI_AVX2 static V ShiftBytesRight(V v) { return _mm256_srli_si256(v, N); }
