@@ -93,14 +93,14 @@ KOLVI_GATHER_TARGET inline V OntoClear(V x)
 }
 
 // Filtered pixels (16-bit lanes) drawn white and normal onto opaque
-// destination pixels d (16-bit lanes): each channel d * (256 - sa) / 256 +
+// destination pixels (16-bit lanes, each channel times 256: the high half
+// of its product is the product / 256): each channel d * (256 - sa) / 256 +
 // s * sa / 256, as BlendPixel; the alpha lanes are the caller's to set.
-KOLVI_GATHER_TARGET inline V OntoOpaque(V x, V d)
+KOLVI_GATHER_TARGET inline V OntoOpaque(V x, V d256)
 {
     V w = AlphaOfCells(x);
     V inv = Ops::Sub16(Ops::Set16(256), w);
-    return Ops::Add16(
-        Ops::template Srl16<8>(Ops::Mul16(d, inv)), Ops::template Srl16<8>(Ops::Mul16(x, w)));
+    return Ops::Add16(Ops::MulHiU16(d256, inv), Ops::template Srl16<8>(Ops::Mul16(x, w)));
 }
 
 // Two vectors of cells as one vector of pixels, in order.
@@ -123,13 +123,14 @@ KOLVI_GATHER_TARGET inline V OverBlock(V low, V high, V d)
     V dTop = Ops::And(d, top);
     // d's colours; its alpha lane keeps nothing.
     V dColours = Ops::Xor(d, dTop);
+    // dc: d's colours times 256 in 16-bit lanes.
     auto cells = [&](V x, V dc) KOLVI_GATHER_TARGET {
         V alpha = Ops::And(AlphaOfCells(x), colours);
         V word = Ops::template Srl16<8>(Ops::Mul16(Ops::SubSatU16(x, one), Ops::Add16(alpha, plus)));
-        V kept = Ops::template Srl16<8>(Ops::Mul16(dc, Ops::Sub16(Ops::Set16(256), alpha)));
+        V kept = Ops::MulHiU16(dc, Ops::Sub16(Ops::Set16(256), alpha));
         return Ops::Add16(word, kept);
     };
-    V v = Ops::PackUs16(cells(low, Ops::UnpackLo8(dColours, zero)), cells(high, Ops::UnpackHi8(dColours, zero)));
+    V v = Ops::PackUs16(cells(low, Ops::UnpackLo8(zero, dColours)), cells(high, Ops::UnpackHi8(zero, dColours)));
     // A clear word keeps all of d's colours (times 256 >> 8) and adds none;
     // d's top byte goes back.
     V clear = Ops::CmpEq32(Ops::And(v, top), zero);
@@ -189,7 +190,7 @@ KOLVI_GATHER_TARGET inline int StorePixels(int count, uint32_t* out, Two two, On
         }
         d = Ops::PackOrder64(d);
         V drawn = Ops::PackUs16(
-            OntoOpaque(low, Ops::UnpackLo8(d, zero)), OntoOpaque(high, Ops::UnpackHi8(d, zero)));
+            OntoOpaque(low, Ops::UnpackLo8(zero, d)), OntoOpaque(high, Ops::UnpackHi8(zero, d)));
         Ops::Store(to, Ops::Or(Ops::PackOrder64(drawn), alphaBits));
     }
     if constexpr (TAILS) {
