@@ -226,7 +226,8 @@ Work MemcpyCopy()
     return { [c, words] {
                 const Kolvi::SurfacePixels& pixels = c->mScreen->mTarget.mPixels;
                 for (int y = 0; y < SCREEN_H; ++y)
-                    std::memcpy(static_cast<uint8_t*>(pixels.mBits) + static_cast<ptrdiff_t>(y) * pixels.mPitch,
+                    std::memcpy(
+                        static_cast<uint8_t*>(pixels.mBits) + static_cast<ptrdiff_t>(y) * pixels.mPitch,
                         words + static_cast<size_t>(y) * SCREEN_W, SCREEN_W * sizeof(uint32_t));
             },
         int64_t(SCREEN_W) * SCREEN_H };
@@ -581,7 +582,8 @@ void RunWork(benchmark::State& state, const Factory& factory)
 
 void Register(const std::string& name, Factory ours, Factory pixman, Factory sdl, Factory memcpy = Factory())
 {
-    auto run = [](Factory factory) { return [factory](benchmark::State& state) { RunWork(state, factory); }; };
+    auto run
+        = [](Factory factory) { return [factory](benchmark::State& state) { RunWork(state, factory); }; };
     KolviBench::RegisterOurs("surface " + name, run(ours));
     if (pixman)
         KolviBench::RegisterPeer("surface " + name, "pixman", run(pixman));

@@ -2,8 +2,8 @@
 // around, from "each input spreads over its outputs" to "each output reads
 // up to four neighbouring inputs". The sums are the same integers (every
 // weight and sum in range, see RowsApply), so the pixels are the same.
-#include "framework/graphics/FilteredStretch.h"
 #include "framework/graphics/FilteredStretchGather.h"
+#include "framework/graphics/FilteredStretch.h"
 #include "framework/graphics/SourcePixels.h"
 
 #include <algorithm>
@@ -14,8 +14,8 @@
 namespace Kolvi::FilteredStretch {
 
 using Detail::CellTaps;
-using Detail::TwinWeights;
 using Detail::GATHER_TAPS;
+using Detail::TwinWeights;
 
 namespace {
 
@@ -78,8 +78,9 @@ bool ReachesOf(const Axis& axis, int origin, int first, int count, std::vector<R
 // slot r % 4 (its reach spans at most four neighbouring rows).
 class CellRows {
 public:
-    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window, const std::vector<CellTaps>& taps,
-        const std::vector<TwinWeights>& twins, bool halving, int firstColumn, int columnEnd)
+    CellRows(const Plan& plan, const SourcePixels& pixels, const Window& window,
+        const std::vector<CellTaps>& taps, const std::vector<TwinWeights>& twins, bool halving,
+        int firstColumn, int columnEnd)
         : mPlan(plan)
         , mPixels(pixels)
         , mTaps(taps)
@@ -107,7 +108,8 @@ public:
             int start = mTaps[0].mStart;
             Detail::HalveRows(top + start, bottom + start, mCount, out, finish);
         } else {
-            Detail::WeighPairRowsShort(top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, out, finish);
+            Detail::WeighPairRowsShort(
+                top, bottom, mTaps.data(), mTwins.data(), upper, lower, mCount, out, finish);
         }
     }
 

@@ -46,20 +46,23 @@ uint32_t OverWord(uint32_t d, uint32_t word);
 // taps that weigh only their first two pixels (mWeights23 0), their weights
 // also in weights (one per two cells).
 void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);
-void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
+void GatherPairsShort(
+    const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
 // count filtered pixels from two rows of cells made from the pixel rows top
 // and bottom by GatherPairsShort, weighted upper and lower (WeightRowsShort),
 // with no rows of cells kept between them.
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out,
+    Finish finish = Finish::PIXELS);
 // WeighPairRowsShort when every weight is 128 and each cell starts two
 // pixels after the one before (top and bottom at the first cell's first
 // pixel): each channel is the sum of the four pixels >> 2.
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+void HalveRows(
+    const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
 // count filtered pixels from n (1..4) rows of cells weighted: the sum over k
 // of rows[k] * weights[k], >> 16 and held to 0..255.
-void WeightRowsShort(
-    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out,
+    Finish finish = Finish::PIXELS);
 
 // The AVX2 forms of the loops above: their whole blocks of eight cells or
 // pixels (GatherCellsShortAvx2 and GatherPairsShortAvx2: of four cells),

@@ -33,7 +33,8 @@ KOLVI_AVX2 int WeighPairRowsShortAvx2(const uint32_t* top, const uint32_t* botto
     return Avx2Gather::WeighPairRows(top, bottom, taps, weights, upper, lower, count, out, finish);
 }
 
-KOLVI_AVX2 int HalveRowsAvx2(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish)
+KOLVI_AVX2 int HalveRowsAvx2(
+    const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish)
 {
     return Avx2Gather::HalveRows(top, bottom, count, out, finish);
 }

@@ -25,7 +25,7 @@ using Ops = Sse2Ops;
 
 namespace {
 
-// Whether the AVX2 forms take the whole blocks of eight.
+// Whether the AVX2 forms take the whole blocks.
 bool Avx2()
 {
     return GetPixelKernelLevel() == PIXELKERNEL_AVX2;
@@ -33,8 +33,7 @@ bool Avx2()
 
 } // namespace
 
-// Each loop: the AVX2 form's blocks of eight, then the SSE2 form for the
-// rest.
+// Each loop: the AVX2 form's whole blocks, then the SSE2 form for the rest.
 
 void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out)
 {

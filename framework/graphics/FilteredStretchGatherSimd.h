@@ -130,7 +130,8 @@ KOLVI_GATHER_TARGET inline V OverBlock(V low, V high, V d)
         V kept = Ops::MulHiU16(dc, Ops::Sub16(Ops::Set16(256), alpha));
         return Ops::Add16(word, kept);
     };
-    V v = Ops::PackUs16(cells(low, Ops::UnpackLo8(zero, dColours)), cells(high, Ops::UnpackHi8(zero, dColours)));
+    V v = Ops::PackUs16(
+        cells(low, Ops::UnpackLo8(zero, dColours)), cells(high, Ops::UnpackHi8(zero, dColours)));
     // A clear word keeps all of d's colours (times 256 >> 8) and adds none;
     // d's top byte goes back.
     V clear = Ops::CmpEq32(Ops::And(v, top), zero);
@@ -196,7 +197,7 @@ KOLVI_GATHER_TARGET inline int StorePixels(int count, uint32_t* out, Two two, On
     if constexpr (TAILS) {
         if (j + CELLS <= count) {
             V p = finish(two(j));
-            put(Ops::PackUs16(p, p), j, CELLS);
+            put(PackCells(p, p), j, CELLS);
             j += CELLS;
         }
         if (j < count) {
@@ -248,7 +249,8 @@ KOLVI_GATHER_TARGET inline int WeightRowsOf(
 // The loops of FilteredStretchGather.h, each answering how many cells or
 // pixels it did.
 
-KOLVI_GATHER_TARGET inline int GatherCells(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out)
+KOLVI_GATHER_TARGET inline int GatherCells(
+    const uint32_t* row, const CellTaps* taps, int count, uint16_t* out)
 {
     // The sums (up to 65535) go through the signed pack moved down by 32768,
     // and back up after.
@@ -285,16 +287,19 @@ KOLVI_GATHER_TARGET inline int GatherPairs(
     return j;
 }
 
-KOLVI_GATHER_TARGET inline int WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* twins, int upper, int lower, int count, uint32_t* out, Finish finish)
+KOLVI_GATHER_TARGET inline int WeighPairRows(const uint32_t* top, const uint32_t* bottom,
+    const CellTaps* taps, const TwinWeights* twins, int upper, int lower, int count, uint32_t* out,
+    Finish finish)
 {
     const V w[2] = { Ops::Set16(upper), Ops::Set16(lower) };
     auto two = [&](int j) KOLVI_GATHER_TARGET {
-        const V h[2] = { PairCells(top, taps + j, twins + j / 2), PairCells(bottom, taps + j, twins + j / 2) };
+        const V h[2]
+            = { PairCells(top, taps + j, twins + j / 2), PairCells(bottom, taps + j, twins + j / 2) };
         return Weighed<2>(h, w);
     };
     auto one = [&](int j) KOLVI_GATHER_TARGET {
-        const V h[2] = { OnePairCell(top, taps[j], twins[j / 2]), OnePairCell(bottom, taps[j], twins[j / 2]) };
+        const V h[2]
+            = { OnePairCell(top, taps[j], twins[j / 2]), OnePairCell(bottom, taps[j], twins[j / 2]) };
         return Weighed<2>(h, w);
     };
     return StorePixels(finish, count, out, two, one);

@@ -123,9 +123,9 @@ struct Avx2Ops {
         };
         return _mm256_shuffle_epi8(v,
             _mm256_setr_epi8(from(0), from(1), from(2), from(3), from(4), from(5), from(6), from(7), from(8),
-                from(9), from(10), from(11), from(12), from(13), from(14), from(15), from(0), from(1), from(2),
-                from(3), from(4), from(5), from(6), from(7), from(8), from(9), from(10), from(11), from(12),
-                from(13), from(14), from(15)));
+                from(9), from(10), from(11), from(12), from(13), from(14), from(15), from(0), from(1),
+                from(2), from(3), from(4), from(5), from(6), from(7), from(8), from(9), from(10), from(11),
+                from(12), from(13), from(14), from(15)));
     }
     template <int Imm> KOLVI_AVX2 static V Shuffle32(V v) { return _mm256_shuffle_epi32(v, Imm); }
     template <int N> KOLVI_AVX2 static V ShiftBytesRight(V v) { return _mm256_srli_si256(v, N); }

@@ -162,7 +162,8 @@ struct Sse2Ops {
     // one whose 128-bit lane k holds the sixteen bytes at at(k).
     template <class At> KOLVI_SSE2 static V Load64s(const At& at)
     {
-        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(Load64(at(0))), reinterpret_cast<const double*>(at(1))));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(Load64(at(0))), reinterpret_cast<const double*>(at(1))));
     }
     template <class At> KOLVI_SSE2 static V Load128s(const At& at) { return Load(at(0)); }
     // The 32-bit lanes below count set.

@@ -136,7 +136,8 @@ TEST(FilteredStretchGatherShort, CellsAreTheirPixelsTimesTheirWeights)
                     pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
                 for (int j = 0; j < count; ++j)
                     for (int c = 0; c < 4; ++c)
-                        ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
+                        ASSERT_EQ(
+                            got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
                             << "pairs, count " << count << " round " << round << " cell " << j;
 
                 // Four taps whose weights total at most 257.
@@ -192,8 +193,8 @@ TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
                             want |= Weigh(sums, weights.data(), n) << (8 * c);
                         }
                         ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                            << "count " << count << " rows " << n << " first weight " << weights[0] << " pixel "
-                            << j;
+                            << "count " << count << " rows " << n << " first weight " << weights[0]
+                            << " pixel " << j;
                     }
                     EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu) << "written past the row";
                 }
@@ -297,7 +298,8 @@ TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
                 HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
                 expectOnto("halves");
                 std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-                GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+                GatherPairsShort(
+                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
                 const uint16_t* rows[2] = { cells.data(), cells.data() };
                 const int weights[2] = { 200, 56 };
                 WeightRowsShort(rows, weights, 2, count, plain.data());
@@ -338,11 +340,11 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
                             << loop << " count " << count << " round " << round << " pixel " << j;
                     }
                 };
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
-                    128, count, plain.data());
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    128, 128, count, plain.data());
                 drawn = start;
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
-                    128, count, drawn.data(), Finish::BLEND);
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    128, 128, count, drawn.data(), Finish::BLEND);
                 expectDrawn("pair rows");
                 HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
                 drawn = start;
@@ -395,18 +397,19 @@ TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
                             << loop << " count " << count << " round " << round << " pixel " << j;
                     }
                 };
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
-                    56, count, plain.data());
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    200, 56, count, plain.data());
                 drawn = start;
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
-                    56, count, drawn.data(), Finish::OVER);
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    200, 56, count, drawn.data(), Finish::OVER);
                 expectDrawn("pair rows");
                 HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
                 drawn = start;
                 HalveRows(top.mPixels.data(), bottom.data(), count, drawn.data(), Finish::OVER);
                 expectDrawn("halves");
                 std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-                GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+                GatherPairsShort(
+                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
                 const uint16_t* rows[3] = { cells.data(), cells.data(), cells.data() };
                 const int weights[3] = { 85, 86, 85 };
                 WeightRowsShort(rows, weights, 3, count, plain.data());

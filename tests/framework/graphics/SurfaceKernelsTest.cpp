@@ -243,7 +243,8 @@ template <class L> void CompareCopies(uint32_t seed)
                 int from = random.Between(0, 15);
                 // Buffers laid on cache lines, the row and its words placed in them.
                 std::vector<Pixel> bytes(static_cast<size_t>(count + 2 * LINE) + LINE);
-                Pixel* line = bytes.data() + (LINE - reinterpret_cast<uintptr_t>(bytes.data()) / sizeof(Pixel) % LINE);
+                Pixel* line = bytes.data()
+                    + (LINE - reinterpret_cast<uintptr_t>(bytes.data()) / sizeof(Pixel) % LINE);
                 std::vector<uint32_t> words(static_cast<size_t>(count + from + 16));
                 for (uint32_t& w : words)
                     w = random.Pixel();
@@ -251,10 +252,11 @@ template <class L> void CompareCopies(uint32_t seed)
                     *p = static_cast<Pixel>(0xA5A5A5A5u);
                 kernels.mCopyRow(line + at, words.data() + from, count);
                 for (int i = -at; i < count + LINE; ++i) {
-                    Pixel want = i >= 0 && i < count ? static_cast<Pixel>(words[static_cast<size_t>(from + i)])
-                                                     : static_cast<Pixel>(0xA5A5A5A5u);
-                    ASSERT_EQ(line[at + i], want) << DrawTest::LevelName(level) << " count " << count << " at "
-                                                  << at << " from " << from << " pixel " << i;
+                    Pixel want = i >= 0 && i < count
+                        ? static_cast<Pixel>(words[static_cast<size_t>(from + i)])
+                        : static_cast<Pixel>(0xA5A5A5A5u);
+                    ASSERT_EQ(line[at + i], want) << DrawTest::LevelName(level) << " count " << count
+                                                  << " at " << at << " from " << from << " pixel " << i;
                 }
             }
         }
