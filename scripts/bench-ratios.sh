@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Our drawing speed against the best peer (pixman, SDL2) on the same work:
+# Our drawing speed against the best peer (pixman, SDL2; for the surface's
+# 32-bit copy also the C library's memcpy of its rows) on the same work:
 # every "Pair/" case of the benchmark program, ours at each kernel level,
 # all cases interleaved at random over several repetitions, medians compared.
 # One row per operation and level, then the lowest ratio and the synthetic

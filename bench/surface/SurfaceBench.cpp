@@ -4,7 +4,8 @@
 // colourised and additive, a translucent full-screen fill, fast and filtered
 // stretches to twice and half the size, and rotated 36 x 36 and 128 x 128
 // pieces. items/s reads as pixels per second; scripts/bench-ratios.sh pairs
-// the cases. On 16-bit screens our sprites come from the copy in the
+// the cases. The 32-bit copy also stands beside the C library's memcpy of
+// the same rows. On 16-bit screens our sprites come from the copy in the
 // display's format that images keep, while the peers convert their 32-bit
 // source on every call (neither has a prepared 16-bit source with alpha).
 // Additive is pixman's ADD onto a8r8g8b8 on 32-bit screens: its ADD onto
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -210,6 +212,23 @@ Work OursCopy(int format)
     return { [c, source] {
                 Kolvi::SurfaceBlitCopy(
                     c->mScreen->mTarget, source, 0, 0, Rect(0, 0, SCREEN_W, SCREEN_H), false);
+            },
+        int64_t(SCREEN_W) * SCREEN_H };
+}
+
+// The C library's copy of the same rows: memcpy per row from the words our
+// copy reads onto a surface like ours (32-bit only).
+Work MemcpyCopy()
+{
+    std::vector<uint32_t> screen = ScreenPixels();
+    auto c = MakeOurCase(FORMAT_888, screen, SCREEN_W, SCREEN_H);
+    const uint32_t* words = c->mScreen->Native(*c->mImage, false).mWords;
+    return { [c, words] {
+                const Kolvi::SurfacePixels& pixels = c->mScreen->mTarget.mPixels;
+                for (int y = 0; y < SCREEN_H; ++y)
+                    std::memcpy(
+                        static_cast<uint8_t*>(pixels.mBits) + static_cast<ptrdiff_t>(y) * pixels.mPitch,
+                        words + static_cast<size_t>(y) * SCREEN_W, SCREEN_W * sizeof(uint32_t));
             },
         int64_t(SCREEN_W) * SCREEN_H };
 }
@@ -561,14 +580,17 @@ void RunWork(benchmark::State& state, const Factory& factory)
     state.SetItemsProcessed(state.iterations() * work.mPixels);
 }
 
-void Register(const std::string& name, Factory ours, Factory pixman, Factory sdl)
+void Register(const std::string& name, Factory ours, Factory pixman, Factory sdl, Factory memcpy = Factory())
 {
-    auto run = [](Factory factory) { return [factory](benchmark::State& state) { RunWork(state, factory); }; };
+    auto run
+        = [](Factory factory) { return [factory](benchmark::State& state) { RunWork(state, factory); }; };
     KolviBench::RegisterOurs("surface " + name, run(ours));
     if (pixman)
         KolviBench::RegisterPeer("surface " + name, "pixman", run(pixman));
     if (sdl)
         KolviBench::RegisterPeer("surface " + name, "sdl", run(sdl));
+    if (memcpy)
+        KolviBench::RegisterPeer("surface " + name, "memcpy", run(memcpy));
 }
 
 #ifdef KOLVI_HAVE_PIXMAN
@@ -587,7 +609,7 @@ const int gRegistered = [] {
         std::string fn = FormatName(f);
         Register(
             "Copy800x600/" + fn, [=] { return OursCopy(f); }, KOLVI_PIXMAN(PixmanCopy(f)),
-            KOLVI_SDL(SdlCopy(f)));
+            KOLVI_SDL(SdlCopy(f)), f == FORMAT_888 ? Factory(MemcpyCopy) : Factory());
         Register(
             "Sprite64/" + fn, [=] { return OursSprites(f, SPRITE_NORMAL); },
             KOLVI_PIXMAN(PixmanSprites(f, SPRITE_NORMAL)), KOLVI_SDL(SdlSprites(f, SPRITE_NORMAL)));

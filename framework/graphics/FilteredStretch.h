@@ -89,8 +89,8 @@ struct Window {
     // Set: each row is drawn white and normal onto these pixels (BlendRow)
     // instead of going to the sink.
     const BlendOnto* mOnto = nullptr;
-    // Set with mOntoClear (and no mOnto): the rows the SSE2 loops make are
-    // drawn over these 32-bit pixels (red, green and blue bytes from bit 16
+    // Set with mOntoClear (and no mOnto): the rows the gathering form makes
+    // are drawn over these 32-bit pixels (red, green and blue bytes from bit 16
     // down) by the surface's normal rule, w + each channel of d times
     // (256 - alpha) >> 8, a clear word leaving d; the other rows go to the
     // sink, which draws them the same way.

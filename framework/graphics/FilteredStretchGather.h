@@ -3,9 +3,10 @@
 // The gathering form of the filtered stretch: every cell and every
 // destination row reads at most four neighbouring inputs, so a row of cells
 // is one pass of multiply-adds over a source row and a destination row one
-// pass over at most four rows of cells. The vector loops live here; the
-// AVX2 forms in FilteredStretchGatherAvx2.cpp, the SSE2 level's 16-bit ones
-// in FilteredStretchGatherShort.cpp.
+// pass over at most four rows of cells. Cells are kept as 16-bit sums (each
+// at most 255 * 257); the loops below live in FilteredStretchGatherShort.cpp
+// and take the AVX2 forms (FilteredStretchGatherAvx2.cpp) for their blocks
+// of eight at that kernel level.
 
 #include <cstdint>
 
@@ -24,41 +25,6 @@ struct alignas(16) CellTaps {
     int32_t mUnused;
 };
 
-// count cells (four float sums each) from row through taps.
-void GatherCells(const uint32_t* row, const CellTaps* taps, int count, float* out);
-int GatherCellsAvx2(const uint32_t* row, const CellTaps* taps, int count, float* out);
-
-// A cell's mWeights01 four times over, one for each channel pair.
-struct alignas(16) PairWeights {
-    uint32_t mWeights[4];
-};
-
-// GatherCells for taps that weigh only their first two pixels (mWeights23
-// 0), their weights also in weights: the two pixels read side by side, one
-// multiply-add a cell.
-void GatherPairs(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
-int GatherPairsAvx2(const uint32_t* row, const CellTaps* taps, const PairWeights* weights, int count, float* out);
-
-// count filtered pixels from two rows of cells made from the pixel rows
-// top and bottom by GatherPairs, weighted upper and lower (WeightRows), with
-// no rows of cells kept between them.
-void WeighPairRows(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps, const PairWeights* weights,
-    float upper, float lower, int count, uint32_t* out);
-int WeighPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
-// WeighPairRowsAvx2 when each cell starts two pixels after the one before
-// (halving): four cells a load.
-int WeighAdjacentPairRowsAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const PairWeights* weights, float upper, float lower, int count, uint32_t* out);
-
-// count filtered pixels from n (1..4) rows of cells weighted: the sum over k
-// of rows[k] * weights[k], >> 16 and held to 0..255.
-void WeightRows(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
-int WeightRowsAvx2(const float* const* rows, const float* weights, int n, int count, uint32_t* out);
-
-// The SSE2 level keeps cells as 16-bit sums (each at most 255 * 257), the
-// loops below; the AVX2 level keeps float sums.
-
 // A cell pair's weights for the 16-bit loops: the weight of each cell's
 // first pixel four times over (cell 2k, then 2k + 1), then of its second.
 struct alignas(16) TwinWeights {
@@ -76,18 +42,38 @@ enum class Finish { PIXELS, ONTO_CLEAR, BLEND, OVER };
 // the surface's normal rule (see Window::mOver).
 uint32_t OverWord(uint32_t d, uint32_t word);
 
-// GatherCells and GatherPairs as 16-bit sums (weights: one per two cells).
+// count cells (four 16-bit sums each) from row through taps; the same for
+// taps that weigh only their first two pixels (mWeights23 0), their weights
+// also in weights (one per two cells).
 void GatherCellsShort(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);
-void GatherPairsShort(const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
-// WeighPairRows with the 16-bit sums.
+void GatherPairsShort(
+    const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
+// count filtered pixels from two rows of cells made from the pixel rows top
+// and bottom by GatherPairsShort, weighted upper and lower (WeightRowsShort),
+// with no rows of cells kept between them.
 void WeighPairRowsShort(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
-    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish = Finish::PIXELS);
-// WeighPairRows when every weight is 128 and each cell starts two pixels
-// after the one before (top and bottom at the first cell's first pixel):
-// each channel is the sum of the four pixels >> 2.
-void HalveRows(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
-// WeightRows over 16-bit rows of cells.
-void WeightRowsShort(
-    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out,
+    Finish finish = Finish::PIXELS);
+// WeighPairRowsShort when every weight is 128 and each cell starts two
+// pixels after the one before (top and bottom at the first cell's first
+// pixel): each channel is the sum of the four pixels >> 2.
+void HalveRows(
+    const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish = Finish::PIXELS);
+// count filtered pixels from n (1..4) rows of cells weighted: the sum over k
+// of rows[k] * weights[k], >> 16 and held to 0..255.
+void WeightRowsShort(const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out,
+    Finish finish = Finish::PIXELS);
+
+// The AVX2 forms of the loops above: their whole blocks of eight cells or
+// pixels (GatherCellsShortAvx2 and GatherPairsShortAvx2: of four cells),
+// answering how many they did.
+int GatherCellsShortAvx2(const uint32_t* row, const CellTaps* taps, int count, uint16_t* out);
+int GatherPairsShortAvx2(
+    const uint32_t* row, const CellTaps* taps, const TwinWeights* weights, int count, uint16_t* out);
+int WeighPairRowsShortAvx2(const uint32_t* top, const uint32_t* bottom, const CellTaps* taps,
+    const TwinWeights* weights, int upper, int lower, int count, uint32_t* out, Finish finish);
+int HalveRowsAvx2(const uint32_t* top, const uint32_t* bottom, int count, uint32_t* out, Finish finish);
+int WeightRowsShortAvx2(
+    const uint16_t* const* rows, const int* weights, int n, int count, uint32_t* out, Finish finish);
 
 } // namespace Kolvi::FilteredStretch::Detail

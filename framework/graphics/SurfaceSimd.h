@@ -206,9 +206,34 @@ KOLVI_SURFACE_TARGET void OverRow888(
     });
 }
 
+// The C library copies rows of a few kilobytes with rep movsb, which some
+// CPUs run far below their speed when source and destination lie
+// differently against the cache lines. Here every store but the first and
+// the last is aligned, whatever the source; a row of fewer than four vectors
+// goes to memcpy.
 KOLVI_SURFACE_TARGET void CopyRow888(uint32_t* dst, const uint32_t* words, int count)
 {
-    CopyRowScalar<uint32_t>(dst, words, count);
+    constexpr uintptr_t BYTES = N32 * sizeof(uint32_t);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
+    if (count < 4 * N32 || at % sizeof(uint32_t) != 0)
+        return CopyRowScalar<uint32_t>(dst, words, count);
+    // One vector at the start, then aligned ones from the first vector
+    // boundary after it (over pixels copied already, where they meet), and
+    // one laid over the end.
+    Ops::Store(dst, Ops::Load(words));
+    int i = static_cast<int>((BYTES - at % BYTES) / sizeof(uint32_t));
+    for (; i + 4 * N32 <= count; i += 4 * N32) {
+        V a = Ops::Load(words + i), b = Ops::Load(words + i + N32);
+        V c = Ops::Load(words + i + 2 * N32), d = Ops::Load(words + i + 3 * N32);
+        Ops::Store(dst + i, a);
+        Ops::Store(dst + i + N32, b);
+        Ops::Store(dst + i + 2 * N32, c);
+        Ops::Store(dst + i + 3 * N32, d);
+    }
+    for (; i + N32 <= count; i += N32)
+        Ops::Store(dst + i, Ops::Load(words + i));
+    if (i < count)
+        Ops::Store(dst + count - N32, Ops::Load(words + count - N32));
 }
 
 KOLVI_SURFACE_TARGET void ColoredRow888(uint32_t* dst, const uint32_t* words, int count,

@@ -109,14 +109,12 @@ bool DrawDirect(const L& l, const SurfaceTarget& target, const NativeDisplay& di
         params.mK[ch] = params.mAlpha * ChannelOf(c, ch) / 255;
     const SurfaceRules::Tables tables = SurfaceRules::TablesOf(target);
     const auto layout = AnyOf(l);
-    // Native words of an eight-bit display come with the rows (the AVX2
-    // level keeps its own eight-wide loop for them).
-    const bool wordsGiven = FilteredStretch::Detail::IsEightBitChannels(display)
-        && GetPixelKernelLevel() != PIXELKERNEL_AVX2;
+    // Native words of an eight-bit display come with the rows.
+    const bool wordsGiven = FilteredStretch::Detail::IsEightBitChannels(display);
     FilteredStretch::Window window { static_cast<int>(top - destClip.mY), static_cast<int>(bottom - top),
         static_cast<int>(left - destClip.mX), static_cast<int>(right - left), wordsGiven };
-    // White and normal onto 32-bit pixels, the SSE2 rows are drawn where
-    // they are made.
+    // White and normal onto 32-bit pixels, the rows are drawn where they are
+    // made.
     FilteredStretch::BlendOnto over;
     if constexpr (std::is_same_v<L, SurfaceLayouts::Layout888>) {
         if (wordsGiven && white && !additive) {

@@ -111,6 +111,68 @@ struct Avx2Ops {
         first = Gather32(base, index);
         second = Gather32(base + 1, index);
     }
+    // Within each 128-bit lane: 16-bit lanes of each 64-bit lane shuffled
+    // alike, and 32-bit lanes shuffled, as Imm picks them (two bits a lane,
+    // lowest lane first); bytes moved N places down, zeros coming in.
+    template <int Imm> KOLVI_AVX2 static V Shuffle16x4(V v)
+    {
+        // One byte shuffle: byte b of a 128-bit lane comes from byte
+        // 8 * (b / 8) + 2 * (16-bit lane picked for lane b / 2 % 4) + b % 2.
+        constexpr auto from = [](int b) {
+            return static_cast<char>(8 * (b / 8) + 2 * ((Imm >> (2 * (b / 2 % 4))) & 3) + b % 2);
+        };
+        return _mm256_shuffle_epi8(v,
+            _mm256_setr_epi8(from(0), from(1), from(2), from(3), from(4), from(5), from(6), from(7), from(8),
+                from(9), from(10), from(11), from(12), from(13), from(14), from(15), from(0), from(1),
+                from(2), from(3), from(4), from(5), from(6), from(7), from(8), from(9), from(10), from(11),
+                from(12), from(13), from(14), from(15)));
+    }
+    template <int Imm> KOLVI_AVX2 static V Shuffle32(V v) { return _mm256_shuffle_epi32(v, Imm); }
+    template <int N> KOLVI_AVX2 static V ShiftBytesRight(V v) { return _mm256_srli_si256(v, N); }
+    // Within each 128-bit lane: the low (high) bytes of a and b interleaved,
+    // and the low (high) 64-bit lanes of a and b.
+    KOLVI_AVX2 static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    KOLVI_AVX2 static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    KOLVI_AVX2 static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    KOLVI_AVX2 static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+    // Within each 128-bit lane: a's lanes then b's, 32-bit signed to 16 bits
+    // and 16-bit signed to unsigned bytes, saturated.
+    KOLVI_AVX2 static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    KOLVI_AVX2 static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    // Moves the 64-bit lanes between the order a pack within 128-bit lanes
+    // leaves them in (a0 b0 | a1 b1) and the order of the lanes packed
+    // (a0 a1 | b0 b1), either way.
+    KOLVI_AVX2 static V PackOrder64(V v) { return _mm256_permute4x64_epi64(v, 0xD8); }
+    KOLVI_AVX2 static V SubSatU16(V a, V b) { return _mm256_subs_epu16(a, b); }
+    // Pairs of signed 16-bit products summed into 32-bit lanes.
+    KOLVI_AVX2 static V MAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+    KOLVI_AVX2 static V Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    // The eight bytes at p in the low 64-bit lane, the rest 0; the low
+    // 64-bit lane to p.
+    KOLVI_AVX2 static V Load64(const void* p)
+    {
+        return _mm256_zextsi128_si256(_mm_loadl_epi64(static_cast<const __m128i*>(p)));
+    }
+    KOLVI_AVX2 static void Store64(void* p, V v)
+    {
+        _mm_storel_epi64(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    }
+    // The vector whose 64-bit lane k holds the eight bytes at at(k), and the
+    // one whose 128-bit lane k holds the sixteen bytes at at(k).
+    template <class At> KOLVI_AVX2 static V Load64s(const At& at)
+    {
+        auto two = [&](int k) KOLVI_AVX2 {
+            __m128i low = _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(at(k))));
+            return _mm_castpd_si128(
+                _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(at(k + 1))));
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(2), 1);
+    }
+    template <class At> KOLVI_AVX2 static V Load128s(const At& at)
+    {
+        return _mm256_loadu2_m128i(
+            reinterpret_cast<const __m128i*>(at(1)), reinterpret_cast<const __m128i*>(at(0)));
+    }
     // The 32-bit lanes below count set.
     KOLVI_AVX2 static V FirstLanes32(int count)
     {

@@ -126,6 +126,46 @@ struct Sse2Ops {
         first = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
         second = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
     }
+    // Within each 128-bit lane (with one lane, plainly): 16-bit lanes of
+    // each 64-bit lane shuffled alike, and 32-bit lanes shuffled, as Imm
+    // picks them (two bits a lane, lowest lane first); bytes moved N places
+    // down, zeros coming in.
+    template <int Imm> KOLVI_SSE2 static V Shuffle16x4(V v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, Imm), Imm);
+    }
+    template <int Imm> KOLVI_SSE2 static V Shuffle32(V v) { return _mm_shuffle_epi32(v, Imm); }
+    template <int N> KOLVI_SSE2 static V ShiftBytesRight(V v) { return _mm_srli_si128(v, N); }
+    // Within each 128-bit lane: the low (high) bytes of a and b interleaved,
+    // and the low (high) 64-bit lanes of a and b.
+    KOLVI_SSE2 static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    KOLVI_SSE2 static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    KOLVI_SSE2 static V UnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+    KOLVI_SSE2 static V UnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+    // Within each 128-bit lane: a's lanes then b's, 32-bit signed to 16 bits
+    // and 16-bit signed to unsigned bytes, saturated.
+    KOLVI_SSE2 static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
+    KOLVI_SSE2 static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    // Moves the 64-bit lanes between the order a pack within 128-bit lanes
+    // leaves them in and the order of the lanes packed, either way (with one
+    // 128-bit lane they are in order).
+    KOLVI_SSE2 static V PackOrder64(V v) { return v; }
+    KOLVI_SSE2 static V SubSatU16(V a, V b) { return _mm_subs_epu16(a, b); }
+    // Pairs of signed 16-bit products summed into 32-bit lanes.
+    KOLVI_SSE2 static V MAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
+    KOLVI_SSE2 static V Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    // The eight bytes at p in the low 64-bit lane, the rest 0; the low
+    // 64-bit lane to p.
+    KOLVI_SSE2 static V Load64(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
+    KOLVI_SSE2 static void Store64(void* p, V v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+    // The vector whose 64-bit lane k holds the eight bytes at at(k), and the
+    // one whose 128-bit lane k holds the sixteen bytes at at(k).
+    template <class At> KOLVI_SSE2 static V Load64s(const At& at)
+    {
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(Load64(at(0))), reinterpret_cast<const double*>(at(1))));
+    }
+    template <class At> KOLVI_SSE2 static V Load128s(const At& at) { return Load(at(0)); }
     // The 32-bit lanes below count set.
     KOLVI_SSE2 static V FirstLanes32(int count)
     {

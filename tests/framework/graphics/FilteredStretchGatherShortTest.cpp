@@ -1,5 +1,6 @@
 // The 16-bit loops of the gathered filtered stretch against the integer sums
-// they stand for, at every count from one cell to past two vector blocks,
+// they stand for, at every kernel level and every count from one cell to
+// past two vector blocks (and past four of the AVX2 form's blocks of eight),
 // with the largest sums (white pixels at full weight, where the low halves
 // of the products carry) as well as random ones.
 #include "KernelLevels.h"
@@ -109,127 +110,145 @@ uint32_t Weigh(const int* sums, const int* weights, int n)
 
 const int COUNTS[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33 };
 
+// Runs check at every kernel level: at the AVX2 level the loops take that
+// form for their blocks of eight and the SSE2 one for the rest.
+template <class Check> void AtEveryLevel(const Check& check)
+{
+    for (Kolvi::PixelKernelLevel level : DrawTest::KernelLevels()) {
+        DrawTest::KernelLevelScope scope(level);
+        SCOPED_TRACE(DrawTest::LevelName(level));
+        check();
+    }
+}
+
 } // namespace
 
 TEST(FilteredStretchGatherShort, CellsAreTheirPixelsTimesTheirWeights)
 {
-    Material material(911);
-    for (int count : COUNTS) {
-        for (int round = 0; round < 6; ++round) {
-            int kind = round % 3;
-            PairRow pairs = MakePairRow(material, count, kind, round);
-            std::vector<uint16_t> got(static_cast<size_t>(count) * 4, 0xBEEF);
-            GatherPairsShort(
-                pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
-            for (int j = 0; j < count; ++j)
-                for (int c = 0; c < 4; ++c)
-                    ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
-                        << "pairs, count " << count << " round " << round << " cell " << j;
+    AtEveryLevel([&] {
+        Material material(911);
+        for (int count : COUNTS) {
+            for (int round = 0; round < 6; ++round) {
+                int kind = round % 3;
+                PairRow pairs = MakePairRow(material, count, kind, round);
+                std::vector<uint16_t> got(static_cast<size_t>(count) * 4, 0xBEEF);
+                GatherPairsShort(
+                    pairs.mPixels.data(), pairs.mTaps.data(), pairs.mTwins.data(), count, got.data());
+                for (int j = 0; j < count; ++j)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(
+                            got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, pairs.mTaps[j], c))
+                            << "pairs, count " << count << " round " << round << " cell " << j;
 
-            // Four taps whose weights total at most 257.
-            std::vector<CellTaps> taps(pairs.mTaps);
-            for (CellTaps& tap : taps) {
-                auto [a, b] = TwoWeights(material, 257, round + tap.mStart);
-                auto [c, d] = TwoWeights(material, 257 - a - b, round);
-                tap.mWeights01 = Pair(a, b);
-                tap.mWeights23 = Pair(c, d);
-                tap.mStart = std::min(tap.mStart, 2 * count + 4);
+                // Four taps whose weights total at most 257.
+                std::vector<CellTaps> taps(pairs.mTaps);
+                for (CellTaps& tap : taps) {
+                    auto [a, b] = TwoWeights(material, 257, round + tap.mStart);
+                    auto [c, d] = TwoWeights(material, 257 - a - b, round);
+                    tap.mWeights01 = Pair(a, b);
+                    tap.mWeights23 = Pair(c, d);
+                    tap.mStart = std::min(tap.mStart, 2 * count + 4);
+                }
+                std::fill(got.begin(), got.end(), 0xBEEF);
+                GatherCellsShort(pairs.mPixels.data(), taps.data(), count, got.data());
+                for (int j = 0; j < count; ++j)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, taps[j], c))
+                            << "four taps, count " << count << " round " << round << " cell " << j;
             }
-            std::fill(got.begin(), got.end(), 0xBEEF);
-            GatherCellsShort(pairs.mPixels.data(), taps.data(), count, got.data());
-            for (int j = 0; j < count; ++j)
-                for (int c = 0; c < 4; ++c)
-                    ASSERT_EQ(got[static_cast<size_t>(j * 4 + c)], CellSum(pairs.mPixels, taps[j], c))
-                        << "four taps, count " << count << " round " << round << " cell " << j;
         }
-    }
+    });
 }
 
 TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
 {
-    Material material(4711);
-    // Row weights totalling at most 256, one to four rows.
-    const std::vector<std::vector<int>> weightSets = { { 256 }, { 255 }, { 1 }, { 128, 128 }, { 255, 1 },
-        { 1, 255 }, { 200, 56 }, { 100, 100 }, { 85, 86, 85 }, { 64, 64, 64, 64 }, { 1, 100, 150, 5 } };
-    for (int count : COUNTS) {
-        for (const std::vector<int>& weights : weightSets) {
-            int n = static_cast<int>(weights.size());
-            for (int round = 0; round < 3; ++round) {
-                std::vector<std::vector<uint16_t>> rows(static_cast<size_t>(n));
-                const uint16_t* from[GATHER_TAPS];
-                for (int k = 0; k < n; ++k) {
-                    for (int i = 0; i < count * 4; ++i) {
-                        int v = round == 0
-                            ? 65535
-                            : (round == 1 ? material.Between(0, 65535) : material.Between(65000, 65535));
-                        rows[k].push_back(static_cast<uint16_t>(v));
+    AtEveryLevel([&] {
+        Material material(4711);
+        // Row weights totalling at most 256, one to four rows.
+        const std::vector<std::vector<int>> weightSets = { { 256 }, { 255 }, { 1 }, { 128, 128 }, { 255, 1 },
+            { 1, 255 }, { 200, 56 }, { 100, 100 }, { 85, 86, 85 }, { 64, 64, 64, 64 }, { 1, 100, 150, 5 } };
+        for (int count : COUNTS) {
+            for (const std::vector<int>& weights : weightSets) {
+                int n = static_cast<int>(weights.size());
+                for (int round = 0; round < 3; ++round) {
+                    std::vector<std::vector<uint16_t>> rows(static_cast<size_t>(n));
+                    const uint16_t* from[GATHER_TAPS];
+                    for (int k = 0; k < n; ++k) {
+                        for (int i = 0; i < count * 4; ++i) {
+                            int v = round == 0
+                                ? 65535
+                                : (round == 1 ? material.Between(0, 65535) : material.Between(65000, 65535));
+                            rows[k].push_back(static_cast<uint16_t>(v));
+                        }
+                        from[k] = rows[k].data();
                     }
-                    from[k] = rows[k].data();
-                }
-                std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                WeightRowsShort(from, weights.data(), n, count, got.data());
-                for (int j = 0; j < count; ++j) {
-                    uint32_t want = 0;
-                    for (int c = 0; c < 4; ++c) {
-                        int sums[GATHER_TAPS];
-                        for (int k = 0; k < n; ++k)
-                            sums[k] = rows[k][static_cast<size_t>(j * 4 + c)];
-                        want |= Weigh(sums, weights.data(), n) << (8 * c);
+                    std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+                    WeightRowsShort(from, weights.data(), n, count, got.data());
+                    for (int j = 0; j < count; ++j) {
+                        uint32_t want = 0;
+                        for (int c = 0; c < 4; ++c) {
+                            int sums[GATHER_TAPS];
+                            for (int k = 0; k < n; ++k)
+                                sums[k] = rows[k][static_cast<size_t>(j * 4 + c)];
+                            want |= Weigh(sums, weights.data(), n) << (8 * c);
+                        }
+                        ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                            << "count " << count << " rows " << n << " first weight " << weights[0]
+                            << " pixel " << j;
                     }
-                    ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                        << "count " << count << " rows " << n << " first weight " << weights[0] << " pixel "
-                        << j;
+                    EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu) << "written past the row";
                 }
-                EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu) << "written past the row";
             }
         }
-    }
+    });
 }
 
 TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
 {
-    Material material(1234);
-    const int rowWeights[][2]
-        = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
-    for (int count : COUNTS) {
-        for (int round = 0; round < 6; ++round) {
-            int kind = round % 3;
-            PairRow top = MakePairRow(material, count, kind, round);
-            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-            for (const auto& w : rowWeights) {
+    AtEveryLevel([&] {
+        Material material(1234);
+        const int rowWeights[][2]
+            = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
+        for (int count : COUNTS) {
+            for (int round = 0; round < 6; ++round) {
+                int kind = round % 3;
+                PairRow top = MakePairRow(material, count, kind, round);
+                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+                for (const auto& w : rowWeights) {
+                    std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+                    WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                        w[0], w[1], count, got.data());
+                    for (int j = 0; j < count; ++j) {
+                        uint32_t want = 0;
+                        for (int c = 0; c < 4; ++c) {
+                            int sums[2]
+                                = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
+                            want |= Weigh(sums, w, 2) << (8 * c);
+                        }
+                        ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                            << "count " << count << " round " << round << " weights " << w[0] << " " << w[1];
+                    }
+                    EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+                }
+
+                // Halving: every weight 128, cells two pixels apart from pixel 1.
                 std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                    w[0], w[1], count, got.data());
+                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, got.data());
                 for (int j = 0; j < count; ++j) {
                     uint32_t want = 0;
                     for (int c = 0; c < 4; ++c) {
-                        int sums[2]
-                            = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
-                        want |= Weigh(sums, w, 2) << (8 * c);
+                        size_t x = static_cast<size_t>(1 + 2 * j);
+                        int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c)
+                            + Channel(bottom[x], c) + Channel(bottom[x + 1], c);
+                        want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
                     }
                     ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                        << "count " << count << " round " << round << " weights " << w[0] << " " << w[1];
+                        << "halving, count " << count << " round " << round;
                 }
                 EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
             }
-
-            // Halving: every weight 128, cells two pixels apart from pixel 1.
-            std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, got.data());
-            for (int j = 0; j < count; ++j) {
-                uint32_t want = 0;
-                for (int c = 0; c < 4; ++c) {
-                    size_t x = static_cast<size_t>(1 + 2 * j);
-                    int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c)
-                        + Channel(bottom[x], c) + Channel(bottom[x + 1], c);
-                    want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
-                }
-                ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                    << "halving, count " << count << " round " << round;
-            }
-            EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
         }
-    }
+    });
 }
 
 TEST(FilteredStretchGatherShort, OntoClearPixelsAreTheirWordsOnAnEightBitDisplay)
@@ -243,52 +262,52 @@ TEST(FilteredStretchGatherShort, OntoClearPixelsAreTheirWordsOnAnEightBitDisplay
         EXPECT_EQ(OntoClearPixel(c[0]), c[1]) << std::hex << c[0];
 }
 
-// The loops' onto-clear form, and the row loop at every kernel level, against
-// OntoClearPixel of the filtered pixels.
+// The loops' onto-clear form, and the row loop, against OntoClearPixel of
+// the filtered pixels.
 TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
 {
     using Kolvi::FilteredStretch::OntoClearPixel;
     using Kolvi::FilteredStretch::OntoClearRow;
-    Material material(2024);
-    for (int count : COUNTS) {
-        for (int round = 0; round < 3; ++round) {
-            int kind = round % 3;
-            std::vector<uint32_t> filtered = PixelRow(material, count, kind);
-            for (Kolvi::PixelKernelLevel level : DrawTest::KernelLevels()) {
-                DrawTest::KernelLevelScope scope(level);
+    AtEveryLevel([&] {
+        Material material(2024);
+        for (int count : COUNTS) {
+            for (int round = 0; round < 3; ++round) {
+                int kind = round % 3;
+                std::vector<uint32_t> filtered = PixelRow(material, count, kind);
                 std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
                 OntoClearRow(filtered.data(), got.data(), count);
                 for (int j = 0; j < count; ++j)
                     ASSERT_EQ(got[static_cast<size_t>(j)], OntoClearPixel(filtered[static_cast<size_t>(j)]))
-                        << DrawTest::LevelName(level) << " count " << count << " pixel " << j;
+                        << "count " << count << " pixel " << j;
                 EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
-            }
 
-            PairRow top = MakePairRow(material, count, kind, round);
-            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-            std::vector<uint32_t> plain(static_cast<size_t>(count)), onto(static_cast<size_t>(count));
-            auto expectOnto = [&](const char* loop) {
-                for (int j = 0; j < count; ++j)
-                    ASSERT_EQ(onto[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]))
-                        << loop << " count " << count << " round " << round << " pixel " << j;
-            };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
-                179, count, plain.data());
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
-                179, count, onto.data(), Finish::ONTO_CLEAR);
-            expectOnto("pair rows");
-            HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
-            HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
-            expectOnto("halves");
-            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-            GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-            const uint16_t* rows[2] = { cells.data(), cells.data() };
-            const int weights[2] = { 200, 56 };
-            WeightRowsShort(rows, weights, 2, count, plain.data());
-            WeightRowsShort(rows, weights, 2, count, onto.data(), Finish::ONTO_CLEAR);
-            expectOnto("weighted rows");
+                PairRow top = MakePairRow(material, count, kind, round);
+                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+                std::vector<uint32_t> plain(static_cast<size_t>(count)), onto(static_cast<size_t>(count));
+                auto expectOnto = [&](const char* loop) {
+                    for (int j = 0; j < count; ++j)
+                        ASSERT_EQ(onto[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]))
+                            << loop << " count " << count << " round " << round << " pixel " << j;
+                };
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
+                    179, count, plain.data());
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
+                    179, count, onto.data(), Finish::ONTO_CLEAR);
+                expectOnto("pair rows");
+                HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
+                HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
+                expectOnto("halves");
+                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+                GatherPairsShort(
+                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+                const uint16_t* rows[2] = { cells.data(), cells.data() };
+                const int weights[2] = { 200, 56 };
+                WeightRowsShort(rows, weights, 2, count, plain.data());
+                WeightRowsShort(rows, weights, 2, count, onto.data(), Finish::ONTO_CLEAR);
+                expectOnto("weighted rows");
+            }
         }
-    }
+    });
 }
 
 // The loops drawing their pixels onto destination rows: opaque blocks of
@@ -298,48 +317,50 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
 {
     using Kolvi::FilteredStretch::BlendPixel;
     using Kolvi::FilteredStretch::Target;
-    Material material(77);
-    for (int count : COUNTS) {
-        for (int round = 0; round < 6; ++round) {
-            int kind = round % 3;
-            PairRow top = MakePairRow(material, count, kind, round);
-            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-            // Opaque, except now and then one pixel of a block (rounds 3..5).
-            std::vector<uint32_t> start = PixelRow(material, count, 0);
-            for (size_t j = 0; j < start.size(); ++j) {
-                if (round < 3 || j % 5 != 2)
-                    start[j] |= 0xFF000000u;
-            }
-            std::vector<uint32_t> plain(static_cast<size_t>(count));
-            std::vector<uint32_t> drawn;
-            auto expectDrawn = [&](const char* loop) {
-                for (int j = 0; j < count; ++j) {
-                    uint32_t want = start[static_cast<size_t>(j)];
-                    BlendPixel(want, plain[static_cast<size_t>(j)], Target {});
-                    ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
-                        << loop << " count " << count << " round " << round << " pixel " << j;
+    AtEveryLevel([&] {
+        Material material(77);
+        for (int count : COUNTS) {
+            for (int round = 0; round < 6; ++round) {
+                int kind = round % 3;
+                PairRow top = MakePairRow(material, count, kind, round);
+                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+                // Opaque, except now and then one pixel of a block (rounds 3..5).
+                std::vector<uint32_t> start = PixelRow(material, count, 0);
+                for (size_t j = 0; j < start.size(); ++j) {
+                    if (round < 3 || j % 5 != 2)
+                        start[j] |= 0xFF000000u;
                 }
-            };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
-                128, count, plain.data());
-            drawn = start;
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 128,
-                128, count, drawn.data(), Finish::BLEND);
-            expectDrawn("pair rows");
-            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
-            drawn = start;
-            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, drawn.data(), Finish::BLEND);
-            expectDrawn("halves");
-            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-            GatherPairsShort(bottom.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-            const uint16_t* rows[1] = { cells.data() };
-            const int weights[1] = { 256 };
-            WeightRowsShort(rows, weights, 1, count, plain.data());
-            drawn = start;
-            WeightRowsShort(rows, weights, 1, count, drawn.data(), Finish::BLEND);
-            expectDrawn("weighted rows");
+                std::vector<uint32_t> plain(static_cast<size_t>(count));
+                std::vector<uint32_t> drawn;
+                auto expectDrawn = [&](const char* loop) {
+                    for (int j = 0; j < count; ++j) {
+                        uint32_t want = start[static_cast<size_t>(j)];
+                        BlendPixel(want, plain[static_cast<size_t>(j)], Target {});
+                        ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
+                            << loop << " count " << count << " round " << round << " pixel " << j;
+                    }
+                };
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    128, 128, count, plain.data());
+                drawn = start;
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    128, 128, count, drawn.data(), Finish::BLEND);
+                expectDrawn("pair rows");
+                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
+                drawn = start;
+                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, drawn.data(), Finish::BLEND);
+                expectDrawn("halves");
+                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+                GatherPairsShort(bottom.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+                const uint16_t* rows[1] = { cells.data() };
+                const int weights[1] = { 256 };
+                WeightRowsShort(rows, weights, 1, count, plain.data());
+                drawn = start;
+                WeightRowsShort(rows, weights, 1, count, drawn.data(), Finish::BLEND);
+                expectDrawn("weighted rows");
+            }
         }
-    }
+    });
 }
 
 TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
@@ -358,41 +379,44 @@ TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
 TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
 {
     using Kolvi::FilteredStretch::OntoClearPixel;
-    Material material(4040);
-    for (int count : COUNTS) {
-        for (int round = 0; round < 6; ++round) {
-            int kind = round % 3;
-            PairRow top = MakePairRow(material, count, kind, round);
-            std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-            std::vector<uint32_t> start = PixelRow(material, count, 0);
-            std::vector<uint32_t> plain(static_cast<size_t>(count));
-            std::vector<uint32_t> drawn;
-            auto expectDrawn = [&](const char* loop) {
-                for (int j = 0; j < count; ++j) {
-                    uint32_t want = OverWord(
-                        start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
-                    ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
-                        << loop << " count " << count << " round " << round << " pixel " << j;
-                }
-            };
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
-                56, count, plain.data());
-            drawn = start;
-            WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 200,
-                56, count, drawn.data(), Finish::OVER);
-            expectDrawn("pair rows");
-            HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
-            drawn = start;
-            HalveRows(top.mPixels.data(), bottom.data(), count, drawn.data(), Finish::OVER);
-            expectDrawn("halves");
-            std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-            GatherPairsShort(top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-            const uint16_t* rows[3] = { cells.data(), cells.data(), cells.data() };
-            const int weights[3] = { 85, 86, 85 };
-            WeightRowsShort(rows, weights, 3, count, plain.data());
-            drawn = start;
-            WeightRowsShort(rows, weights, 3, count, drawn.data(), Finish::OVER);
-            expectDrawn("weighted rows");
+    AtEveryLevel([&] {
+        Material material(4040);
+        for (int count : COUNTS) {
+            for (int round = 0; round < 6; ++round) {
+                int kind = round % 3;
+                PairRow top = MakePairRow(material, count, kind, round);
+                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+                std::vector<uint32_t> start = PixelRow(material, count, 0);
+                std::vector<uint32_t> plain(static_cast<size_t>(count));
+                std::vector<uint32_t> drawn;
+                auto expectDrawn = [&](const char* loop) {
+                    for (int j = 0; j < count; ++j) {
+                        uint32_t want = OverWord(
+                            start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
+                        ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
+                            << loop << " count " << count << " round " << round << " pixel " << j;
+                    }
+                };
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    200, 56, count, plain.data());
+                drawn = start;
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    200, 56, count, drawn.data(), Finish::OVER);
+                expectDrawn("pair rows");
+                HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
+                drawn = start;
+                HalveRows(top.mPixels.data(), bottom.data(), count, drawn.data(), Finish::OVER);
+                expectDrawn("halves");
+                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+                GatherPairsShort(
+                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
+                const uint16_t* rows[3] = { cells.data(), cells.data(), cells.data() };
+                const int weights[3] = { 85, 86, 85 };
+                WeightRowsShort(rows, weights, 3, count, plain.data());
+                drawn = start;
+                WeightRowsShort(rows, weights, 3, count, drawn.data(), Finish::OVER);
+                expectDrawn("weighted rows");
+            }
         }
-    }
+    });
 }

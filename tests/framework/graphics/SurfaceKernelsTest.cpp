@@ -225,3 +225,48 @@ TEST(SurfaceKernels, AdditiveBlocksMatchTheScalarRows)
     CompareAddBlocks<Layout555>(SurfaceReference::Format555(), 12);
     CompareAddBlocks<Layout888>(SurfaceReference::Format888(), 13);
 }
+
+namespace {
+
+// The copy at every placement of the destination and the source against the
+// cache lines, rows from one word to a screen's width: exactly the words
+// (their low halves on 16-bit surfaces), nothing around the row touched.
+template <class L> void CompareCopies(uint32_t seed)
+{
+    using Pixel = typename L::Pixel;
+    constexpr int LINE = 64 / static_cast<int>(sizeof(Pixel));
+    DrawReference::Material random(seed);
+    for (PixelKernelLevel level : DrawTest::KernelLevels()) {
+        auto kernels = SurfaceKernelsAt(L {}, level, true);
+        for (int count : { 1, 3, 8, 15, 16, 17, 31, 32, 33, 39, 40, 41, 64, 65, 127, 800 }) {
+            for (int at = 0; at < LINE; ++at) {
+                int from = random.Between(0, 15);
+                // Buffers laid on cache lines, the row and its words placed in them.
+                std::vector<Pixel> bytes(static_cast<size_t>(count + 2 * LINE) + LINE);
+                Pixel* line = bytes.data()
+                    + (LINE - reinterpret_cast<uintptr_t>(bytes.data()) / sizeof(Pixel) % LINE);
+                std::vector<uint32_t> words(static_cast<size_t>(count + from + 16));
+                for (uint32_t& w : words)
+                    w = random.Pixel();
+                for (Pixel* p = line; p < line + count + 2 * LINE; ++p)
+                    *p = static_cast<Pixel>(0xA5A5A5A5u);
+                kernels.mCopyRow(line + at, words.data() + from, count);
+                for (int i = -at; i < count + LINE; ++i) {
+                    Pixel want = i >= 0 && i < count
+                        ? static_cast<Pixel>(words[static_cast<size_t>(from + i)])
+                        : static_cast<Pixel>(0xA5A5A5A5u);
+                    ASSERT_EQ(line[at + i], want) << DrawTest::LevelName(level) << " count " << count
+                                                  << " at " << at << " from " << from << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(SurfaceKernels, CopiesAreTheirWordsAtEveryAlignment)
+{
+    CompareCopies<Layout565>(21);
+    CompareCopies<Layout888>(23);
+}
