@@ -121,9 +121,22 @@ void XvfbServer::Stop()
 {
     if (mPid <= 0)
         return;
-    // A stopped server takes its end only once it runs again.
-    kill(mPid, SIGTERM);
-    kill(mPid, SIGCONT);
+    // A stopped server takes its end only once it runs again. A request
+    // that comes while the server is still setting up is lost (it clears
+    // its pending end before its first dispatch), so it is made again, and
+    // a server that still runs after a few seconds is killed.
+    for (int step = 0; step < 500; ++step) {
+        if (step % 50 == 0) {
+            kill(mPid, SIGTERM);
+            kill(mPid, SIGCONT);
+        }
+        if (waitpid(mPid, nullptr, WNOHANG) == mPid) {
+            mPid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);
     mPid = -1;
 }
