@@ -2,11 +2,17 @@
 # Our drawing speed against the best peer (pixman, SDL2; for the surface's
 # 32-bit copy also the C library's memcpy of its rows) on the same work:
 # every "Pair/" case of the benchmark program, ours at each kernel level,
-# all cases interleaved at random over several repetitions, medians compared.
+# all cases interleaved at random over several rounds. Each round runs every
+# case once; its ratio is ours over the fastest peer of that round, and a
+# row gives the median of the rounds' ratios beside the median speeds. The
+# machine's speed drifts with other work on it (on a shared virtual machine
+# by as much as half, for seconds at a time): within one round both sides
+# meet much the same drift, so the ratio moves far less than the speeds.
 # One row per operation and level, then the lowest ratio and the synthetic
-# frame. Other work on the machine moves the numbers: run it on a quiet one.
+# frame. Run it on a quiet machine, pinned to one core (taskset -c N).
 #   scripts/bench-ratios.sh [build folder, default build]
-# REPETITIONS (default 5) and MIN_TIME (seconds per run, default 0.05) tune it.
+# REPETITIONS (rounds, default 9) and MIN_TIME (seconds per run, default
+# 0.05) tune it.
 set -euo pipefail
 
 build=${1:-build}
@@ -14,12 +20,14 @@ bench="$build/bench/bench"
 if [ ! -x "$bench" ]; then
   cmake --build "$build" --target bench -j4
 fi
-repetitions=${REPETITIONS:-5}
+repetitions=${REPETITIONS:-9}
 min_time=${MIN_TIME:-0.05}
 
+# Every run of each case, its k-th row being its run of round k, then its
+# aggregates.
 run() {
   "$bench" --benchmark_filter="$1" --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null
 }
 
@@ -30,38 +38,55 @@ frame=$(run '^BM_Frame_32/')
   echo "$pairs"
   echo "$frame"
 } | awk -F, '
-  # The CSV header names the columns; rows are the medians of the repetitions.
+  function median(list,    n, v, i, j, t) {
+    n = split(list, v, " ")
+    for (i = 2; i <= n; ++i)
+      for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) {
+        t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+      }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  # The CSV header names the columns.
   $1 == "name" { for (i = 1; i <= NF; ++i) column[$i] = i; next }
   {
     name = $1
     gsub(/"/, "", name)
-    # With one repetition the runs themselves stand for their medians.
-    if (name ~ /_(mean|stddev|cv)$/)
-      next
-    sub(/_median$/, "", name)
     if (name ~ /^BM_Frame_32/) {
-      frame = sprintf("%.3f %s", $(column["cpu_time"]), $(column["time_unit"]))
+      if (name ~ /_median$/)
+        frame = sprintf("%.3f %s", $(column["cpu_time"]), $(column["time_unit"]))
       next
     }
+    # Only the single runs; the aggregates are worked out here.
+    if (name ~ /_(mean|median|stddev|cv)$/)
+      next
     # Pair/<operation>/<level>/<side>
     n = split(name, part, "/")
     side = part[n]
     level = part[n - 1]
     operation = substr(name, 6, length(name) - 5 - length(level) - length(side) - 2)
     rate = $(column["items_per_second"]) / 1e6
+    round = ++runs[name]
+    if (round > rounds)
+      rounds = round
     if (!(operation in seen)) {
       seen[operation] = 1
       order[++operations] = operation
     }
     if (side == "ours") {
-      ours[operation, level] = rate
+      ours[operation, level, round] = rate
+      oursRates[operation, level] = oursRates[operation, level] " " rate
       if (!((operation, level) in listed)) {
         listed[operation, level] = 1
         levels[operation] = levels[operation] " " level
       }
-    } else if (rate > best[operation]) {
-      best[operation] = rate
-      bestName[operation] = side
+    } else {
+      if (!((operation, round) in fastest) || rate > fastest[operation, round])
+        fastest[operation, round] = rate
+      if (!((operation, side) in peerListed)) {
+        peerListed[operation, side] = 1
+        peers[operation] = peers[operation] " " side
+      }
+      peerRates[operation, side] = peerRates[operation, side] " " rate
     }
   }
   END {
@@ -71,15 +96,30 @@ frame=$(run '^BM_Frame_32/')
     lowest = -1
     for (i = 1; i <= operations; ++i) {
       op = order[i]
+      # The peer shown: the one of the highest median speed.
+      best = -1
+      count = split(peers[op], names, " ")
+      for (j = 1; j <= count; ++j) {
+        m = median(peerRates[op, names[j]])
+        if (m > best) {
+          best = m
+          bestName = names[j]
+        }
+      }
       count = split(levels[op], each, " ")
       for (j = 1; j <= count; ++j) {
         level = each[j]
-        if (!(op in best)) {
-          printf "1 %s %s\t%-52s %-5s %10.1f %10s %-7s %6s\n", op, level, op, level, ours[op, level], "-", "-", "-"
+        speed = median(oursRates[op, level])
+        if (best < 0) {
+          printf "1 %s %s\t%-52s %-5s %10.1f %10s %-7s %6s\n", op, level, op, level, speed, "-", "-", "-"
           continue
         }
-        ratio = ours[op, level] / best[op]
-        printf "1 %s %s\t%-52s %-5s %10.1f %10.1f %-7s %6.2f\n", op, level, op, level, ours[op, level], best[op], bestName[op], ratio
+        ratios = ""
+        for (k = 1; k <= rounds; ++k)
+          if (((op, level, k) in ours) && ((op, k) in fastest))
+            ratios = ratios " " ours[op, level, k] / fastest[op, k]
+        ratio = median(ratios)
+        printf "1 %s %s\t%-52s %-5s %10.1f %10.1f %-7s %6.2f\n", op, level, op, level, speed, best, bestName, ratio
         if (lowest < 0 || ratio < lowest) {
           lowest = ratio
           lowestName = op ", " level
