@@ -121,6 +121,54 @@ template <class Check> void AtEveryLevel(const Check& check)
     }
 }
 
+// How one test feeds the three loops: the pair rows' weights, where the
+// halves start, which row the cells are gathered from and the weighted
+// rows' weights (each of the gathered cells).
+struct LoopFeed {
+    int mUpper;
+    int mLower;
+    int mHalvesFrom;
+    bool mCellsFromBottom;
+    std::vector<int> mRowWeights;
+};
+
+// The pair rows, the halves and the weighted rows drawn in their finishing
+// form onto start, against want(start pixel, plain pixel) of the pixels the
+// same loop gives plain.
+template <class Want>
+void ExpectFinishedLoops(const PairRow& top, const std::vector<uint32_t>& bottom, const std::vector<uint32_t>& start,
+    int count, int round, Finish finish, const LoopFeed& feed, const Want& want)
+{
+    std::vector<uint32_t> plain(static_cast<size_t>(count));
+    std::vector<uint32_t> drawn;
+    auto expectDrawn = [&](const char* loop) {
+        for (int j = 0; j < count; ++j)
+            ASSERT_EQ(drawn[static_cast<size_t>(j)],
+                want(start[static_cast<size_t>(j)], plain[static_cast<size_t>(j)]))
+                << loop << " count " << count << " round " << round << " pixel " << j;
+    };
+    WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), feed.mUpper,
+        feed.mLower, count, plain.data());
+    drawn = start;
+    WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), feed.mUpper,
+        feed.mLower, count, drawn.data(), finish);
+    expectDrawn("pair rows");
+    const int from = feed.mHalvesFrom;
+    HalveRows(top.mPixels.data() + from, bottom.data() + from, count, plain.data());
+    drawn = start;
+    HalveRows(top.mPixels.data() + from, bottom.data() + from, count, drawn.data(), finish);
+    expectDrawn("halves");
+    std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
+    GatherPairsShort(feed.mCellsFromBottom ? bottom.data() : top.mPixels.data(), top.mTaps.data(),
+        top.mTwins.data(), count, cells.data());
+    const int n = static_cast<int>(feed.mRowWeights.size());
+    std::vector<const uint16_t*> rows(feed.mRowWeights.size(), cells.data());
+    WeightRowsShort(rows.data(), feed.mRowWeights.data(), n, count, plain.data());
+    drawn = start;
+    WeightRowsShort(rows.data(), feed.mRowWeights.data(), n, count, drawn.data(), finish);
+    expectDrawn("weighted rows");
+}
+
 } // namespace
 
 TEST(FilteredStretchGatherShort, CellsAreTheirPixelsTimesTheirWeights)
@@ -283,28 +331,9 @@ TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
 
                 PairRow top = MakePairRow(material, count, kind, round);
                 std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-                std::vector<uint32_t> plain(static_cast<size_t>(count)), onto(static_cast<size_t>(count));
-                auto expectOnto = [&](const char* loop) {
-                    for (int j = 0; j < count; ++j)
-                        ASSERT_EQ(onto[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]))
-                            << loop << " count " << count << " round " << round << " pixel " << j;
-                };
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
-                    179, count, plain.data());
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(), 77,
-                    179, count, onto.data(), Finish::ONTO_CLEAR);
-                expectOnto("pair rows");
-                HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
-                HalveRows(top.mPixels.data(), bottom.data(), count, onto.data(), Finish::ONTO_CLEAR);
-                expectOnto("halves");
-                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-                GatherPairsShort(
-                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-                const uint16_t* rows[2] = { cells.data(), cells.data() };
-                const int weights[2] = { 200, 56 };
-                WeightRowsShort(rows, weights, 2, count, plain.data());
-                WeightRowsShort(rows, weights, 2, count, onto.data(), Finish::ONTO_CLEAR);
-                expectOnto("weighted rows");
+                ExpectFinishedLoops(top, bottom, std::vector<uint32_t>(static_cast<size_t>(count)), count, round,
+                    Finish::ONTO_CLEAR, { 77, 179, 0, false, { 200, 56 } },
+                    [](uint32_t, uint32_t plain) { return OntoClearPixel(plain); });
             }
         }
     });
@@ -330,34 +359,11 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
                     if (round < 3 || j % 5 != 2)
                         start[j] |= 0xFF000000u;
                 }
-                std::vector<uint32_t> plain(static_cast<size_t>(count));
-                std::vector<uint32_t> drawn;
-                auto expectDrawn = [&](const char* loop) {
-                    for (int j = 0; j < count; ++j) {
-                        uint32_t want = start[static_cast<size_t>(j)];
-                        BlendPixel(want, plain[static_cast<size_t>(j)], Target {});
-                        ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
-                            << loop << " count " << count << " round " << round << " pixel " << j;
-                    }
-                };
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                    128, 128, count, plain.data());
-                drawn = start;
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                    128, 128, count, drawn.data(), Finish::BLEND);
-                expectDrawn("pair rows");
-                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, plain.data());
-                drawn = start;
-                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, drawn.data(), Finish::BLEND);
-                expectDrawn("halves");
-                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-                GatherPairsShort(bottom.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-                const uint16_t* rows[1] = { cells.data() };
-                const int weights[1] = { 256 };
-                WeightRowsShort(rows, weights, 1, count, plain.data());
-                drawn = start;
-                WeightRowsShort(rows, weights, 1, count, drawn.data(), Finish::BLEND);
-                expectDrawn("weighted rows");
+                ExpectFinishedLoops(top, bottom, start, count, round, Finish::BLEND, { 128, 128, 1, true, { 256 } },
+                    [](uint32_t onto, uint32_t plain) {
+                        BlendPixel(onto, plain, Target {});
+                        return onto;
+                    });
             }
         }
     });
@@ -387,35 +393,9 @@ TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
                 PairRow top = MakePairRow(material, count, kind, round);
                 std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
                 std::vector<uint32_t> start = PixelRow(material, count, 0);
-                std::vector<uint32_t> plain(static_cast<size_t>(count));
-                std::vector<uint32_t> drawn;
-                auto expectDrawn = [&](const char* loop) {
-                    for (int j = 0; j < count; ++j) {
-                        uint32_t want = OverWord(
-                            start[static_cast<size_t>(j)], OntoClearPixel(plain[static_cast<size_t>(j)]));
-                        ASSERT_EQ(drawn[static_cast<size_t>(j)], want)
-                            << loop << " count " << count << " round " << round << " pixel " << j;
-                    }
-                };
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                    200, 56, count, plain.data());
-                drawn = start;
-                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                    200, 56, count, drawn.data(), Finish::OVER);
-                expectDrawn("pair rows");
-                HalveRows(top.mPixels.data(), bottom.data(), count, plain.data());
-                drawn = start;
-                HalveRows(top.mPixels.data(), bottom.data(), count, drawn.data(), Finish::OVER);
-                expectDrawn("halves");
-                std::vector<uint16_t> cells(static_cast<size_t>(count) * 4);
-                GatherPairsShort(
-                    top.mPixels.data(), top.mTaps.data(), top.mTwins.data(), count, cells.data());
-                const uint16_t* rows[3] = { cells.data(), cells.data(), cells.data() };
-                const int weights[3] = { 85, 86, 85 };
-                WeightRowsShort(rows, weights, 3, count, plain.data());
-                drawn = start;
-                WeightRowsShort(rows, weights, 3, count, drawn.data(), Finish::OVER);
-                expectDrawn("weighted rows");
+                ExpectFinishedLoops(top, bottom, start, count, round, Finish::OVER,
+                    { 200, 56, 0, false, { 85, 86, 85 } },
+                    [](uint32_t onto, uint32_t plain) { return OverWord(onto, OntoClearPixel(plain)); });
             }
         }
     });
