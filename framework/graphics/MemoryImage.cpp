@@ -1,5 +1,6 @@
 #include "framework/graphics/MemoryImage.h"
 
+#include "framework/graphics/AlphaScan.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/NativeDisplay.h"
 
@@ -324,29 +325,15 @@ void MemoryImage::AnalyzeAlpha()
 {
     if (!mNeedAlphaScan || mForcedAlphaFlags)
         return;
-    mHasAlpha = false;
-    if (mBits) {
-        mHasTrans = false;
-        size_t count = GetPixelCount();
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t alpha = mBits[i] >> 24;
-            if (alpha == 0)
-                mHasTrans = true;
-            else if (alpha != 255)
-                mHasAlpha = true;
-        }
-    } else if (mPalette) {
-        mHasTrans = false;
-        for (size_t i = 0; i < PALETTE_SIZE; ++i) {
-            uint32_t alpha = mPalette[i] >> 24;
-            if (alpha == 0)
-                mHasTrans = true;
-            else if (alpha != 255)
-                mHasAlpha = true;
-        }
-    } else {
-        mHasTrans = true;
-    }
+    AlphaKinds kinds;
+    if (mBits)
+        kinds = ScanAlphaKinds(mBits.get(), GetPixelCount());
+    else if (mPalette)
+        kinds = ScanAlphaKinds(mPalette.get(), PALETTE_SIZE);
+    else
+        kinds.mClear = true;
+    mHasTrans = kinds.mClear;
+    mHasAlpha = kinds.mPartial;
     mNeedAlphaScan = false;
 }
 
@@ -424,12 +411,17 @@ bool MemoryImage::Palettize()
     auto indices = std::make_unique_for_overwrite<uint8_t[]>(count);
     auto palette = std::make_unique<uint32_t[]>(PALETTE_SIZE); // unused entries stay 0
 
-    // Colours met so far, sorted, each with its palette entry.
+    // Colours met so far, sorted, each with its palette entry. Runs of one
+    // colour (clear areas, flat fills) are the common case: one look-up and
+    // one fill each.
     uint32_t sorted[PALETTE_SIZE];
     uint8_t sortedEntry[PALETTE_SIZE];
     size_t used = 0;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t color = bits[i];
+    for (size_t i = 0; i < count;) {
+        const uint32_t color = bits[i];
+        size_t runEnd = i + 1;
+        while (runEnd < count && bits[runEnd] == color)
+            ++runEnd;
         uint32_t* end = sorted + used;
         uint32_t* at = std::lower_bound(sorted, end, color);
         size_t pos = static_cast<size_t>(at - sorted);
@@ -445,7 +437,8 @@ bool MemoryImage::Palettize()
             palette[used] = color;
             ++used;
         }
-        indices[i] = sortedEntry[pos];
+        std::memset(indices.get() + i, sortedEntry[pos], runEnd - i);
+        i = runEnd;
     }
 
     mPalette = std::move(palette);

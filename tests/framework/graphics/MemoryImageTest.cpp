@@ -100,6 +100,16 @@ TEST(MemoryImage, PalettizeInPixelOrder)
         Words(image.mPalette.get(), 4), (std::vector<uint32_t> { 0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0 }));
     EXPECT_EQ(Bytes(image.mPaletteIndices.get(), 4), (std::vector<int> { 0, 1, 0, 2 }));
     EXPECT_TRUE(image.Palettize()); // already palettized
+
+    // Runs of one colour, a colour coming back after another's run.
+    MemoryImage runs;
+    SetPixels(runs,
+        { 0xFF0000FF, 0xFF0000FF, 0x00000000, 0x00000000, 0xFF0000FF, 0x00000000, 0xFF00FF00, 0xFF00FF00 },
+        4);
+    ASSERT_TRUE(runs.Palettize());
+    EXPECT_EQ(
+        Words(runs.mPalette.get(), 4), (std::vector<uint32_t> { 0xFF0000FF, 0x00000000, 0xFF00FF00, 0 }));
+    EXPECT_EQ(Bytes(runs.mPaletteIndices.get(), 8), (std::vector<int> { 0, 0, 1, 1, 0, 1, 2, 2 }));
 }
 
 TEST(MemoryImage, PalettizeLimitIs256Colours)
