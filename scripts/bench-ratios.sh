@@ -3,8 +3,10 @@
 # 32-bit copy also the C library's memcpy of its rows) on the same work:
 # every "Pair/" case of the benchmark program, ours at each kernel level,
 # all cases interleaved at random over several rounds. Each round runs every
-# case once; its ratio is ours over the fastest peer of that round, and a
-# row gives the median of the rounds' ratios beside the median speeds. The
+# case once; its ratio is ours over that round's run of the peer of the
+# highest median speed (not the fastest of the round: where two peers run
+# alike, the faster of two noisy runs overstates the peer), and a row
+# gives the median of the rounds' ratios beside the median speeds. The
 # machine's speed drifts with other work on it (on a shared virtual machine
 # by as much as half, for seconds at a time): within one round both sides
 # meet much the same drift, so the ratio moves far less than the speeds.
@@ -80,8 +82,7 @@ frame=$(run '^BM_Frame_32/')
         levels[operation] = levels[operation] " " level
       }
     } else {
-      if (!((operation, round) in fastest) || rate > fastest[operation, round])
-        fastest[operation, round] = rate
+      peer[operation, side, round] = rate
       if (!((operation, side) in peerListed)) {
         peerListed[operation, side] = 1
         peers[operation] = peers[operation] " " side
@@ -116,8 +117,8 @@ frame=$(run '^BM_Frame_32/')
         }
         ratios = ""
         for (k = 1; k <= rounds; ++k)
-          if (((op, level, k) in ours) && ((op, k) in fastest))
-            ratios = ratios " " ours[op, level, k] / fastest[op, k]
+          if (((op, level, k) in ours) && ((op, bestName, k) in peer))
+            ratios = ratios " " ours[op, level, k] / peer[op, bestName, k]
         ratio = median(ratios)
         printf "1 %s %s\t%-52s %-5s %10.1f %10.1f %-7s %6.2f\n", op, level, op, level, speed, best, bestName, ratio
         if (lowest < 0 || ratio < lowest) {
