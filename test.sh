@@ -66,7 +66,9 @@ release_build() {
   cmake --build build -j"$jobs"
 }
 phase release-build release_build
-phase release-tests ctest --test-dir build --output-on-failure -j"$jobs"
+# The release tests spend much of their time waiting on the programs and
+# display servers they start: two at a time per core keep the cores busy.
+phase release-tests ctest --test-dir build --output-on-failure -j"$((jobs * 2))"
 
 if [ "$sanitize" = 1 ]; then
   # One clang build serves the ASan+UBSan tests and the fuzzers: the libraries

@@ -306,6 +306,17 @@ public:
         return GameApp::Update();
     }
 
+    // One frame in nine on the way to play: what a way out writes does not
+    // hang on the frames, and each costs far more under the sanitizers.
+    bool Draw() override
+    {
+        if (!mWayTaken && mUpdateCount % 9 != 0) {
+            mHasPendingDraw = false;
+            return false;
+        }
+        return GameApp::Draw();
+    }
+
     // Asked by the crash's report, on the crashing thread.
     std::string GetCrashInfoText() override
     {
