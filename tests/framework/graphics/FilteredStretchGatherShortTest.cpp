@@ -121,6 +121,26 @@ template <class Check> void AtEveryLevel(const Check& check)
     }
 }
 
+// Runs check at every kernel level on rounds rows of each count: a pair row
+// of kind round % 3 and a bottom row of the same kind beside it, drawn from
+// material (seeded with seed), which check may draw more from.
+template <class Check> void ForEachPairRow(uint32_t seed, int rounds, const Check& check)
+{
+    AtEveryLevel([&] {
+        Material material(seed);
+        for (int count : COUNTS) {
+            for (int round = 0; round < rounds; ++round) {
+                const int kind = round % 3;
+                PairRow top = MakePairRow(material, count, kind, round);
+                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
+                check(material, count, round, kind, top, bottom);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    });
+}
+
 // How one test feeds the three loops: the pair rows' weights, where the
 // halves start, which row the cells are gathered from and the weighted
 // rows' weights (each of the gathered cells).
@@ -136,8 +156,9 @@ struct LoopFeed {
 // form onto start, against want(start pixel, plain pixel) of the pixels the
 // same loop gives plain.
 template <class Want>
-void ExpectFinishedLoops(const PairRow& top, const std::vector<uint32_t>& bottom, const std::vector<uint32_t>& start,
-    int count, int round, Finish finish, const LoopFeed& feed, const Want& want)
+void ExpectFinishedLoops(const PairRow& top, const std::vector<uint32_t>& bottom,
+    const std::vector<uint32_t>& start, int count, int round, Finish finish, const LoopFeed& feed,
+    const Want& want)
 {
     std::vector<uint32_t> plain(static_cast<size_t>(count));
     std::vector<uint32_t> drawn;
@@ -253,50 +274,43 @@ TEST(FilteredStretchGatherShort, WeightedRowsAreTheSumsShiftedDown)
 
 TEST(FilteredStretchGatherShort, PairRowsAndHalvesMatchTheirSums)
 {
-    AtEveryLevel([&] {
-        Material material(1234);
-        const int rowWeights[][2]
-            = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
-        for (int count : COUNTS) {
-            for (int round = 0; round < 6; ++round) {
-                int kind = round % 3;
-                PairRow top = MakePairRow(material, count, kind, round);
-                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-                for (const auto& w : rowWeights) {
-                    std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                    WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
-                        w[0], w[1], count, got.data());
-                    for (int j = 0; j < count; ++j) {
-                        uint32_t want = 0;
-                        for (int c = 0; c < 4; ++c) {
-                            int sums[2]
-                                = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
-                            want |= Weigh(sums, w, 2) << (8 * c);
-                        }
-                        ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                            << "count " << count << " round " << round << " weights " << w[0] << " " << w[1];
-                    }
-                    EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
-                }
-
-                // Halving: every weight 128, cells two pixels apart from pixel 1.
+    const int rowWeights[][2]
+        = { { 128, 128 }, { 256, 0 }, { 0, 256 }, { 255, 1 }, { 77, 179 }, { 100, 50 } };
+    ForEachPairRow(1234, 6,
+        [&](Material&, int count, int round, int, const PairRow& top, const std::vector<uint32_t>& bottom) {
+            for (const auto& w : rowWeights) {
                 std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, got.data());
+                WeighPairRowsShort(top.mPixels.data(), bottom.data(), top.mTaps.data(), top.mTwins.data(),
+                    w[0], w[1], count, got.data());
                 for (int j = 0; j < count; ++j) {
                     uint32_t want = 0;
                     for (int c = 0; c < 4; ++c) {
-                        size_t x = static_cast<size_t>(1 + 2 * j);
-                        int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c)
-                            + Channel(bottom[x], c) + Channel(bottom[x + 1], c);
-                        want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
+                        int sums[2]
+                            = { CellSum(top.mPixels, top.mTaps[j], c), CellSum(bottom, top.mTaps[j], c) };
+                        want |= Weigh(sums, w, 2) << (8 * c);
                     }
                     ASSERT_EQ(got[static_cast<size_t>(j)], want)
-                        << "halving, count " << count << " round " << round;
+                        << "count " << count << " round " << round << " weights " << w[0] << " " << w[1];
                 }
                 EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
             }
-        }
-    });
+
+            // Halving: every weight 128, cells two pixels apart from pixel 1.
+            std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+            HalveRows(top.mPixels.data() + 1, bottom.data() + 1, count, got.data());
+            for (int j = 0; j < count; ++j) {
+                uint32_t want = 0;
+                for (int c = 0; c < 4; ++c) {
+                    size_t x = static_cast<size_t>(1 + 2 * j);
+                    int sum = Channel(top.mPixels[x], c) + Channel(top.mPixels[x + 1], c)
+                        + Channel(bottom[x], c) + Channel(bottom[x + 1], c);
+                    want |= static_cast<uint32_t>(sum >> 2) << (8 * c);
+                }
+                ASSERT_EQ(got[static_cast<size_t>(j)], want)
+                    << "halving, count " << count << " round " << round;
+            }
+            EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+        });
 }
 
 TEST(FilteredStretchGatherShort, OntoClearPixelsAreTheirWordsOnAnEightBitDisplay)
@@ -316,27 +330,21 @@ TEST(FilteredStretchGatherShort, OntoClearRowsMatchTheirPixels)
 {
     using Kolvi::FilteredStretch::OntoClearPixel;
     using Kolvi::FilteredStretch::OntoClearRow;
-    AtEveryLevel([&] {
-        Material material(2024);
-        for (int count : COUNTS) {
-            for (int round = 0; round < 3; ++round) {
-                int kind = round % 3;
-                std::vector<uint32_t> filtered = PixelRow(material, count, kind);
-                std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
-                OntoClearRow(filtered.data(), got.data(), count);
-                for (int j = 0; j < count; ++j)
-                    ASSERT_EQ(got[static_cast<size_t>(j)], OntoClearPixel(filtered[static_cast<size_t>(j)]))
-                        << "count " << count << " pixel " << j;
-                EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
+    ForEachPairRow(2024, 3,
+        [&](Material& material, int count, int round, int kind, const PairRow& top,
+            const std::vector<uint32_t>& bottom) {
+            std::vector<uint32_t> filtered = PixelRow(material, count, kind);
+            std::vector<uint32_t> got(static_cast<size_t>(count) + 1, 0xDEADBEEF);
+            OntoClearRow(filtered.data(), got.data(), count);
+            for (int j = 0; j < count; ++j)
+                ASSERT_EQ(got[static_cast<size_t>(j)], OntoClearPixel(filtered[static_cast<size_t>(j)]))
+                    << "count " << count << " pixel " << j;
+            EXPECT_EQ(got[static_cast<size_t>(count)], 0xDEADBEEFu);
 
-                PairRow top = MakePairRow(material, count, kind, round);
-                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-                ExpectFinishedLoops(top, bottom, std::vector<uint32_t>(static_cast<size_t>(count)), count, round,
-                    Finish::ONTO_CLEAR, { 77, 179, 0, false, { 200, 56 } },
-                    [](uint32_t, uint32_t plain) { return OntoClearPixel(plain); });
-            }
-        }
-    });
+            ExpectFinishedLoops(top, bottom, std::vector<uint32_t>(static_cast<size_t>(count)), count, round,
+                Finish::ONTO_CLEAR, { 77, 179, 0, false, { 200, 56 } },
+                [](uint32_t, uint32_t plain) { return OntoClearPixel(plain); });
+        });
 }
 
 // The loops drawing their pixels onto destination rows: opaque blocks of
@@ -346,27 +354,21 @@ TEST(FilteredStretchGatherShort, BlendedRowsMatchBlendPixel)
 {
     using Kolvi::FilteredStretch::BlendPixel;
     using Kolvi::FilteredStretch::Target;
-    AtEveryLevel([&] {
-        Material material(77);
-        for (int count : COUNTS) {
-            for (int round = 0; round < 6; ++round) {
-                int kind = round % 3;
-                PairRow top = MakePairRow(material, count, kind, round);
-                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-                // Opaque, except now and then one pixel of a block (rounds 3..5).
-                std::vector<uint32_t> start = PixelRow(material, count, 0);
-                for (size_t j = 0; j < start.size(); ++j) {
-                    if (round < 3 || j % 5 != 2)
-                        start[j] |= 0xFF000000u;
-                }
-                ExpectFinishedLoops(top, bottom, start, count, round, Finish::BLEND, { 128, 128, 1, true, { 256 } },
-                    [](uint32_t onto, uint32_t plain) {
-                        BlendPixel(onto, plain, Target {});
-                        return onto;
-                    });
+    ForEachPairRow(77, 6,
+        [&](Material& material, int count, int round, int, const PairRow& top,
+            const std::vector<uint32_t>& bottom) {
+            // Opaque, except now and then one pixel of a block (rounds 3..5).
+            std::vector<uint32_t> start = PixelRow(material, count, 0);
+            for (size_t j = 0; j < start.size(); ++j) {
+                if (round < 3 || j % 5 != 2)
+                    start[j] |= 0xFF000000u;
             }
-        }
-    });
+            ExpectFinishedLoops(top, bottom, start, count, round, Finish::BLEND,
+                { 128, 128, 1, true, { 256 } }, [](uint32_t onto, uint32_t plain) {
+                    BlendPixel(onto, plain, Target {});
+                    return onto;
+                });
+        });
 }
 
 TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
@@ -385,18 +387,12 @@ TEST(FilteredStretchGatherShort, OverWordFollowsTheSurfaceRule)
 TEST(FilteredStretchGatherShort, RowsDrawnOverSurfacePixelsMatchTheirWords)
 {
     using Kolvi::FilteredStretch::OntoClearPixel;
-    AtEveryLevel([&] {
-        Material material(4040);
-        for (int count : COUNTS) {
-            for (int round = 0; round < 6; ++round) {
-                int kind = round % 3;
-                PairRow top = MakePairRow(material, count, kind, round);
-                std::vector<uint32_t> bottom = PixelRow(material, static_cast<int>(top.mPixels.size()), kind);
-                std::vector<uint32_t> start = PixelRow(material, count, 0);
-                ExpectFinishedLoops(top, bottom, start, count, round, Finish::OVER,
-                    { 200, 56, 0, false, { 85, 86, 85 } },
-                    [](uint32_t onto, uint32_t plain) { return OverWord(onto, OntoClearPixel(plain)); });
-            }
-        }
-    });
+    ForEachPairRow(4040, 6,
+        [&](Material& material, int count, int round, int, const PairRow& top,
+            const std::vector<uint32_t>& bottom) {
+            std::vector<uint32_t> start = PixelRow(material, count, 0);
+            ExpectFinishedLoops(top, bottom, start, count, round, Finish::OVER,
+                { 200, 56, 0, false, { 85, 86, 85 } },
+                [](uint32_t onto, uint32_t plain) { return OverWord(onto, OntoClearPixel(plain)); });
+        });
 }
