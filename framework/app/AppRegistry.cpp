@@ -10,18 +10,18 @@
 
 namespace Kolvi {
 
-namespace {
-
-// A volume in whole percents, truncated, 0 to 100. The product of a stored
-// percent and 100 can fall a hair short of the whole number (0.29 * 100 is
-// 28.999...), so what is within rounding error of the next percent up
-// counts as that percent: a value read back is written back unchanged.
-int StoredPercent(double volume)
+// A volume in whole percents, truncated, 0 to 100. A volume kept in a
+// player's profile is a float, which lies a hair off the percent it was set
+// to (0.7 is 0.699999988, 0.29 times 100 is 28.999...): what lies within a
+// float's rounding error of the next percent up counts as that percent, so
+// that a value read back is written back unchanged.
+int StoredVolumePercent(double volume)
 {
-    return VolumePercent(volume + 1e-9);
+    // A float's rounding error below 1 is under 6e-8; the margin leaves it
+    // far behind and moves nothing else by more than a millionth.
+    constexpr double kFloatError = 1e-6;
+    return VolumePercent(volume + kFloatError);
 }
-
-} // namespace
 
 void KolviAppBase::ReadSettings()
 {
@@ -66,8 +66,8 @@ void KolviAppBase::WriteSettings()
     // them all or none, and never the run still marked in progress beside
     // the final values.
     mSettings.HoldWrites();
-    WriteRegistryInt("MusicVolume", StoredPercent(mMusicVolume));
-    WriteRegistryInt("SfxVolume", StoredPercent(mSfxVolume));
+    WriteRegistryInt("MusicVolume", StoredVolumePercent(mMusicVolume));
+    WriteRegistryInt("SfxVolume", StoredVolumePercent(mSfxVolume));
     // Mutes made automatically (focus lost) are not the user's choice.
     WriteRegistryInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
     WriteRegistryInt("ScreenMode", mIsWindowed ? 0 : 1);

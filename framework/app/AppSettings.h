@@ -8,6 +8,11 @@ namespace Kolvi {
 
 class DemoRecorder;
 
+// A volume of 0 to 1 as the settings keep it: whole percents, truncated,
+// with a float's rounding error taken as no change (a profile's 0.7f gives
+// 70, not 69).
+int StoredVolumePercent(double volume);
+
 // Values under the application's settings key. Every read and write passes
 // through the demo recorder: recording writes its outcome into the stream,
 // playback takes the outcome from the stream and leaves the store alone. An

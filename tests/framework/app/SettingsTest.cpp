@@ -81,24 +81,30 @@ TEST(Settings, AVolumeIsStoredInWholePercentsTruncated)
 
 TEST(Settings, EveryWholePercentReadsBackAsItself)
 {
-    // 0.29 * 100 is 28.999...; it must not lose a percent on each save.
+    // 0.29 * 100 is 28.999..., and a player's profile keeps 0.7 as the float
+    // 0.699999988: neither may lose a percent on each save.
     ScopedFakePlatform platform;
     Values& values = platform->GetFakeSettings().mValues["Vorns"];
     for (int percent = 0; percent <= 100; ++percent) {
-        {
+        const double sources[] = { percent / 100.0, percent * 0.01, static_cast<float>(percent / 100.0),
+            static_cast<float>(percent * 0.01) };
+        for (const double volume : sources) {
+            SCOPED_TRACE(testing::Message() << percent << " from " << volume);
+            {
+                TestApp app;
+                app.mRegistryKey = "Vorns";
+                app.mMusicVolume = volume;
+                app.mSfxVolume = volume;
+                app.WriteSettings();
+            }
+            EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
+            EXPECT_EQ(NumberIn(values["SfxVolume"]), percent);
             TestApp app;
             app.mRegistryKey = "Vorns";
-            app.mMusicVolume = percent / 100.0;
-            app.mSfxVolume = percent * 0.01;
+            app.ReadSettings();
             app.WriteSettings();
+            EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
         }
-        EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
-        EXPECT_EQ(NumberIn(values["SfxVolume"]), percent);
-        TestApp app;
-        app.mRegistryKey = "Vorns";
-        app.ReadSettings();
-        app.WriteSettings();
-        EXPECT_EQ(NumberIn(values["MusicVolume"]), percent);
     }
 }
 

@@ -142,15 +142,16 @@ TEST(GameAppStart, ProfileVolumesOutsideZeroToOneStartWithTheDefaults)
     };
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    // 0.7 as a float lies a hair below 0.7: its hundredths, truncated, are 69.
+    // The defaults, 0.5 and 0.7, go back to the settings as 50 and 70,
+    // though 0.7 as a float lies a hair below 0.7.
     const Case cases[] = {
-        { "NaN", kNaN, 50, 69, 0.5f, 0.7f },
-        { "-NaN", -kNaN, 50, 69, 0.5f, 0.7f },
-        { "+infinity", kInf, 50, 69, 0.5f, 0.7f },
-        { "-infinity", -kInf, 50, 69, 0.5f, 0.7f },
-        { "1e30", 1e30f, 50, 69, 0.5f, 0.7f },
-        { "-7", -7.0f, 50, 69, 0.5f, 0.7f },
-        { "just above 1", std::nextafter(1.0f, 2.0f), 50, 69, 0.5f, 0.7f },
+        { "NaN", kNaN, 50, 70, 0.5f, 0.7f },
+        { "-NaN", -kNaN, 50, 70, 0.5f, 0.7f },
+        { "+infinity", kInf, 50, 70, 0.5f, 0.7f },
+        { "-infinity", -kInf, 50, 70, 0.5f, 0.7f },
+        { "1e30", 1e30f, 50, 70, 0.5f, 0.7f },
+        { "-7", -7.0f, 50, 70, 0.5f, 0.7f },
+        { "just above 1", std::nextafter(1.0f, 2.0f), 50, 70, 0.5f, 0.7f },
         { "0.25", 0.25f, 25, 25, 0.25f, 0.25f },
     };
     for (const Case& c : cases) {
