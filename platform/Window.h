@@ -34,7 +34,8 @@ enum WindowKind {
 struct WindowDesc {
     WindowKind mKind = WINDOW_KIND_FRAMED;
     std::string mTitle; // Windows-1252
-    // Outer top-left corner (frame included) of a framed window.
+    // Where the top-left corner of a framed window's client area stands on
+    // the screen; a window manager's frame goes around it.
     int mX = 0;
     int mY = 0;
     // Client size.
@@ -104,11 +105,13 @@ public:
     virtual WindowId Id() const = 0;
     virtual WindowKind Kind() const = 0;
     virtual void Show(ShowCommand command) = 0;
-    // Moves the outer top-left corner; nothing is repainted.
-    virtual void SetOuterPosition(int x, int y) = 0;
-    // The outer top-left corner of the window in its normal (not minimised)
-    // state: the last one known while it was not minimised.
-    virtual PlatformPoint GetNormalOuterPosition() = 0;
+    // Puts the top-left corner of the client area at (x, y) on the screen,
+    // wherever a window manager's frame goes; nothing is repainted.
+    virtual void SetClientPosition(int x, int y) = 0;
+    // The top-left corner of the client area in the window's normal (not
+    // minimised) state: the last one known while it was not minimised, or
+    // the place it was put at while it is still going there.
+    virtual PlatformPoint GetNormalClientPosition() = 0;
     virtual PlatformPoint GetClientSize() = 0;
     virtual bool IsMinimized() = 0;
     virtual bool IsVisible() = 0;

@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev
   xfonts-base # X core fonts: SDL's own message box needs them, and shows itself in a forked process
+  openbox # tests only: a reparenting window manager on the tests' virtual X servers
   libxss-dev # the X server's screen saver, asked for idle blanking
   libgl1-mesa-dri libglx-mesa0
   libpixman-1-dev

@@ -18,9 +18,11 @@ namespace Kolvi {
 
 namespace {
 
-// Where a framed window of the client size given stands: the preferred place
-// held four pixels inside the work area, or when none is kept (preferredX -1)
-// centred across and at 38.2 % of the free height down.
+// Where the client area of a framed window of the size given stands (the
+// place kept between runs means the same): the preferred place, held so that
+// the frame stays four pixels inside the work area, or when none is kept
+// (preferredX -1) the framed window centred across and at 38.2 % of the free
+// height down.
 PlatformPoint FramedWindowPlace(WindowSystem& windows, int width, int height, int preferredX, int preferredY)
 {
     const FrameSize frame = windows.GetFrameSize(WINDOW_KIND_FRAMED);
@@ -28,25 +30,26 @@ PlatformPoint FramedWindowPlace(WindowSystem& windows, int width, int height, in
     const int outerWidth = width + frame.mLeft + frame.mRight;
     const int outerHeight = height + frame.mTop + frame.mBottom;
     if (preferredX == -1)
-        return { work.mX + (work.mWidth - outerWidth) / 2,
-            work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382) };
-    int x = std::max(preferredX, work.mX + 4);
-    int y = std::max(preferredY, work.mY + 4);
-    if (x + outerWidth > work.mX + work.mWidth - 4)
-        x = work.mX + work.mWidth - 4 - outerWidth;
-    if (y + outerHeight > work.mY + work.mHeight - 4)
-        y = work.mY + work.mHeight - 4 - outerHeight;
-    return { x, y };
+        return { work.mX + (work.mWidth - outerWidth) / 2 + frame.mLeft,
+            work.mY + static_cast<int>((work.mHeight - outerHeight) * 0.382) + frame.mTop };
+    const int mostX = work.mX + work.mWidth - 4 - outerWidth + frame.mLeft;
+    const int mostY = work.mY + work.mHeight - 4 - outerHeight + frame.mTop;
+    return { std::min(std::max(preferredX, work.mX + 4 + frame.mLeft), mostX),
+        std::min(std::max(preferredY, work.mY + 4 + frame.mTop), mostY) };
 }
 
 // Making a display may make the system's window again (a renderer that needs
 // a window of another kind; the 3D test's), which puts it back where it was
-// made: a framed window takes its place whenever its display has been made.
-void PlaceFramedWindow(Window& window, int width, int height, int preferredX, int preferredY)
+// made: a framed window takes its place whenever its display has been made,
+// and that place is kept from then on (a centred window stays where it was
+// centred, whatever frame becomes known later).
+void PlaceFramedWindow(Window& window, int width, int height, int& preferredX, int& preferredY)
 {
     const PlatformPoint place
         = FramedWindowPlace(GetPlatform().GetWindows(), width, height, preferredX, preferredY);
-    window.SetOuterPosition(place.mX, place.mY);
+    window.SetClientPosition(place.mX, place.mY);
+    preferredX = place.mX;
+    preferredY = place.mY;
 }
 
 } // namespace
@@ -88,7 +91,7 @@ void KolviAppBase::CreateMainWindow()
     if (mPlayingDemo || mIsWindowed) {
         desc.mKind = WINDOW_KIND_FRAMED;
         // Without a place kept the window is made at (64, 64) and centred
-        // once its frame is known.
+        // once its display is made.
         const PlatformPoint place = mPreferredX == -1
             ? PlatformPoint { 64, 64 }
             : FramedWindowPlace(windows, mWidth, mHeight, mPreferredX, mPreferredY);

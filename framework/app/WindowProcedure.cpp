@@ -325,7 +325,7 @@ void WindowProcedure::Dispatch(const Message& message, bool isMain)
         return;
     case WM_MOVE:
         if (isMain && mApp.mIsPhysWindowed && mApp.mHWnd && !mApp.mHWnd->IsMinimized()) {
-            const PlatformPoint position = mApp.mHWnd->GetNormalOuterPosition();
+            const PlatformPoint position = mApp.mHWnd->GetNormalClientPosition();
             mApp.mPreferredX = position.mX;
             mApp.mPreferredY = position.mY;
         }

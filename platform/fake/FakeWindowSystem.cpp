@@ -88,10 +88,10 @@ void FakeWindow::Show(ShowCommand command)
     }
 }
 
-void FakeWindow::SetOuterPosition(int x, int y)
+void FakeWindow::SetClientPosition(int x, int y)
 {
     mSystem.Log(
-        "SetOuterPosition " + std::to_string(mId) + " " + std::to_string(x) + " " + std::to_string(y));
+        "SetClientPosition " + std::to_string(mId) + " " + std::to_string(x) + " " + std::to_string(y));
     mPosition = { x, y };
 }
 

@@ -22,8 +22,8 @@ public:
     WindowId Id() const override { return mId; }
     WindowKind Kind() const override { return mDesc.mKind; }
     void Show(ShowCommand command) override;
-    void SetOuterPosition(int x, int y) override;
-    PlatformPoint GetNormalOuterPosition() override { return mPosition; }
+    void SetClientPosition(int x, int y) override;
+    PlatformPoint GetNormalClientPosition() override { return mPosition; }
     PlatformPoint GetClientSize() override { return { mDesc.mWidth, mDesc.mHeight }; }
     bool IsMinimized() override { return mMinimized; }
     bool IsVisible() override { return mVisible; }

@@ -42,13 +42,13 @@ TEST(FakePlatformTest, ScriptedMessagesComeOutInOrderAndCallsAreRecorded)
     EXPECT_EQ(m.mWParam, 100u);
     EXPECT_FALSE(windows.PeekMessage(m));
 
-    window->SetOuterPosition(112, 84);
+    window->SetClientPosition(112, 84);
     window->Show(SHOW_NORMAL);
     window->SetTimer(100, 10);
     windows.CaptureMouse(true);
     window.reset();
     EXPECT_THAT(windows.GetCalls(),
-        ElementsAre("CreateWindow framed 10 20 800x600 Vorns", "SetOuterPosition 1 112 84", "Show 1 normal",
+        ElementsAre("CreateWindow framed 10 20 800x600 Vorns", "SetClientPosition 1 112 84", "Show 1 normal",
             "SetTimer 1 100 10", "Capture 1", "Destroy 1"));
 }
 

@@ -286,12 +286,18 @@ TEST_F(SdlWindows, HeadlessCursorsAreNullWhichIsNoError)
     mWindows.CaptureMouse(false);
 }
 
-TEST_F(SdlWindows, PositionsAreOuterPositions)
+TEST_F(SdlWindows, PositionsAreTheClientAreasPlaces)
 {
     std::unique_ptr<Window> window = MakeWindow();
     ASSERT_NE(window, nullptr);
-    window->SetOuterPosition(100, 120);
-    EXPECT_EQ(window->GetNormalOuterPosition(), (PlatformPoint { 100, 120 }));
+    EXPECT_EQ(window->GetNormalClientPosition(), (PlatformPoint { 64, 64 }));
+    window->SetClientPosition(100, 120);
+    EXPECT_EQ(window->GetNormalClientPosition(), (PlatformPoint { 100, 120 }));
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(static_cast<SDL_Window*>(window->NativeHandle()), &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
 }
 
 TEST(SdlMessageBox, HeadlessBoxReturnsItsDefaultWithoutBlocking)

@@ -43,8 +43,8 @@ public:
     WindowId Id() const override { return mId; }
     WindowKind Kind() const override { return WINDOW_KIND_MESSAGE_ONLY; }
     void Show(ShowCommand) override { }
-    void SetOuterPosition(int, int) override { }
-    PlatformPoint GetNormalOuterPosition() override { return {}; }
+    void SetClientPosition(int, int) override { }
+    PlatformPoint GetNormalClientPosition() override { return {}; }
     PlatformPoint GetClientSize() override { return {}; }
     bool IsMinimized() override { return false; }
     bool IsVisible() override { return false; }
@@ -71,6 +71,7 @@ public:
     }
     ~SdlWindow() override
     {
+        StopSettling();
         RunDestroyHooks();
         mSystem.ForgetWindow(mId);
         SDL_DestroyWindow(mWindow);
@@ -102,17 +103,40 @@ public:
         }
     }
 
-    void SetOuterPosition(int x, int y) override
+    void SetClientPosition(int x, int y) override
     {
-        const FrameSize frame = mSystem.FrameOf(mWindow);
-        SDL_SetWindowPosition(mWindow, x + frame.mLeft, y + frame.mTop);
+        if (mKind != WINDOW_KIND_FRAMED || mSystem.NoteFrame(mWindow)) {
+            // SDL takes the window manager's frame into account itself.
+            StopSettling();
+            SDL_SetWindowPosition(mWindow, x, y);
+        } else {
+            // A window manager puts a new frame where the window was asked
+            // to stand, and the client inside it: asked for at the place
+            // less the frame last known, it lands in place, and it is put
+            // there once its own frame is known.
+            const FrameSize frame = mSystem.GetFrameSize(WINDOW_KIND_FRAMED);
+            SDL_SetWindowPosition(mWindow, x - frame.mLeft, y - frame.mTop);
+            SettleAt({ x, y });
+        }
         Remember();
     }
 
-    PlatformPoint GetNormalOuterPosition() override
+    PlatformPoint GetNormalClientPosition() override
     {
+        if (mSettleHook != 0)
+            return mWanted;
         Remember();
         return mNormal;
+    }
+
+    // A framed window made (or to be shown) at a place its frame is not yet
+    // known for goes there once it is known.
+    void SettleAt(PlatformPoint place)
+    {
+        mWanted = place;
+        mFramelessSince = 0;
+        if (mSettleHook == 0)
+            mSettleHook = mSystem.AddPumpHook([this]() { Settle(); });
     }
 
     PlatformPoint GetClientSize() override
@@ -148,18 +172,66 @@ private:
     {
         if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0)
             return;
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(mWindow, &x, &y);
-        const FrameSize frame = mSystem.FrameOf(mWindow);
-        mNormal = { x - frame.mLeft, y - frame.mTop };
+        SDL_GetWindowPosition(mWindow, &mNormal.mX, &mNormal.mY);
     }
+
+    // Run by the pump while the window goes to its place: once it is on the
+    // screen and SDL knows its frame, it is put at the place (SDL then
+    // subtracts the frame), as far down and right as keeps the frame's
+    // top-left corner on the work area (a place worked out before the frame
+    // was known may leave it no room); a window that shows without a frame
+    // for a while has none (no window manager) and is put there as it is,
+    // if it is not there already.
+    void Settle()
+    {
+        const uint32_t flags = SDL_GetWindowFlags(mWindow);
+        if ((flags & SDL_WINDOW_SHOWN) == 0 || (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) != 0)
+            return;
+        const bool framed = mSystem.NoteFrame(mWindow);
+        if (!framed) {
+            const uint32_t now = SDL_GetTicks();
+            if (mFramelessSince == 0) {
+                mFramelessSince = now | 1;
+                return;
+            }
+            if (now - mFramelessSince < kFrameWaitMs)
+                return;
+        }
+        StopSettling();
+        if (framed) {
+            const FrameSize frame = mSystem.GetFrameSize(WINDOW_KIND_FRAMED);
+            const PlatformRect work = mSystem.GetWorkArea();
+            SDL_SetWindowPosition(mWindow, std::max(mWanted.mX, work.mX + frame.mLeft),
+                std::max(mWanted.mY, work.mY + frame.mTop));
+        } else {
+            int x = 0;
+            int y = 0;
+            SDL_GetWindowPosition(mWindow, &x, &y);
+            if (x != mWanted.mX || y != mWanted.mY)
+                SDL_SetWindowPosition(mWindow, mWanted.mX, mWanted.mY);
+        }
+        Remember();
+    }
+
+    void StopSettling()
+    {
+        if (mSettleHook != 0)
+            mSystem.RemovePumpHook(mSettleHook);
+        mSettleHook = 0;
+    }
+
+    // How long a window on the screen may wait for its window manager to
+    // tell its frame.
+    static constexpr uint32_t kFrameWaitMs = 2000;
 
     SdlWindowSystem& mSystem;
     SDL_Window* mWindow;
     WindowKind mKind;
     WindowId mId;
     PlatformPoint mNormal;
+    PlatformPoint mWanted; // while settling
+    int mSettleHook = 0;
+    uint32_t mFramelessSince = 0; // SDL ticks | 1; 0 until seen on the screen without a frame
 };
 
 int64_t PackPoint(int x, int y)
@@ -274,9 +346,11 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
                 height = screen.h;
             }
         } else {
+            // As SetClientPosition asks for a place while the window's own
+            // frame is unknown.
             const FrameSize frame = GetFrameSize(WINDOW_KIND_FRAMED);
-            x += frame.mLeft;
-            y += frame.mTop;
+            x -= frame.mLeft;
+            y -= frame.mTop;
         }
         SDL_Window* sdlWindow
             = SDL_CreateWindow(Cp1252ToUtf8(desc.mTitle).c_str(), x, y, width, height, flags);
@@ -285,6 +359,8 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
             return nullptr;
         }
         auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
+        if (desc.mKind == WINDOW_KIND_FRAMED)
+            created->SettleAt({ desc.mX, desc.mY });
         SDL_SetWindowData(sdlWindow, kWindowObjectKey, created.get());
         {
             std::lock_guard<std::mutex> lock(mPostMutex);
@@ -343,21 +419,19 @@ void SdlWindowSystem::ForgetWindow(WindowId window)
     ChooseMainWindow();
 }
 
-FrameSize SdlWindowSystem::FrameOf(void* sdlWindow)
+bool SdlWindowSystem::NoteFrame(void* sdlWindow)
 {
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
     auto* window = static_cast<SDL_Window*>(sdlWindow);
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
-        return {};
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0
-        && (top | left | bottom | right) != 0) {
-        mKnownFrame = { left, top, right, bottom };
-        mFrameKnown = true;
-    }
-    return mKnownFrame;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0
+        || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0
+        || (top | left | bottom | right) == 0)
+        return false;
+    mKnownFrame = { left, top, right, bottom };
+    return true;
 }
 
 PlatformRect SdlWindowSystem::GetWorkArea()

@@ -70,7 +70,10 @@ public:
     void KillTimer(WindowId window, uint32_t id);
     void ForgetWindow(WindowId window);
     void ForgetCursor(Cursor* cursor);
-    FrameSize FrameOf(void* sdlWindow);
+    // True when SDL knows the frame a window manager put around the framed
+    // SDL window, which is then the frame windows get; false while it does
+    // not (not yet told, or no window manager).
+    bool NoteFrame(void* sdlWindow);
 
 private:
     struct TimerInfo;
@@ -116,7 +119,6 @@ private:
     // Opened on the first question.
     std::unique_ptr<X11ScreenSaver> mScreenSaver;
     FrameSize mKnownFrame;
-    bool mFrameKnown = false;
 };
 
 } // namespace Kolvi

@@ -93,25 +93,29 @@ TEST(WindowPlacement, WithoutAPreferredPositionTheWindowIsCentredAtTheGoldenSect
     ASSERT_EQ(f.InitExitCode(), -1);
     FakeWindow* window = f.Main();
     ASSERT_NE(window, nullptr);
-    // Made at (64, 64), then moved: outer size 646 x 505.
+    // Made at (64, 64), then moved: outer size 646 x 505, centred; the
+    // client stands inside the frame.
     EXPECT_EQ(window->GetDesc().mX, 64);
     EXPECT_EQ(window->GetDesc().mY, 64);
     EXPECT_EQ(window->GetDesc().mKind, WINDOW_KIND_FRAMED);
     EXPECT_EQ(window->GetDesc().mWidth, 640);
     EXPECT_EQ(window->GetDesc().mHeight, 480);
-    EXPECT_EQ(window->mPosition, (PlatformPoint { 10 + (1024 - 646) / 2, 20 + 89 }));
+    EXPECT_EQ(window->mPosition, (PlatformPoint { 10 + (1024 - 646) / 2 + 3, 20 + 89 + 22 }));
     EXPECT_TRUE(f.mApp->mIsPhysWindowed);
     EXPECT_EQ(window->mTimers[100], 10u);
 }
 
-TEST(WindowPlacement, APreferredPositionIsKeptFourPixelsInsideTheWorkArea)
+TEST(WindowPlacement, APreferredPositionIsKeptWithTheFrameFourPixelsInsideTheWorkArea)
 {
     struct Case {
         int mPreferredX, mPreferredY, mX, mY;
     };
-    // Work area (10, 20, 1024, 738), outer size 646 x 505.
-    for (const Case& c : { Case { 100, 100, 100, 100 }, Case { 900, 50, 1030 - 646, 50 },
-             Case { 0, 0, 14, 24 }, Case { 200, 700, 200, 754 - 505 } }) {
+    // Work area (10, 20, 1024, 738), outer size 646 x 505; the preferred
+    // place is the client's, 3 px right of the frame's left edge and 22 px
+    // below its top.
+    for (const Case& c :
+        { Case { 100, 100, 100, 100 }, Case { 900, 50, 1030 - 646 + 3, 50 }, Case { 0, 0, 14 + 3, 24 + 22 },
+            Case { 200, 700, 200, 754 - 505 + 22 }, Case { 17, 46, 17, 46 }, Case { 16, 45, 17, 46 } }) {
         ModeFixture f;
         f.Windows().mWorkArea = { 10, 20, 1024, 738 };
         f.Windows().mFrame = { 3, 22, 3, 3 };

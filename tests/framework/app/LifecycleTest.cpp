@@ -96,9 +96,10 @@ TEST(AppObject, InitCreatesTheWindowsDisplayAndSound)
     auto* window = platform->GetFakeWindows().FindWindow(app.mHWnd->Id());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->mTimers.at(100), 10u);
-    // Centred: (1024 - 646) / 2 and 38.2% of 738 - 505.
-    EXPECT_EQ(window->mPosition.mX, 189);
-    EXPECT_EQ(window->mPosition.mY, 89);
+    // Centred: the frame at (1024 - 646) / 2 and 38.2% of 738 - 505, the
+    // client inside it.
+    EXPECT_EQ(window->mPosition.mX, 189 + 3);
+    EXPECT_EQ(window->mPosition.mY, 89 + 22);
 }
 
 TEST(AppObject, AWindowAsLargeAsTheScreenStartsInFullScreen)
