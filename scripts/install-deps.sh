@@ -17,6 +17,7 @@ PACKAGES=(
   libxss-dev # the X server's screen saver, asked for idle blanking
   libgl1-mesa-dri libglx-mesa0
   libpixman-1-dev
+  desktop-file-utils # the install test checks the desktop entry with desktop-file-validate
   clang-14 libclang-rt-14-dev
 )
 

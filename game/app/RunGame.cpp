@@ -1,5 +1,6 @@
 #include "game/app/RunGame.h"
 
+#include "game/app/DataFolder.h"
 #include "game/app/GameApp.h"
 #include "platform/Platform.h"
 
@@ -36,8 +37,9 @@ int RunGame(const RunGameOptions& options)
 {
     RunPlatform installed(options.mPlatform);
     Process& process = GetPlatform().GetProcess();
-    const std::string folder
-        = options.mProgramFolder.empty() ? FolderOf(process.ProgramPath()) : options.mProgramFolder;
+    const std::string folder = options.mProgramFolder.empty()
+        ? FindDataFolder(process.ProgramPath(), kInstalledDataFromProgram)
+        : options.mProgramFolder;
     process.ChangeWorkingFolder(folder);
 
     std::unique_ptr<GameApp> app = options.mMakeApp ? options.mMakeApp() : std::make_unique<GameApp>();

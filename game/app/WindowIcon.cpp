@@ -4,29 +4,32 @@
 
 namespace Kolvi {
 
-std::unique_ptr<MemoryImage> MakeWindowIcon()
+std::unique_ptr<MemoryImage> MakeWindowIcon(int size)
 {
     auto icon = std::make_unique<MemoryImage>();
-    icon->Create(kWindowIconSize, kWindowIconSize);
+    icon->Create(size, size);
     uint32_t* bits = icon->GetBits();
-    // Squared distances from the centre (15.5, 15.5), in quarter pixels.
-    const int centre = kWindowIconSize - 1;
-    for (int y = 0; y < kWindowIconSize; ++y) {
-        for (int x = 0; x < kWindowIconSize; ++x) {
-            const int dx = 2 * x - centre;
-            const int dy = 2 * y - centre;
-            const int d = dx * dx + dy * dy;
+    // Drawn on a 32-pixel grid scaled to the size: distances from the centre
+    // in half pixels times 32 against the grid's radii times the size, so
+    // that 32 pixels give the grid itself and every size the same shape.
+    const long long centre = size - 1;
+    const auto within = [size](long long dx, long long dy, long long radius) {
+        const long long r = radius * size;
+        return dx * dx + dy * dy <= r * r;
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const long long dx = (2LL * x - centre) * kWindowIconSize;
+            const long long dy = (2LL * y - centre) * kWindowIconSize;
             uint32_t pixel = 0;
-            if (d <= 26 * 26)
+            if (within(dx, dy, 26))
                 pixel = 0xFF2E9E3A; // body
-            else if (d <= 30 * 30)
+            else if (within(dx, dy, 30))
                 pixel = 0xFFB8F0A0; // rim
-            // A light spot up and to the left.
-            const int sx = 2 * x - 20;
-            const int sy = 2 * y - 20;
-            if (sx * sx + sy * sy <= 36)
+            // A light spot up and to the left, its centre at (10, 10) of the grid.
+            if (within(2LL * x * kWindowIconSize - 20LL * size, 2LL * y * kWindowIconSize - 20LL * size, 6))
                 pixel = 0xFFF4FFF0;
-            bits[y * kWindowIconSize + x] = pixel;
+            bits[static_cast<size_t>(y) * size + x] = pixel;
         }
     }
     icon->BitsChanged();

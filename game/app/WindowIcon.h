@@ -9,7 +9,9 @@ class MemoryImage;
 constexpr int kWindowIconSize = 32;
 
 // The program's own icon, painted in code (no file is read): a green vorn
-// with a light rim on a transparent ground.
-std::unique_ptr<MemoryImage> MakeWindowIcon();
+// with a light rim on a transparent ground, size x size pixels. The window
+// gets it at kWindowIconSize; the build writes it at the sizes of the
+// desktop's icon theme from the same drawing (tools/icon).
+std::unique_ptr<MemoryImage> MakeWindowIcon(int size = kWindowIconSize);
 
 } // namespace Kolvi
