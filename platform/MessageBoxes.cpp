@@ -28,20 +28,43 @@ int DefaultMessageBoxAnswer(uint32_t flags)
     return IDOK;
 }
 
-int MessageBoxes::Show(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)
+int EscapeMessageBoxAnswer(uint32_t flags)
 {
-    int answer = 0;
-    if (ShowBox(text, caption, flags, owner, answer))
-        return answer;
-    WriteErrorLine("[message box] " + caption + ": " + text);
-    return DefaultMessageBoxAnswer(flags);
+    for (const MessageBoxButton& button : MessageBoxButtons(flags)) {
+        if (button.mEscape)
+            return button.mId;
+    }
+    return IDOK;
+}
+
+BoxAnswer MessageBoxAnswer(BoxOutcome outcome, uint32_t flags, int chosen)
+{
+    switch (outcome) {
+    case BoxOutcome::Chosen:
+        return { chosen, outcome };
+    case BoxOutcome::Closed:
+    case BoxOutcome::Withdrawn:
+        return { EscapeMessageBoxAnswer(flags), outcome };
+    case BoxOutcome::Unseen:
+        break;
+    }
+    return { DefaultMessageBoxAnswer(flags), BoxOutcome::Unseen };
+}
+
+BoxAnswer MessageBoxes::Ask(const std::string& text, const std::string& caption, uint32_t flags, Window* owner)
+{
+    int chosen = 0;
+    const BoxOutcome outcome = ShowBox(text, caption, flags, owner, chosen);
+    if (outcome == BoxOutcome::Unseen)
+        WriteErrorLine("[message box] " + caption + ": " + text);
+    return MessageBoxAnswer(outcome, flags, chosen);
 }
 
 void MessageBoxes::ShowFatal(const std::string& text, const std::string& caption, Window* owner)
 {
     WriteErrorLine(caption + ": " + text);
-    int answer = 0;
-    ShowBox(text, caption, MB_OK | MB_ICONERROR, owner, answer);
+    int chosen = 0;
+    ShowBox(text, caption, MB_OK | MB_ICONERROR, owner, chosen);
 }
 
 } // namespace Kolvi

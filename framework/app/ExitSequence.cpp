@@ -7,6 +7,7 @@
 #include "framework/display/DisplayInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
@@ -228,6 +229,9 @@ void ExitSequence::HideWindow(Way way)
         mApp.ApplyCursor();
 }
 
+// A question withdrawn by a request to end the program was answered by
+// nobody: nothing of this run's choice is stored, as when the program is
+// killed there, and the next end that asks it asks again.
 void ExitSequence::AskAboutAcceleration()
 {
     if (IsDisplayLost())
@@ -243,8 +247,11 @@ void ExitSequence::AskAboutAcceleration()
         const bool recommended = mApp.Is3DRecommended();
         keepFlag = hasValue || recommended;
         if (!hasValue && !recommended && mApp.IsHardware3DOn()) {
-            const bool yes
-                = boxes.Show(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
+            const BoxAnswer answer
+                = boxes.Ask(kKeepAccelerationQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr);
+            if (answer.mOutcome == BoxOutcome::Withdrawn)
+                return;
+            const bool yes = answer.mId == IDYES;
             if (mApp.mDDInterface != nullptr)
                 mApp.mDDInterface->Set3D(yes);
             askSecond = false;
@@ -253,8 +260,12 @@ void ExitSequence::AskAboutAcceleration()
         }
     }
     bool turnOff = false;
-    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver)
-        turnOff = boxes.Show(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr) == IDNO;
+    if (askSecond && gD3DSetRenderTargetFailed && !mApp.mIsScreenSaver) {
+        const BoxAnswer answer = boxes.Ask(kRenderTargetQuestion, caption, MB_YESNO | MB_ICONQUESTION, nullptr);
+        if (answer.mOutcome == BoxOutcome::Withdrawn)
+            return;
+        turnOff = answer.mId == IDNO;
+    }
     // The answers are stored once none is awaited any more, in the order
     // they were given, and reach the disk in one write.
     if (keepFlag || turnOff) {

@@ -36,7 +36,8 @@ public:
         EXIT_FILES, // the application's own exit files (its WriteExitFiles)
         // The hardware-acceleration questions: after the writes, so that a
         // box left open loses nothing of the run; their answers are put on
-        // the disk when given.
+        // the disk when given, and nothing when a request to end the
+        // program withdraws a question.
         EXIT_QUESTIONS,
         EXIT_DEMO, // a demo being recorded
         EXIT_LOCK, // the single-instance guard released

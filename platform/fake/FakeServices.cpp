@@ -103,21 +103,20 @@ bool FakeClipboard::GetText(std::string& text)
     return mHasText;
 }
 
-bool FakeMessageBoxes::ShowBox(
-    const std::string& text, const std::string& caption, uint32_t flags, Window*, int& answer)
+BoxOutcome FakeMessageBoxes::ShowBox(
+    const std::string& text, const std::string& caption, uint32_t flags, Window*, int& chosen)
 {
     if (!mCanShow)
-        return false;
+        return BoxOutcome::Unseen;
     mShown.push_back({ text, caption, flags });
-    if (!mAnswers.empty()) {
-        answer = mAnswers.front();
-        mAnswers.pop_front();
-    } else if (mAnswerer) {
-        answer = mAnswerer(text, caption, flags);
-    } else {
-        answer = DefaultMessageBoxAnswer(flags);
+    if (!mOutcomes.empty()) {
+        const BoxAnswer next = mOutcomes.front();
+        mOutcomes.pop_front();
+        chosen = next.mId;
+        return next.mOutcome;
     }
-    return true;
+    chosen = mAnswerer ? mAnswerer(text, caption, flags) : DefaultMessageBoxAnswer(flags);
+    return BoxOutcome::Chosen;
 }
 
 bool FakeUrlOpener::Launch(const std::string& url)

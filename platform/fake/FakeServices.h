@@ -52,7 +52,7 @@ public:
     int mSetCount = 0;
 };
 
-// Records every box and answers from a queue of scripted answers, then with
+// Records every box and ends it from a queue of scripted outcomes, then with
 // the answerer, then with the box's default answer.
 class FakeMessageBoxes : public MessageBoxes {
 public:
@@ -62,17 +62,21 @@ public:
         uint32_t mFlags;
     };
 
-    void QueueAnswer(int answer) { mAnswers.push_back(answer); }
+    // The next box ends with this button chosen.
+    void QueueAnswer(int answer) { mOutcomes.push_back({ answer, BoxOutcome::Chosen }); }
+    // The next box ends so without a button (closed, or withdrawn by a
+    // request to end).
+    void QueueOutcome(BoxOutcome outcome) { mOutcomes.push_back({ 0, outcome }); }
 
     std::vector<Shown> mShown;
-    std::deque<int> mAnswers;
+    std::deque<BoxAnswer> mOutcomes;
     // What went to stderr, one entry per line; false: no box can be shown.
     std::vector<std::string> mErrorLines;
     bool mCanShow = true;
 
 protected:
-    bool ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
-        int& answer) override;
+    BoxOutcome ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
+        int& chosen) override;
     void WriteErrorLine(const std::string& line) override { mErrorLines.push_back(line); }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/posix/TiedChildren.h"
+#include "platform/sdl/windows/SdlMessageBoxes.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
 #include <cerrno>
@@ -83,8 +84,8 @@ int ReadDword(const std::vector<std::string>& args)
 
 // Sends itself a termination signal (a hangup, a termination request, an
 // interrupt) while its window system runs and a main loop reads it: the
-// main window must get one WM_CLOSE, the request stay known (boxes read it)
-// and the process live on. With the signal ignored beforehand nothing
+// main window must get one WM_CLOSE, the request stay known (a box after it
+// is withdrawn) and the process live on. With the signal ignored beforehand nothing
 // arrives. Exits 0 when it went so.
 int Terminate(int signalNumber, bool ignored)
 {
@@ -113,7 +114,17 @@ int Terminate(int signalNumber, bool ignored)
     }
     if (closes != (ignored ? 0 : 1))
         return 21 + closes;
-    return Kolvi::IsTerminationRequested() == !ignored ? 0 : 40;
+    if (Kolvi::IsTerminationRequested() == ignored)
+        return 40;
+    // A box after the request is withdrawn, with its Escape key's answer,
+    // even where no box could be shown.
+    if (!ignored) {
+        Kolvi::SdlMessageBoxes boxes;
+        const Kolvi::BoxAnswer answer = boxes.Ask("Keep it?", "Confirm", Kolvi::MB_YESNO, nullptr);
+        if (answer.mId != Kolvi::IDNO || answer.mOutcome != Kolvi::BoxOutcome::Withdrawn)
+            return 41;
+    }
+    return 0;
 }
 
 // Waits, as SDL does for its X11 message box, for a child process that

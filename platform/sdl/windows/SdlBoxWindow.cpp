@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Kolvi {
@@ -124,36 +125,35 @@ public:
         , mLayout(MakeLayout(font, text, mButtons))
         , mMark(MarkColor(flags))
         , mWindow(Cp1252ToUtf8(caption), mLayout.mWidth, mLayout.mHeight)
+        , mFlags(flags)
     {
         for (size_t i = 0; i < mButtons.size(); ++i) {
             if (mButtons[i].mDefault)
                 mFocus = static_cast<int>(i);
-            if (mButtons[i].mEscape)
-                mEscape = mButtons[i].mId;
         }
         mPixels.assign(static_cast<size_t>(mLayout.mWidth) * mLayout.mHeight, kPlainBackground);
     }
 
     bool IsReady() const { return mWindow.IsReady(); }
 
-    // Runs until a button is chosen (true) or the program is asked to end
-    // (false). Events that are not the box's and not input come back in
+    // Runs until the box ends; chosen is the button of a box that ends
+    // Chosen. Events that are not the box's and not input come back in
     // waiting.
-    bool Run(PlainWindowSession& session, SDL_Window* parent, int& answer)
+    BoxOutcome Run(PlainWindowSession& session, SDL_Window* parent, int& chosen)
     {
         mWindow.SetOwner(parent);
         mWindow.TakeFocus();
         Draw();
-        while (mAnswer == 0) {
+        while (!mOutcome) {
             if (IsTerminationRequested())
-                return false;
+                return BoxOutcome::Withdrawn;
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 100) == 0)
                 continue;
             Handle(event, session);
         }
-        answer = mAnswer;
-        return true;
+        chosen = mChosen;
+        return *mOutcome;
     }
 
 private:
@@ -163,10 +163,10 @@ private:
         const uint32_t self = mWindow.GetId();
         if (event.type == SDL_QUIT) {
             session.Keep(event);
-            mAnswer = mEscape;
+            mOutcome = BoxOutcome::Withdrawn;
         } else if (event.type == SDL_WINDOWEVENT && window == self) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                mAnswer = mEscape;
+                mOutcome = BoxOutcome::Closed;
             else
                 Draw();
         } else if (event.type == SDL_KEYDOWN) {
@@ -187,10 +187,10 @@ private:
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
         case SDLK_SPACE:
-            mAnswer = mButtons[static_cast<size_t>(mFocus)].mId;
+            Choose(mButtons[static_cast<size_t>(mFocus)].mId);
             break;
         case SDLK_ESCAPE:
-            mAnswer = mEscape;
+            Choose(EscapeMessageBoxAnswer(mFlags));
             break;
         case SDLK_TAB:
         case SDLK_RIGHT:
@@ -220,10 +220,16 @@ private:
                 mFocus = hit;
         } else {
             if (hit >= 0 && hit == mPressed)
-                mAnswer = mButtons[static_cast<size_t>(hit)].mId;
+                Choose(mButtons[static_cast<size_t>(hit)].mId);
             mPressed = -1;
         }
         Draw();
+    }
+
+    void Choose(int id)
+    {
+        mChosen = id;
+        mOutcome = BoxOutcome::Chosen;
     }
 
     void Draw()
@@ -251,30 +257,31 @@ private:
     uint32_t mMark;
     SdlPlainWindow mWindow;
     std::vector<uint32_t> mPixels;
+    uint32_t mFlags;
     int mFocus = 0;
     int mPressed = -1;
-    int mEscape = IDOK;
-    int mAnswer = 0;
+    int mChosen = 0;
+    std::optional<BoxOutcome> mOutcome;
 };
 
 } // namespace
 
-bool ShowBoxWindow(
-    const std::string& text, const std::string& caption, uint32_t flags, SDL_Window* parent, int& answer)
+BoxOutcome ShowBoxWindow(
+    const std::string& text, const std::string& caption, uint32_t flags, SDL_Window* parent, int& chosen)
 {
     TextFontDesc desc;
     desc.mFace = "Sans Serif";
     desc.mPointSize = 10;
     const std::unique_ptr<TextFont> font = TextFont::Create(desc);
     if (!font->IsLoaded())
-        return false;
+        return BoxOutcome::Unseen;
     PlainWindowSession session;
     if (!session.IsReady())
-        return false;
+        return BoxOutcome::Unseen;
     BoxWindow box(*font, text, caption, flags);
     if (!box.IsReady())
-        return false;
-    return box.Run(session, parent, answer);
+        return BoxOutcome::Unseen;
+    return box.Run(session, parent, chosen);
 }
 
 } // namespace Kolvi

@@ -42,15 +42,17 @@ void SdlMessageBoxes::WriteErrorLine(const std::string& line)
     fflush(stderr);
 }
 
-bool SdlMessageBoxes::ShowBox(
-    const std::string& text, const std::string& caption, uint32_t flags, Window* owner, int& answer)
+BoxOutcome SdlMessageBoxes::ShowBox(
+    const std::string& text, const std::string& caption, uint32_t flags, Window* owner, int& chosen)
 {
     if (mAnswerer) {
-        answer = mAnswerer(text, caption, flags);
-        return true;
+        chosen = mAnswerer(text, caption, flags);
+        return BoxOutcome::Chosen;
     }
-    if (IsHeadless() || IsTerminationRequested())
-        return false;
+    if (IsTerminationRequested())
+        return BoxOutcome::Withdrawn;
+    if (IsHeadless())
+        return BoxOutcome::Unseen;
     // A box belongs to the program's main window, even one shown without an
     // owner: it stays above the window, full screen included.
     SDL_Window* parent = owner != nullptr ? static_cast<SDL_Window*>(owner->NativeHandle()) : nullptr;
@@ -83,23 +85,30 @@ bool SdlMessageBoxes::ShowBox(
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    bool shown = false;
+    int result = -1;
     {
         // SDL runs its X11 box in a child process and waits for it: the
         // child goes with the program and holds none of its locks.
         const TiedChildren tied;
         const ChildrenOnTermination endsOnTermination;
-        shown = SDL_ShowMessageBox(&data, &pressed) == 0 && pressed >= 0;
+        result = SDL_ShowMessageBox(&data, &pressed);
     }
-    if (shown) {
-        answer = pressed;
-        return true;
+    if (result == 0) {
+        // A box closed without a button (its window's close button) says
+        // so with no button: the user dismissed it.
+        if (pressed < 0)
+            return BoxOutcome::Closed;
+        chosen = pressed;
+        return BoxOutcome::Chosen;
     }
+    // A termination request ends the box's process: the box was withdrawn.
     if (IsTerminationRequested())
-        return false;
+        return BoxOutcome::Withdrawn;
     // SDL's box needs X fonts or a dialog helper that a desktop may lack:
     // then the box is drawn in a window of its own, where that is allowed.
-    return std::this_thread::get_id() == mOwner && ShowBoxWindow(text, caption, flags, parent, answer);
+    if (std::this_thread::get_id() != mOwner)
+        return BoxOutcome::Unseen;
+    return ShowBoxWindow(text, caption, flags, parent, chosen);
 }
 
 } // namespace Kolvi

@@ -14,7 +14,7 @@ class SdlWindowSystem;
 // driver, or no display server at all) a box never blocks: its text goes to
 // stderr and its default answer comes back. Neither does a box once the
 // program is asked to end (a termination signal): one that is up goes, and
-// none is shown after it.
+// none is shown after it; each is withdrawn, with its Escape key's answer.
 class SdlMessageBoxes : public MessageBoxes {
 public:
     // windows: whose main window a box without an owner belongs to, so that
@@ -25,10 +25,10 @@ public:
     static bool IsHeadless();
 
 protected:
-    // SDL's box; where it cannot be shown, on the thread that made this
+    // SDL's box; where SDL cannot show one, on the thread that made this
     // object, a box window of the program's own.
-    bool ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
-        int& answer) override;
+    BoxOutcome ShowBox(const std::string& text, const std::string& caption, uint32_t flags, Window* owner,
+        int& chosen) override;
     void WriteErrorLine(const std::string& line) override;
 
 private:

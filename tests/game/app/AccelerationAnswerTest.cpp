@@ -15,8 +15,10 @@
 // The player's answer to the exit's questions about hardware acceleration
 // holds for the next start: after a No the game starts without it and asks
 // nothing more until the player ticks it again; after a Yes it starts with
-// it, as today. Each run is the game started, played through its menus and
-// left with Exit, on a card whose 3D works but is not recommended.
+// it, as today. A question withdrawn by a request to end the program is no
+// answer: the next start is as before it, and its end asks again. Each run
+// is the game started, played through its menus and left with Exit, on a
+// card whose 3D works but is not recommended.
 
 namespace {
 
@@ -37,9 +39,11 @@ struct ExitRun {
     bool mTick; // the player ticks Acceleration in the options
     bool mRenderTargetRefused; // the run saw the 3D device refuse its target
     const char* mQuestion; // asked at the exit; null: nothing
-    int mAnswer;
+    int mAnswer; // kWithdrawn: a request to end took the box down
     int mIs3DAfter; // the "Is3D" setting after the run; -1: none
 };
+
+constexpr int kWithdrawn = -1;
 
 struct AnswerCase {
     const char* mName;
@@ -56,6 +60,9 @@ const AnswerCase kAnswerCases[] = {
     { "No after it may not have worked",
         { kTickedAndKept, { true, false, true, kNotWorking, IDNO, 0 },
             { false, false, false, nullptr, 0, 0 } } },
+    { "Withdrawn by a request to end",
+        { { false, true, false, kKeep, kWithdrawn, -1 }, { true, false, false, kKeep, IDNO, -1 },
+            { false, false, false, nullptr, 0, -1 } } },
     { "Yes after it may not have worked",
         { kTickedAndKept, { true, false, true, kNotWorking, IDYES, 1 },
             { true, false, false, nullptr, 0, 1 } } },
@@ -101,7 +108,9 @@ std::vector<std::string> PlayRun(GameAppFixture& f, const ExitRun& run)
 
     FakeMessageBoxes& boxes = f.Platform().GetFakeMessageBoxes();
     boxes.mShown.clear();
-    if (run.mQuestion != nullptr)
+    if (run.mQuestion != nullptr && run.mAnswer == kWithdrawn)
+        boxes.QueueOutcome(BoxOutcome::Withdrawn);
+    else if (run.mQuestion != nullptr)
         boxes.QueueAnswer(run.mAnswer);
     if (!f.ExitThroughTheMenu())
         return { "no way to Exit" };

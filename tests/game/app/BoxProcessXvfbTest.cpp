@@ -1,11 +1,10 @@
+#include "ProgramBoxes.h"
 #include "ProgramRun.h"
 #include "ProgramScreens.h"
 
-#include "game/foundation/Profiles.h"
 #include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
-#include "support/game/GameAppTestSupport.h"
 #include "support/x11/XProbe.h"
 #include "support/x11/XUser.h"
 
@@ -15,7 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -35,6 +33,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using KolviTest::BoxProgram;
+using KolviTest::BoxServer;
+using KolviTest::IsBoxForked;
 using KolviTest::ProgramRun;
 
 // Bounds that only tell a hang from a slow machine (the main menu shows
@@ -72,47 +73,6 @@ const BoxEndCase kBoxEndCases[] = {
     { "SdlsForkedBoxProgramCrashed", true, SIGSEGV },
     { "ProgramsOwnBoxProgramKilled", false, SIGKILL },
 };
-
-// The program in a folder of its own, windowed, with one player.
-struct BoxProgram {
-    KolviTest::TempDir mDir;
-    fs::path mFolder = fs::path(mDir.Path()) / "vorns";
-
-    BoxProgram()
-    {
-        KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
-        Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
-        profile.mFullscreen = 0;
-        profile.mAcceleration = 0;
-        std::ofstream(mFolder / "profile.dat", std::ios::binary)
-            << KolviTest::ProfileFileBytes({ profile }, "Ann");
-    }
-
-    std::unique_ptr<ProgramRun> Start(const std::string& display, const std::string& stderrName)
-    {
-        return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> {},
-            KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File(stderrName), mDir.Path());
-    }
-
-    bool HasCrashReport() const { return fs::exists(mFolder / "crash.txt"); }
-};
-
-// A server with the fonts SDL's own box asks for, or with none of them.
-std::unique_ptr<KolviTest::XvfbServer> BoxServer(bool forked, const KolviTest::TempDir& fonts)
-{
-    return std::make_unique<KolviTest::XvfbServer>("1024x768x24",
-        forked ? KolviTest::BoxFontArguments(fonts.Path()) : KolviTest::BuiltInFontArguments());
-}
-
-// Whether the box up is SDL's, in a process it forked, else the program's
-// own window; said in the test's output.
-bool IsBoxForked(ProgramRun& run)
-{
-    const bool forked = !KolviTest::ForkedCopiesOf(run.Pid()).empty();
-    std::cout << "[          ] the box is " << (forked ? "SDL's, in a process it forked" : "the program's own window")
-              << "\n";
-    return forked;
-}
 
 // Waits for every process of the run's group to end, closing a crash's
 // window as the user would; those still running at the bound.
