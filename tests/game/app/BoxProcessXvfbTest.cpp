@@ -77,14 +77,16 @@ const BoxEndCase kBoxEndCases[] = {
 struct BoxProgram {
     KolviTest::TempDir mDir;
     fs::path mFolder = fs::path(mDir.Path()) / "vorns";
+    fs::path mPlayer = KolviTest::GameDataFolder(mDir.Path());
 
     BoxProgram()
     {
         KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
+        fs::create_directories(mPlayer);
         Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
         profile.mFullscreen = 0;
         profile.mAcceleration = 0;
-        std::ofstream(mFolder / "profile.dat", std::ios::binary)
+        std::ofstream(mPlayer / "profile.dat", std::ios::binary)
             << KolviTest::ProfileFileBytes({ profile }, "Ann");
     }
 
@@ -94,7 +96,7 @@ struct BoxProgram {
             KolviTest::DisplayEnvironment(display, mDir.Path()), mDir.File(stderrName), mDir.Path());
     }
 
-    bool HasCrashReport() const { return fs::exists(mFolder / "crash.txt"); }
+    bool HasCrashReport() const { return fs::exists(mPlayer / "crash.txt"); }
 };
 
 // A server with the fonts SDL's own box asks for, or with none of them.

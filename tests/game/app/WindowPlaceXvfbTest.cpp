@@ -88,7 +88,7 @@ int RunPlaceHelper()
     PlayerProfile profile = MakeProfile("Ann", 1);
     profile.mFullscreen = run.mStartFullScreen ? 1 : 0;
     profile.mAcceleration = run.mAccelerated ? 1 : 0;
-    tree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
+    WritePlayerFile("profile.dat", ProfileFileBytes({ profile }, "Ann"));
     ScopedWorkingFolder folder(tree.Path());
     auto app = std::make_unique<TestGameApp>();
     app->mProgramFolderSet = true;
@@ -164,7 +164,8 @@ TEST(WindowPlaceXvfb, AWindowStandsAtTheKeptPlaceOrCentredOnEveryRouteWithoutAWi
                 options.mArguments = { "--gtest_filter=WindowPlaceXvfbHelper.Run" };
                 options.mEnvironment = { std::string(kPlaceRunVariable) + "=" + run.Text(),
                     std::string(kPlaceOutVariable) + "=" + out,
-                    "XDG_CONFIG_HOME=" + dir.File("config-" + run.Text()), "XDG_RUNTIME_DIR=" + dir.Path(),
+                    "XDG_CONFIG_HOME=" + dir.File("config-" + run.Text()),
+                    "XDG_DATA_HOME=" + dir.File("data-" + run.Text()), "XDG_RUNTIME_DIR=" + dir.Path(),
                     "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
                     "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string())
                         + "detect_leaks=0" };
