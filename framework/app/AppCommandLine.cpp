@@ -37,6 +37,8 @@ void KolviAppBase::ReadCommandLine()
     std::string arguments;
     if (CommandLineArguments(GetPlatform().GetProcess().CommandLine(), arguments))
         ParseCommandLine(arguments);
+    // The default name too.
+    mDemoFileName = UserDataPath(mDemoFileName);
     mCmdLineParsed = true;
 }
 

@@ -161,7 +161,6 @@ void KolviAppBase::Init()
     SetUpUserFiles(mRegistryKey);
     if (!mCmdLineParsed)
         ReadCommandLine();
-    mDemoFileName = UserDataPath(mDemoFileName);
 
     if (mIsScreenSaver)
         mOnlyAllowOneCopyToRun = false;

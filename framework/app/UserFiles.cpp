@@ -24,10 +24,13 @@ std::atomic<const char*> gCrashFile { kCrashFileName };
 void SetCrashFile(const std::string& folder)
 {
     gCrashFile.store(kCrashFileName);
-    const std::string path = PathInFolder(folder, kCrashFileName);
-    if (folder.empty() || path.size() >= sizeof(gCrashPath))
+    if (folder.empty())
         return;
-    std::memcpy(gCrashPath, path.c_str(), path.size() + 1);
+    // A folder too long for a path holds no file: no report is written.
+    const std::string path = PathInFolder(folder, kCrashFileName);
+    const size_t length = path.size() < sizeof(gCrashPath) ? path.size() : 0;
+    std::memcpy(gCrashPath, path.c_str(), length);
+    gCrashPath[length] = '\0';
     gCrashFile.store(gCrashPath);
 }
 

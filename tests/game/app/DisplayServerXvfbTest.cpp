@@ -118,31 +118,6 @@ struct ProgramOnServer {
     std::string SettingsFolder() const { return KolviTest::GameConfigFolder(mDir.Path()); }
 };
 
-// The share (in percent) of the two score panels' places at the bottom of
-// a level's picture (the stage on the left, lives and coins on the right)
-// that show their light parchment; the menu screens show the landscape
-// there.
-int ScorePanelShare(const std::vector<uint32_t>& pixels, int width, int height)
-{
-    if (width < 800 || height < 600)
-        return 0;
-    int parchment = 0;
-    int points = 0;
-    for (const int left : { 20, 625 }) {
-        for (int y = 552; y < 586; y += 2) {
-            for (int x = left; x < left + 155; x += 2) {
-                const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
-                const int r = static_cast<int>(pixel >> 16 & 0xFF);
-                const int g = static_cast<int>(pixel >> 8 & 0xFF);
-                const int b = static_cast<int>(pixel & 0xFF);
-                parchment += r > 200 && g > 190 && b > 150 && r >= b ? 1 : 0;
-                ++points;
-            }
-        }
-    }
-    return parchment * 100 / points;
-}
-
 enum class LossStage { MainMenu, InPlay, ExitQuestion };
 
 struct ServerLossCase {
@@ -196,7 +171,7 @@ void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, 
             int width = 0;
             int height = 0;
             if (probe.Grab(window, pixels, width, height))
-                share = ScorePanelShare(pixels, width, height);
+                share = KolviTest::ScorePanelShare(pixels, width, height);
             return share >= 70 || !run.Running();
         });
         ASSERT_TRUE(playing && run.Running()) << "no level in play; score panels " << share << "%" << said();

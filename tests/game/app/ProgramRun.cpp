@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/TestUserFolders.h"
 
@@ -132,6 +133,15 @@ int ProgramRun::EndSignal() const
 std::string ProgramRun::Stderr() const
 {
     return ReadFileBytes(mStderrFile);
+}
+
+bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds)
+{
+    return WaitFor(seconds, [&]() {
+        return (ReadFileBytes(settingsFile).find("InProgress=dword:1\n") != std::string::npos
+                   && CatchesSignal(run.Pid(), SIGTERM))
+            || !run.Running();
+    }) && run.Running();
 }
 
 // The settings key is the data file's prefix and the product name.

@@ -53,6 +53,12 @@ std::string GameConfigFolder(const std::string& userFolder);
 std::string GameDataFolder(const std::string& userFolder);
 std::string GameCacheFolder(const std::string& userFolder);
 
+// Waits at most seconds until the run's main loop runs: the start has
+// marked the run as in progress in the settings file, and a termination
+// request no longer ends the process on the spot but closes the program.
+// False when it ended first, or at the bound.
+bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds);
+
 // The program's environment on an X display, as a player has it: DISPLAY,
 // a home, XDG and runtime folders of the run's own below userFolder, SDL
 // free to choose its video driver (X11 here), the dummy sound card, no

@@ -52,16 +52,10 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// Waits until the run's main loop runs: the start has marked the run as in
-// progress, and a termination request no longer ends the process on the
-// spot but closes the program. False when it ended first, or at the bound.
+// Waits until the run's main loop runs.
 bool WaitForMainLoop(ProgramRun& run, const RunFolders& user)
 {
-    return KolviTest::WaitFor(kSeconds, [&]() {
-        return (Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n")
-                   && KolviTest::CatchesSignal(run.Pid(), SIGTERM))
-            || !run.Running();
-    }) && run.Running();
+    return KolviTest::WaitForMainLoop(run, user.Settings(), kSeconds);
 }
 
 } // namespace
