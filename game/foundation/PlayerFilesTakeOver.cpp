@@ -4,7 +4,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,8 +11,8 @@ namespace Kolvi {
 
 namespace {
 
-// The profiles' file last: the data folder holds no player until it is
-// there.
+// The profiles' file last of all: the data folder holds no player until it
+// is there.
 constexpr const char* kPlayerFiles[] = { "highscore.dat.bak", "highscore.dat", "profile.dat.bak", "profile.dat" };
 constexpr char kSaveFolder[] = "save";
 constexpr char kSaveExtension[] = ".sav";
@@ -28,20 +27,21 @@ bool IsSavedGame(const FolderEntry& entry)
         && name.compare(name.size() - length, length, kSaveExtension) == 0;
 }
 
-// The player's files of a folder, as names inside it.
+// The player's files of a folder, as names inside it: the saved games
+// first, the profiles that name them last.
 std::vector<std::string> PlayerFilesIn(const std::string& folder)
 {
     Files& files = GetFiles();
     std::vector<std::string> found;
-    for (const char* name : kPlayerFiles) {
-        if (files.Status(PathInFolder(folder, name)).mKind == FileStatus::KIND_REGULAR)
-            found.push_back(name);
-    }
     std::vector<FolderEntry> entries;
     files.ListFolder(PathInFolder(folder, kSaveFolder), entries);
     for (const FolderEntry& entry : entries) {
         if (IsSavedGame(entry))
             found.push_back(std::string(kSaveFolder) + "/" + entry.mName);
+    }
+    for (const char* name : kPlayerFiles) {
+        if (files.Status(PathInFolder(folder, name)).mKind == FileStatus::KIND_REGULAR)
+            found.push_back(name);
     }
     return found;
 }
@@ -83,19 +83,18 @@ int TakeOverPlayerFiles(const std::string& from, const std::string& to)
     const bool begun = files.Status(mark).mKind == FileStatus::KIND_REGULAR;
     if (!begun && !PlayerFilesIn(to).empty())
         return 0;
-    std::vector<std::string> names = PlayerFilesIn(from);
+    const std::vector<std::string> names = PlayerFilesIn(from);
     if (names.empty())
         return 0;
     if (!begun && !ReplaceFile(mark, std::string()))
         return 0;
-    // The saved games before the profiles that name them.
-    std::stable_partition(names.begin(), names.end(),
-        [](const std::string& name) { return name.compare(0, sizeof(kSaveFolder) - 1, kSaveFolder) == 0; });
+    // The saved games' folder, when there are games to take (they come
+    // first).
+    if (names.front().find('/') != std::string::npos)
+        files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
     int copied = 0;
     bool complete = true;
     for (const std::string& name : names) {
-        if (name.compare(0, sizeof(kSaveFolder) - 1, kSaveFolder) == 0)
-            files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
         const std::string source = PathInFolder(from, name);
         const std::string target = PathInFolder(to, name);
         if (CopyPlayerFile(source, target))
