@@ -7,6 +7,7 @@
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
 #include "game/foundation/LevelData.h"
+#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Profiles.h"
 #include "UnsyncedFileOps.h"
 #include "platform/system/headless/HeadlessPlatform.h"

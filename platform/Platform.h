@@ -14,6 +14,7 @@
 #include "platform/Threads.h"
 #include "platform/ToolWindows.h"
 #include "platform/UrlOpener.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 
 #include <memory>
@@ -65,6 +66,8 @@ public:
     // Other programs started by argument vector.
     ProgramSpawner& GetSpawner() { return Axis(mSpawner, "program spawner"); }
     ThreadPriorities& GetThreadPriorities() { return mThreadPriorities; }
+    // The user's own folders for settings, data and caches.
+    UserFolders& GetUserFolders() { return Axis(mUserFolders, "user folders"); }
     // The display device's library.
     DDAdapter& GetGraphics() { return Axis(mGraphics, "display device"); }
     // The sound device's library.
@@ -88,6 +91,7 @@ protected:
     std::unique_ptr<SingleInstance> mSingleInstance;
     std::unique_ptr<Process> mProcess;
     std::unique_ptr<ProgramSpawner> mSpawner;
+    std::unique_ptr<UserFolders> mUserFolders;
     ThreadPriorities mThreadPriorities;
     // Shared pointers, which delete through what the back end that made them
     // saw: this header knows the two only by name.

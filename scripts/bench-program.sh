@@ -54,9 +54,10 @@ now_ns() { date +%s%N; }
 # The profile "Bench" with its full-screen (byte 28) and acceleration (byte
 # 30) options set.
 put_profile() {
-  cp "$program/profile.dat" "$work/run/profile.dat"
-  printf "\\$(printf '%03o' "$1")" | dd of="$work/run/profile.dat" bs=1 seek=28 conv=notrunc status=none
-  printf "\\$(printf '%03o' "$2")" | dd of="$work/run/profile.dat" bs=1 seek=30 conv=notrunc status=none
+  mkdir -p "$player"
+  cp "$program/profile.dat" "$player/profile.dat"
+  printf "\\$(printf '%03o' "$1")" | dd of="$player/profile.dat" bs=1 seek=28 conv=notrunc status=none
+  printf "\\$(printf '%03o' "$2")" | dd of="$player/profile.dat" bs=1 seek=30 conv=notrunc status=none
 }
 
 launch() {

@@ -30,7 +30,8 @@ ctest --test-dir "$out" --output-on-failure -j"$jobs"
 # The game with its loading and cursor threads, in folders of its own.
 run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT
-XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run" \
+HOME="$run/home" XDG_CONFIG_HOME="$run/config" XDG_DATA_HOME="$run/data" XDG_CACHE_HOME="$run/cache" \
+  XDG_RUNTIME_DIR="$run" \
   "$out/game/app/vorns" 2>"$run/stderr.txt" &
 pid=$!
 sleep "$seconds"

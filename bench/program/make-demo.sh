@@ -60,14 +60,14 @@ xdotool type --delay 60 Bench
 xdotool key Return
 sleep 1
 stop_game
-if [ ! -s "$work/run/profile.dat" ]; then
+if [ ! -s "$player/profile.dat" ]; then
   echo "make-demo: no profile was written" >&2
   exit 1
 fi
 # Byte 28: full screen, byte 30: acceleration (the first record).
-printf '\000' | dd of="$work/run/profile.dat" bs=1 seek=28 conv=notrunc status=none
-printf '\000' | dd of="$work/run/profile.dat" bs=1 seek=30 conv=notrunc status=none
-cp "$work/run/profile.dat" "$work/profile.dat"
+printf '\000' | dd of="$player/profile.dat" bs=1 seek=28 conv=notrunc status=none
+printf '\000' | dd of="$player/profile.dat" bs=1 seek=30 conv=notrunc status=none
+cp "$player/profile.dat" "$work/profile.dat"
 
 # 2. The recorded run, from that profile and fresh settings.
 rm -rf "$work/home" && mkdir -p "$work/home"

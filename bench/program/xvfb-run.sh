@@ -1,6 +1,7 @@
 # Shared by make-demo.sh and scripts/bench-program.sh (sourced): a work
 # folder, an Xvfb of its own, a copy of the program, and the game's process.
-# Needs: $build (the folder of vorns). Sets: $work, $DISPLAY, $game_pid.
+# Needs: $build (the folder of vorns). Sets: $work, $DISPLAY, $game_pid,
+# $player.
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -34,10 +35,15 @@ mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-# A fresh copy of the program in $work/run: it writes beside itself
-# (profiles, record scores in the level files, the sound cache).
+# The player's files (profiles, records) and the sound cache go to the
+# user's data and cache folders; $player is the game's own data folder.
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+player="$XDG_DATA_HOME/Vorns Project-Vorns"
+
+# A fresh copy of the program in $work/run, without the player's files or
+# the sound cache an earlier run wrote: a first start.
 fresh_run_folder() {
-  rm -rf "$work/run"
+  rm -rf "$work/run" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   mkdir -p "$work/run"
   cp -a "$build/vorns" "$build/data" "$work/run/"
   cp -a "$build"/*.url "$work/run/" 2>/dev/null || true

@@ -3,13 +3,14 @@
 #include "framework/app/CommandLine.h"
 #include "framework/app/CrashRequest.h"
 #include "framework/app/DemoFiles.h"
+#include "framework/app/UserFiles.h"
 #include "platform/Platform.h"
 
 #include <climits>
 #include <cstdlib>
 
 // The command line: demo recording and playback, screensaver mode and the
-// crash test.
+// crash test. Demo names are the data folder's (UserFiles.h).
 
 namespace Kolvi {
 
@@ -36,6 +37,8 @@ void KolviAppBase::ReadCommandLine()
     std::string arguments;
     if (CommandLineArguments(GetPlatform().GetProcess().CommandLine(), arguments))
         ParseCommandLine(arguments);
+    // The default name too.
+    mDemoFileName = UserDataPath(mDemoFileName);
     mCmdLineParsed = true;
 }
 
@@ -57,19 +60,21 @@ void KolviAppBase::HandleCommandLineParam(const std::string& name, const std::st
         int keep = LeadingInt(value);
         if (keep <= 0)
             keep = kDefaultDemoKeepCount;
-        const int highest = ScanDemoFileNumbers(mDemoPrefix, keep, true);
-        mDemoFileName = mDemoPrefix + std::to_string(highest + 1) + ".dmo";
+        const std::string prefix = UserDataPath(mDemoPrefix);
+        const int highest = ScanDemoFileNumbers(prefix, keep, true);
+        mDemoFileName = prefix + std::to_string(highest + 1) + ".dmo";
         mRecordingDemo = true;
         mPlayingDemo = false;
     } else if (name == "-playnum") {
         const int back = LeadingInt(value);
         const int skip = back > 1 ? back - 1 : 0; // 1: the newest, 2: the one before
-        const int highest = ScanDemoFileNumbers(mDemoPrefix, 0, false);
-        mDemoFileName = mDemoPrefix + std::to_string(highest - skip) + ".dmo";
+        const std::string prefix = UserDataPath(mDemoPrefix);
+        const int highest = ScanDemoFileNumbers(prefix, 0, false);
+        mDemoFileName = prefix + std::to_string(highest - skip) + ".dmo";
         mPlayingDemo = true;
         mRecordingDemo = false;
     } else if (name == "-demofile") {
-        mDemoFileName = value;
+        mDemoFileName = UserDataPath(value);
     } else if (name == "-crash") {
         RequestCrashReport();
     } else if (name == "-screensaver") {

@@ -1,6 +1,7 @@
 #include "framework/app/KolviAppBase.h"
 
 #include "framework/app/DeveloperImages.h"
+#include "framework/app/UserFiles.h"
 
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
@@ -174,7 +175,7 @@ void KolviAppBase::TakeScreenshot()
     DDInterface* display = GetDDDisplay();
     if (display == nullptr || display->mDrawSurface == nullptr)
         return;
-    const std::string folder = "_screenshots";
+    const std::string folder = UserDataPath("_screenshots");
     Files& files = GetFiles();
     files.CreateFolder(folder, 0777);
 
@@ -208,14 +209,14 @@ void KolviAppBase::TakeScreenshot()
 
 void KolviAppBase::DumpImages()
 {
-    const std::string folder = "_dump";
+    const std::string folder = UserDataPath("_dump");
     DeleteTree(folder);
     Files& files = GetFiles();
     if (files.CreateFolder(folder, 0777)) {
         GetPlatform().GetClock().Sleep(100);
         files.CreateFolder(folder, 0777);
     }
-    FILE* page = std::fopen("_dump/imagelist.html", "w");
+    FILE* page = std::fopen((folder + "/imagelist.html").c_str(), "w");
     if (page == nullptr)
         return;
 

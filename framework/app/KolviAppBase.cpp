@@ -3,6 +3,7 @@
 #include "framework/app/AppResourceHost.h"
 #include "framework/app/BuiltinCursors.h"
 #include "framework/app/DeveloperOverlays.h"
+#include "framework/app/UserFiles.h"
 #include "framework/display/DisplayInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
@@ -155,6 +156,9 @@ void KolviAppBase::Init()
         ExitWithCode(1);
     }
 
+    // The user's folders first: the command line names demos in the data
+    // folder.
+    SetUpUserFiles(mRegistryKey);
     if (!mCmdLineParsed)
         ReadCommandLine();
 

@@ -322,8 +322,8 @@ public:
     virtual bool SystemCharHook(char c);
     virtual bool DebugKeyDown(int key);
     // The developer tools behind F11, Shift+F11 and F8: the frame as a
-    // numbered PNG in "_screenshots", every live image in "_dump", and the
-    // video memory statistics.
+    // numbered PNG in "_screenshots", every live image in "_dump" (both in
+    // the user's data folder), and the video memory statistics.
     virtual void TakeScreenshot();
     virtual void DumpImages();
     virtual void ShowVideoStats();

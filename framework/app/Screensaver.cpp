@@ -1,5 +1,6 @@
 #include "framework/app/Screensaver.h"
 
+#include "framework/app/UserFiles.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
@@ -143,7 +144,7 @@ bool Screensaver::CheckIdle(uint32_t now, bool haveLastInput, uint32_t& lastUser
 
 void Screensaver::AppendLog(const std::string& text)
 {
-    FILE* file = std::fopen("ScrError.txt", gScreensaverLogFresh ? "w" : "a");
+    FILE* file = std::fopen(UserDataPath("ScrError.txt").c_str(), gScreensaverLogFresh ? "w" : "a");
     if (file == nullptr)
         return;
     Clock& clock = GetPlatform().GetClock();

@@ -42,8 +42,9 @@ public:
     // may start; only a change is passed on.
     void SetDesktopSaverAllowed(bool allowed);
 
-    // A line of "ScrError.txt", which takes the place of message boxes in
-    // screensaver mode: the text, the local time and the tick count.
+    // A line of "ScrError.txt" in the user's data folder, which takes the
+    // place of message boxes in screensaver mode: the text, the local time
+    // and the tick count.
     static void AppendLog(const std::string& text);
 
 private:

@@ -1,6 +1,7 @@
 #include "framework/diagnostics/CrashReport.h"
 
 #include "framework/app/KolviAppBase.h"
+#include "framework/app/UserFiles.h"
 #include "framework/diagnostics/CallStack.h"
 #include "framework/diagnostics/CrashCodes.h"
 #include "framework/diagnostics/CrashHandOver.h"
@@ -171,7 +172,7 @@ std::string GetSysInfoText()
 
 void WriteCrashFile(const char* text, size_t length)
 {
-    const int fd = open("crash.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = open(CrashFilePath(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     WriteAll(fd, text, length);

@@ -44,8 +44,9 @@ void ShowCrashReport();
 std::string GetSysInfoText();
 void AppendSysInfoText(CrashText& out);
 
-// Creates or replaces "crash.txt" in the current folder; skipped silently
-// when it cannot be written.
+// Creates or replaces "crash.txt" in the user's data folder (CrashFilePath
+// of framework/app/UserFiles.h); skipped silently when it cannot be
+// written.
 void WriteCrashFile(const char* text, size_t length);
 
 // The latest report as "crash.txt" holds it and as the clipboard gets it,

@@ -1,5 +1,6 @@
 #include "framework/diagnostics/MemoryLeaks.h"
 
+#include "framework/app/UserFiles.h"
 #include "framework/util/DateText.h"
 #include "framework/util/StringUtil.h"
 #include "platform/Platform.h"
@@ -64,7 +65,7 @@ void MemoryLeakTracker::Dump()
     if (!gLeakTrackingOn)
         return;
     ScopedLock lock(&mLock);
-    FILE* file = std::fopen("mem_leaks.txt", "wt");
+    FILE* file = std::fopen(UserDataPath("mem_leaks.txt").c_str(), "wt");
     if (file == nullptr)
         return;
     Process& process = GetPlatform().GetProcess();

@@ -25,7 +25,8 @@ public:
 
     void Record(const void* address, int32_t size, const char* file, int32_t line);
     void Remove(const void* address);
-    // Writes the report to "mem_leaks.txt" and the debug output.
+    // Writes the report to "mem_leaks.txt" in the user's data folder and to
+    // the debug output.
     void Dump();
     // The end at exit: the report when asked for, then tracking stops and the
     // records go.

@@ -9,6 +9,8 @@ namespace Kolvi {
 
 namespace {
 
+std::string gCacheFolder = "cached";
+
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kFileTimeEpochOffset = 11644473600;
 
@@ -78,11 +80,16 @@ std::string SoundCacheFileName(const std::string& name)
 {
     if (name.size() <= 2 || name[0] == '/' || name[0] == '\\' || name[1] == ':')
         return std::string();
-    // A name that climbs out of its folder would put the cache outside
-    // "cached/", maybe beside the sound files themselves.
+    // A name that climbs out of its folder would put the cache outside the
+    // cache folder, maybe beside the sound files themselves.
     if (HasParentLevel(name))
         return std::string();
-    return "cached/" + name + ".wav";
+    return gCacheFolder + "/" + name + ".wav";
+}
+
+void SetSoundCacheFolder(const std::string& folder)
+{
+    gCacheFolder = folder.empty() ? "cached" : folder;
 }
 
 namespace {

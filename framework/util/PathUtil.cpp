@@ -60,6 +60,13 @@ std::string AddTrailingSlash(const std::string& path, bool backslash)
     return path + (backslash ? '\\' : '/');
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || (!name.empty() && name[0] == '/'))
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string ResolvePath(const std::string& relativePath, const std::string& baseFolder)
 {
     if (relativePath.size() >= 2 && relativePath[1] == ':')

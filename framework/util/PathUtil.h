@@ -26,6 +26,10 @@ std::string AddTrailingSlash(const std::string& path, bool backslash);
 // as it is. The result uses one separator kind throughout.
 std::string ResolvePath(const std::string& relativePath, const std::string& baseFolder);
 
+// name inside folder: folder + "/" + name; the name as it is when it is
+// absolute (begins with "/") or the folder is empty (the working folder).
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // Creates every folder of path, level by level; errors (such as a folder that
 // already exists) are ignored. Both "/" and "\" separate levels.
 void MakeDirectories(const std::string& path);

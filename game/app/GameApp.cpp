@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include "framework/app/UserFiles.h"
 #include "framework/display/DDImage.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/resources/ResourceManager.h"
@@ -16,7 +17,9 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
+#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Particles.h"
+#include "game/foundation/PlayerFilesTakeOver.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/FlyingVorns.h"
@@ -196,7 +199,13 @@ void GameApp::Init()
     SetWindowIcon(icon.get());
     mGameCursorOn = true;
 
-    if (LoadProfiles("profile.dat")) {
+    // The player's files live in the user's data folder; the first start
+    // there takes over those an earlier version kept beside the program.
+    const std::string& playerFolder = UserDataFolder();
+    if (!playerFolder.empty())
+        TakeOverPlayerFiles("", playerFolder);
+    SetLevelRecordFolder(playerFolder);
+    if (LoadProfiles(UserDataPath("profile.dat").c_str())) {
         const PlayerProfile& profile = *gCurrentProfile;
         gOptionCustomCursor = profile.mCustomCursor;
         gOptionFullscreen = profile.mFullscreen;
@@ -218,7 +227,7 @@ void GameApp::Init()
         SetSfxVolume(0.7);
         gGameMode = MODE_ADVENTURE;
     }
-    LoadHighScores("highscore.dat");
+    LoadHighScores(UserDataPath("highscore.dat").c_str());
     ChangeScreenMode(gOptionFullscreen == 0, gOptionAcceleration != 0, false);
     ReadResourceManifest("data/data.xml");
     if (!mResourceManager->LoadGroup("Loading") || !TakeLoadingResourceIds(mResourceManager)) {

@@ -58,7 +58,7 @@ CEngineResource::~CEngineResource()
 bool CEngineResource::NameResourceFile(const char* name, const char* extension, std::string& path)
 {
     path = std::string(mDataDir) + (name != nullptr ? name : "") + extension;
-    if (name == nullptr || path.size() > static_cast<size_t>(kMaxFilePath)) {
+    if (name == nullptr || path.size() > static_cast<size_t>(kMaxDataFileName)) {
         gFileError.store(FILE_ERROR_OPEN);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,13 +26,19 @@ enum FileMode : int {
 // loading thread and the main thread alike.
 extern std::atomic<int32_t> gFileError;
 
-// Paths longer than this fail to open (FILE_ERROR_OPEN).
-constexpr int kMaxFilePath = 63;
+// Paths longer than this fail to open (FILE_ERROR_OPEN): a full path, as
+// the player's files in the user's data folder have.
+constexpr int kMaxFilePath = PATH_MAX - 1;
+// A path holder's bytes: the longest path and its ending zero.
+constexpr size_t kFilePathBytes = PATH_MAX;
+// The longest name the game makes for a file of its data set ("data/" and
+// the name a table gives).
+constexpr int kMaxDataFileName = 63;
 constexpr char kFileMagic[4] = { 'V', 'O', 'R', 'N' };
 
 // One file in memory.
 struct FileBuffer {
-    char mName[65] = {}; // path of the file, set before a load or save
+    char mName[kFilePathBytes] = {}; // path of the file, set before a load or save
     int32_t mSize = 0; // bytes held in mData
     uint8_t* mData = nullptr; // owned; from MemAlloc
 };

@@ -12,7 +12,7 @@
 namespace Kolvi {
 
 std::vector<HighScoreTable> gHighScores(kModeCount);
-char gHighScoreFileName[65] = {};
+char gHighScoreFileName[kFilePathBytes] = {};
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/foundation/FileLayer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +26,7 @@ using HighScoreTable = std::vector<ScoreEntry>;
 
 // One table per game mode: 0 adventure, 1 arcade, 2 action.
 extern std::vector<HighScoreTable> gHighScores;
-extern char gHighScoreFileName[65];
+extern char gHighScoreFileName[kFilePathBytes];
 
 // Reads the tables; false with three empty tables for a missing file or one
 // that is refused (larger than kMaxHighScoreFileSize, shorter than its

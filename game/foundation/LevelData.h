@@ -218,6 +218,8 @@ struct LevelData {
     int32_t mHeaderB = 0;
     LevelVariant mVariants[kLevelVariantCount];
     std::vector<TrackData> mTracks; // in file order
+    // The level file's last four bytes; the level start puts the player's
+    // record in its place (LevelRecords.h).
     uint32_t mRecordScore = 0;
 };
 
@@ -229,11 +231,6 @@ struct LevelData {
 // finite.
 bool LoadLevel(
     const char* fileName, LevelData* level, int variant, int width, int height, bool keepExtraPoints);
-
-// Writes score over the last four bytes of the file when it is greater than
-// the level's record score. True only when the bytes reached the file; the
-// level in memory is not changed.
-bool UpdateLevelRecord(const char* fileName, const LevelData* level, uint32_t score);
 
 // Shape codes swapped by the mirroring modes 1 and 2.
 int32_t MirroredShapeCode(int32_t shape);

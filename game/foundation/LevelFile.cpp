@@ -139,24 +139,4 @@ bool LoadLevel(
     return true;
 }
 
-bool UpdateLevelRecord(const char* fileName, const LevelData* level, uint32_t score)
-{
-    if (level == nullptr || score <= level->mRecordScore)
-        return false;
-    FILE* file = OpenFile(fileName, FILE_MODE_UPDATE);
-    if (file == nullptr)
-        return false;
-    const int32_t size = FileSize(file);
-    if (size < static_cast<int32_t>(kLevelRecordScoreSize)) {
-        CloseFile(file);
-        return false;
-    }
-    FileSeek(file, size - static_cast<int32_t>(kLevelRecordScoreSize));
-    const uint8_t bytes[4] = { static_cast<uint8_t>(score), static_cast<uint8_t>(score >> 8),
-        static_cast<uint8_t>(score >> 16), static_cast<uint8_t>(score >> 24) };
-    bool ok = WriteBytes(file, bytes, 1, 4);
-    ok = fclose(file) == 0 && ok;
-    return ok;
-}
-
 } // namespace Kolvi

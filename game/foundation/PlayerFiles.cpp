@@ -18,7 +18,7 @@ bool KeepAside(const std::string& path)
 
 } // namespace
 
-bool PlayerFile::Read(const char* path, char (&name)[65], FileBuffer& buffer, int32_t maxSize)
+bool PlayerFile::Read(const char* path, char (&name)[kFilePathBytes], FileBuffer& buffer, int32_t maxSize)
 {
     std::memset(name, 0, sizeof(name));
     if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))

@@ -19,7 +19,7 @@ public:
     // for a missing, unreadable or empty file, and for one larger than
     // maxSize, which is not read at all; a present file that could not be
     // read is then kept by the next save.
-    bool Read(const char* path, char (&name)[65], FileBuffer& buffer, int32_t maxSize);
+    bool Read(const char* path, char (&name)[kFilePathBytes], FileBuffer& buffer, int32_t maxSize);
     // Frees the buffer of a file that was read but refused; the file is kept
     // by the next save.
     void Refuse(FileBuffer& buffer);

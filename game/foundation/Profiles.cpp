@@ -13,7 +13,7 @@ namespace Kolvi {
 ProfileList gProfiles;
 ProfileList::iterator gCurrentProfile = gProfiles.end();
 ProfileFileHeader gProfileHeader;
-char gProfileFileName[65] = {};
+char gProfileFileName[kFilePathBytes] = {};
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/foundation/FileLayer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -59,7 +61,7 @@ extern ProfileList gProfiles;
 // The current profile; gProfiles.end() while there is none.
 extern ProfileList::iterator gCurrentProfile;
 extern ProfileFileHeader gProfileHeader;
-extern char gProfileFileName[65];
+extern char gProfileFileName[kFilePathBytes];
 
 // Reads the profiles; false with an empty list for a missing file, a count of
 // 0 or a file that is refused (larger than kMaxProfileFileSize, shorter than

@@ -3,6 +3,7 @@
 #include "game/foundation/DecorLayer.h"
 #include "game/foundation/GameContext.h"
 #include "game/foundation/GameGlobals.h"
+#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Particles.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/Game.h"
@@ -194,6 +195,7 @@ bool CGame::StartFresh(int mode)
     LevelData loaded;
     if (!LoadLevel(fileName, &loaded, pass, width, height, false))
         return false;
+    loaded.mRecordScore = ReadLevelRecord(fileName, loaded.mRecordScore);
     if (!IsPlayableLevel(loaded, pass, mode, width))
         return false;
     gLevelData = std::move(loaded);

@@ -10,6 +10,7 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/HighScores.h"
 #include "game/foundation/ImageCels.h"
+#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/LevelFileName.h"

@@ -28,6 +28,7 @@ FakePlatform::FakePlatform(uint32_t clockStart)
     mFakeSingleInstance = Keep(std::make_unique<FakeSingleInstance>(), mSingleInstance);
     mFakeProcess = Keep(std::make_unique<FakeProcess>(), mProcess);
     mFakeSpawner = Keep(std::make_unique<FakeProgramSpawner>(), mSpawner);
+    mFakeUserFolders = Keep(std::make_unique<FakeUserFolders>(), mUserFolders);
     mGraphics = CreateFakeDDAdapter(mFakeWindows);
     mAudio = CreateFakeAudio();
     // The program's own music libraries, over the fake device; tests replace

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeNameResolver.h"
 #include "platform/fake/FakeProgramSpawner.h"
 #include "platform/fake/FakeServices.h"
+#include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/posix/SocketPosix.h"
 
@@ -17,7 +18,7 @@ namespace Kolvi {
 // and clipboard, recorded message boxes, URL launches and process calls,
 // files on the disk with failures on demand, atomic replaces on the disk,
 // sockets that reach peers by address (a name only through the resolver's
-// table).
+// table), user folders only where a test sets them.
 class FakePlatform : public Platform {
 public:
     explicit FakePlatform(uint32_t clockStart = 1000);
@@ -33,6 +34,7 @@ public:
     FakeProcess& GetFakeProcess() { return *mFakeProcess; }
     FakeProgramSpawner& GetFakeSpawner() { return *mFakeSpawner; }
     FakeNameResolver& GetFakeNameResolver() { return mFakeNameResolver; }
+    FakeUserFolders& GetFakeUserFolders() { return *mFakeUserFolders; }
 
     // The settings go to store from now on (the real file store, for a test
     // of what reaches the disk); the fake one stays, and nothing writes to it
@@ -53,6 +55,7 @@ private:
     FakeSingleInstance* mFakeSingleInstance;
     FakeProcess* mFakeProcess;
     FakeProgramSpawner* mFakeSpawner;
+    FakeUserFolders* mFakeUserFolders;
 };
 
 // Installs a fresh FakePlatform for its lifetime and puts back whatever was

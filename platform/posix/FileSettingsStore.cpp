@@ -4,13 +4,12 @@
 #include "platform/Platform.h"
 #include "platform/posix/PosixAtomicFileOps.h"
 #include "platform/posix/PrivateFolder.h"
+#include "platform/posix/XdgFolders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +18,6 @@ namespace Kolvi {
 namespace {
 
 constexpr off_t kMaxFileBytes = 1024 * 1024;
-
-std::string ConfigHome()
-{
-    const char* xdg = getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char* home = getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] != '/')
-        return {};
-    return std::string(home) + "/.config";
-}
 
 // Reads the file into tree. Lines that cannot be read are dropped; the
 // damaged file is then set aside for a look (a copy, so the readable values
@@ -76,10 +60,7 @@ void LoadFile(const std::string& path, SettingsTree& tree)
 
 std::string FileSettingsStore::FolderFor(const std::string& key)
 {
-    const std::string home = ConfigHome();
-    if (home.empty() || key.empty())
-        return {};
-    return home + "/" + SettingsFolderName(key);
+    return SystemUserFolder(USER_FOLDER_CONFIG, key);
 }
 
 std::string FileSettingsStore::FileFor(const std::string& key)

@@ -13,6 +13,7 @@
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SocketPosix.h"
+#include "platform/posix/XdgFolders.h"
 #include "platform/posix/SpawnUrlOpener.h"
 #include "platform/sdl/audio/SdlAudioOutput.h"
 #include "platform/sdl/windows/SdlClipboard.h"
@@ -45,6 +46,7 @@ public:
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>([this]() { StopDevices(); });
         mSpawner = std::make_unique<PosixProgramSpawner>();
+        mUserFolders = std::make_unique<PosixUserFolders>();
         mThreadPriorities.SetApplied(true);
         mGraphics = CreateSystemDDAdapter(mWindows.get());
         // The display devices' 3D library: SDL's renderer.

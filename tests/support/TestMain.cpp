@@ -1,6 +1,8 @@
-// The entry point of every test program: headless SDL drivers, and the
-// share of the program's tests this run takes when a long program is split
-// across several runs.
+// The entry point of every test program: headless SDL drivers, user
+// folders of the test process's own, and the share of the program's tests
+// this run takes when a long program is split across several runs.
+
+#include "support/TestUserFolders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,11 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
+    // Nothing a test runs reads or writes the user's own files.
+    KolviTest::SetUpTestUserFolders();
     ::testing::InitGoogleTest(&argc, argv);
     TakeShare();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    KolviTest::RemoveTestUserFolders();
+    return status;
 }

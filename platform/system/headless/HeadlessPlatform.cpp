@@ -7,6 +7,7 @@
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/PosixProgramSpawner.h"
 #include "platform/posix/SocketPosix.h"
+#include "platform/posix/XdgFolders.h"
 
 namespace Kolvi {
 
@@ -22,6 +23,7 @@ public:
         mSockets = &GetSystemSockets();
         mProcess = std::make_unique<PosixProcess>();
         mSpawner = std::make_unique<PosixProgramSpawner>();
+        mUserFolders = std::make_unique<PosixUserFolders>();
     }
 };
 

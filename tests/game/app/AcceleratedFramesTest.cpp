@@ -88,8 +88,9 @@ private:
 
 class AcceleratedFrames : public ::testing::TestWithParam<DisplayCase> {
 protected:
-    TempDir mHome; // settings and the single-instance lock
+    TempDir mHome; // settings, the player's files and the single-instance lock
     ScopedEnvironment mConfig { "XDG_CONFIG_HOME", mHome.Path() };
+    ScopedEnvironment mData { "XDG_DATA_HOME", mHome.Path() };
     ScopedEnvironment mRuntime { "XDG_RUNTIME_DIR", mHome.Path() };
     std::unique_ptr<Platform> mPlatform = CreateSystemPlatform();
     DataTree mTree;
@@ -103,7 +104,7 @@ protected:
         KolviTest::ResetGameGlobals();
         PlayerProfile profile = MakeProfile("bench", 1);
         profile.mFullscreen = GetParam().mFullScreen ? 1 : 0;
-        mTree.Write("profile.dat", ProfileFileBytes({ profile }, "bench"));
+        WritePlayerFile("profile.dat", ProfileFileBytes({ profile }, "bench"));
         mFolder = std::make_unique<ScopedWorkingFolder>(mTree.Path());
         mApp = std::make_unique<TestGameApp>();
         // The data tree is the program's folder.

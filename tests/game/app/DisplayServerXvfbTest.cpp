@@ -71,10 +71,13 @@ using KolviTest::ProcFile;
 struct ProgramOnServer {
     KolviTest::TempDir mDir;
     fs::path mFolder = fs::path(mDir.Path()) / "vorns";
+    // The player's files: profiles, the demo, the crash report.
+    fs::path mPlayer = KolviTest::GameDataFolder(mDir.Path());
 
     explicit ProgramOnServer(bool acceleration)
     {
         KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
+        fs::create_directories(mPlayer);
         // Windowed: the game's points are the window's. Adventure's first
         // game: its difficulty leads to the help, whose "OK" starts the level.
         Kolvi::PlayerProfile profile = KolviTest::MakeProfile(kPlayerName, 1);
@@ -82,7 +85,7 @@ struct ProgramOnServer {
         profile.mAcceleration = acceleration ? 1 : 0;
         profile.mMaxStage[Kolvi::MODE_ADVENTURE] = 1;
         profile.mMaxLevel[Kolvi::MODE_ADVENTURE] = 1;
-        std::ofstream(mFolder / "profile.dat", std::ios::binary)
+        std::ofstream(mPlayer / "profile.dat", std::ios::binary)
             << KolviTest::ProfileFileBytes({ profile }, kPlayerName);
     }
 
@@ -96,7 +99,7 @@ struct ProgramOnServer {
     // normal exit writes it again, as it was read.
     std::string ProfileProblem() const
     {
-        const std::string bytes = KolviTest::ReadFileBytes((mFolder / "profile.dat").string());
+        const std::string bytes = KolviTest::ReadFileBytes((mPlayer / "profile.dat").string());
         if (bytes.size() != Kolvi::kProfileFileHeaderSize + Kolvi::kPlayerProfileSize)
             return "profile.dat holds " + std::to_string(bytes.size()) + " bytes";
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -108,37 +111,12 @@ struct ProgramOnServer {
         return {};
     }
 
-    bool HasCrashReport() const { return fs::exists(mFolder / "crash.txt"); }
+    bool HasCrashReport() const { return fs::exists(mPlayer / "crash.txt"); }
 
     // The folder of the settings file (the data file's prefix and the
     // product name), which the start has made.
-    std::string SettingsFolder() const { return mDir.File("config/Vorns Project-Vorns"); }
+    std::string SettingsFolder() const { return KolviTest::GameConfigFolder(mDir.Path()); }
 };
-
-// The share (in percent) of the two score panels' places at the bottom of
-// a level's picture (the stage on the left, lives and coins on the right)
-// that show their light parchment; the menu screens show the landscape
-// there.
-int ScorePanelShare(const std::vector<uint32_t>& pixels, int width, int height)
-{
-    if (width < 800 || height < 600)
-        return 0;
-    int parchment = 0;
-    int points = 0;
-    for (const int left : { 20, 625 }) {
-        for (int y = 552; y < 586; y += 2) {
-            for (int x = left; x < left + 155; x += 2) {
-                const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
-                const int r = static_cast<int>(pixel >> 16 & 0xFF);
-                const int g = static_cast<int>(pixel >> 8 & 0xFF);
-                const int b = static_cast<int>(pixel & 0xFF);
-                parchment += r > 200 && g > 190 && b > 150 && r >= b ? 1 : 0;
-                ++points;
-            }
-        }
-    }
-    return parchment * 100 / points;
-}
 
 enum class LossStage { MainMenu, InPlay, ExitQuestion };
 
@@ -175,7 +153,7 @@ void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, 
     const unsigned long window = KolviTest::WaitForMenuWindow(probe, run, kServerMenuSeconds);
     ASSERT_NE(window, 0u) << "no main menu" << said();
     written = std::make_unique<WrittenFiles>(
-        std::vector<std::string> { program.mFolder.string(), program.SettingsFolder() });
+        std::vector<std::string> { program.mPlayer.string(), program.SettingsFolder() });
     ASSERT_EQ(written->Watches(), 2);
 
     if (c.mStage == LossStage::InPlay) {
@@ -193,7 +171,7 @@ void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, 
             int width = 0;
             int height = 0;
             if (probe.Grab(window, pixels, width, height))
-                share = ScorePanelShare(pixels, width, height);
+                share = KolviTest::ScorePanelShare(pixels, width, height);
             return share >= 70 || !run.Running();
         });
         ASSERT_TRUE(playing && run.Running()) << "no level in play; score panels " << share << "%" << said();
@@ -270,7 +248,7 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
             EXPECT_FALSE(entry.is_socket()) << entry.path();
     }
     EXPECT_FALSE(program.HasCrashReport())
-        << KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
+        << KolviTest::ReadFileBytes((program.mPlayer / "crash.txt").string());
     EXPECT_EQ(program.ProfileProblem(), "");
     // A close that asked the question had written the settings and the
     // profile; the end after the server went writes what is left. A game
@@ -324,6 +302,6 @@ TEST(ServerStopped, AFaultWhileTheMainThreadWaitsOnTheServerIsReportedAndEndsByI
     const bool ended = KolviTest::WaitFor(kServerCrashSeconds, [&]() { return !run->Running(); });
     EXPECT_TRUE(ended) << "the program still runs " << kServerCrashSeconds << " s after the fault" << said();
     EXPECT_EQ(run->EndSignal(), ended ? SIGSEGV : 0) << said();
-    const std::string report = KolviTest::ReadFileBytes((program.mFolder / "crash.txt").string());
+    const std::string report = KolviTest::ReadFileBytes((program.mPlayer / "crash.txt").string());
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report << said();
 }

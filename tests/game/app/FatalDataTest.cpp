@@ -5,6 +5,7 @@
 #include "game/app/RunGame.h"
 #include "game/foundation/GameGlobals.h"
 #include "support/TempDir.h"
+#include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
@@ -169,16 +170,17 @@ TEST_P(FatalProgram, SaysTheErrorOnceAndEndsWithStatusOneWithoutACrash)
     if (broken.mBytes != nullptr)
         std::ofstream(file, std::ios::binary) << broken.mBytes;
 
-    const std::vector<std::string> environment { "XDG_CONFIG_HOME=" + dir.File("config"),
-        "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-        "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" };
+    std::vector<std::string> environment = KolviTest::UserFolderEnvironment(dir.Path());
+    environment.insert(environment.end(), { "XDG_RUNTIME_DIR=" + dir.Path(), "SDL_VIDEODRIVER=dummy",
+        "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
     ProgramRun run((folder / "vorns").string(), {}, environment, dir.File("stderr.txt"), dir.Path());
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(kFatalSeconds), 1) << run.Stderr();
     const std::string said = run.Stderr();
     EXPECT_EQ(CountOf(said, "FATAL ERROR"), 1u) << said;
     EXPECT_NE(said.find(broken.mSays), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(folder / "crash.txt")) << KolviTest::ReadFileBytes((folder / "crash.txt").string());
+    const fs::path report = fs::path(KolviTest::GameDataFolder(dir.Path())) / "crash.txt";
+    EXPECT_FALSE(fs::exists(report)) << KolviTest::ReadFileBytes(report.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, FatalProgram, ::testing::ValuesIn(kFatalFiles),
@@ -223,5 +225,5 @@ TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
     EXPECT_EQ(run.EndSignal(), SIGTERM) << run.Stderr();
     EXPECT_EQ(CountOf(run.Stderr(), "FATAL ERROR: Resource file not found: data/data.xml"), 1u) << run.Stderr();
     EXPECT_TRUE(KolviTest::WaitFor(5, [&]() { return probe.FindWindow("FATAL ERROR") == 0; }));
-    EXPECT_FALSE(fs::exists(folder / "crash.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(KolviTest::GameDataFolder(dir.Path())) / "crash.txt"));
 }

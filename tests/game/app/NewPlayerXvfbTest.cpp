@@ -7,6 +7,7 @@
 #include "platform/gfx/DDScreen.h"
 #include "platform/system/SystemPlatform.h"
 #include "support/TempDir.h"
+#include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
 
 #include <gtest/gtest.h>
@@ -106,21 +107,23 @@ TEST(NewPlayerXvfb, AMachineWhoseRendererDrawsOnTheCpuGivesANewPlayerTheSoftware
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     KolviTest::TempDir dir;
-    // The program's data beside an empty folder of player files.
+    // The program's data in a folder of its own.
     const fs::path folder = fs::path(dir.Path()) / "vorns";
     fs::create_directories(folder);
     fs::create_directory_symlink(fs::path(KOLVI_GAME_DATA_DIR) / "data", folder / "data");
     // Mesa's GL on the CPU, as a machine without a GPU has it, and SDL's own
-    // software renderer; each a first start with settings of its own.
+    // software renderer; each a first start with settings and player files
+    // of its own.
     for (const char* renderer : { "opengl", "software" }) {
         KolviTest::HelperOptions options;
         options.mRenderDriver = renderer;
         options.mArguments = { "--gtest_filter=NewPlayerXvfbHelper.Run" };
         const char* asan = std::getenv("ASAN_OPTIONS");
-        options.mEnvironment = { std::string(kFolderVariable) + "=" + folder.string(),
-            "XDG_CONFIG_HOME=" + dir.File(std::string("config-") + renderer), "XDG_RUNTIME_DIR=" + dir.Path(),
-            "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
-            "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0" };
+        options.mEnvironment = KolviTest::UserFolderEnvironment(dir.File(std::string("user-") + renderer));
+        options.mEnvironment.insert(options.mEnvironment.end(),
+            { std::string(kFolderVariable) + "=" + folder.string(), "XDG_RUNTIME_DIR=" + dir.Path(),
+                "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
+                "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0" });
         EXPECT_EQ(KolviTest::RunSelfUnderXvfb(kHelperVariable, "1024x768x24", options), 0) << renderer;
     }
 }

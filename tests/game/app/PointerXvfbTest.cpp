@@ -1,4 +1,5 @@
 #include "support/TempDir.h"
+#include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
 #include "support/game/GameAppTestSupport.h"
 #include "support/x11/XProbe.h"
@@ -148,7 +149,7 @@ private:
         PlayerProfile profile = MakeProfile("Ann", 1);
         profile.mFullscreen = mCase.mFullScreen ? 1 : 0;
         profile.mAcceleration = mCase.mAcceleration ? 1 : 0;
-        mTree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
+        WritePlayerFile("profile.dat", ProfileFileBytes({ profile }, "Ann"));
         mFolder = std::make_unique<ScopedWorkingFolder>(mTree.Path());
         mApp = std::make_unique<TestGameApp>();
         mApp->mProgramFolderSet = true;
@@ -292,11 +293,12 @@ TEST(PointerXvfb, APointAndAClickOnTheScreenReachTheGameWhereThePictureShowsThem
         KolviTest::HelperOptions options;
         options.mRenderDriver.clear(); // as the program gets it
         options.mArguments = { "--gtest_filter=PointerXvfbHelper.Run" };
-        options.mEnvironment = { std::string(PointerXvfb::kCaseVariable) + "=" + std::to_string(i),
-            "XDG_CONFIG_HOME=" + dir.File("config-" + std::to_string(i)), "XDG_RUNTIME_DIR=" + dir.Path(),
-            "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
-            "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string())
-                + "detect_leaks=0" };
+        options.mEnvironment = KolviTest::UserFolderEnvironment(dir.File("user-" + std::to_string(i)));
+        options.mEnvironment.insert(options.mEnvironment.end(),
+            { std::string(PointerXvfb::kCaseVariable) + "=" + std::to_string(i), "XDG_RUNTIME_DIR=" + dir.Path(),
+                "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1",
+                "ASAN_OPTIONS=" + (asan != nullptr ? std::string(asan) + ":" : std::string())
+                    + "detect_leaks=0" });
         EXPECT_EQ(KolviTest::RunSelfUnderXvfb(PointerXvfb::kHelperVariable, c.mScreen, options), 0)
             << c.mName;
     }

@@ -20,9 +20,10 @@ namespace {
 
 const char kPlayerName[] = "Ann";
 
+// The player's profile, in the data folder the program is given.
 std::string ProfilePath(const BoxProgram& program)
 {
-    return (program.mFolder / "profile.dat").string();
+    return GameDataFolder(program.mDir.Path()) + "/profile.dat";
 }
 
 } // namespace
@@ -33,25 +34,20 @@ BoxProgram::BoxProgram(bool acceleration)
     Kolvi::PlayerProfile profile = MakeProfile(kPlayerName, 1);
     profile.mFullscreen = 0;
     profile.mAcceleration = acceleration ? 1 : 0;
+    std::filesystem::create_directories(GameDataFolder(mDir.Path()));
     std::ofstream(ProfilePath(*this), std::ios::binary) << ProfileFileBytes({ profile }, kPlayerName);
 }
 
 std::unique_ptr<ProgramRun> BoxProgram::Start(const std::string& display, const std::string& stderrName) const
 {
-    std::vector<std::string> environment = DisplayEnvironment(display, mDir.Path());
-    const std::pair<const char*, const char*> folders[]
-        = { { "HOME", "home" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" } };
-    for (const auto& [name, folder] : folders) {
-        std::filesystem::create_directories(mDir.File(folder));
-        environment.push_back(std::string(name) + "=" + mDir.File(folder));
-    }
+    const std::vector<std::string> environment = DisplayEnvironment(display, mDir.Path());
     return std::make_unique<ProgramRun>((mFolder / "vorns").string(), std::vector<std::string> {}, environment,
         mDir.File(stderrName), mDir.Path());
 }
 
 bool BoxProgram::HasCrashReport() const
 {
-    return std::filesystem::exists(mFolder / "crash.txt");
+    return std::filesystem::exists(GameDataFolder(mDir.Path()) + "/crash.txt");
 }
 
 int BoxProgram::ProfileAcceleration() const
@@ -69,8 +65,7 @@ int BoxProgram::ProfileAcceleration() const
 
 std::string BoxProgram::Settings() const
 {
-    // The data file's prefix and the product name.
-    return ReadFileBytes(mDir.File("config/Vorns Project-Vorns/settings.ini"));
+    return ReadFileBytes(GameConfigFolder(mDir.Path()) + "/settings.ini");
 }
 
 std::unique_ptr<XvfbServer> BoxServer(bool forked, const TempDir& fonts)

@@ -1,6 +1,8 @@
 #include "ProgramRun.h"
 
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
+#include "support/TestUserFolders.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -133,13 +135,43 @@ std::string ProgramRun::Stderr() const
     return ReadFileBytes(mStderrFile);
 }
 
+bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds)
+{
+    return WaitFor(seconds, [&]() {
+        return (ReadFileBytes(settingsFile).find("InProgress=dword:1\n") != std::string::npos
+                   && CatchesSignal(run.Pid(), SIGTERM))
+            || !run.Running();
+    }) && run.Running();
+}
+
+// The settings key is the data file's prefix and the product name.
+constexpr char kGameFolderName[] = "Vorns Project-Vorns";
+
+std::string GameConfigFolder(const std::string& userFolder)
+{
+    return userFolder + "/config/" + kGameFolderName;
+}
+
+std::string GameDataFolder(const std::string& userFolder)
+{
+    return userFolder + "/data/" + kGameFolderName;
+}
+
+std::string GameCacheFolder(const std::string& userFolder)
+{
+    return userFolder + "/cache/" + kGameFolderName;
+}
+
 std::vector<std::string> DisplayEnvironment(const std::string& display, const std::string& userFolder)
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-    return { "DISPLAY=" + display, "XDG_CONFIG_HOME=" + userFolder + "/config", "XDG_RUNTIME_DIR=" + userFolder,
+    std::vector<std::string> environment { "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + userFolder,
         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
         "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    for (const std::string& entry : UserFolderEnvironment(userFolder))
+        environment.push_back(entry);
+    return environment;
 }
 
 } // namespace KolviTest

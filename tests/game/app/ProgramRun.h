@@ -46,8 +46,21 @@ struct GroupEnd {
     ~GroupEnd();
 };
 
+// The folders of the game's own below a user folder whose environment
+// UserFolderEnvironment (support/TestUserFolders.h) gave: its settings, the
+// player's files and its cache, each named from the settings key.
+std::string GameConfigFolder(const std::string& userFolder);
+std::string GameDataFolder(const std::string& userFolder);
+std::string GameCacheFolder(const std::string& userFolder);
+
+// Waits at most seconds until the run's main loop runs: the start has
+// marked the run as in progress in the settings file, and a termination
+// request no longer ends the process on the spot but closes the program.
+// False when it ended first, or at the bound.
+bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds);
+
 // The program's environment on an X display, as a player has it: DISPLAY,
-// configuration and runtime folders of the run's own below userFolder, SDL
+// a home, XDG and runtime folders of the run's own below userFolder, SDL
 // free to choose its video driver (X11 here), the dummy sound card, no
 // debug output. SDL's X11 driver opens a bus connection through libdbus,
 // whose allocations kept to the end a sanitizer's leak checker cannot tell

@@ -57,6 +57,29 @@ int PoleShare(const std::vector<uint32_t>& pixels, int width, int height)
     return wood * 100 / points;
 }
 
+int ScorePanelShare(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height)
+        return 0;
+    int parchment = 0;
+    int points = 0;
+    for (const int left : { 20, 625 }) {
+        for (int gameY = 552; gameY < 586; gameY += 2) {
+            for (int gameX = left; gameX < left + 155; gameX += 2) {
+                const int x = gameX * width / kGameWidth;
+                const int y = gameY * height / kGameHeight;
+                const uint32_t pixel = pixels[static_cast<size_t>(y) * width + x];
+                const int r = static_cast<int>(pixel >> 16 & 0xFF);
+                const int g = static_cast<int>(pixel >> 8 & 0xFF);
+                const int b = static_cast<int>(pixel & 0xFF);
+                parchment += r > 200 && g > 190 && b > 150 && r >= b ? 1 : 0;
+                ++points;
+            }
+        }
+    }
+    return parchment * 100 / points;
+}
+
 std::string GameWindowTitle()
 {
     return std::string(Kolvi::Datagen::kProductName) + " - " + Kolvi::Datagen::kSubtitle;

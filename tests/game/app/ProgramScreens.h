@@ -25,6 +25,12 @@ void CopyProgramFolder(const std::filesystem::path& from, const std::filesystem:
 // the screen finds no poles where they are looked for either.
 int PoleShare(const std::vector<uint32_t>& pixels, int width, int height);
 
+// The share (in percent) of the two score panels' places at the bottom of
+// a level's picture (the stage on the left, lives and coins on the right),
+// scaled onto the whole of pixels as PoleShare does, that show their light
+// parchment; the menu screens show the landscape there.
+int ScorePanelShare(const std::vector<uint32_t>& pixels, int width, int height);
+
 // The title of the game's main window.
 std::string GameWindowTitle();
 

@@ -2,6 +2,7 @@
 
 #include "support/ProcessList.h"
 #include "support/TempDir.h"
+#include "support/TestUserFolders.h"
 #include "support/WrittenFiles.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,19 @@ using KolviTest::ProgramRun;
 // Generous: only a program that hangs gets near it.
 constexpr int kSeconds = 60;
 
-// A private configuration and runtime folder per run, so that runs never
-// meet each other's settings or single-instance guard.
-struct UserFolders {
+// A private home, XDG and runtime folder per run, so that runs never meet
+// each other's settings, player files or single-instance guard.
+struct RunFolders {
     KolviTest::TempDir mDir;
-    std::string Config() const { return mDir.File("config"); }
-    // The settings key is the data file's prefix and the product name.
-    std::string SettingsFolder() const { return Config() + "/Vorns Project-Vorns"; }
+    std::string SettingsFolder() const { return KolviTest::GameConfigFolder(mDir.Path()); }
     std::string Settings() const { return SettingsFolder() + "/settings.ini"; }
+    std::string PlayerFolder() const { return KolviTest::GameDataFolder(mDir.Path()); }
     std::string Runtime() const { return mDir.Path(); }
     std::string StderrFile() const { return mDir.File("stderr.txt"); }
     std::vector<std::string> Environment(bool headless) const
     {
-        std::vector<std::string> env { "XDG_CONFIG_HOME=" + Config(), "XDG_RUNTIME_DIR=" + Runtime(),
-            "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" };
+        std::vector<std::string> env = KolviTest::UserFolderEnvironment(mDir.Path());
+        env.insert(env.end(), { "XDG_RUNTIME_DIR=" + Runtime(), "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
         if (headless) {
             env.insert(env.end(), { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software" });
         } else {
@@ -52,33 +52,29 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// Waits until the run's main loop runs: the start has marked the run as in
-// progress, and a termination request no longer ends the process on the
-// spot but closes the program. False when it ended first, or at the bound.
-bool WaitForMainLoop(ProgramRun& run, const UserFolders& user)
+// Waits until the run's main loop runs.
+bool WaitForMainLoop(ProgramRun& run, const RunFolders& user)
 {
-    return KolviTest::WaitFor(kSeconds, [&]() {
-        return (Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:1\n")
-                   && KolviTest::CatchesSignal(run.Pid(), SIGTERM))
-            || !run.Running();
-    }) && run.Running();
+    return KolviTest::WaitForMainLoop(run, user.Settings(), kSeconds);
 }
 
 } // namespace
 
 TEST(Program, PlayingADemoThatCannotBeReadEndsWithStatusOne)
 {
-    UserFolders user;
+    RunFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, { "-play" }, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(kSeconds), 1);
-    EXPECT_TRUE(Contains(run.Stderr(), "FATAL ERROR: Demo file not found: kolviapp.dmo\n"))
+    // A demo's name is the player's data folder's.
+    EXPECT_TRUE(
+        Contains(run.Stderr(), "FATAL ERROR: Demo file not found: " + user.PlayerFolder() + "/kolviapp.dmo\n"))
         << run.Stderr();
 }
 
 TEST(Program, WithoutADisplayToReachItEndsWithStatusOne)
 {
-    UserFolders user;
+    RunFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(false), user.StderrFile());
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(kSeconds), 1);
@@ -91,7 +87,7 @@ class ProgramSignal : public ::testing::TestWithParam<int> { };
 
 TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
 {
-    UserFolders user;
+    RunFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
@@ -114,7 +110,7 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
 // and leaves the first running.
 TEST(Program, ASecondStartSaysAnotherCopyRunsAndLeavesItRunning)
 {
-    UserFolders user;
+    RunFolders user;
     ProgramRun first(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForMainLoop(first, user)) << first.Stderr();
@@ -132,7 +128,7 @@ TEST(Program, ASecondStartSaysAnotherCopyRunsAndLeavesItRunning)
 
 TEST(Program, StartedFromAnotherFolderFindsItsDataAndShowsTheLogo)
 {
-    UserFolders user;
+    RunFolders user;
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile(), "/");
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
@@ -143,7 +139,7 @@ TEST(Program, StartedFromAnotherFolderFindsItsDataAndShowsTheLogo)
 
 TEST(Program, WithoutItsDataFileItSaysWhichAndEndsWithStatusOne)
 {
-    UserFolders user;
+    RunFolders user;
     // A copy of the program alone in a folder.
     const std::string program = user.mDir.File("vorns");
     std::filesystem::copy_file(KOLVI_VORNS_PROGRAM, program);

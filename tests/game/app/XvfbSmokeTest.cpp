@@ -229,7 +229,9 @@ TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
     // Idle blanking is for windowed play only.
     Kolvi::PlayerProfile profile = KolviTest::MakeProfile("Ann", 1);
     profile.mFullscreen = 0;
-    std::ofstream(folder / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
+    const fs::path player = KolviTest::GameDataFolder(dir.Path());
+    fs::create_directories(player);
+    std::ofstream(player / "profile.dat", std::ios::binary) << KolviTest::ProfileFileBytes({ profile }, "Ann");
     ProgramRun run((folder / "vorns").string(), {}, KolviTest::DisplayEnvironment(server.GetDisplay(), dir.Path()),
         dir.File("stderr.txt"), dir.Path());
     ASSERT_TRUE(run.Started());

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <future>
 #include <string>
@@ -64,17 +67,26 @@ TEST_F(FileLayer, OpenModesAndTheirFailures)
     EXPECT_EQ(gFileError.load(), FILE_ERROR_OPEN);
 }
 
-TEST_F(FileLayer, APathLongerThan63CharactersFailsToOpen)
+// The player's files have full paths (in the user's data folder, below a
+// home folder of any length): a path opens up to the system's longest.
+TEST_F(FileLayer, APathLongerThanTheSystemsLongestFailsToOpen)
 {
-    const std::string longest = std::string(59, 'p') + ".bin";
-    const std::string tooLong = std::string(60, 'p') + ".bin";
-    Put(longest, "ok");
-    Put(tooLong, "ok");
+    ASSERT_EQ(kMaxFilePath, PATH_MAX - 1);
+    // Folders of 200 characters, then a file name that makes the path the
+    // longest one.
+    std::string folders;
+    while (kMaxFilePath - folders.size() > 255)
+        folders += std::string(200, 'd') + "/";
+    const std::string longest = folders + std::string(kMaxFilePath - folders.size(), 'f');
+    const std::string tooLong = longest + "f";
+    ASSERT_EQ(longest.size(), static_cast<size_t>(kMaxFilePath));
+    std::filesystem::create_directories(folders);
+    std::ofstream(longest, std::ios::binary) << "ok";
     EXPECT_EQ(Load(longest, false), "ok");
+
     gFileError = 0;
     EXPECT_EQ(Load(tooLong, false), "<failed>");
     EXPECT_EQ(gFileError.load(), FILE_ERROR_OPEN);
-
     FileBuffer buffer;
     EXPECT_FALSE(SetFileName(buffer, tooLong.c_str()));
     EXPECT_STREQ(buffer.mName, "");

@@ -7,9 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Kolvi;
 using namespace KolviFixtures;
@@ -299,66 +296,4 @@ TEST_F(LevelFile, ANewLevelDataIsEmpty)
         EXPECT_EQ(v.mTrackCount, 0u);
         EXPECT_STREQ(v.mNameKey, "");
     }
-}
-
-TEST_F(LevelFile, TheRecordIsRewrittenOnlyWhenBeaten)
-{
-    LevelRecipe recipe;
-    recipe.mTracks.push_back(SimpleTrack(2));
-    recipe.mRecordScore = 1000;
-    const std::string bytes = MakeLevel(recipe);
-    Put("l.lev", bytes);
-    LevelData level;
-    ASSERT_TRUE(LoadLevel("l.lev", &level, 0, 800, 600, false));
-
-    EXPECT_FALSE(UpdateLevelRecord("l.lev", &level, 1000));
-    EXPECT_EQ(Read("l.lev"), bytes);
-    EXPECT_FALSE(UpdateLevelRecord("l.lev", &level, 999));
-    EXPECT_EQ(Read("l.lev"), bytes);
-
-    EXPECT_TRUE(UpdateLevelRecord("l.lev", &level, 0x01020304));
-    const std::string after = Read("l.lev");
-    ASSERT_EQ(after.size(), bytes.size());
-    EXPECT_EQ(after.substr(0, bytes.size() - 4), bytes.substr(0, bytes.size() - 4));
-    EXPECT_EQ(after.substr(bytes.size() - 4), std::string("\x04\x03\x02\x01", 4));
-    EXPECT_EQ(level.mRecordScore, 1000u) << "the level in memory keeps its record";
-
-    level.mRecordScore = 0x7FFFFFFF;
-    EXPECT_TRUE(UpdateLevelRecord("l.lev", &level, 0x80000000)) << "scores compare unsigned";
-}
-
-TEST_F(LevelFile, ShortMissingAndReadOnlyFilesKeepTheirRecord)
-{
-    LevelData level;
-    Put("short.lev", "abc");
-    EXPECT_FALSE(UpdateLevelRecord("short.lev", &level, 5));
-    EXPECT_EQ(Read("short.lev"), "abc");
-    EXPECT_FALSE(UpdateLevelRecord("missing.lev", &level, 5));
-    EXPECT_FALSE(Exists("missing.lev"));
-
-    Put("four.lev", std::string(4, '\0'));
-    EXPECT_TRUE(UpdateLevelRecord("four.lev", &level, 5));
-    EXPECT_EQ(Read("four.lev"), std::string("\x05\0\0\0", 4));
-
-    const std::string bytes = std::string(10, 'x') + std::string(4, '\0');
-    Put("readonly.lev", bytes);
-    ASSERT_EQ(chmod("readonly.lev", 0444), 0);
-    if (geteuid() != 0) {
-        EXPECT_FALSE(UpdateLevelRecord("readonly.lev", &level, 5));
-    } else {
-        // The superuser writes anything: try as an ordinary user.
-        ASSERT_EQ(chmod(mTemp.Path().c_str(), 0755), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(2);
-            _exit(UpdateLevelRecord("readonly.lev", &level, 5) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    EXPECT_EQ(Read("readonly.lev"), bytes);
 }

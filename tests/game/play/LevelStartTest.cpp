@@ -1,6 +1,7 @@
 #include "game/foundation/DataWriters.h"
 #include "game/foundation/DecorLayer.h"
 #include "game/foundation/GameGlobals.h"
+#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Profiles.h"
 #include "game/foundation/ResourceHandles.h"
 #include "game/play/Game.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace Kolvi;
@@ -76,6 +78,34 @@ TEST(LevelStart, ArcadeTakesTheStageFileAndTheArcadePass)
     Write("data/levels/arcade/level2-3.lev", Marked(MODE_ARCADE, 3));
     ASSERT_TRUE(session.Game()->StartLevel(MODE_ARCADE, false));
     EXPECT_EQ(session.Game()->mLevelColors, (std::vector<int32_t> { 6, 7 }));
+}
+
+// The record a level is played against is the player's own where they
+// have one, else the level file's (which an earlier version wrote).
+TEST(LevelStart, TheRecordIsThePlayersWhereTheyHaveOneElseTheLevelFilesOwn)
+{
+    PlaySession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(MakeFixtureLevel(MODE_ADVENTURE), MODE_ADVENTURE, 1, error)) << error;
+    PlayerProfile& p = session.Context().Profile();
+    p.mPass[0] = 0;
+    p.mStage[0] = 1;
+    p.mLevel[0] = 2;
+    LevelData level = MakeFixtureLevel(MODE_ADVENTURE);
+    level.mRecordScore = 700;
+    const std::string file = LevelFileName(MODE_ADVENTURE, 0, 1, 2);
+    Write(file, level);
+    ASSERT_TRUE(session.Game()->StartLevel(MODE_ADVENTURE, false));
+    EXPECT_EQ(gLevelData.mRecordScore, 700u);
+
+    SetLevelRecordFolder("player");
+    const std::string record = LevelRecordPath(file.c_str());
+    ASSERT_EQ(record, "player/records/" + file.substr(12, file.size() - 16) + ".rec");
+    std::filesystem::create_directories(std::filesystem::path(record).parent_path());
+    std::ofstream(record, std::ios::binary) << std::string("\x84\x03\0\0", 4);
+    ASSERT_TRUE(session.Game()->StartLevel(MODE_ADVENTURE, false));
+    EXPECT_EQ(gLevelData.mRecordScore, 900u);
+    SetLevelRecordFolder("");
 }
 
 TEST(LevelStart, AMissingFileFailsAfterTheTitle)

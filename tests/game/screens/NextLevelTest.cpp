@@ -70,68 +70,60 @@ bool Same(const LayoutRect& a, const LayoutRect& b)
     return a.mX == b.mX && a.mY == b.mY && a.mWidth == b.mWidth && a.mHeight == b.mHeight;
 }
 
-TEST_F(NextLevel, BeatenRecordIsWrittenIntoTheFileTheLevelStartRead)
+// The player's record of the level the level start read: in the data
+// folder (the working folder while the platform gives none), never in the
+// level file.
+const char kLevelFile[] = "data/levels/adventure/level2-7.lev";
+const char kRecordFile[] = "records/adventure/level2-7.rec";
+
+TEST_F(NextLevel, ABeatenRecordIsWrittenToThePlayersRecordOfTheLevelTheLevelStartRead)
 {
-    const std::string file = "data/levels/adventure/level2-7.lev";
-    const std::string before = ReadFile(file);
+    const std::string before = ReadFile(kLevelFile);
     ASSERT_GT(before.size(), 4u);
     SetProgress(MODE_ADVENTURE, 4, 5, 7);
     gLevelData.mRecordScore = 12345;
     gTotalScore = 20000;
     auto screen = Make();
-    EXPECT_STREQ(screen->mLevelFileName, file.c_str());
-    const std::string after = ReadFile(file);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.substr(0, after.size() - 4), before.substr(0, before.size() - 4));
-    EXPECT_EQ(after.substr(after.size() - 4), std::string("\x20\x4e\x00\x00", 4));
+    EXPECT_STREQ(screen->mLevelFileName, kLevelFile);
+    EXPECT_EQ(ReadFile(kLevelFile), before);
+    EXPECT_EQ(ReadFile(kRecordFile), std::string("\x20\x4e\x00\x00", 4));
     ASSERT_NE(screen->mTexts[CMenuNextLevel::TEXT_RECORD], nullptr);
     EXPECT_EQ(screen->mTexts[CMenuNextLevel::TEXT_RECORD], Text("new_record"));
     EXPECT_TRUE(Same(screen->mRects[CMenuNextLevel::RECT_RECORD], LayoutOf(*screen, "new_record")));
-    Fixture().mTree.Write(file, before);
+    std::filesystem::remove_all("records");
 }
 
-TEST_F(NextLevel, ScoreNotAboveTheRecordLeavesTheFileAndShowsTheOldRecord)
+TEST_F(NextLevel, ScoreNotAboveTheRecordWritesNothingAndShowsTheOldRecord)
 {
-    const std::string file = "data/levels/adventure/level2-7.lev";
-    const std::string before = ReadFile(file);
+    const std::string before = ReadFile(kLevelFile);
     gLevelData.mRecordScore = 12345;
     for (int score : { 12345, 100 }) {
         SetProgress(MODE_ADVENTURE, 4, 5, 7);
         gTotalScore = score;
         auto screen = Make();
-        EXPECT_STREQ(screen->mLevelFileName, file.c_str());
-        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_STREQ(screen->mLevelFileName, kLevelFile);
+        EXPECT_EQ(ReadFile(kLevelFile), before);
+        EXPECT_FALSE(std::filesystem::exists("records"));
         EXPECT_EQ(std::string(screen->mTexts[CMenuNextLevel::TEXT_RECORD]), Text("old_record") + " " + Grouped("12345"));
         EXPECT_EQ(screen->mTexts[CMenuNextLevel::TEXT_RECORD], screen->mOldRecord);
         EXPECT_TRUE(Same(screen->mRects[CMenuNextLevel::RECT_RECORD], LayoutOf(*screen, "new_record")));
     }
 }
 
-TEST_F(NextLevel, UnwritableLevelFileShowsTheOldRecord)
+TEST_F(NextLevel, AnUnwritableRecordShowsTheOldRecord)
 {
-    // A folder where the file should be: nothing can be written there.
-    const std::string file = "data/levels/adventure/level2-7.lev";
-    const std::string before = ReadFile(file);
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
+    // A folder where the record file should be: nothing can be written there.
+    std::filesystem::create_directories(kRecordFile);
     SetProgress(MODE_ADVENTURE, 4, 5, 7);
     gLevelData.mRecordScore = 500;
     gTotalScore = 1000000;
-    ASSERT_TRUE(std::filesystem::is_directory(file));
     {
         auto screen = Make();
-        EXPECT_STREQ(screen->mLevelFileName, file.c_str());
+        EXPECT_STREQ(screen->mLevelFileName, kLevelFile);
         EXPECT_EQ(std::string(screen->mTexts[CMenuNextLevel::TEXT_RECORD]), Text("old_record") + " 500");
     }
-    std::filesystem::remove(file);
-    ASSERT_FALSE(std::filesystem::exists(file));
-    SetProgress(MODE_ADVENTURE, 4, 5, 7);
-    {
-        auto screen = Make();
-        EXPECT_STREQ(screen->mLevelFileName, file.c_str());
-        EXPECT_EQ(std::string(screen->mTexts[CMenuNextLevel::TEXT_RECORD]), Text("old_record") + " 500");
-    }
-    Fixture().mTree.Write(file, before);
+    EXPECT_TRUE(std::filesystem::is_directory(kRecordFile));
+    std::filesystem::remove_all("records");
 }
 
 TEST_F(NextLevel, FileNamesFollowTheModeAndOnlyRealPassesAndStagesNameOne)

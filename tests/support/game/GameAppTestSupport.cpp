@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace KolviTest {
@@ -187,6 +189,21 @@ DataTree::DataTree()
         else
             fs::copy_file(entry.path(), to);
     }
+}
+
+std::string SystemPlayerFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    // The settings key is the data file's prefix and the product name.
+    return std::string(data != nullptr ? data : "") + "/Vorns Project-Vorns";
+}
+
+std::string WritePlayerFile(const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path path = std::filesystem::path(SystemPlayerFolder()) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
 }
 
 void DataTree::Remove(const std::string& relative) const

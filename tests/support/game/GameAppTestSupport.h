@@ -104,6 +104,13 @@ Kolvi::PlayerProfile MakeProfile(const char* name, int adventureStage);
 // "profile.dat" holding the profiles, the current one named current.
 std::string ProfileFileBytes(const std::vector<Kolvi::PlayerProfile>& profiles, const char* current);
 
+// The folder of the player's files of the game on the system's back end in
+// this process: the game's own in $XDG_DATA_HOME, which every test program
+// points at a folder of its own (support/TestUserFolders.h).
+std::string SystemPlayerFolder();
+// Writes a file there (the folders made as needed); returns its path.
+std::string WritePlayerFile(const std::string& name, const std::string& bytes);
+
 // Every global the application and its screens touch, back to its start
 // value.
 void ResetGameGlobals();

@@ -1,0 +1,71 @@
+#include "framework/app/UserFiles.h"
+
+#include "framework/sound/SoundFiles.h"
+#include "framework/util/PathUtil.h"
+#include "platform/UserFolders.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace Kolvi {
+
+namespace {
+
+constexpr char kCrashFileName[] = "crash.txt";
+
+std::string gDataFolder;
+// The crash file's path: the name alone until a data folder is set, then
+// the path in gCrashPath, filled before the pointer moves to it.
+char gCrashPath[PATH_MAX];
+std::atomic<const char*> gCrashFile { kCrashFileName };
+
+void SetCrashFile(const std::string& folder)
+{
+    gCrashFile.store(kCrashFileName);
+    if (folder.empty())
+        return;
+    // A folder too long for a path holds no file: no report is written.
+    const std::string path = PathInFolder(folder, kCrashFileName);
+    const size_t length = path.size() < sizeof(gCrashPath) ? path.size() : 0;
+    std::memcpy(gCrashPath, path.c_str(), length);
+    gCrashPath[length] = '\0';
+    gCrashFile.store(gCrashPath);
+}
+
+} // namespace
+
+void SetUpUserFiles(const std::string& settingsKey)
+{
+    UserFolders& folders = GetUserFolders();
+    gDataFolder = folders.Folder(USER_FOLDER_DATA, settingsKey);
+    const std::string cache = folders.Folder(USER_FOLDER_CACHE, settingsKey);
+    if (!gDataFolder.empty()) {
+        const std::string failure = folders.MakeOwnFolder(gDataFolder);
+        if (!failure.empty())
+            std::fprintf(stderr, "The folder for the player's files %s: %s\n", failure.c_str(), gDataFolder.c_str());
+    }
+    // A cache that cannot be kept costs decoding again, nothing more.
+    if (!cache.empty())
+        folders.MakeOwnFolder(cache);
+    SetSoundCacheFolder(cache);
+    SetCrashFile(gDataFolder);
+}
+
+const std::string& UserDataFolder()
+{
+    return gDataFolder;
+}
+
+std::string UserDataPath(const std::string& name)
+{
+    return PathInFolder(gDataFolder, name);
+}
+
+const char* CrashFilePath()
+{
+    return gCrashFile.load();
+}
+
+} // namespace Kolvi

@@ -1,0 +1,12 @@
+#include "platform/UserFolders.h"
+
+#include "platform/Platform.h"
+
+namespace Kolvi {
+
+UserFolders& GetUserFolders()
+{
+    return GetPlatform().GetUserFolders();
+}
+
+} // namespace Kolvi

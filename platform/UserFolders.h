@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace Kolvi {
+
+// The kinds of a user's own files: the settings, the user's data (profiles,
+// saved games, records, recordings, reports) and caches that can be made
+// again.
+enum UserFolderKind {
+    USER_FOLDER_CONFIG,
+    USER_FOLDER_DATA,
+    USER_FOLDER_CACHE,
+};
+
+// Where a program keeps the files of the user who runs it: one folder of
+// each kind per program, named from its settings key. A program's own folder
+// may be shared by every user, or read-only; these folders are the user's.
+class UserFolders {
+public:
+    virtual ~UserFolders() = default;
+
+    // The program's folder of the kind for the settings key, as an absolute
+    // path; empty for an empty key, or where the user's folders are not known
+    // at all (no home folder), which leaves the files in the working folder.
+    virtual std::string Folder(UserFolderKind kind, const std::string& key) = 0;
+    // Makes the folder (and missing parents) the user's own, closed to others
+    // (0700), and checks that files can be made in it. Empty when they can;
+    // else what failed, such as "cannot be made (Not a directory)".
+    virtual std::string MakeOwnFolder(const std::string& folder) = 0;
+};
+
+// The installed platform's user folders (see GetPlatform).
+UserFolders& GetUserFolders();
+
+} // namespace Kolvi

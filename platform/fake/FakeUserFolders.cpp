@@ -1,0 +1,18 @@
+#include "platform/fake/FakeUserFolders.h"
+
+#include "platform/posix/XdgFolders.h"
+
+namespace Kolvi {
+
+std::string FakeUserFolders::Folder(UserFolderKind kind, const std::string& key)
+{
+    const auto found = mFolders.find(kind);
+    return key.empty() || found == mFolders.end() ? std::string() : found->second;
+}
+
+std::string FakeUserFolders::MakeOwnFolder(const std::string& folder)
+{
+    return mFailure.empty() ? MakeOwnPosixFolder(folder) : mFailure;
+}
+
+} // namespace Kolvi
