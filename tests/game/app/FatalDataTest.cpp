@@ -138,7 +138,7 @@ void MirrorProgramFolder(const fs::path& from, const fs::path& to)
     fs::create_directories(to / "data");
     fs::copy_file(from / "vorns", to / "vorns");
     for (auto it = fs::recursive_directory_iterator(from / "data"); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path target = to / fs::relative(it->path(), from);
+        const fs::path target = to / it->path().lexically_relative(from);
         if (it->is_directory())
             fs::create_directories(target);
         else

@@ -44,14 +44,17 @@ constexpr int kUserFilesSeconds = 120;
 constexpr int kUserFilesSeconds = 60;
 #endif
 
-// Every entry below a folder with its kind, size and last write, sorted.
+// Every entry below a folder with its kind, size and last write, sorted;
+// a linked folder (the tests' program folder links the build's data) is
+// listed through.
 std::vector<std::string> Listing(const fs::path& folder)
 {
     std::vector<std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    for (const fs::directory_entry& entry :
+        fs::recursive_directory_iterator(folder, fs::directory_options::follow_directory_symlink)) {
         struct stat info { };
         lstat(entry.path().c_str(), &info);
-        entries.push_back(fs::relative(entry.path(), folder).string() + " mode " + std::to_string(info.st_mode)
+        entries.push_back(entry.path().lexically_relative(folder).string() + " mode " + std::to_string(info.st_mode)
             + " size " + std::to_string(info.st_size) + " written " + std::to_string(info.st_mtim.tv_sec) + "."
             + std::to_string(info.st_mtim.tv_nsec));
     }
@@ -163,9 +166,9 @@ void Write(const fs::path& file, const std::string& bytes)
 
 } // namespace
 
-// The build's own program folder, as every other test of the program uses
-// it: a start (which writes the sound cache) and its end (which writes the
-// settings, the profiles and the recorded demo) leave it as it was.
+// The program's folder every test of the program runs from: a start (which
+// writes the sound cache) and its end (which writes the settings, the
+// profiles and the recorded demo) leave it as it was.
 TEST(PlayerFilesProgram, ARunFromTheBuildWritesNothingBesideTheProgramAndEachFileInItsUserFolder)
 {
     const fs::path folder = KOLVI_GAME_DATA_DIR;
