@@ -340,7 +340,7 @@ TEST(CrashBounds, TheCrashWindowsStartIsBoundedAndTheUsersWaitIsNot)
         EXPECT_TRUE(std::filesystem::exists(folder.File("windows.txt")));
         EXPECT_EQ(std::filesystem::exists(folder.File("closed.txt")), c.mShown);
         const std::string handOver = ReadFileBytes(folder.File("hand-over.txt"));
-        if (handOver.rfind("/tmp/vorns-crash-", 0) == 0)
+        if (handOver.rfind(HandOverParent() + "/vorns-crash-", 0) == 0)
             std::filesystem::remove_all(handOver);
     }
 }
