@@ -30,7 +30,31 @@ bool IsSet(const char* value)
     return value != nullptr && value[0] != 0;
 }
 
+// Makes the hand-over folder below parent into folder (size bytes); false
+// when the name does not fit or the folder cannot be made.
+bool MakeFolderIn(const char* parent, char* folder, size_t size)
+{
+    constexpr const char* kName = "/vorns-crash-XXXXXX";
+    size_t length = std::strlen(parent);
+    while (length > 1 && parent[length - 1] == '/')
+        --length;
+    if (length == 1 && parent[0] == '/')
+        length = 0;
+    const size_t nameLength = std::strlen(kName);
+    if (length + nameLength >= size)
+        return false;
+    std::memcpy(folder, parent, length);
+    std::memcpy(folder + length, kName, nameLength + 1);
+    return mkdtemp(folder) != nullptr;
+}
+
 } // namespace
+
+bool MakeCrashHandOverFolder(char* folder, size_t size)
+{
+    const char* temp = getenv("TMPDIR");
+    return (IsSet(temp) && MakeFolderIn(temp, folder, size)) || MakeFolderIn("/tmp", folder, size);
+}
 
 bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, const char* waylandDisplay)
 {
@@ -56,8 +80,8 @@ bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
     Platform* platform = GetInstalledPlatform();
     if (platform == nullptr)
         return false;
-    char folder[] = "/tmp/vorns-crash-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
+    char folder[4096];
+    if (!MakeCrashHandOverFolder(folder, sizeof(folder)))
         return false;
     bool started = false;
     if (WriteCrashWindowInputs(folder, inputs)) {

@@ -2,6 +2,8 @@
 
 #include "framework/diagnostics/CrashWindowInputs.h"
 
+#include <cstddef>
+
 namespace Kolvi {
 
 // The command-line item that starts the program in its crash-window mode,
@@ -24,6 +26,12 @@ bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, cons
 // answer) is ended, so that the crashed program always ends. In a crash the
 // watchdog bounds the hand-over until that first window is up.
 bool HandOverToCrashWindows(const CrashWindowInputs& inputs);
+
+// Makes a fresh private folder for the hand-over, "vorns-crash-" and six
+// characters, into folder (size bytes): under $TMPDIR where that is set,
+// not empty and short enough, under /tmp where not or where it cannot be
+// made there. False when none could be made.
+bool MakeCrashHandOverFolder(char* folder, size_t size);
 
 // The start limit in milliseconds: 20 s unless a test sets another.
 void SetCrashWindowStartLimit(int milliseconds);

@@ -124,19 +124,19 @@ void AddApplicationText(CrashText& report)
     gLatest.mUnresolved = report.ToString();
 }
 
-// The report with the application's text to the file, its logical
-// addresses replaced by the map's names as the map spells them. Nothing of
-// it asks the heap, whose lock the faulting thread may hold. True when the
-// map was found.
-bool WriteMapNames(bool symbols)
+// The report to the file with its logical addresses replaced by the map's
+// names as the map spells them. Nothing of it asks the heap, whose lock the
+// faulting thread may hold. True when the map was found; the report goes to
+// the file as it is otherwise, should unnamed say so.
+bool WriteMapNames(const char* report, size_t length, bool symbols, bool unnamed)
 {
-    const std::string& report = gLatest.mUnresolved;
-    if (!symbols || !gMapLookup.FindInMapFile(report.data(), report.size())) {
-        WriteCrashFile(report.data(), report.size());
+    if (!symbols || !gMapLookup.FindInMapFile(report, length)) {
+        if (unnamed)
+            WriteCrashFile(report, length);
         return false;
     }
     CrashText named(gNamedReportStorage, sizeof(gNamedReportStorage));
-    gMapLookup.Rewrite(report.data(), report.size(), false, named);
+    gMapLookup.Rewrite(report, length, false, named);
     WriteCrashFile(named.Data(), named.Size());
     return true;
 }
@@ -249,6 +249,11 @@ void BuildCrashReport(const CrashException& exception)
         GetFramePointerCallstack(exception.mRegisters, gMemory, report);
         report.Append(tail.Data(), tail.Size());
         WriteCrashFile(report.Data(), report.Size());
+        // The map's names need no heap and wait for no lock: this report
+        // with them is on the disk before anything that may wait for either.
+        BoundCrashStep(kSymbolNamesLimitMs);
+        WriteMapNames(report.Data(), report.Size(), symbols, false);
+        BoundCrashStep(gReportLimitMs.load());
         report.Truncate(stackStart);
         GetImageHlpCallstack(exception, 0, gMemory, report);
     }
@@ -256,19 +261,21 @@ void BuildCrashReport(const CrashException& exception)
         GetFramePointerCallstack(exception.mRegisters, gMemory, report);
     report.Append(tail.Data(), tail.Size());
 
-    // What the report holds so far goes to the file at once: should anything
-    // below fail, the file still tells what happened.
-    WriteCrashFile(report.Data(), report.Size());
+    // What the report holds so far goes to the file at once, with the map's
+    // names: should anything below fail, the file still tells what happened.
+    if (symbols)
+        BoundCrashStep(kSymbolNamesLimitMs);
+    WriteMapNames(report.Data(), report.Size(), symbols, true);
 
     // From here on the heap is needed, and a step may wait for a lock that
     // the faulting thread, or a stopped one, holds: each runs under its
     // bound.
     BoundCrashStep(gReportLimitMs.load());
     AddApplicationText(report);
-    // The map's names need no heap and wait for no lock: the report with
-    // them is on the disk before the heap is asked again.
+    // The same with the application's text.
     BoundCrashStep(kSymbolNamesLimitMs);
-    const bool named = WriteMapNames(symbols);
+    const std::string& unresolved = gLatest.mUnresolved;
+    const bool named = WriteMapNames(unresolved.data(), unresolved.size(), symbols, true);
     BoundCrashStep(gReportLimitMs.load());
     ResolveSymbolNames(named);
 }

@@ -1,6 +1,8 @@
 #include "framework/diagnostics/CrashWindowMode.h"
 
 #include "framework/diagnostics/CrashHandOver.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +19,23 @@ std::atomic<CrashWindowRunner> gRunner { nullptr };
 // The folder of the mode's inputs, where it marks its window shown.
 std::string gFolder;
 bool gShownMarked = false;
+// The program that started the mode: the mode's parent until it goes.
+pid_t gGame = 0;
+
+// The crashed program started this mode and waits for it, and removes the
+// folder once it ends. A program killed meanwhile cannot: the folder then
+// goes with the windows, however they end.
+void RemoveFolderWithoutTheGame()
+{
+    if (!gFolder.empty() && getppid() != gGame)
+        RemoveCrashWindowInputs(gFolder);
+}
+
+// A lost display ends the process through the fatal exit, never back here.
+void OnDisplayLost()
+{
+    RemoveFolderWithoutTheGame();
+}
 
 } // namespace
 
@@ -36,15 +55,17 @@ int RunCrashWindowMode(int argc, char** argv)
     }
     gFolder = argv[2];
     gShownMarked = false;
-    // The crashed program started this mode and waits for it, and removes the
-    // folder once it ends. A program killed meanwhile cannot: the folder then
-    // goes with the windows. The program that started the mode is its
-    // parent until it goes.
-    const pid_t game = getppid();
+    gGame = getppid();
+    // A termination request (SIGTERM, SIGHUP, SIGINT) closes the windows as
+    // their close box does, so that the mode ends here, instead of ending
+    // the process where it is; a lost display ends it through its handler.
+    if (Platform* platform = GetInstalledPlatform())
+        platform->GetWindows().MainLoopRuns();
+    SetDisplayLostHandler(OnDisplayLost);
     const CrashWindowRunner runner = gRunner.load();
     const int code = runner != nullptr ? runner(inputs) : 0;
-    if (getppid() != game)
-        RemoveCrashWindowInputs(gFolder);
+    SetDisplayLostHandler(nullptr);
+    RemoveFolderWithoutTheGame();
     gFolder.clear();
     return code;
 }

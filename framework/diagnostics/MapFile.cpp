@@ -375,7 +375,15 @@ bool MapAddressLookup::FindInMapFile(const char* report, size_t length)
     char name[256];
     if (platform == nullptr || !platform->GetFiles().FindFileEndingIn(".", ".map", name, sizeof(name)))
         return false;
-    mFd = open(name, O_RDONLY | O_CLOEXEC);
+    return FindInFile(name, report, length);
+}
+
+bool MapAddressLookup::FindInFile(const char* path, const char* report, size_t length)
+{
+    Close();
+    mAddressCount = 0;
+    mPositionCount = 0;
+    mFd = open(path, O_RDONLY | O_CLOEXEC);
     if (mFd < 0)
         return false;
     Collect(report, length);

@@ -91,6 +91,9 @@ public:
     // ResolveMapFileSymbols finds it; false, with nothing found, when it
     // finds none. The file stays open for Rewrite until Close.
     bool FindInMapFile(const char* report, size_t length);
+    // The same in the map file at path; false, with nothing found, when it
+    // does not open.
+    bool FindInFile(const char* path, const char* report, size_t length);
     // The same in tables, which must outlive the rewriting.
     void FindInTables(const char* report, size_t length, const MapTables& tables);
     // The report that was looked up, rewritten into out: with the names as

@@ -4,6 +4,7 @@
 #include "platform/sdl/windows/SdlPlainWindow.h"
 
 #include "platform/sdl/windows/SdlVideoStart.h"
+#include "platform/sdl/x11/X11ConnectionLoss.h"
 #include "platform/sdl/x11/X11SendErrors.h"
 
 namespace Kolvi {
@@ -98,6 +99,10 @@ PlainWindowSession::PlainWindowSession()
     mStarted = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (mStarted) {
         DropSendErrorsForGoneWindows();
+        // A lost display ends the program through its one way out for that
+        // (a crash window's tidying included), not through exit() inside
+        // the X library.
+        EndProgramOnLostX11Connection();
         std::string error;
         mReady = StartVideoOnDisplay(error);
         mStarted = mReady;

@@ -21,6 +21,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -126,43 +129,118 @@ void FaultWhileAStoppedThreadHoldsTheAllocatorLock()
     WriteThroughPointer(nullptr);
 }
 
+// A sanitizer's allocator takes none of the C library's locks (clang names
+// its sanitizers to the preprocessor only through __has_feature).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOLVI_SANITIZER_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KOLVI_SANITIZER_ALLOCATOR
+#endif
+#endif
+
+struct HeapLockedCase {
+    const char* mWhat;
+    void (*mFault)();
+    // An application object, and the report's stack by frame pointers
+    // (no names, so no heap): the application's heap part is reached.
+    bool mApp;
+    // Run as a copy of this program without its symbol table, with the
+    // symbol map beside it as the game ships: the report names the
+    // faulting function from the map.
+    bool mStripped;
+};
+
+const HeapLockedCase kHeapLockedCases[] = {
+    { "the faulting thread holds it", FaultHoldingTheAllocatorLock, false, false },
+    { "the faulting thread holds it, application", FaultHoldingTheAllocatorLock, true, false },
+    { "a stopped thread holds it", FaultWhileAStoppedThreadHoldsTheAllocatorLock, false, false },
+    { "a stopped thread holds it, application", FaultWhileAStoppedThreadHoldsTheAllocatorLock, true, false },
+    { "the faulting thread holds it, a stripped program and its map", FaultHoldingTheAllocatorLock, false, true },
+};
+
+// The child's part of a case.
+void FaultAsTheCaseSays(const HeapLockedCase& c)
+{
+    ScopedFakePlatform platform;
+    InstallCrashHandler();
+    SetCrashReportLimit(1000);
+    WantWindows(platform.Get(), nullptr);
+    std::unique_ptr<MarkingApp> app;
+    if (c.mApp) {
+        app = std::make_unique<MarkingApp>();
+        SetImageHlpFailure(true);
+    }
+    c.mFault();
+}
+
+// With this variable set to a case's index, this program faults as that
+// case says before any test runs.
+constexpr const char* kHeapLockedCaseVariable = "KOLVI_TEST_HEAP_LOCKED_CASE";
+
+class HeapLockedCaseMode : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        const char* index = std::getenv(kHeapLockedCaseVariable);
+        if (index == nullptr)
+            return;
+        const size_t i = std::strtoul(index, nullptr, 10);
+        if (i < std::size(kHeapLockedCases))
+            FaultAsTheCaseSays(kHeapLockedCases[i]);
+        std::_Exit(91);
+    }
+};
+
+const bool gHeapLockedCaseModeListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HeapLockedCaseMode);
+    return true;
+}();
+
+// A copy of this program without its symbol table, in folder; empty when
+// it cannot be made.
+std::string StrippedProgram(const TempDir& folder)
+{
+    const std::string stripped = folder.File("program");
+    const std::string command = "objcopy --strip-all '" + std::filesystem::read_symlink("/proc/self/exe").string()
+        + "' '" + stripped + "'";
+    return std::system(command.c_str()) == 0 ? stripped : std::string();
+}
+
 } // namespace
 
 TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPartAndItsStack)
 {
-    struct Case {
-        const char* mWhat;
-        void (*mFault)();
-        // An application object, and the report's stack by frame pointers
-        // (no names, so no heap): the application's heap part is reached.
-        bool mApp;
-    };
-    const Case cases[] = {
-        { "the faulting thread holds it", FaultHoldingTheAllocatorLock, false },
-        { "the faulting thread holds it, application", FaultHoldingTheAllocatorLock, true },
-        { "a stopped thread holds it", FaultWhileAStoppedThreadHoldsTheAllocatorLock, false },
-        { "a stopped thread holds it, application", FaultWhileAStoppedThreadHoldsTheAllocatorLock, true },
-    };
-    for (const Case& c : cases) {
+    const std::string map = ReadFileBytes(ProgramMapPath());
+    ASSERT_FALSE(map.empty()) << "the build writes the map beside the test program";
+    for (size_t i = 0; i < std::size(kHeapLockedCases); ++i) {
+        const HeapLockedCase& c = kHeapLockedCases[i];
         SCOPED_TRACE(c.mWhat);
+#if defined(KOLVI_SANITIZER_ALLOCATOR)
+        // Without the lock nothing waits: the names come either way.
+        if (c.mStripped)
+            continue;
+#endif
         TempDir folder;
+        std::string program;
+        if (c.mStripped) {
+            program = StrippedProgram(folder);
+            ASSERT_FALSE(program.empty());
+            folder.Write("vorns.map", map);
+        }
+        const auto start = std::chrono::steady_clock::now();
         const ChildResult result = RunChild(
             folder.Path(),
             [&] {
-                ScopedFakePlatform platform;
-                InstallCrashHandler();
-                SetCrashReportLimit(1000);
-                WantWindows(platform.Get(), nullptr);
-                std::unique_ptr<MarkingApp> app;
-                if (c.mApp) {
-                    app = std::make_unique<MarkingApp>();
-                    SetImageHlpFailure(true);
-                }
-                c.mFault();
+                if (!c.mStripped)
+                    FaultAsTheCaseSays(c);
+                setenv(kHeapLockedCaseVariable, std::to_string(i).c_str(), 1);
+                execl(program.c_str(), program.c_str(), nullptr);
             },
             20);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(result.mTimedOut);
         EXPECT_EQ(result.mSignal, SIGSEGV);
+        EXPECT_LT(seconds, 10.0);
         EXPECT_EQ(result.mCrashText.rfind(kAccessViolation, 0), 0u) << result.mCrashText;
         // The stack stands between the address lines and the registers.
         const size_t stack = result.mCrashText.find("\r\n\r\n");
@@ -172,6 +250,12 @@ TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart
         if (c.mApp) {
             EXPECT_TRUE(std::filesystem::exists(folder.File("asked.txt")));
             EXPECT_NE(result.mCrashText.find("\r\nRIP:"), std::string::npos) << result.mCrashText;
+        }
+        if (c.mStripped) {
+            const std::vector<std::string> lines = ReportLines(result.mCrashText);
+            ASSERT_GT(lines.size(), 3u) << result.mCrashText;
+            EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: _ZN14KolviCrashTest19WriteThroughPointerEPi+0x%"))
+                << result.mCrashText;
         }
     }
 }
@@ -256,7 +340,7 @@ TEST(CrashBounds, TheCrashWindowsStartIsBoundedAndTheUsersWaitIsNot)
         EXPECT_TRUE(std::filesystem::exists(folder.File("windows.txt")));
         EXPECT_EQ(std::filesystem::exists(folder.File("closed.txt")), c.mShown);
         const std::string handOver = ReadFileBytes(folder.File("hand-over.txt"));
-        if (handOver.rfind("/tmp/vorns-crash-", 0) == 0)
+        if (handOver.rfind(HandOverParent() + "/vorns-crash-", 0) == 0)
             std::filesystem::remove_all(handOver);
     }
 }

@@ -291,7 +291,8 @@ TEST(CrashChild, DisplayStartsTheCrashWindowModeOnly)
         const std::string argv = ReadFileBytes(folder.File("argv.txt"));
         EXPECT_EQ(!argv.empty(), c.mStarted);
         if (c.mStarted) {
-            EXPECT_TRUE(MatchesShape(argv, "/*/test_framework_diagnostics\n--crash-window\n/tmp/vorns-crash-*\n"))
+            EXPECT_TRUE(MatchesShape(argv,
+                "/*/test_framework_diagnostics\n--crash-window\n" + HandOverParent() + "/vorns-crash-*\n"))
                 << argv;
         }
     }

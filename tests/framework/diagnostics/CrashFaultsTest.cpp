@@ -12,7 +12,9 @@
 #include "platform/posix/PosixProgramSpawner.h"
 
 #include "CrashTestSupport.h"
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
+#include "support/XvfbRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -428,7 +432,7 @@ TEST(CrashFaults, TheHandOverFolderGoesWhenTheWindowsCloseEvenAfterTheProgramWas
             long windowPid = 0;
             window >> windowPid >> handOver;
         }
-        ASSERT_EQ(handOver.rfind("/tmp/vorns-crash-", 0), 0u) << handOver;
+        ASSERT_EQ(handOver.rfind(HandOverParent() + "/vorns-crash-", 0), 0u) << handOver;
         // Kept while the windows show.
         EXPECT_TRUE(std::filesystem::exists(handOver));
         if (c.mKillProgram) {
@@ -442,5 +446,92 @@ TEST(CrashFaults, TheHandOverFolderGoesWhenTheWindowsCloseEvenAfterTheProgramWas
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
         }
         EXPECT_FALSE(std::filesystem::exists(handOver));
+    }
+}
+
+namespace {
+
+// The one hand-over folder in parent once its crash window shows; empty
+// when none shows within seconds.
+std::string WaitForShownHandOver(const std::string& parent, int seconds)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("vorns-crash-", 0) == 0
+                && std::filesystem::exists(entry.path() / kCrashWindowShownFile))
+                return entry.path().string();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::string();
+}
+
+// Waits at most seconds for the last process of the group to end.
+bool WaitForEmptyGroup(int group, int seconds)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!KolviTest::LiveProcessesOfGroup(group).empty()) {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CrashFaults, TheHandOverFolderOfAKilledProgramGoesHoweverItsWindowsEnd)
+{
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char* mWhat;
+        int mSignal; // to the crash window; 0: its X server goes instead
+    };
+    const Case cases[] = {
+        { "SIGTERM", SIGTERM },
+        { "SIGHUP", SIGHUP },
+        { "SIGINT", SIGINT },
+        { "the display is lost", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        KolviTest::XvfbServer server("640x480x24");
+        ASSERT_TRUE(server.IsRunning());
+        TempDir folder;
+        // The hand-over folder goes here, where the test sees every one.
+        TempDir temp;
+        // The crashed program, with the real crash windows of this test
+        // program's crash-window mode (in a process group of its own, with
+        // the mode).
+        const pid_t program = fork();
+        if (program == 0) {
+            setpgid(0, 0);
+            if (chdir(folder.Path().c_str()) != 0)
+                _exit(90);
+            setenv("TMPDIR", temp.Path().c_str(), 1);
+            CrashWithWindowsOn(std::stoi(server.GetDisplay().substr(1)), 20 * 1000);
+            _exit(91);
+        }
+        ASSERT_GT(program, 0);
+        setpgid(program, program); // whichever of the two comes first
+        ChildGroup group(program);
+        const std::string handOver = WaitForShownHandOver(temp.Path(), 30);
+        ASSERT_FALSE(handOver.empty());
+        kill(program, SIGKILL);
+        EXPECT_EQ(group.Wait(10), SIGKILL);
+        // The crash window is what is left of the group.
+        const std::set<int> windows = KolviTest::LiveProcessesOfGroup(program);
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(handOver));
+        if (c.mSignal != 0)
+            kill(*windows.begin(), c.mSignal);
+        else
+            server.Stop();
+        EXPECT_TRUE(WaitForEmptyGroup(program, 10));
+        EXPECT_FALSE(std::filesystem::exists(handOver)) << handOver;
     }
 }

@@ -2,11 +2,14 @@
 #include "framework/diagnostics/CrashWindowMode.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 using namespace Kolvi;
@@ -153,4 +156,63 @@ TEST(CrashWindowInputs, DamagedFieldsAreRefused)
     folder.Write("upload-demo", "yes");
     CrashWindowInputs inputs;
     EXPECT_FALSE(ReadCrashWindowInputs(folder.Path(), inputs));
+}
+
+TEST(CrashHandOver, TheFolderIsMadeUnderTMPDIRWhereItCanBe)
+{
+    KolviTest::TempDir temp;
+    const std::string missing = temp.File("missing");
+    const std::string tooLong = "/" + std::string(5000, 'd');
+    struct Case {
+        const char* mWhat;
+        std::optional<std::string> mTemp; // TMPDIR; unset without
+        size_t mSize; // of the folder's buffer
+        std::string mParent; // empty: none is made
+    };
+    const Case cases[] = {
+        { "unset", std::nullopt, 4096, "/tmp" },
+        { "empty", "", 4096, "/tmp" },
+        { "a folder", temp.Path(), 4096, temp.Path() },
+        { "a folder with a final slash", temp.Path() + "//", 4096, temp.Path() },
+        { "a folder that is not there", missing, 4096, "/tmp" },
+        { "longer than the buffer", tooLong, 4096, "/tmp" },
+        { "the folder's name just fits", temp.Path(), temp.Path().size() + 20, temp.Path() },
+        { "one short of the folder's name", temp.Path(), temp.Path().size() + 19, "/tmp" },
+        { "not even under /tmp", temp.Path(), 19, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        const KolviTest::ScopedVariable variable("TMPDIR", c.mTemp.value_or(""));
+        if (!c.mTemp)
+            unsetenv("TMPDIR");
+        std::string folder(c.mSize + 16, '#');
+        const bool made = MakeCrashHandOverFolder(folder.data(), c.mSize);
+        EXPECT_EQ(made, !c.mParent.empty());
+        if (!made)
+            continue;
+        folder.resize(folder.find('\0'));
+        EXPECT_EQ(folder.substr(0, folder.size() - 6), c.mParent + "/vorns-crash-");
+        EXPECT_LT(folder.size(), c.mSize);
+        struct stat info;
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        std::filesystem::remove(folder);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(CrashHandOver, TheWindowsAreHandedTheFolderUnderTMPDIR)
+{
+    KolviTest::TempDir temp;
+    const KolviTest::ScopedVariable variable("TMPDIR", temp.Path());
+    ScopedFakePlatform platform;
+    bool there = false;
+    platform->GetFakeSpawner().mOnSpawn = [&](const std::vector<std::string>& argv) {
+        there = std::filesystem::path(argv.at(2)).parent_path() == temp.Path()
+            && std::filesystem::is_directory(argv.at(2));
+        return 0;
+    };
+    ASSERT_TRUE(HandOverToCrashWindows(SampleInputs()));
+    EXPECT_TRUE(there);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
 }

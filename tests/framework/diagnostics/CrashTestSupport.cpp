@@ -207,6 +207,17 @@ bool MatchesShape(const std::string& text, const std::string& pattern)
     return Match(text.c_str(), pattern.c_str());
 }
 
+std::string HandOverParent()
+{
+    const char* temp = std::getenv("TMPDIR");
+    if (temp == nullptr || temp[0] == 0)
+        return "/tmp";
+    std::string parent = temp;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    return parent == "/" ? std::string() : parent;
+}
+
 std::string ProgramMapPath()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string() + ".map";

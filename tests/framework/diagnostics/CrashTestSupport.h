@@ -32,6 +32,10 @@ std::vector<std::string> ReportLines(const std::string& text);
 // (none too); every other character stands for itself.
 bool MatchesShape(const std::string& text, const std::string& pattern);
 
+// The folder the crash hands over in: $TMPDIR where set and not empty,
+// else /tmp.
+std::string HandOverParent();
+
 // The symbol map the build writes beside this test program.
 std::string ProgramMapPath();
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -204,5 +206,159 @@ TEST(MapFile, TheFolderListedByTheFilesAxisGivesTheMap)
         EXPECT_EQ(ResolvedInFolder(folder.Path(), report, c.mLookup),
             c.mResolved ? "Logical Address: _Foo+0x8\r\n" : report)
             << c.mWhat;
+    }
+}
+
+namespace {
+
+// What the file reader reads at once.
+constexpr size_t kChunk = 32 * 1024;
+
+// Lines of "x" that parse as nothing, length bytes in all with their line
+// ends (none for 0).
+std::string Filler(size_t length)
+{
+    std::string text;
+    while (text.size() < length) {
+        const size_t line = std::min<size_t>(100, length - text.size());
+        text += std::string(line - 1, 'x') + "\n";
+    }
+    return text;
+}
+
+// text starting at offset of the file.
+std::string PlacedAt(size_t offset, const std::string& text)
+{
+    return Filler(offset) + text;
+}
+
+// A symbol line whose name is followed by a blank and then filled with "y"
+// to length characters.
+std::string LongSymbolLine(const std::string& address, const std::string& name, size_t length)
+{
+    std::string line = SymbolLine(address, name);
+    line.resize(SymbolLine(address, name).find(' ', 21) + 1);
+    line.resize(length, 'y');
+    return line;
+}
+
+// The report rewritten with what the map gives, as the map spells the
+// names (no heap) or demangled.
+struct Answers {
+    std::string mSpelled;
+    std::string mDemangled;
+};
+
+Answers Rewritten(const MapAddressLookup& lookup, const std::string& report)
+{
+    std::vector<char> storage(256 * 1024);
+    CrashText spelled(storage.data(), storage.size());
+    lookup.Rewrite(report.data(), report.size(), false, spelled);
+    Answers answers;
+    answers.mSpelled = spelled.ToString();
+    lookup.Rewrite(report, answers.mDemangled);
+    return answers;
+}
+
+Answers FromFile(const std::string& path, const std::string& report)
+{
+    const auto lookup = std::make_unique<MapAddressLookup>();
+    if (!lookup->FindInFile(path.c_str(), report.data(), report.size()))
+        return { "not found", "not found" };
+    return Rewritten(*lookup, report);
+}
+
+Answers FromTables(const std::string& map, const std::string& report)
+{
+    const MapTables tables = Tables(map);
+    const auto lookup = std::make_unique<MapAddressLookup>();
+    lookup->FindInTables(report.data(), report.size(), tables);
+    return Rewritten(*lookup, report);
+}
+
+} // namespace
+
+TEST(MapFile, TheFileReaderAnswersAsTheTablesReader)
+{
+    const std::string foo = SymbolLine("0001:00000010", "_Foo");
+    const std::string bar = SymbolLine("0001:00000040", "_Bar");
+    const std::string lead = SymbolLine("0001:00000000", "_Lead") + "\n";
+    // An address above the map's last symbol falls into none.
+    const std::string tail = SymbolLine("0001:00001000", "_Tail") + "\n";
+    struct Case {
+        const char* mWhat;
+        std::string mMap;
+        const char* mAddress; // the report's one address
+        const char* mResolved;
+    };
+    const Case cases[] = {
+        { "a symbol line across the chunk edge", PlacedAt(kChunk - 10, foo + "\n" + tail), "0001:00000018",
+            "_Foo+0x8" },
+        { "a line end as the chunk's last byte", PlacedAt(kChunk - foo.size() - 1, foo + "\n" + bar + "\n" + tail),
+            "0001:00000041", "_Bar+0x1" },
+        { "a line starting the third chunk", PlacedAt(2 * kChunk, lead + foo + "\n" + tail), "0001:00000018",
+            "_Foo+0x8" },
+        { "a CR on the chunk edge before its line feed",
+            PlacedAt(kChunk - foo.size() - 1, foo + "\r\n" + bar + "\n" + tail), "0001:00000011", "_Foo+0x1" },
+        { "a CR on the chunk edge inside a name",
+            PlacedAt(kChunk - 24, SymbolLine("0001:00000010", "_A\rB") + "\n" + tail), "0001:00000018",
+            "_A\rB+0x8" },
+        { "a CR alone on the chunk edge", PlacedAt(kChunk - 1, "\r\n" + foo + "\n" + tail), "0001:00000011",
+            "_Foo+0x1" },
+        { "a line of the limit's length", lead + LongSymbolLine("0001:00000010", "_Foo", 4095) + "\n" + tail,
+            "0001:00000018", "_Foo+0x8" },
+        { "a line over the limit, its name within it",
+            lead + LongSymbolLine("0001:00000010", "_Foo", 5000) + "\n" + tail, "0001:00000018", "_Foo+0x8" },
+        { "a line over the limit whose name runs past it",
+            lead + SymbolLine("0001:00000010", std::string(4100, 'N')) + "\n" + tail, "0001:00000018",
+            "_Lead+0x18" },
+        { "a name ending at the limit",
+            lead + SymbolLine("0001:00000010", std::string(4095 - 21, 'N')) + "\n" + tail, "0001:00000011",
+            "_Lead+0x11" },
+        { "a name ending one before the limit",
+            lead + SymbolLine("0001:00000010", std::string(4094 - 21, 'N')) + "\n" + tail, "0001:00000010",
+            "" /* the name itself, below */ },
+        { "a line of the limit's length and a CR",
+            lead + LongSymbolLine("0001:00000010", "_Foo", 4095) + "\r\n" + tail, "0001:00000018", "_Foo+0x8" },
+        { "a line over the limit across the chunk edge",
+            PlacedAt(kChunk - 2000, lead + LongSymbolLine("0001:00000010", "_Foo", 9000) + "\r\n" + bar + "\n" + tail),
+            "0001:00000041", "_Bar+0x1" },
+        { "a line over the limit with its CR on the chunk edge",
+            PlacedAt(kChunk - 5001, LongSymbolLine("0001:00000010", "_Foo", 5000) + "\r\n" + tail),
+            "0001:00000018", "_Foo+0x8" },
+        { "no last line end", kSymbols + SymbolLine("0001:00000080", "_Last"), "0001:00000080", "_Last" },
+        { "no last line end, a CR last", kSymbols + SymbolLine("0001:00000080", "_Last") + "\r", "0001:00000080",
+            "_Last" },
+        { "no last line end, the file a whole chunk", PlacedAt(kChunk - foo.size(), foo), "0001:00000010",
+            "_Foo" },
+        { "no last line end, a CR as the chunk's last byte", PlacedAt(kChunk - foo.size() - 1, foo + "\r"),
+            "0001:00000010", "_Foo" },
+        { "line records across the chunk edge", PlacedAt(kChunk - 100, kSymbols + kLineBlock), "0001:00000019",
+            "_Foo+0x9\r\n    c:\\src\\foo.src line 14 +0x1" },
+        { "a block head with its CR on the chunk edge",
+            PlacedAt(kChunk - kLineBlock.find('\n') - 1,
+                kLineBlock.substr(0, kLineBlock.find('\n')) + "\r\n" + kLineBlock.substr(kLineBlock.find('\n') + 1)
+                    + kSymbols),
+            "0001:00000014", "_Foo+0x4\r\n    c:\\src\\foo.src line 13 +0x0" },
+        { "a records line with its CR on the chunk edge",
+            kSymbols + PlacedAt(kChunk - kSymbols.size() - kLineBlock.size(), kLineBlock.substr(0, kLineBlock.size() - 1))
+                + "\r\n" + tail,
+            "0001:00000015", "_Foo+0x5\r\n    c:\\src\\foo.src line 13 +0x1" },
+        { "line records without a last line end", kSymbols + kLineBlock.substr(0, kLineBlock.size() - 1),
+            "0001:0000001C", "_Foo+0xC\r\n    c:\\src\\foo.src line 15 +0x0" },
+        { "a zero byte in a name", std::string(" 0001:00000010       _A\0B x\n", 28) + tail, "0001:00000011",
+            "_A+0x1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        KolviTest::TempDir folder;
+        const std::string path = folder.Write("vorns.map", c.mMap);
+        const std::string report = std::string("Logical Address: ") + c.mAddress + "\r\nEnd";
+        const Answers file = FromFile(path, report);
+        const Answers tables = FromTables(c.mMap, report);
+        EXPECT_EQ(file.mSpelled, tables.mSpelled);
+        EXPECT_EQ(file.mDemangled, tables.mDemangled);
+        const std::string resolved = c.mResolved[0] != 0 ? c.mResolved : std::string(4094 - 21, 'N');
+        EXPECT_EQ(file.mSpelled, "Logical Address: " + resolved + "\r\nEnd");
     }
 }
