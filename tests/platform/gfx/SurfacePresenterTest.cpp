@@ -108,9 +108,8 @@ TEST(FramePlacement, PlacedRowsEqualThePerPixelConversionInEveryFormat)
             { FramePlacement::Make(width, height, 0, 0, width, height), FramePlacement::Fit(width, height, 101, 47),
                 FramePlacement::Make(width, height, 3, 2, 20, 11) }) {
             std::vector<uint32_t> row(static_cast<size_t>(place.mWidth));
-            std::vector<uint32_t> scratch;
             for (int r = 0; r < place.mHeight; ++r) {
-                ConvertPlacedRow(frame, place, r, 0, place.mWidth, row.data(), scratch);
+                ConvertPlacedRow(frame, place, r, 0, place.mWidth, row.data());
                 for (int c = 0; c < place.mWidth; ++c) {
                     const uint8_t* pixel = pixels.data()
                         + static_cast<size_t>(place.mRows[static_cast<size_t>(r)]) * pitch
@@ -125,8 +124,8 @@ TEST(FramePlacement, PlacedRowsEqualThePerPixelConversionInEveryFormat)
             // A part of a row, from column 2.
             if (place.mWidth > 5) {
                 std::vector<uint32_t> part(3);
-                ConvertPlacedRow(frame, place, 0, 2, 5, part.data(), scratch);
-                ConvertPlacedRow(frame, place, 0, 0, place.mWidth, row.data(), scratch);
+                ConvertPlacedRow(frame, place, 0, 2, 5, part.data());
+                ConvertPlacedRow(frame, place, 0, 0, place.mWidth, row.data());
                 EXPECT_EQ(part, std::vector<uint32_t>(row.begin() + 2, row.begin() + 5));
             }
         }
