@@ -25,39 +25,55 @@ using FramePixels::FromX888;
 using FramePixels::Read16;
 using FramePixels::Read32;
 
-KOLVI_FRAME_AVX2 inline __m256i Mask16(__m256i v, int mask)
-{
-    return _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(mask)));
-}
+// The masks of the widening, made once for a row: in the loops the compiler
+// would otherwise make them again for every vector.
+struct Masks {
+    __m256i m00F8;
+    __m256i m0007;
+    __m256i mGreenHigh; // the top bits of green, moved up
+    __m256i mGreenLow; // the repeated bits of green, moved up
+    __m256i mAlpha;
 
-// Widens the sixteen 565 pixels of v (16-bit lanes) and stores the words of
-// lanes 0-3 and 8-11 into out[0..7], of lanes 4-7 and 12-15 into out[8..15]:
-// green and blue make the low half of each word, alpha and red the high half.
-KOLVI_FRAME_AVX2 inline void Store565(uint32_t* out, __m256i v)
+    KOLVI_FRAME_AVX2 explicit Masks(bool sixBitGreen)
+        : m00F8(_mm256_set1_epi16(0x00F8))
+        , m0007(_mm256_set1_epi16(0x0007))
+        , mGreenHigh(_mm256_set1_epi16(static_cast<short>(sixBitGreen ? 0xFC00 : 0xF800)))
+        , mGreenLow(_mm256_set1_epi16(static_cast<short>(sixBitGreen ? 0x0300 : 0x0700)))
+        , mAlpha(_mm256_set1_epi16(static_cast<short>(0xFF00)))
+    {
+    }
+};
+
+// Writes the words of low (blue, green) and high (red, alpha) halves: lanes
+// 0-3 and 8-11 into out[0..7], lanes 4-7 and 12-15 into out[8..15].
+KOLVI_FRAME_AVX2 inline void StoreHalves(uint32_t* out, __m256i low, __m256i high)
 {
-    const __m256i blue
-        = _mm256_or_si256(Mask16(_mm256_slli_epi16(v, 3), 0x00F8), Mask16(_mm256_srli_epi16(v, 2), 0x0007));
-    const __m256i green
-        = _mm256_or_si256(Mask16(_mm256_slli_epi16(v, 5), 0xFC00), Mask16(_mm256_srli_epi16(v, 1), 0x0300));
-    const __m256i red = _mm256_or_si256(Mask16(_mm256_srli_epi16(v, 8), 0x00F8), _mm256_srli_epi16(v, 13));
-    const __m256i low = _mm256_or_si256(blue, green);
-    const __m256i high = _mm256_or_si256(red, _mm256_set1_epi16(static_cast<short>(0xFF00)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(low, high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_unpackhi_epi16(low, high));
 }
 
-KOLVI_FRAME_AVX2 inline void Store555(uint32_t* out, __m256i v)
+// Widens the sixteen 565 pixels of v (16-bit lanes) into words (see
+// StoreHalves for their order): green and blue make the low half of each
+// word, alpha and red the high half.
+KOLVI_FRAME_AVX2 inline void Store565(uint32_t* out, __m256i v, const Masks& k)
 {
-    const __m256i blue
-        = _mm256_or_si256(Mask16(_mm256_slli_epi16(v, 3), 0x00F8), Mask16(_mm256_srli_epi16(v, 2), 0x0007));
-    const __m256i green
-        = _mm256_or_si256(Mask16(_mm256_slli_epi16(v, 6), 0xF800), Mask16(_mm256_slli_epi16(v, 1), 0x0700));
-    const __m256i red
-        = _mm256_or_si256(Mask16(_mm256_srli_epi16(v, 7), 0x00F8), Mask16(_mm256_srli_epi16(v, 12), 0x0007));
-    const __m256i low = _mm256_or_si256(blue, green);
-    const __m256i high = _mm256_or_si256(red, _mm256_set1_epi16(static_cast<short>(0xFF00)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(low, high));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_unpackhi_epi16(low, high));
+    const __m256i blue = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(v, 3), k.m00F8), _mm256_and_si256(_mm256_srli_epi16(v, 2), k.m0007));
+    const __m256i green = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 5), k.mGreenHigh),
+        _mm256_and_si256(_mm256_srli_epi16(v, 1), k.mGreenLow));
+    const __m256i red = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 8), k.m00F8), _mm256_srli_epi16(v, 13));
+    StoreHalves(out, _mm256_or_si256(blue, green), _mm256_or_si256(red, k.mAlpha));
+}
+
+KOLVI_FRAME_AVX2 inline void Store555(uint32_t* out, __m256i v, const Masks& k)
+{
+    const __m256i blue = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(v, 3), k.m00F8), _mm256_and_si256(_mm256_srli_epi16(v, 2), k.m0007));
+    const __m256i green = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), k.mGreenHigh),
+        _mm256_and_si256(_mm256_slli_epi16(v, 1), k.mGreenLow));
+    const __m256i red = _mm256_or_si256(
+        _mm256_and_si256(_mm256_srli_epi16(v, 7), k.m00F8), _mm256_and_si256(_mm256_srli_epi16(v, 12), k.m0007));
+    StoreHalves(out, _mm256_or_si256(blue, green), _mm256_or_si256(red, k.mAlpha));
 }
 
 // Sixteen pixels in a row, their 64-bit quarters ordered 0, 2, 1, 3 so that
@@ -68,15 +84,21 @@ KOLVI_FRAME_AVX2 inline __m256i LoadRun16(const uint8_t* row, int i)
     return _mm256_permute4x64_epi64(v, 0xD8);
 }
 
-// Whether the eight window columns from columns[0] show source pixels among
-// the eight from columns[0], all inside the row.
+// Whether each eight of the sixteen window columns from columns[0] show
+// source pixels among the eight from their first, all inside the row.
+inline bool NearSixteen(const int* columns, int rowWidth)
+{
+    return ((columns[7] - columns[0]) | (columns[15] - columns[8])) < 8 && columns[8] + 8 <= rowWidth;
+}
+
+// The same for eight window columns.
 inline bool NearEight(const int* columns, int rowWidth)
 {
     return columns[7] - columns[0] < 8 && columns[0] + 8 <= rowWidth;
 }
 
 // The eight 16-bit pixels columns[0..7] of row, each in a 32-bit lane
-// (NearEight must hold).
+// (NearSixteen must hold).
 KOLVI_FRAME_AVX2 inline __m256i Pick16(const uint8_t* row, const int* columns)
 {
     const int first = columns[0];
@@ -96,18 +118,20 @@ KOLVI_FRAME_AVX2 inline __m256i Pick16Pair(const uint8_t* row, const int* column
 
 KOLVI_FRAME_AVX2 void Run565(uint32_t* out, const uint8_t* row, int count)
 {
+    const Masks k(true);
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        Store565(out + i, LoadRun16(row, i));
+        Store565(out + i, LoadRun16(row, i), k);
     for (; i < count; ++i)
         out[i] = From565(Read16(row, i));
 }
 
 KOLVI_FRAME_AVX2 void Run555(uint32_t* out, const uint8_t* row, int count)
 {
+    const Masks k(false);
     int i = 0;
     for (; i + 16 <= count; i += 16)
-        Store555(out + i, LoadRun16(row, i));
+        Store555(out + i, LoadRun16(row, i), k);
     for (; i < count; ++i)
         out[i] = From555(Read16(row, i));
 }
@@ -129,10 +153,11 @@ KOLVI_FRAME_AVX2 void RunX888(uint32_t* out, const uint8_t* row, int count)
 // pixel by pixel.
 KOLVI_FRAME_AVX2 void Spread565(uint32_t* out, const uint8_t* row, const int* columns, int count, int rowWidth)
 {
+    const Masks k(true);
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        if (NearEight(columns + i, rowWidth) && NearEight(columns + i + 8, rowWidth)) {
-            Store565(out + i, Pick16Pair(row, columns + i));
+        if (NearSixteen(columns + i, rowWidth)) {
+            Store565(out + i, Pick16Pair(row, columns + i), k);
         } else {
             for (int j = i; j < i + 16; ++j)
                 out[j] = From565(Read16(row, columns[j]));
@@ -144,10 +169,11 @@ KOLVI_FRAME_AVX2 void Spread565(uint32_t* out, const uint8_t* row, const int* co
 
 KOLVI_FRAME_AVX2 void Spread555(uint32_t* out, const uint8_t* row, const int* columns, int count, int rowWidth)
 {
+    const Masks k(false);
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        if (NearEight(columns + i, rowWidth) && NearEight(columns + i + 8, rowWidth)) {
-            Store555(out + i, Pick16Pair(row, columns + i));
+        if (NearSixteen(columns + i, rowWidth)) {
+            Store555(out + i, Pick16Pair(row, columns + i), k);
         } else {
             for (int j = i; j < i + 16; ++j)
                 out[j] = From555(Read16(row, columns[j]));

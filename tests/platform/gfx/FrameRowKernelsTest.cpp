@@ -3,6 +3,8 @@
 #include "platform/sdl/present/SdlSurfacePresenter.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +16,8 @@ using namespace Kolvi;
 // Every level of the frame-row loops against the plain per-pixel conversion
 // (FramePixelToXrgb, itself held to DDPixelToArgb): runs and spreads over
 // widths around the vector sizes, scales up and down, and parts of a row
-// that start and end anywhere. Each source row sits in a buffer of its exact
-// size, so that a read past it is caught under AddressSanitizer.
+// that start and end anywhere. Each source row ends where a page that cannot
+// be read starts, so that a loop reading past the row's end crashes.
 
 namespace {
 
@@ -39,12 +41,50 @@ std::vector<FrameKernelLevel> FrameLevels()
     return levels;
 }
 
+// Bytes that end right before a page that cannot be read.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t size)
+        : mPage(static_cast<size_t>(sysconf(_SC_PAGESIZE)))
+        , mMapped(((size + mPage - 1) / mPage + 1) * mPage)
+    {
+        void* map = mmap(nullptr, mMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            return;
+        mBase = static_cast<uint8_t*>(map);
+        mprotect(mBase + mMapped - mPage, mPage, PROT_NONE);
+        mData = mBase + mMapped - mPage - size;
+    }
+    ~GuardedBytes()
+    {
+        if (mBase != nullptr)
+            munmap(mBase, mMapped);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    uint8_t* data() const { return mData; }
+
+private:
+    size_t mPage;
+    size_t mMapped;
+    uint8_t* mBase = nullptr;
+    uint8_t* mData = nullptr;
+};
+
+// A row of random pixels, copied to the end of guarded bytes for the loops.
 std::vector<uint8_t> RandomFrameRow(int width, int bytes, std::mt19937& random)
 {
     std::vector<uint8_t> row(static_cast<size_t>(width) * bytes);
     for (uint8_t& byte : row)
         byte = static_cast<uint8_t>(random());
     return row;
+}
+
+const uint8_t* Guarded(const std::vector<uint8_t>& row, GuardedBytes& guarded)
+{
+    std::memcpy(guarded.data(), row.data(), row.size());
+    return guarded.data();
 }
 
 uint32_t ExpectedWord(const std::vector<uint8_t>& row, int column, const DDPixelFormat& format)
@@ -121,11 +161,13 @@ TEST(FrameRowKernels, RunsEqualTheReferenceAtEveryWidthAndStart)
             for (const int width : widths) {
                 for (int start = 0; start < 3 && start < width; ++start) {
                     const std::vector<uint8_t> row = RandomFrameRow(width, f.mFormat.BytesPerPixel(), random);
+                    GuardedBytes guarded(row.size());
+                    ASSERT_NE(guarded.data(), nullptr);
+                    const uint8_t* source = Guarded(row, guarded);
                     const int count = width - start;
                     // One word past the end must stay as it was.
                     std::vector<uint32_t> out(static_cast<size_t>(count) + 1, 0xDEADBEEFu);
-                    loops.mRun(out.data(), row.data() + static_cast<size_t>(start) * f.mFormat.BytesPerPixel(),
-                        count);
+                    loops.mRun(out.data(), source + static_cast<size_t>(start) * f.mFormat.BytesPerPixel(), count);
                     for (int i = 0; i < count; ++i)
                         ASSERT_EQ(out[static_cast<size_t>(i)], ExpectedWord(row, start + i, f.mFormat))
                             << f.mName << " level " << level << " width " << width << " start " << start
@@ -144,10 +186,11 @@ TEST(FrameRowKernels, SpreadsEqualTheReferenceOverScalesAndParts)
         int mFrameWidth;
         int mPlaceWidth;
     };
-    // Full-screen sizes of an 800-pixel frame, 2x and 1.5x, shrunk, and
-    // frames narrower than a vector.
+    // Full-screen sizes of an 800-pixel frame, 2x and 1.5x, shrunk (a little:
+    // some eights of columns then span nine source pixels), and frames
+    // narrower than a vector.
     const Scale scales[] = { { 800, 1024 }, { 800, 1440 }, { 800, 960 }, { 800, 1600 }, { 800, 801 },
-        { 800, 560 }, { 800, 333 }, { 37, 101 }, { 37, 37 }, { 9, 23 }, { 7, 16 }, { 5, 5 }, { 1, 17 },
+        { 800, 700 }, { 800, 750 }, { 64, 57 }, { 800, 560 }, { 800, 333 }, { 37, 101 }, { 37, 37 }, { 9, 23 }, { 7, 16 }, { 5, 5 }, { 1, 17 },
         { 17, 8 } };
     for (const FrameKernelLevel level : FrameLevels()) {
         for (const RowFormatCase& f : kRowFormats) {
@@ -155,6 +198,9 @@ TEST(FrameRowKernels, SpreadsEqualTheReferenceOverScalesAndParts)
             for (const Scale& s : scales) {
                 const FramePlacement place = FramePlacement::Make(s.mFrameWidth, 1, 0, 0, s.mPlaceWidth, 1);
                 const std::vector<uint8_t> row = RandomFrameRow(s.mFrameWidth, f.mFormat.BytesPerPixel(), random);
+                GuardedBytes guarded(row.size());
+                ASSERT_NE(guarded.data(), nullptr);
+                const uint8_t* source = Guarded(row, guarded);
                 // The whole row, parts at each end and parts that start and
                 // end between vectors.
                 const int w = s.mPlaceWidth;
@@ -167,7 +213,7 @@ TEST(FrameRowKernels, SpreadsEqualTheReferenceOverScalesAndParts)
                         continue;
                     const int count = right - left;
                     std::vector<uint32_t> out(static_cast<size_t>(count) + 1, 0xDEADBEEFu);
-                    loops.mSpread(out.data(), row.data(), place.mColumns.data() + left, count, s.mFrameWidth);
+                    loops.mSpread(out.data(), source, place.mColumns.data() + left, count, s.mFrameWidth);
                     for (int i = 0; i < count; ++i)
                         ASSERT_EQ(out[static_cast<size_t>(i)],
                             ExpectedWord(row, place.mColumns[static_cast<size_t>(left + i)], f.mFormat))
