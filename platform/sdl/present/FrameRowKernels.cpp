@@ -29,22 +29,25 @@ void RunX888(uint32_t* out, const uint8_t* row, int count)
         out[i] = FromX888(Read32(row, i));
 }
 
-void Spread565(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+void Spread565(uint32_t* out, const uint8_t* row, const FrameColumns& columns, int left, int count)
 {
+    const int* at = columns.Columns() + left;
     for (int i = 0; i < count; ++i)
-        out[i] = From565(Read16(row, columns[i]));
+        out[i] = From565(Read16(row, at[i]));
 }
 
-void Spread555(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+void Spread555(uint32_t* out, const uint8_t* row, const FrameColumns& columns, int left, int count)
 {
+    const int* at = columns.Columns() + left;
     for (int i = 0; i < count; ++i)
-        out[i] = From555(Read16(row, columns[i]));
+        out[i] = From555(Read16(row, at[i]));
 }
 
-void SpreadX888(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+void SpreadX888(uint32_t* out, const uint8_t* row, const FrameColumns& columns, int left, int count)
 {
+    const int* at = columns.Columns() + left;
     for (int i = 0; i < count; ++i)
-        out[i] = FromX888(Read32(row, columns[i]));
+        out[i] = FromX888(Read32(row, at[i]));
 }
 
 const FrameRowLoops gScalarLoops[FRAMEROW_FORMAT_COUNT] = {
@@ -66,6 +69,28 @@ FrameKernelLevel DetectFrameKernelLevel()
 }
 
 } // namespace
+
+FrameColumns::FrameColumns(const std::vector<int>& columns, int rowWidth)
+    : mColumns(columns)
+    , mFirsts((columns.size() + 7) / 8, -1)
+    , mOffsets((columns.size() + 7) / 8 * 8, 0)
+    , mShuffle((columns.size() + 7) / 8 * 16, 0)
+{
+    const int count = static_cast<int>(columns.size());
+    for (int block = 0; block * 8 + 8 <= count; ++block) {
+        const int* eight = columns.data() + block * 8;
+        if (eight[7] - eight[0] >= 8 || eight[0] + 8 > rowWidth)
+            continue;
+        mFirsts[static_cast<size_t>(block)] = eight[0];
+        for (int i = 0; i < 8; ++i) {
+            const int offset = eight[i] - eight[0];
+            const size_t column = static_cast<size_t>(block * 8 + i);
+            mOffsets[column] = offset;
+            mShuffle[column * 2] = static_cast<uint8_t>(offset * 2);
+            mShuffle[column * 2 + 1] = static_cast<uint8_t>(offset * 2 + 1);
+        }
+    }
+}
 
 namespace FrameRowDetail {
 const FrameRowLoops* ScalarLoops()

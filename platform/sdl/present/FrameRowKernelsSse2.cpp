@@ -97,8 +97,9 @@ KOLVI_FRAME_SSE2 void RunX888(uint32_t* out, const uint8_t* row, int count)
         out[i] = FromX888(Read32(row, i));
 }
 
-KOLVI_FRAME_SSE2 void Spread565(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+KOLVI_FRAME_SSE2 void Spread565(uint32_t* out, const uint8_t* row, const FrameColumns& spread, int left, int count)
 {
+    const int* columns = spread.Columns() + left;
     int i = 0;
     for (; i + 8 <= count; i += 8)
         Store565(out + i, Gather16(row, columns + i));
@@ -106,8 +107,9 @@ KOLVI_FRAME_SSE2 void Spread565(uint32_t* out, const uint8_t* row, const int* co
         out[i] = From565(Read16(row, columns[i]));
 }
 
-KOLVI_FRAME_SSE2 void Spread555(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+KOLVI_FRAME_SSE2 void Spread555(uint32_t* out, const uint8_t* row, const FrameColumns& spread, int left, int count)
 {
+    const int* columns = spread.Columns() + left;
     int i = 0;
     for (; i + 8 <= count; i += 8)
         Store555(out + i, Gather16(row, columns + i));
@@ -115,8 +117,9 @@ KOLVI_FRAME_SSE2 void Spread555(uint32_t* out, const uint8_t* row, const int* co
         out[i] = From555(Read16(row, columns[i]));
 }
 
-KOLVI_FRAME_SSE2 void SpreadX888(uint32_t* out, const uint8_t* row, const int* columns, int count, int)
+KOLVI_FRAME_SSE2 void SpreadX888(uint32_t* out, const uint8_t* row, const FrameColumns& spread, int left, int count)
 {
+    const int* columns = spread.Columns() + left;
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + 4 <= count; i += 4) {

@@ -61,8 +61,9 @@ const FrameRowLoops* LoopsFor(const DDPixelFormat& format, FrameKernelLevel leve
     return FrameRowFormatOf(format, known) ? &GetFrameRowLoops(known, level) : nullptr;
 }
 
-void PlaceRow(const DDFrame& frame, const FramePlacement& place, const FrameRowLoops* loops, int row, int left,
-    int right, uint32_t* out)
+// columns: the placement's, for the loops.
+void PlaceRow(const DDFrame& frame, const FramePlacement& place, const FrameColumns& columns,
+    const FrameRowLoops* loops, int row, int left, int right, uint32_t* out)
 {
     if (left >= right)
         return;
@@ -77,12 +78,12 @@ void PlaceRow(const DDFrame& frame, const FramePlacement& place, const FrameRowL
         }
         return;
     }
-    const int* columns = place.mColumns.data();
     if (loops != nullptr) {
-        loops->mSpread(out, source, columns + left, right - left, frame.mWidth);
+        loops->mSpread(out, source, columns, left, right - left);
     } else {
         for (int c = left; c < right; ++c)
-            out[c - left] = FramePixelToXrgb(source + static_cast<size_t>(columns[c]) * bytes, frame.mFormat);
+            out[c - left] = FramePixelToXrgb(
+                source + static_cast<size_t>(place.mColumns[static_cast<size_t>(c)]) * bytes, frame.mFormat);
     }
 }
 
@@ -103,7 +104,8 @@ void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int cou
 void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row, int left, int right,
     uint32_t* out, FrameKernelLevel level)
 {
-    PlaceRow(frame, place, LoopsFor(frame.mFormat, level), row, left, right, out);
+    const FrameColumns columns(place.mColumns, frame.mWidth);
+    PlaceRow(frame, place, columns, LoopsFor(frame.mFormat, level), row, left, right, out);
 }
 
 SdlSurfacePresenter::SdlSurfacePresenter(SDL_Window* window)
@@ -154,6 +156,7 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
         // A full-screen frame keeps its proportions; a window shows the
         // frame stretched over all of it (the same size, as a rule).
         mPlace = FramePlacement::For(frame.mWidth, frame.mHeight, frame.mFullScreen, surface->w, surface->h);
+        mColumns = FrameColumns(mPlace.mColumns, frame.mWidth);
         bars = true;
     }
     if (mExposed.exchange(false, std::memory_order_relaxed))
@@ -191,9 +194,9 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
                 // A row shown twice is copied from the one above.
                 std::memcpy(dest, lastDest, static_cast<size_t>(width) * destBytes);
             } else if (xrgb) {
-                PlaceRow(frame, mPlace, loops, r, area.mLeft, area.mRight, reinterpret_cast<uint32_t*>(dest));
+                PlaceRow(frame, mPlace, mColumns, loops, r, area.mLeft, area.mRight, reinterpret_cast<uint32_t*>(dest));
             } else {
-                PlaceRow(frame, mPlace, loops, r, area.mLeft, area.mRight, mRow.data());
+                PlaceRow(frame, mPlace, mColumns, loops, r, area.mLeft, area.mRight, mRow.data());
                 SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), width * 4,
                     surface->format->format, dest, surface->pitch);
             }

@@ -71,6 +71,7 @@ private:
     int mFrameHeight = 0;
     bool mFullScreen = false;
     FramePlacement mPlace;
+    FrameColumns mColumns; // mPlace's, for the row loops
     std::vector<uint32_t> mRow; // one converted row for surfaces of another format
 };
 

@@ -197,6 +197,7 @@ TEST(FrameRowKernels, SpreadsEqualTheReferenceOverScalesAndParts)
             const FrameRowLoops& loops = GetFrameRowLoops(f.mRow, level);
             for (const Scale& s : scales) {
                 const FramePlacement place = FramePlacement::Make(s.mFrameWidth, 1, 0, 0, s.mPlaceWidth, 1);
+                const FrameColumns columns(place.mColumns, s.mFrameWidth);
                 const std::vector<uint8_t> row = RandomFrameRow(s.mFrameWidth, f.mFormat.BytesPerPixel(), random);
                 GuardedBytes guarded(row.size());
                 ASSERT_NE(guarded.data(), nullptr);
@@ -213,7 +214,7 @@ TEST(FrameRowKernels, SpreadsEqualTheReferenceOverScalesAndParts)
                         continue;
                     const int count = right - left;
                     std::vector<uint32_t> out(static_cast<size_t>(count) + 1, 0xDEADBEEFu);
-                    loops.mSpread(out.data(), source, place.mColumns.data() + left, count, s.mFrameWidth);
+                    loops.mSpread(out.data(), source, columns, left, count);
                     for (int i = 0; i < count; ++i)
                         ASSERT_EQ(out[static_cast<size_t>(i)],
                             ExpectedWord(row, place.mColumns[static_cast<size_t>(left + i)], f.mFormat))
@@ -238,13 +239,32 @@ TEST(FrameRowKernels, AScaledRowShowsTheEdgePixelsAtTheEdges)
     const FramePlacement place = FramePlacement::Fit(800, 600, 1024, 768);
     for (const FrameKernelLevel level : FrameLevels()) {
         std::vector<uint32_t> out(1024);
-        GetFrameRowLoops(FRAMEROW_565, level).mSpread(out.data(), row.data(), place.mColumns.data(), 1024, 800);
+        GetFrameRowLoops(FRAMEROW_565, level).mSpread(out.data(), row.data(), FrameColumns(place.mColumns, 800), 0, 1024);
         EXPECT_EQ(out[0], 0xFFFF0000u) << level;
         EXPECT_EQ(out[1], place.mColumns[1] == 0 ? 0xFFFF0000u : 0xFF000000u) << level;
         EXPECT_EQ(out[1023], 0xFF0000FFu) << level;
         EXPECT_EQ(out[1022], place.mColumns[1022] == 799 ? 0xFF0000FFu : 0xFF000000u) << level;
         EXPECT_EQ(out[512], 0xFF000000u) << level;
     }
+}
+
+TEST(FrameRowKernels, EightsOfColumnsGoByVectorWhenTheirSourcePixelsLieWithinEightOfTheRow)
+{
+    // Eights: scaled up; one by one; spanning nine source pixels; past the
+    // row's end (20 wide); and a last partial eight.
+    const std::vector<int> at { 0, 0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 6, 7, 8, 9, 10, 11, 12, 14, 13, 14,
+        15, 16, 17, 18, 19, 19, 19, 19 };
+    const FrameColumns columns(at, 20);
+    ASSERT_EQ(columns.Count(), 34);
+    const int32_t firsts[] = { 0, 6, -1, -1, -1 };
+    for (int block = 0; block < 5; ++block)
+        EXPECT_EQ(columns.Firsts()[block], firsts[block]) << block;
+    const int32_t offsets[] = { 0, 0, 1, 2, 3, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7 };
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(columns.Offsets()[i], offsets[i]) << i;
+    // 13 + 8 passes 20: the fourth eight goes pixel by pixel.
+    const FrameColumns wider(at, 21);
+    EXPECT_EQ(wider.Firsts()[3], 13);
 }
 
 TEST(FrameRowKernels, TheLevelIsHeldToWhatTheProcessorRuns)
