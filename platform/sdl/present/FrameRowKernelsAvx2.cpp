@@ -1,9 +1,10 @@
 // AVX2 forms of the frame-row loops: sixteen 16-bit pixels widened at a time
-// in 16-bit lanes. A spread of a frame shown at its size or larger takes
-// eight window columns from eight neighbouring source pixels: those are
-// loaded at once and put in place by one permute, so each source pixel is
-// read once and never through a table of converted words. Every function is
-// built for AVX2 and runs only on processors that have it.
+// in 16-bit lanes (one multiply per channel). A spread of a frame shown at
+// its size or larger takes each eight window columns from the eight source
+// pixels from their first: those are loaded at once and put in place by a
+// shuffle worked out once per placement (FrameColumns), then widened in
+// registers. Every function is built for AVX2 and runs only on processors
+// that have it.
 
 #include "platform/sdl/present/FrameRowKernels.h"
 

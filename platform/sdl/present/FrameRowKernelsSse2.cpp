@@ -1,5 +1,5 @@
 // SSE2 forms of the frame-row loops: eight 16-bit pixels widened at a time in
-// 16-bit lanes, then interleaved into words; a spread reads its eight source
+// 16-bit lanes (one multiply per channel), then interleaved into words; a spread reads its eight source
 // pixels one by one into the vector first. Every function is built for SSE2
 // and runs only on processors that have it.
 
@@ -23,33 +23,38 @@ using FramePixels::FromX888;
 using FramePixels::Read16;
 using FramePixels::Read32;
 
-KOLVI_FRAME_SSE2 inline __m128i Mask16(__m128i v, int mask)
-{
-    return _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(mask)));
-}
+// The constants of the widening (as the AVX2 loops take them): a field
+// masked in place times the factor gives, in the high 16 bits, the field
+// widened to 8 bits with its top bits repeated below it.
+struct Widening {
+    __m128i mRedMask;
+    __m128i mRedFactor;
+    __m128i mGreenMask;
+    __m128i mGreenFactor;
+    __m128i mBlueFactor;
+    __m128i mAlpha;
 
-// Eight 565 pixels as 0xFFRRGGBB words into out[0..7]: green and blue make
-// the low half of each word, alpha and red the high half.
-KOLVI_FRAME_SSE2 inline void Store565(uint32_t* out, __m128i v)
-{
-    const __m128i blue = _mm_or_si128(Mask16(_mm_slli_epi16(v, 3), 0x00F8), Mask16(_mm_srli_epi16(v, 2), 0x0007));
-    const __m128i green
-        = _mm_or_si128(Mask16(_mm_slli_epi16(v, 5), 0xFC00), Mask16(_mm_srli_epi16(v, 1), 0x0300));
-    const __m128i red = _mm_or_si128(Mask16(_mm_srli_epi16(v, 8), 0x00F8), _mm_srli_epi16(v, 13));
-    const __m128i low = _mm_or_si128(blue, green);
-    const __m128i high = _mm_or_si128(red, _mm_set1_epi16(static_cast<short>(0xFF00)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, high));
-}
+    KOLVI_FRAME_SSE2 explicit Widening(bool is565)
+        : mRedMask(_mm_set1_epi16(static_cast<short>(is565 ? 0xF800 : 0x7C00)))
+        , mRedFactor(_mm_set1_epi16(static_cast<short>(is565 ? 0x0108 : 0x0210)))
+        , mGreenMask(_mm_set1_epi16(static_cast<short>(is565 ? 0x07E0 : 0x03E0)))
+        , mGreenFactor(_mm_set1_epi16(static_cast<short>(is565 ? 0x2080 : 0x4200)))
+        , mBlueFactor(_mm_set1_epi16(0x0108))
+        , mAlpha(_mm_set1_epi16(static_cast<short>(0xFF00)))
+    {
+    }
+};
 
-KOLVI_FRAME_SSE2 inline void Store555(uint32_t* out, __m128i v)
+// Eight 16-bit pixels as 0xFFRRGGBB words into out[0..7]: green and blue
+// make the low half of each word, alpha and red the high half.
+KOLVI_FRAME_SSE2 inline void StoreWidened(uint32_t* out, __m128i v, const Widening& k)
 {
-    const __m128i blue = _mm_or_si128(Mask16(_mm_slli_epi16(v, 3), 0x00F8), Mask16(_mm_srli_epi16(v, 2), 0x0007));
-    const __m128i green
-        = _mm_or_si128(Mask16(_mm_slli_epi16(v, 6), 0xF800), Mask16(_mm_slli_epi16(v, 1), 0x0700));
-    const __m128i red = _mm_or_si128(Mask16(_mm_srli_epi16(v, 7), 0x00F8), Mask16(_mm_srli_epi16(v, 12), 0x0007));
-    const __m128i low = _mm_or_si128(blue, green);
-    const __m128i high = _mm_or_si128(red, _mm_set1_epi16(static_cast<short>(0xFF00)));
+    const __m128i red = _mm_mulhi_epu16(_mm_and_si128(v, k.mRedMask), k.mRedFactor);
+    const __m128i green = _mm_mulhi_epu16(_mm_and_si128(v, k.mGreenMask), k.mGreenFactor);
+    // Blue is the low field: moved to the top, the rest falls out.
+    const __m128i blue = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), k.mBlueFactor);
+    const __m128i low = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+    const __m128i high = _mm_or_si128(red, k.mAlpha);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, high));
 }
@@ -69,18 +74,20 @@ KOLVI_FRAME_SSE2 inline __m128i Gather16(const uint8_t* row, const int* columns)
 
 KOLVI_FRAME_SSE2 void Run565(uint32_t* out, const uint8_t* row, int count)
 {
+    const Widening k(true);
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        Store565(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(i) * 2)));
+        StoreWidened(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(i) * 2)), k);
     for (; i < count; ++i)
         out[i] = From565(Read16(row, i));
 }
 
 KOLVI_FRAME_SSE2 void Run555(uint32_t* out, const uint8_t* row, int count)
 {
+    const Widening k(false);
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        Store555(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(i) * 2)));
+        StoreWidened(out + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(i) * 2)), k);
     for (; i < count; ++i)
         out[i] = From555(Read16(row, i));
 }
@@ -100,9 +107,10 @@ KOLVI_FRAME_SSE2 void RunX888(uint32_t* out, const uint8_t* row, int count)
 KOLVI_FRAME_SSE2 void Spread565(uint32_t* out, const uint8_t* row, const FrameColumns& spread, int left, int count)
 {
     const int* columns = spread.Columns() + left;
+    const Widening k(true);
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        Store565(out + i, Gather16(row, columns + i));
+        StoreWidened(out + i, Gather16(row, columns + i), k);
     for (; i < count; ++i)
         out[i] = From565(Read16(row, columns[i]));
 }
@@ -110,9 +118,10 @@ KOLVI_FRAME_SSE2 void Spread565(uint32_t* out, const uint8_t* row, const FrameCo
 KOLVI_FRAME_SSE2 void Spread555(uint32_t* out, const uint8_t* row, const FrameColumns& spread, int left, int count)
 {
     const int* columns = spread.Columns() + left;
+    const Widening k(false);
     int i = 0;
     for (; i + 8 <= count; i += 8)
-        Store555(out + i, Gather16(row, columns + i));
+        StoreWidened(out + i, Gather16(row, columns + i), k);
     for (; i < count; ++i)
         out[i] = From555(Read16(row, columns[i]));
 }
