@@ -41,8 +41,8 @@ public:
 
     const int* Columns() const { return mColumns.data(); }
     int Count() const { return static_cast<int>(mColumns.size()); }
-    // Of the eight columns from 8 block: their first source column, -1 when
-    // they do not go by vector.
+    // Per eight columns (the eight from column 8 b at b): their first source
+    // column, -1 when they do not go by vector.
     const int32_t* Firsts() const { return mFirsts.data(); }
     // Of each column: its source column less its eight's first.
     const int32_t* Offsets() const { return mOffsets.data(); }

@@ -8,7 +8,6 @@
 #include "platform/sdl/present/FrameRowKernels.h"
 
 #include <atomic>
-
 #include <cstdint>
 #include <vector>
 
