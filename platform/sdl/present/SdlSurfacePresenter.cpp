@@ -9,7 +9,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace Kolvi {
@@ -54,105 +53,80 @@ uint32_t FramePixelToXrgb(const uint8_t* pixel, const DDPixelFormat& format)
 
 namespace {
 
-// 5 and 6 bits widened by repeating their top bits, as WidenChannel does.
-inline uint32_t Widen5(uint32_t v)
+// The loops of the frame's format at the level, null for a format without
+// loops of its own (converted pixel by pixel).
+const FrameRowLoops* LoopsFor(const DDPixelFormat& format, FrameKernelLevel level)
 {
-    return (v << 3) | (v >> 2);
+    FrameRowFormat known;
+    return FrameRowFormatOf(format, known) ? &GetFrameRowLoops(known, level) : nullptr;
 }
 
-inline uint32_t Widen6(uint32_t v)
-{
-    return (v << 2) | (v >> 4);
-}
-
-uint32_t Pixel565(const uint8_t* pixel)
-{
-    uint16_t v;
-    std::memcpy(&v, pixel, 2);
-    return 0xFF000000u | Widen5(v >> 11) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
-}
-
-uint32_t Pixel555(const uint8_t* pixel)
-{
-    uint16_t v;
-    std::memcpy(&v, pixel, 2);
-    return 0xFF000000u | Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
-}
-
-uint32_t PixelX888(const uint8_t* pixel)
-{
-    uint32_t v;
-    std::memcpy(&v, pixel, 4);
-    return 0xFF000000u | v;
-}
-
-bool IsX888(const DDPixelFormat& format)
-{
-    return format.mBitCount == 32 && format.mRedMask == 0xFF0000 && format.mGreenMask == 0xFF00
-        && format.mBlueMask == 0xFF;
-}
-
-template <typename Convert>
-void ConvertRun(const uint8_t* pixels, int bytes, int count, uint32_t* out, Convert convert)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = convert(pixels + static_cast<size_t>(i) * bytes);
-}
-
-} // namespace
-
-void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out)
-{
-    if (format == DDPixelFormat::R5G6B5()) {
-        ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel565(pixel); });
-    } else if (format == DDPixelFormat::X1R5G5B5()) {
-        ConvertRun(pixels, 2, count, out, [](const uint8_t* pixel) { return Pixel555(pixel); });
-    } else if (IsX888(format)) {
-        ConvertRun(pixels, 4, count, out, [](const uint8_t* pixel) { return PixelX888(pixel); });
-    } else {
-        ConvertRun(pixels, format.BytesPerPixel(), count, out,
-            [&format](const uint8_t* pixel) { return FramePixelToXrgb(pixel, format); });
-    }
-}
-
-void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row, int left, int right,
-    uint32_t* out, std::vector<uint32_t>& scratch)
+// columns: the placement's, for the loops.
+void PlaceRow(const DDFrame& frame, const FramePlacement& place, const FrameColumns& columns,
+    const FrameRowLoops* loops, int row, int left, int right, uint32_t* out)
 {
     if (left >= right)
         return;
     const int bytes = frame.mFormat.BytesPerPixel();
     const uint8_t* source = frame.mPixels + static_cast<size_t>(place.mRows[static_cast<size_t>(row)]) * frame.mPitch;
     if (place.mColumnsUnscaled) {
-        ConvertFrameRow(source + static_cast<size_t>(left) * bytes, frame.mFormat, right - left, out);
-        return;
-    }
-    const int* columns = place.mColumns.data();
-    if (IsX888(frame.mFormat)) {
-        // 32-bit pixels only gain their alpha: gathered straight from the
-        // row, one pass where the spread below takes two.
-        const auto* row = reinterpret_cast<const uint32_t*>(source);
-        for (int c = left; c < right; ++c) {
-            uint32_t pixel;
-            std::memcpy(&pixel, row + columns[c], 4);
-            out[c - left] = 0xFF000000u | pixel;
+        if (loops != nullptr) {
+            loops->mRun(out, source + static_cast<size_t>(left) * bytes, right - left);
+        } else {
+            for (int c = left; c < right; ++c)
+                out[c - left] = FramePixelToXrgb(source + static_cast<size_t>(c) * bytes, frame.mFormat);
         }
         return;
     }
-    // The source columns the part shows, converted once in one plain run
-    // (which the compiler vectorises), then spread: cheaper than converting
-    // pixel by pixel as they are spread.
-    const int first = columns[left];
-    const int last = columns[right - 1];
-    scratch.resize(static_cast<size_t>(last - first + 1));
-    ConvertFrameRow(source + static_cast<size_t>(first) * bytes, frame.mFormat, last - first + 1, scratch.data());
-    const uint32_t* converted = scratch.data() - first;
-    for (int c = left; c < right; ++c)
-        out[c - left] = converted[columns[c]];
+    if (loops != nullptr) {
+        loops->mSpread(out, source, columns, left, right - left);
+    } else {
+        for (int c = left; c < right; ++c)
+            out[c - left] = FramePixelToXrgb(
+                source + static_cast<size_t>(place.mColumns[static_cast<size_t>(c)]) * bytes, frame.mFormat);
+    }
+}
+
+} // namespace
+
+void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out,
+    FrameKernelLevel level)
+{
+    if (const FrameRowLoops* loops = LoopsFor(format, level)) {
+        loops->mRun(out, pixels, count);
+        return;
+    }
+    const int bytes = format.BytesPerPixel();
+    for (int i = 0; i < count; ++i)
+        out[i] = FramePixelToXrgb(pixels + static_cast<size_t>(i) * bytes, format);
+}
+
+void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row, int left, int right,
+    uint32_t* out, FrameKernelLevel level)
+{
+    const FrameColumns columns(place.mColumns, frame.mWidth);
+    PlaceRow(frame, place, columns, LoopsFor(frame.mFormat, level), row, left, right, out);
 }
 
 SdlSurfacePresenter::SdlSurfacePresenter(SDL_Window* window)
     : mWindow(window)
+    , mWindowId(SDL_GetWindowID(window))
 {
+    SDL_AddEventWatch(WatchEvent, this);
+}
+
+SdlSurfacePresenter::~SdlSurfacePresenter()
+{
+    SDL_DelEventWatch(WatchEvent, this);
+}
+
+int SdlSurfacePresenter::WatchEvent(void* presenter, SDL_Event* event)
+{
+    auto* self = static_cast<SdlSurfacePresenter*>(presenter);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED
+        && event->window.windowID == self->mWindowId)
+        self->mExposed.store(true, std::memory_order_relaxed);
+    return 1;
 }
 
 GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* changed)
@@ -163,6 +137,9 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0)
         return GFX_ERR_SURFACE_LOST;
     bool whole = changed == nullptr;
+    // The bars are sent only with the frame that paints them: a whole frame
+    // otherwise sends its own place and nothing around it.
+    bool bars = false;
     if (surface != mSurface || surface->w != mSurfaceWidth || surface->h != mSurfaceHeight
         || frame.mWidth != mFrameWidth || frame.mHeight != mFrameHeight || frame.mFullScreen != mFullScreen) {
         mSurface = surface;
@@ -179,6 +156,12 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
         // A full-screen frame keeps its proportions; a window shows the
         // frame stretched over all of it (the same size, as a rule).
         mPlace = FramePlacement::For(frame.mWidth, frame.mHeight, frame.mFullScreen, surface->w, surface->h);
+        mColumns = FrameColumns(mPlace.mColumns, frame.mWidth);
+        bars = true;
+    }
+    if (mExposed.exchange(false, std::memory_order_relaxed))
+        bars = true;
+    if (bars) {
         FillBars(surface, mPlace);
         whole = true;
     }
@@ -194,41 +177,38 @@ GfxResult SdlSurfacePresenter::Present(const DDFrame& frame, const DDRect* chang
     if (area.mLeft < area.mRight && area.mTop < area.mBottom) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return GFX_ERR_SURFACE_LOST;
+        const FrameRowLoops* loops = LoopsFor(frame.mFormat, mLevel);
         const bool xrgb = IsXrgbSurface(surface);
         const int width = area.mRight - area.mLeft;
+        const int destBytes = surface->format->BytesPerPixel;
         if (!xrgb)
             mRow.resize(static_cast<size_t>(width));
         auto* pixels = static_cast<uint8_t*>(surface->pixels);
-        const uint8_t* lastSource = nullptr;
-        uint32_t* lastRow = nullptr;
+        int lastSourceRow = -1;
+        const uint8_t* lastDest = nullptr;
         for (int r = area.mTop; r < area.mBottom; ++r) {
-            uint8_t* destRow = pixels + static_cast<size_t>(mPlace.mY + r) * surface->pitch;
-            const uint8_t* source
-                = frame.mPixels + static_cast<size_t>(mPlace.mRows[static_cast<size_t>(r)]) * frame.mPitch;
-            if (xrgb) {
-                auto* dest = reinterpret_cast<uint32_t*>(destRow) + mPlace.mX + area.mLeft;
-                if (source == lastSource) {
-                    // A row shown twice is copied from the one above.
-                    std::memcpy(dest, lastRow, static_cast<size_t>(width) * 4);
-                } else {
-                    ConvertPlacedRow(frame, mPlace, r, area.mLeft, area.mRight, dest, mScratch);
-                }
-                lastSource = source;
-                lastRow = dest;
+            uint8_t* dest = pixels + static_cast<size_t>(mPlace.mY + r) * surface->pitch
+                + static_cast<size_t>(mPlace.mX + area.mLeft) * destBytes;
+            const int sourceRow = mPlace.mRows[static_cast<size_t>(r)];
+            if (sourceRow == lastSourceRow) {
+                // A row shown twice is copied from the one above.
+                std::memcpy(dest, lastDest, static_cast<size_t>(width) * destBytes);
+            } else if (xrgb) {
+                PlaceRow(frame, mPlace, mColumns, loops, r, area.mLeft, area.mRight, reinterpret_cast<uint32_t*>(dest));
             } else {
-                ConvertPlacedRow(frame, mPlace, r, area.mLeft, area.mRight, mRow.data(), mScratch);
+                PlaceRow(frame, mPlace, mColumns, loops, r, area.mLeft, area.mRight, mRow.data());
                 SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), width * 4,
-                    surface->format->format,
-                    destRow + static_cast<size_t>(mPlace.mX + area.mLeft) * surface->format->BytesPerPixel,
-                    surface->pitch);
+                    surface->format->format, dest, surface->pitch);
             }
+            lastSourceRow = sourceRow;
+            lastDest = dest;
         }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
     }
 
     int result;
-    if (whole) {
+    if (bars) {
         result = SDL_UpdateWindowSurface(mWindow);
     } else {
         const SDL_Rect rect { mPlace.mX + area.mLeft, mPlace.mY + area.mTop, area.mRight - area.mLeft,

@@ -5,12 +5,15 @@
 
 #include "platform/gfx/DDScreen.h"
 #include "platform/gfx/FramePlacement.h"
+#include "platform/sdl/present/FrameRowKernels.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 struct SDL_Surface;
 struct SDL_Window;
+union SDL_Event;
 
 namespace Kolvi {
 
@@ -19,21 +22,27 @@ namespace Kolvi {
 // repeating its top bits.
 uint32_t FramePixelToXrgb(const uint8_t* pixel, const DDPixelFormat& format);
 // Converts count frame pixels of one row to 0xFFRRGGBB words, with the
-// formats' own loops (FramePixelToXrgb is their reference).
-void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out);
+// formats' own loops at the level given (FramePixelToXrgb is their
+// reference).
+void ConvertFrameRow(const uint8_t* pixels, const DDPixelFormat& format, int count, uint32_t* out,
+    FrameKernelLevel level = BestFrameKernelLevel());
 // Writes window row `row` of the placement's part [left, right) as
-// 0xFFRRGGBB words into out (out[0] is column left); scratch holds the
-// converted source row when the frame is scaled.
+// 0xFFRRGGBB words into out (out[0] is column left), in one pass: each
+// frame pixel is read where the columns show it and widened on the way.
 void ConvertPlacedRow(const DDFrame& frame, const FramePlacement& place, int row, int left, int right,
-    uint32_t* out, std::vector<uint32_t>& scratch);
+    uint32_t* out, FrameKernelLevel level = BestFrameKernelLevel());
 
 // Shows frames through the window's own surface, which SDL hands to the
 // display server without a renderer (on X11 through shared memory): the
 // cheap way for a frame drawn in memory. Only the rectangles that changed
-// are copied and sent. Main thread only.
+// are copied and sent; the black bars around a full-screen frame only when
+// they are painted (a new surface, or the window exposed). Main thread only.
 class SdlSurfacePresenter {
 public:
     explicit SdlSurfacePresenter(SDL_Window* window);
+    ~SdlSurfacePresenter();
+    SdlSurfacePresenter(const SdlSurfacePresenter&) = delete;
+    SdlSurfacePresenter& operator=(const SdlSurfacePresenter&) = delete;
 
     // Copies the changed part of the frame (null: all of it) into the
     // window's surface and shows it. GFX_ERR_SURFACE_LOST when the window
@@ -41,9 +50,19 @@ public:
     GfxResult Present(const DDFrame& frame, const DDRect* changed);
     // Where the last frame went.
     const FramePlacement& GetPlacement() const { return mPlace; }
+    // The instruction level of the conversion (held to what the CPU runs):
+    // the best one unless set lower.
+    void SetKernelLevel(FrameKernelLevel level) { mLevel = level; }
 
 private:
+    static int WatchEvent(void* presenter, SDL_Event* event);
+
     SDL_Window* mWindow;
+    uint32_t mWindowId;
+    FrameKernelLevel mLevel = BestFrameKernelLevel();
+    // The window's pixels were lost (exposed): everything is painted and
+    // sent again. Set where events are pumped or pushed.
+    std::atomic<bool> mExposed { false };
     SDL_Surface* mSurface = nullptr; // the surface the placement was made for
     int mSurfaceWidth = 0;
     int mSurfaceHeight = 0;
@@ -51,8 +70,8 @@ private:
     int mFrameHeight = 0;
     bool mFullScreen = false;
     FramePlacement mPlace;
+    FrameColumns mColumns; // mPlace's, for the row loops
     std::vector<uint32_t> mRow; // one converted row for surfaces of another format
-    std::vector<uint32_t> mScratch; // one converted source row of a scaled frame
 };
 
 } // namespace Kolvi

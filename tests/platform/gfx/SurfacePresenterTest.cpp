@@ -1,4 +1,5 @@
 #include "GfxTestSupport.h"
+#include "RouteCheck.h"
 
 #include "platform/Platform.h"
 #include "platform/gfx/PixelBits.h"
@@ -108,9 +109,8 @@ TEST(FramePlacement, PlacedRowsEqualThePerPixelConversionInEveryFormat)
             { FramePlacement::Make(width, height, 0, 0, width, height), FramePlacement::Fit(width, height, 101, 47),
                 FramePlacement::Make(width, height, 3, 2, 20, 11) }) {
             std::vector<uint32_t> row(static_cast<size_t>(place.mWidth));
-            std::vector<uint32_t> scratch;
             for (int r = 0; r < place.mHeight; ++r) {
-                ConvertPlacedRow(frame, place, r, 0, place.mWidth, row.data(), scratch);
+                ConvertPlacedRow(frame, place, r, 0, place.mWidth, row.data());
                 for (int c = 0; c < place.mWidth; ++c) {
                     const uint8_t* pixel = pixels.data()
                         + static_cast<size_t>(place.mRows[static_cast<size_t>(r)]) * pitch
@@ -125,8 +125,8 @@ TEST(FramePlacement, PlacedRowsEqualThePerPixelConversionInEveryFormat)
             // A part of a row, from column 2.
             if (place.mWidth > 5) {
                 std::vector<uint32_t> part(3);
-                ConvertPlacedRow(frame, place, 0, 2, 5, part.data(), scratch);
-                ConvertPlacedRow(frame, place, 0, 0, place.mWidth, row.data(), scratch);
+                ConvertPlacedRow(frame, place, 0, 2, 5, part.data());
+                ConvertPlacedRow(frame, place, 0, 0, place.mWidth, row.data());
                 EXPECT_EQ(part, std::vector<uint32_t>(row.begin() + 2, row.begin() + 5));
             }
         }
@@ -231,6 +231,119 @@ TEST(SurfacePresenter, A565FrameShowsItsExactColours)
             const uint32_t raw = static_cast<uint32_t>((x * 977 + y * 131) & 0xFFFF);
             ASSERT_EQ(shown.Shown(x, y), DDPixelToArgb(raw, DDPixelFormat::R5G6B5())) << x << "," << y;
         }
+    }
+}
+
+// The pixel of the window's surface at (x, y), as 0xRRGGBB.
+uint32_t SurfacePixel(SDL_Window* window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * 4, 4);
+    return pixel & 0xFFFFFF;
+}
+
+void MarkSurface(SDL_Window* window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const uint32_t white = 0xFFFFFF;
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch + x * 4, &white, 4);
+}
+
+TEST(SurfacePresenter, BarsArePaintedWithANewPlaceAndAgainWhenTheWindowIsExposed)
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    ASSERT_TRUE(platform->GetWindows().StartVideo());
+    WindowDesc desc;
+    desc.mWidth = 1280;
+    desc.mHeight = 720;
+    std::unique_ptr<Window> window = platform->GetWindows().CreateWindow(desc);
+    ASSERT_NE(window, nullptr);
+    auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
+    ASSERT_EQ(SDL_GetWindowSurface(sdl)->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888));
+    const std::vector<uint32_t> grey(800 * 600, 0x808080);
+    const DDFrame frame = KolviTest::XrgbFrame(grey, 800, 600, true);
+    SdlSurfacePresenter presenter(sdl);
+    // 800 x 600 fits 960 x 720 at x 160: bars left and right.
+    MarkSurface(sdl, 20, 360);
+    ASSERT_EQ(presenter.Present(frame, nullptr), GFX_OK);
+    EXPECT_EQ(SurfacePixel(sdl, 20, 360), 0u);
+    EXPECT_EQ(SurfacePixel(sdl, 159, 0), 0u);
+    EXPECT_EQ(SurfacePixel(sdl, 160, 0), 0x808080u);
+    EXPECT_EQ(SurfacePixel(sdl, 1119, 719), 0x808080u);
+    EXPECT_EQ(SurfacePixel(sdl, 1120, 719), 0u);
+    // A whole frame writes its place only: the bars stay as they are.
+    MarkSurface(sdl, 20, 360);
+    ASSERT_EQ(presenter.Present(frame, nullptr), GFX_OK);
+    EXPECT_EQ(SurfacePixel(sdl, 20, 360), 0xFFFFFFu);
+    // An exposed window lost its pixels: the next frame paints everything.
+    SDL_Event exposed {};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(sdl);
+    SDL_PushEvent(&exposed);
+    ASSERT_EQ(presenter.Present(frame, nullptr), GFX_OK);
+    EXPECT_EQ(SurfacePixel(sdl, 20, 360), 0u);
+    // Another window's exposure is not this one's.
+    MarkSurface(sdl, 20, 360);
+    exposed.window.windowID = SDL_GetWindowID(sdl) + 1;
+    SDL_PushEvent(&exposed);
+    ASSERT_EQ(presenter.Present(frame, nullptr), GFX_OK);
+    EXPECT_EQ(SurfacePixel(sdl, 20, 360), 0xFFFFFFu);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST(SurfacePresenter, AChangedPartOfAScaledFrameIsWrittenAtEveryKernelLevel)
+{
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    ASSERT_TRUE(platform->GetWindows().StartVideo());
+    WindowDesc desc;
+    desc.mWidth = 1366;
+    desc.mHeight = 768;
+    std::unique_ptr<Window> window = platform->GetWindows().CreateWindow(desc);
+    ASSERT_NE(window, nullptr);
+    auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
+    std::vector<uint16_t> pixels(800 * 600);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint16_t>(i * 40503u);
+    DDFrame frame;
+    frame.mPixels = reinterpret_cast<const uint8_t*>(pixels.data());
+    frame.mPitch = 1600;
+    frame.mWidth = 800;
+    frame.mHeight = 600;
+    frame.mFormat = DDPixelFormat::R5G6B5();
+    frame.mFullScreen = true;
+    for (int level = FRAMEKERNEL_SCALAR; level <= BestFrameKernelLevel(); ++level) {
+        SdlSurfacePresenter presenter(sdl);
+        presenter.SetKernelLevel(static_cast<FrameKernelLevel>(level));
+        SDL_FillRect(SDL_GetWindowSurface(sdl), nullptr, 0x123456);
+        ASSERT_EQ(presenter.Present(frame, nullptr), GFX_OK);
+        // A part whose edges fall between vectors, then the whole frame
+        // changed under a smaller part: only that part is written.
+        const DDRect part { 13, 7, 411, 9 };
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint16_t>(~pixels[i]);
+        ASSERT_EQ(presenter.Present(frame, &part), GFX_OK);
+        const FramePlacement& place = presenter.GetPlacement();
+        const DDRect shown = place.WindowRectOf(part);
+        for (int y = 0; y < 768; y += 1) {
+            for (int x = 0; x < 1366; ++x) {
+                const bool inPlace = x >= place.mX && x < place.mX + place.mWidth;
+                uint32_t want = 0;
+                if (inPlace) {
+                    const int sx = place.mColumns[static_cast<size_t>(x - place.mX)];
+                    const int sy = place.mRows[static_cast<size_t>(y)];
+                    const bool changed = x >= shown.mLeft && x < shown.mRight && y >= shown.mTop && y < shown.mBottom;
+                    uint32_t raw = pixels[static_cast<size_t>(sy) * 800 + static_cast<size_t>(sx)];
+                    if (!changed)
+                        raw = static_cast<uint16_t>(~raw);
+                    want = DDPixelToArgb(raw, DDPixelFormat::R5G6B5()) & 0xFFFFFF;
+                }
+                ASSERT_EQ(SurfacePixel(sdl, x, y), want) << "level " << level << " at " << x << "," << y;
+            }
+        }
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<uint16_t>(~pixels[i]);
     }
 }
 
