@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -44,6 +45,32 @@ bool Manages(Display* display)
     if (bytes != nullptr)
         XFree(bytes);
     return named;
+}
+
+// openbox names itself on the root window before it handles the requests to
+// map a window: a window mapped in between is never shown (and SDL waits for
+// it to be, without a bound). True once a probe window mapped by us has been
+// taken into a frame; a request lost to the start is made again.
+bool TakesWindowsIn(Display* display, std::chrono::steady_clock::time_point end)
+{
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(display, probe, StructureNotifyMask);
+    bool taken = false;
+    while (!taken && std::chrono::steady_clock::now() < end) {
+        XMapWindow(display, probe);
+        XFlush(display);
+        const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!taken && std::chrono::steady_clock::now() < std::min(again, end)) {
+            XEvent event;
+            while (XCheckTypedWindowEvent(display, probe, ReparentNotify, &event))
+                taken = true;
+            if (!taken)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return taken;
 }
 
 } // namespace
@@ -100,10 +127,11 @@ WindowManagerRun::WindowManagerRun(const std::string& display, const std::string
             mPid = -1; // ended (or never ours): nothing left to end
             break;
         }
-        mRunning = Manages(x);
-        if (!mRunning)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (Manages(x))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    mRunning = mPid > 0 && Manages(x) && TakesWindowsIn(x, end);
     XCloseDisplay(x);
 }
 

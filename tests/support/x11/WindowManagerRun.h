@@ -15,9 +15,9 @@ bool HasOpenbox();
 class WindowManagerRun {
 public:
     // Returns once the window manager manages the screen (it holds the
-    // screen's WM_S0 selection and has named itself on the root window), so
-    // that every window made afterwards gets its frame; IsRunning() is false
-    // when it did not get that far.
+    // screen's WM_S0 selection, has named itself on the root window and has
+    // framed a window of ours), so that every window made afterwards gets
+    // its frame; IsRunning() is false when it did not get that far.
     WindowManagerRun(const std::string& display, const std::string& folder);
     ~WindowManagerRun();
     WindowManagerRun(const WindowManagerRun&) = delete;
