@@ -303,8 +303,10 @@ void Chain::MoveAll(CGame&, bool& rolledBack)
             rolledBack = true;
         track->StepPiece(piece);
         if (piece.mTrackPos + 4.0f > count - 1.0f) {
-            const int32_t alpha = 63 * (static_cast<int32_t>(count) - TruncToInt(piece.mTrackPos + 4.0f)) + 192;
-            piece.mAlpha = std::clamp(alpha, 0, 255);
+            // In 64 bits: a saved game may put a piece any distance past the end.
+            const int64_t alpha
+                = 63 * (static_cast<int64_t>(count) - TruncToInt(piece.mTrackPos + 4.0f)) + 192;
+            piece.mAlpha = static_cast<int32_t>(std::clamp<int64_t>(alpha, 0, 255));
         }
     }
 }

@@ -240,6 +240,19 @@ TEST_F(ChainMove, TheDrivingSpeedFollowsTheTimersAndTheTrack)
     }
 }
 
+// A saved game may hold a piece any distance past the end of its track: it
+// is sunk whole.
+TEST_F(ChainMove, APieceFarPastTheEndIsSunkWhole)
+{
+    CGame& game = Game();
+    mApp.mStage = 2;
+    Chain& chain = Segment(game, 0, { { 200, 8 }, { 290, 1 }, { 298, 2 } });
+    game.mStopTimer = { 600, 600 };
+    At(chain, 2)->mTrackPos = 112632556.0f;
+    chain.Update(game);
+    EXPECT_EQ(At(chain, 2)->mAlpha, 0);
+}
+
 TEST_F(ChainMove, PiecesSinkAtTheEndAndTheLevelIsLostWhenThePieceBehindTheHeadArrives)
 {
     CGame& game = Game();
