@@ -485,6 +485,11 @@ bool WaitForEmptyGroup(int group, int seconds)
 
 TEST(CrashFaults, TheHandOverFolderOfAKilledProgramGoesHoweverItsWindowsEnd)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the crash window does not take the request to
+    // end within the bound; the release and AddressSanitizer passes run it.
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
     struct Case {
