@@ -10,7 +10,9 @@
 # process (all threads, the renderer's included); rss: peak resident memory;
 # first-frame: from the start of the process to its first frame shown. Each
 # case starts in a fresh copy of the program (as a first start: no sound
-# cache yet). Cases:
+# cache yet); Mesa's shader cache is kept for the whole run, as a player's
+# machine keeps it, so only the run's first 3D start compiles its shaders.
+# Cases:
 #   menu-soft, play-soft   the demo with the profile's acceleration option off
 #   menu-soft-fullscreen   no demo: the idle main menu full screen, option off
 #   menu-3d, play-3d       the demo with the option on (acceleration forced on)
@@ -46,6 +48,12 @@ fi
 . "$program/xvfb-run.sh"
 
 cc -O2 -shared -fPIC -o "$work/present-count.so" "$program/present-count.c" -ldl
+
+# Mesa's shader cache, by default in $XDG_CACHE_HOME, which each case empties
+# with the program's own cache: in a folder of its own, made once for the run
+# and removed with $work at its end.
+export MESA_SHADER_CACHE_DIR="$work/mesa-shader-cache"
+mkdir -p "$MESA_SHADER_CACHE_DIR"
 
 ticks="$(getconf CLK_TCK)"
 

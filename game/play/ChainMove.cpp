@@ -303,9 +303,11 @@ void Chain::MoveAll(CGame&, bool& rolledBack)
             rolledBack = true;
         track->StepPiece(piece);
         if (piece.mTrackPos + 4.0f > count - 1.0f) {
-            // In 64 bits: a saved game may put a piece any distance past the end.
-            const int64_t alpha
-                = 63 * (static_cast<int64_t>(count) - TruncToInt(piece.mTrackPos + 4.0f)) + 192;
+            // A saved game may put a piece any distance past the end, beyond
+            // what an int holds: worked in 64 bits, the point held at 2^40
+            // (far past any track) so that it and the product fit them.
+            const float ahead = std::min(piece.mTrackPos + 4.0f, 0x1p40f);
+            const int64_t alpha = 63 * (static_cast<int64_t>(count) - static_cast<int64_t>(ahead)) + 192;
             piece.mAlpha = static_cast<int32_t>(std::clamp<int64_t>(alpha, 0, 255));
         }
     }

@@ -9,9 +9,13 @@ namespace Kolvi {
 
 class AtomicFileOps;
 
+namespace Paint {
+struct Canvas;
+}
+
 namespace Datagen {
 
-struct Canvas;
+using Paint::Canvas;
 
 // The folder a data set is written into. Every file goes to a temporary file
 // beside its final name and is renamed into place only once it is complete,

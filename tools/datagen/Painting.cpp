@@ -4,13 +4,6 @@
 
 namespace Kolvi::Datagen {
 
-uint32_t PieceColor(int colour)
-{
-    static const uint32_t colours[] = { Rgb(255, 255, 255), Rgb(255, 32, 32), Rgb(255, 231, 24), Rgb(60, 194, 42),
-        Rgb(57, 173, 255), Rgb(41, 72, 203), Rgb(255, 37, 176), Rgb(20, 20, 20), Rgb(96, 78, 118) };
-    return colours[colour >= 0 && colour <= 8 ? colour : 0];
-}
-
 namespace {
 
 void PaintCel(Cel& cel, const CatalogueEntry& entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/foundation/VornPainter.h"
 #include "tools/datagen/Canvas.h"
 
 #include <string>
@@ -24,9 +25,6 @@ struct Cel {
     // The animation's progress, 0 for the first cel, below 1 for the last.
     float Phase() const { return mCount > 0 ? static_cast<float>(mIndex) / mCount : 0.0f; }
 };
-
-// The colour of piece colour 0 to 7; 8 is the final piece's.
-uint32_t PieceColor(int colour);
 
 // The whole image of a catalogue entry, every cel painted.
 Canvas PaintImage(const CatalogueEntry& entry);

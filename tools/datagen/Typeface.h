@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace Kolvi::Paint {
+struct Canvas;
+}
+
 namespace Kolvi::Datagen {
 
-struct Canvas;
+using Paint::Canvas;
 
 // DejaVu Sans (or Sans Bold) at one pixel size, through FreeType: glyphs of
 // Windows-1252 bytes as antialiased coverage, their advances and the face's

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -166,6 +167,7 @@ TEST(Install, TheInstalledProgramRunsFromAnyFolderAndLeavesItsPrefixAsInstalled)
     const fs::path program = prefix / KOLVI_INSTALL_BINDIR / command;
     ASSERT_TRUE(!command.empty() && fs::is_regular_file(program)) << "Exec=" << command;
     const std::string icon = entry["Icon"];
+    std::set<int> iconSizes;
     for (const fs::directory_entry& sizeFolder : fs::directory_iterator(share / "icons/hicolor")) {
         const std::string name = sizeFolder.path().filename().string();
         int size = 0;
@@ -173,7 +175,10 @@ TEST(Install, TheInstalledProgramRunsFromAnyFolderAndLeavesItsPrefixAsInstalled)
         ASSERT_EQ(name, std::to_string(size) + "x" + std::to_string(size));
         const fs::path png = sizeFolder.path() / "apps" / (icon + ".png");
         EXPECT_EQ(DiffersFromWindowIcon(png, size), "") << png;
+        iconSizes.insert(size);
     }
+    // From a menu's 16 pixels to a launcher's 256.
+    EXPECT_EQ(iconSizes, (std::set<int> { 16, 24, 32, 48, 64, 128, 256 }));
     EXPECT_TRUE(fs::exists(share / "icons/hicolor/48x48/apps" / (icon + ".png"))) << "Icon=" << icon;
 
     // The program from another folder, in folders of its own.

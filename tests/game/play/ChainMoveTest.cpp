@@ -240,17 +240,27 @@ TEST_F(ChainMove, TheDrivingSpeedFollowsTheTimersAndTheTrack)
     }
 }
 
-// A saved game may hold a piece any distance past the end of its track: it
-// is sunk whole.
+// A piece fades out over the last points of its 300-point track; a saved
+// game may hold one any distance past the end (up to its reader's bound of
+// 2^32, beyond what an int32 holds): it is sunk whole.
 TEST_F(ChainMove, APieceFarPastTheEndIsSunkWhole)
 {
-    CGame& game = Game();
-    mApp.mStage = 2;
-    Chain& chain = Segment(game, 0, { { 200, 8 }, { 290, 1 }, { 298, 2 } });
-    game.mStopTimer = { 600, 600 };
-    At(chain, 2)->mTrackPos = 112632556.0f;
-    chain.Update(game);
-    EXPECT_EQ(At(chain, 2)->mAlpha, 0);
+    struct Case {
+        float pos;
+        int32_t alpha;
+    };
+    const Case cases[] = { { 295.5f, 255 }, { 296.0f, 192 }, { 298.0f, 66 }, { 300.0f, 0 },
+        { 112632556.0f, 0 }, { 2147483520.0f, 0 }, { 2147483648.0f, 0 }, { 2147483904.0f, 0 }, { 3.0e9f, 0 },
+        { 4294967296.0f, 0 } };
+    for (const Case& c : cases) {
+        CGame& game = Game();
+        mApp.mStage = 2;
+        Chain& chain = Segment(game, 0, { { 200, 8 }, { 290, 1 }, { 298, 2 } });
+        game.mStopTimer = { 600, 600 };
+        At(chain, 2)->mTrackPos = c.pos;
+        chain.Update(game);
+        EXPECT_EQ(At(chain, 2)->mAlpha, c.alpha) << c.pos;
+    }
 }
 
 TEST_F(ChainMove, PiecesSinkAtTheEndAndTheLevelIsLostWhenThePieceBehindTheHeadArrives)

@@ -1,9 +1,9 @@
-#include "tools/datagen/Canvas.h"
+#include "framework/graphics/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace Kolvi::Datagen {
+namespace Kolvi::Paint {
 
 namespace {
 
@@ -217,4 +217,4 @@ void Canvas::Draw(const Canvas& other, int x, int y)
         }
 }
 
-} // namespace Kolvi::Datagen
+} // namespace Kolvi::Paint
