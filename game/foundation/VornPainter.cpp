@@ -9,8 +9,9 @@ namespace Kolvi::Paint {
 
 uint32_t PieceColor(int colour)
 {
-    static const uint32_t colours[] = { Rgb(255, 255, 255), Rgb(255, 32, 32), Rgb(255, 231, 24), Rgb(60, 194, 42),
-        Rgb(57, 173, 255), Rgb(41, 72, 203), Rgb(255, 37, 176), Rgb(20, 20, 20), Rgb(96, 78, 118) };
+    static const uint32_t colours[]
+        = { Rgb(255, 255, 255), Rgb(255, 32, 32), Rgb(255, 231, 24), Rgb(60, 194, 42), Rgb(57, 173, 255),
+              Rgb(41, 72, 203), Rgb(255, 37, 176), Rgb(20, 20, 20), Rgb(96, 78, 118) };
     return colours[colour >= 0 && colour <= 8 ? colour : 0];
 }
 
@@ -29,14 +30,19 @@ uint32_t VornSkin(Vec3 q, uint32_t colour, bool final, const VornFace& f)
 {
     uint32_t c = colour;
     // The band round the sides and back, and spots on the back.
-    const uint32_t band = final ? Rgb(255, 205, 80) : Mix(colour, Rgb(255, 255, 255), 0.5f);
-    const float bandEdge = std::fabs(q.y) - 0.15f;
-    if (q.z < 0.45f && bandEdge < 0.03f)
-        c = Over(c, band, std::clamp((0.03f - bandEdge) / 0.03f, 0.0f, 1.0f) * std::clamp((0.45f - q.z) / 0.1f, 0.0f, 1.0f));
-    for (const Vec3 spot : { Vec3 { 0.55f, -0.62f, -0.56f }, Vec3 { -0.6f, 0.55f, -0.58f }, Vec3 { 0.1f, 0.7f, -0.7f } }) {
-        const float d = Dot(q, Normalized(spot));
-        if (d > 0.95f)
-            c = Over(c, band, (d - 0.95f) / 0.012f);
+    if (f.mBand) {
+        const uint32_t band = final ? Rgb(255, 205, 80) : Mix(colour, Rgb(255, 255, 255), 0.5f);
+        const float bandEdge = std::fabs(q.y) - 0.15f;
+        if (q.z < 0.45f && bandEdge < 0.03f)
+            c = Over(c, band,
+                std::clamp((0.03f - bandEdge) / 0.03f, 0.0f, 1.0f)
+                    * std::clamp((0.45f - q.z) / 0.1f, 0.0f, 1.0f));
+        for (const Vec3 spot :
+            { Vec3 { 0.55f, -0.62f, -0.56f }, Vec3 { -0.6f, 0.55f, -0.58f }, Vec3 { 0.1f, 0.7f, -0.7f } }) {
+            const float d = Dot(q, Normalized(spot));
+            if (d > 0.95f)
+                c = Over(c, band, (d - 0.95f) / 0.012f);
+        }
     }
     if (q.z <= 0.2f)
         return c;
@@ -96,8 +102,8 @@ uint32_t VornSkin(Vec3 q, uint32_t colour, bool final, const VornFace& f)
 
 } // namespace
 
-void PaintVornBall(Canvas& c, float cx, float cy, float r, uint32_t colour, bool final, const VornFace& face, float roll,
-    float yaw, float squash, int samples)
+void PaintVornBall(Canvas& c, float cx, float cy, float r, uint32_t colour, bool final, const VornFace& face,
+    float roll, float yaw, float squash, int samples)
 {
     Sphere s;
     s.mCx = cx;

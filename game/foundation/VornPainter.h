@@ -17,6 +17,7 @@ struct VornFace {
     float mSmile = 0.5f; // -1 sad to 1 happy
     float mMouthOpen = 0; // 0 shut to 1 wide
     bool mBlush = true;
+    bool mBand = true; // the lighter band round the sides and back, and its spots
 };
 
 // The colour of piece colour 0 to 7; 8 is the final piece's.
