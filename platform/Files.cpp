@@ -51,7 +51,8 @@ FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* s
     return KeepKinds(file, opened, kinds, status);
 }
 
-FILE* OpenFileInFolderToRead(const std::string& folder, const std::string& name, ReadableKinds kinds, FileStatus* status)
+FILE* OpenFileInFolderToRead(
+    const std::string& folder, const std::string& name, ReadableKinds kinds, FileStatus* status)
 {
     FileStatus opened;
     FILE* file = GetFiles().OpenInFolderForReading(folder, name, opened);

@@ -57,7 +57,9 @@ public:
     // name, or a step that is empty, "." or "..", opens nothing. What is
     // opened is what status says, with no look between (folder itself may be
     // reached through links).
-    virtual FILE* OpenInFolderForReading(const std::string& folder, const std::string& name, FileStatus& status) = 0;
+    virtual FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status)
+        = 0;
     // Makes one folder, its parent existing, with permissions less the umask;
     // false when none was made (one that already exists included).
     virtual bool CreateFolder(const std::string& path, unsigned permissions) = 0;

@@ -205,7 +205,8 @@ void GameApp::Init()
     // there takes over those an earlier version kept beside the program.
     const std::string& playerFolder = UserDataFolder();
     if (!playerFolder.empty()) {
-        const std::string notice = WaitingFilesNotice("", playerFolder, TakeOverPlayerFiles("", playerFolder));
+        const std::string notice
+            = WaitingFilesNotice("", playerFolder, TakeOverPlayerFiles("", playerFolder));
         if (!notice.empty())
             std::fprintf(stderr, "%s\n", notice.c_str());
     }

@@ -159,7 +159,8 @@ TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& t
         result.mWaiting = result.mTried;
         return result;
     }
-    if (std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.find('/') != std::string::npos; }))
+    if (std::any_of(names.begin(), names.end(),
+            [](const std::string& name) { return name.find('/') != std::string::npos; }))
         files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
     std::vector<std::string> waiting;
     for (const std::string& name : names) {
@@ -186,8 +187,9 @@ std::string WaitingFilesNotice(const std::string& from, const std::string& to, c
     std::string folder = GetFiles().ResolvedPath(from.empty() ? "." : from);
     if (folder.empty())
         folder = from;
-    return FormatString("The player's files an earlier version left in %s could not all be copied into %s (%d of %d wait "
-                        "there); the next start tries again",
+    return FormatString(
+        "The player's files an earlier version left in %s could not all be copied into %s (%d of %d wait "
+        "there); the next start tries again",
         folder.c_str(), to.c_str(), result.mWaiting, result.mTried);
 }
 

@@ -126,14 +126,16 @@ FILE* FakeFiles::OpenForReading(const std::string& path, FileStatus& status)
     return file;
 }
 
-FILE* FakeFiles::OpenInFolderForReading(const std::string& folder, const std::string& name, FileStatus& status)
+FILE* FakeFiles::OpenInFolderForReading(
+    const std::string& folder, const std::string& name, FileStatus& status)
 {
     status = FileStatus();
     if (Fails(FILES_OPEN_IN_FOLDER_FOR_READING, folder + " " + name))
         return nullptr;
     FileStatus found;
     FILE* file = OpenInFolderOnDisk(folder, name, found);
-    if (file != nullptr && found.mKind != FileStatus::KIND_REGULAR && found.mKind != FileStatus::KIND_FOLDER) {
+    if (file != nullptr && found.mKind != FileStatus::KIND_REGULAR
+        && found.mKind != FileStatus::KIND_FOLDER) {
         std::fclose(file);
         return nullptr;
     }

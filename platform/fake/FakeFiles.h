@@ -39,7 +39,8 @@ public:
 
     FileStatus Status(const std::string& path) override;
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
-    FILE* OpenInFolderForReading(const std::string& folder, const std::string& name, FileStatus& status) override;
+    FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
     // Counted and made to fail as ListFolder, but not logged: it must ask

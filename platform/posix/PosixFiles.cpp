@@ -105,7 +105,8 @@ FILE* PosixFiles::OpenForReading(const std::string& path, FileStatus& status)
     return ReadingStream(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), status);
 }
 
-FILE* PosixFiles::OpenInFolderForReading(const std::string& folder, const std::string& name, FileStatus& status)
+FILE* PosixFiles::OpenInFolderForReading(
+    const std::string& folder, const std::string& name, FileStatus& status)
 {
     return OpenInFolderOnDisk(folder, name, status);
 }
@@ -117,7 +118,8 @@ FILE* OpenInFolderOnDisk(const std::string& folder, const std::string& name, Fil
     size_t start = 0;
     while (at >= 0) {
         const size_t slash = name.find('/', start);
-        const std::string step = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string step
+            = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (step.empty() || step == "." || step == "..")
             break;
         // Each step from the one before, by descriptor: nothing can be

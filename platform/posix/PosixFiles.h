@@ -11,7 +11,8 @@ class PosixFiles : public Files {
 public:
     FileStatus Status(const std::string& path) override;
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
-    FILE* OpenInFolderForReading(const std::string& folder, const std::string& name, FileStatus& status) override;
+    FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
     bool FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize) override;

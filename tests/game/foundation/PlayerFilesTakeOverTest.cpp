@@ -4,6 +4,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/fake/FaultyFileOps.h"
 #include "platform/posix/PosixAtomicFileOps.h"
+#include "support/FilesBelow.h"
+#include "support/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -44,43 +45,17 @@ std::vector<std::string> Listing(const std::string& folder)
     return entries;
 }
 
-// The names of the files below a folder, sorted (no folders).
-std::vector<std::string> FilesBelow(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory())
-            names.push_back(fs::relative(entry.path(), folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Described(const TakeOverResult& result)
 {
     return "copied " + std::to_string(result.mCopied) + " of " + std::to_string(result.mTried) + ", "
         + std::to_string(result.mWaiting) + " waiting";
 }
 
-// The user the take-over runs as where this test runs as root, who reads
-// every file: "nobody".
-constexpr uid_t kOtherUser = 65534;
-
-// Gives a folder and everything below it to kOtherUser, where this test
-// runs as root.
-void GiveToOtherUser(const std::string& folder)
-{
-    if (geteuid() != 0)
-        return;
-    ASSERT_EQ(lchown(folder.c_str(), kOtherUser, kOtherUser), 0);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        ASSERT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0) << entry.path();
-}
-
-// Takes "old" over into "new" in a child process: as kOtherUser where this
-// test runs as root, and with files longer than fileLimit bytes (0: any)
-// failing to be written (EFBIG), as a full disk fails them. What it did
-// and its notice, a line each; or why the child failed.
+// Takes "old" over into "new" in a child process: as another user where
+// this test runs as root (support/OtherUser.h), and with files longer than
+// fileLimit bytes (0: any) failing to be written (EFBIG), as a full disk
+// fails them. What it did and its notice, a line each; or why the child
+// failed.
 std::string TakeOverInAChild(size_t fileLimit)
 {
     int pipeFds[2];
@@ -89,9 +64,7 @@ std::string TakeOverInAChild(size_t fileLimit)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        if (geteuid() == 0
-            && (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
-                || setresuid(kOtherUser, kOtherUser, kOtherUser) != 0))
+        if (!KolviTest::BecomeOtherUser())
             _exit(2);
         if (fileLimit > 0) {
             // Past the limit a write fails instead of ending the process.
@@ -344,7 +317,7 @@ TEST_F(PlayerFilesTakeOver, WhatIsNotTheProgramFoldersOwnRegularFileIsNotTakenAn
 // the next start takes nothing again.
 TEST_F(PlayerFilesTakeOver, AFileThatCannotBeReadCountsAsTakenAndTheNextStartTakesNothingAgain)
 {
-    GiveToOtherUser(mTemp.Path());
+    ASSERT_TRUE(KolviTest::GiveToOtherUser(mTemp.Path()));
     ASSERT_EQ(chmod("old/save/Ann1111.sav", 0), 0);
     EXPECT_EQ(TakeOverInAChild(0), "copied 4 of 5, 0 waiting\n");
     EXPECT_EQ(Listing("new"),
@@ -363,12 +336,12 @@ TEST_F(PlayerFilesTakeOver, FilesThatFindNoRoomWaitAndTheNextStartWithRoomTakesO
     const std::string longGame(3000, 'a');
     Put("old/save/Ann1111.sav", longGame);
     Put("old/save/Bo%2E1120.sav", longGame);
-    GiveToOtherUser(mTemp.Path());
+    ASSERT_TRUE(KolviTest::GiveToOtherUser(mTemp.Path()));
     const std::string from = fs::canonical("old").string();
     EXPECT_EQ(TakeOverInAChild(1024),
         "copied 3 of 5, 2 waiting\nThe player's files an earlier version left in " + from
             + " could not all be copied into new (2 of 5 wait there); the next start tries again");
-    EXPECT_EQ(FilesBelow("new"),
+    EXPECT_EQ(KolviTest::FilesBelow("new"),
         std::vector<std::string>({ ".takeover", "highscore.dat", "profile.dat", "profile.dat.bak" }));
     EXPECT_EQ(Read("new/.takeover"), "save/Ann1111.sav\nsave/Bo%2E1120.sav\n");
 
@@ -377,7 +350,7 @@ TEST_F(PlayerFilesTakeOver, FilesThatFindNoRoomWaitAndTheNextStartWithRoomTakesO
     const TakeOverResult next = TakeOverPlayerFiles("old", "new");
     EXPECT_EQ(Described(next), "copied 2 of 2, 0 waiting");
     EXPECT_EQ(WaitingFilesNotice("old", "new", next), "");
-    EXPECT_EQ(FilesBelow("new"),
+    EXPECT_EQ(KolviTest::FilesBelow("new"),
         std::vector<std::string>({ "profile.dat", "profile.dat.bak", "save/Ann1111.sav", "save/Bo%2E1120.sav" }));
     EXPECT_TRUE(Read("new/save/Ann1111.sav") == longGame && Read("new/save/Bo%2E1120.sav") == longGame);
 }
@@ -396,7 +369,7 @@ TEST_F(PlayerFilesTakeOver, ADiskWithLittleRoomTakesTheProfilesAndScoresBeforeTh
         result = TakeOverPlayerFiles("old", "new");
     }
     EXPECT_EQ(Described(result), "copied 3 of 5, 2 waiting");
-    EXPECT_EQ(FilesBelow("new"),
+    EXPECT_EQ(KolviTest::FilesBelow("new"),
         std::vector<std::string>({ ".takeover", "highscore.dat", "profile.dat", "profile.dat.bak" }));
     EXPECT_EQ(Read("new/profile.dat").size(), 400u);
     EXPECT_EQ(Read("new/.takeover"), "save/Ann1111.sav\nsave/Bo%2E1120.sav\n");
@@ -459,6 +432,6 @@ TEST_F(PlayerFilesTakeOver, TheMarkNamesOnlyThePlayerFilesOfTheProgramsFolder)
         const TakeOverResult result = TakeOverPlayerFiles("old", "new");
         EXPECT_EQ(result.mCopied, static_cast<int>(c.mTaken.size()));
         EXPECT_EQ(result.mWaiting, 0);
-        EXPECT_EQ(FilesBelow("new"), c.mTaken) << "and the mark gone";
+        EXPECT_EQ(KolviTest::FilesBelow("new"), c.mTaken) << "and the mark gone";
     }
 }
