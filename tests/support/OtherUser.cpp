@@ -13,8 +13,8 @@ bool GiveToOtherUser(const std::string& folder)
     namespace fs = std::filesystem;
     std::error_code error;
     bool ok = lchown(folder.c_str(), kOtherUser, kOtherUser) == 0;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
         ok = lchown(it->path().c_str(), kOtherUser, kOtherUser) == 0 && ok;
     return ok && !error;
 }

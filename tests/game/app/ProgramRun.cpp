@@ -155,8 +155,9 @@ int EndAtMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds)
 std::vector<std::string> HeadlessEnvironment(const std::string& userFolder)
 {
     std::vector<std::string> environment = UserFolderEnvironment(userFolder);
-    environment.insert(environment.end(), { "XDG_RUNTIME_DIR=" + userFolder, "SDL_VIDEODRIVER=dummy",
-                                              "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
+    environment.insert(environment.end(),
+        { "XDG_RUNTIME_DIR=" + userFolder, "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+            "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
     return environment;
 }
 

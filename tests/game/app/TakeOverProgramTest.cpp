@@ -49,10 +49,7 @@ struct EarlierVersion {
         Put("highscore.dat", std::string(12, '\0'));
     }
 
-    void Put(const std::string& name, const std::string& bytes) const
-    {
-        mDir.Write("vorns/" + name, bytes);
-    }
+    void Put(const std::string& name, const std::string& bytes) const { mDir.Write("vorns/" + name, bytes); }
     std::string Program() const { return (mFolder / "vorns").string(); }
     fs::path Data() const { return KolviTest::GameDataFolder(mUser); }
 
@@ -61,11 +58,15 @@ struct EarlierVersion {
     int StartAndEnd(const std::vector<std::string>& command, const std::string& stderrName) const
     {
         const std::vector<std::string> arguments(command.begin() + 1, command.end());
-        ProgramRun run(command.front(), arguments, KolviTest::HeadlessEnvironment(mUser), mDir.File(stderrName),
-            mDir.Path());
-        return KolviTest::EndAtMainLoop(run, KolviTest::GameConfigFolder(mUser) + "/settings.ini", kRunSeconds);
+        ProgramRun run(command.front(), arguments, KolviTest::HeadlessEnvironment(mUser),
+            mDir.File(stderrName), mDir.Path());
+        return KolviTest::EndAtMainLoop(
+            run, KolviTest::GameConfigFolder(mUser) + "/settings.ini", kRunSeconds);
     }
-    std::string Said(const std::string& stderrName) const { return KolviTest::ReadFileBytes(mDir.File(stderrName)); }
+    std::string Said(const std::string& stderrName) const
+    {
+        return KolviTest::ReadFileBytes(mDir.File(stderrName));
+    }
 
     std::string Current() const
     {
@@ -92,18 +93,22 @@ TEST(TakeOverProgram, FilesThatCannotBeTakenCountAsTakenAndScoresThePlayerRemove
     ASSERT_TRUE(KolviTest::GiveToOtherUser(earlier.mDir.Path()));
     ASSERT_EQ(chmod((earlier.mFolder / "save/Old0111.sav").c_str(), 0), 0);
 
-    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "first.txt"), 0) << earlier.Said("first.txt");
+    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "first.txt"), 0)
+        << earlier.Said("first.txt");
     EXPECT_EQ(earlier.Said("first.txt"), "");
     struct stat data { };
     ASSERT_EQ(stat(earlier.Data().c_str(), &data), 0);
     EXPECT_EQ(data.st_uid, geteuid() == 0 ? KolviTest::kOtherUser : geteuid()) << "the player who ran it";
-    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()), std::vector<std::string>({ "highscore.dat", "profile.dat", "save/Old0121.sav" }));
+    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()),
+        std::vector<std::string>({ "highscore.dat", "profile.dat", "save/Old0121.sav" }));
     EXPECT_EQ(earlier.Current(), "Old");
 
     fs::remove(earlier.Data() / "highscore.dat");
-    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "next.txt"), 0) << earlier.Said("next.txt");
+    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "next.txt"), 0)
+        << earlier.Said("next.txt");
     EXPECT_EQ(earlier.Said("next.txt"), "");
-    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()), std::vector<std::string>({ "profile.dat", "save/Old0121.sav" }));
+    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()),
+        std::vector<std::string>({ "profile.dat", "save/Old0121.sav" }));
 }
 
 // A disk without room for the saved games (the program may write no file
@@ -118,20 +123,24 @@ TEST(TakeOverProgram, AFullDiskSaysWhereTheFilesWaitAndTheNextStartWithRoomFinis
     earlier.Put("save/Old0121.sav", game);
 
     // Past the limit a write fails (EFBIG) instead of ending the program.
-    EXPECT_EQ(earlier.StartAndEnd(
-                  { "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8 && exec \"$0\"", earlier.Program() }, "full.txt"), 0)
+    EXPECT_EQ(
+        earlier.StartAndEnd(
+            { "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 8 && exec \"$0\"", earlier.Program() }, "full.txt"),
+        0)
         << earlier.Said("full.txt");
     EXPECT_EQ(earlier.Said("full.txt"),
         "The player's files an earlier version left in " + fs::canonical(earlier.mFolder).string()
             + " could not all be copied into " + earlier.Data().string()
             + " (2 of 4 wait there); the next start tries again\n");
     EXPECT_EQ(earlier.Current(), "Old");
-    EXPECT_EQ(KolviTest::ReadFileBytes((earlier.Data() / ".takeover").string()), "save/Old0111.sav\nsave/Old0121.sav\n");
+    EXPECT_EQ(KolviTest::ReadFileBytes((earlier.Data() / ".takeover").string()),
+        "save/Old0111.sav\nsave/Old0121.sav\n");
 
     fs::remove(earlier.Data() / "highscore.dat");
     EXPECT_EQ(earlier.StartAndEnd({ earlier.Program() }, "room.txt"), 0) << earlier.Said("room.txt");
     EXPECT_EQ(earlier.Said("room.txt"), "");
-    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()), std::vector<std::string>({ "profile.dat", "save/Old0111.sav", "save/Old0121.sav" }));
+    EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()),
+        std::vector<std::string>({ "profile.dat", "save/Old0111.sav", "save/Old0121.sav" }));
     EXPECT_TRUE(KolviTest::ReadFileBytes((earlier.Data() / "save/Old0121.sav").string()) == game);
     EXPECT_EQ(earlier.Current(), "Old");
 }

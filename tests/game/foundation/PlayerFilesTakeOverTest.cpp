@@ -251,8 +251,9 @@ TEST_F(PlayerFilesTakeOver, AFileThatCannotBeCopiedIsTriedAgainAtTheNextStart)
 // file the player then removes stays removed at the next start.
 TEST_F(PlayerFilesTakeOver, WhatIsNotTheProgramFoldersOwnRegularFileIsNotTakenAndCountsAsTaken)
 {
-    const std::vector<std::string> all = { "highscore.dat: old scores", "profile.dat.bak: refused profiles",
-        "profile.dat: old profiles", "save/", "save/Ann1111.sav: Ann's game", "save/Bo%2E1120.sav: Bo.'s game" };
+    const std::vector<std::string> all
+        = { "highscore.dat: old scores", "profile.dat.bak: refused profiles", "profile.dat: old profiles",
+              "save/", "save/Ann1111.sav: Ann's game", "save/Bo%2E1120.sav: Bo.'s game" };
     const auto without = [&all](std::initializer_list<const char*> left) {
         std::vector<std::string> entries;
         for (const std::string& entry : all) {
@@ -351,7 +352,8 @@ TEST_F(PlayerFilesTakeOver, FilesThatFindNoRoomWaitAndTheNextStartWithRoomTakesO
     EXPECT_EQ(Described(next), "copied 2 of 2, 0 waiting");
     EXPECT_EQ(WaitingFilesNotice("old", "new", next), "");
     EXPECT_EQ(KolviTest::FilesBelow("new"),
-        std::vector<std::string>({ "profile.dat", "profile.dat.bak", "save/Ann1111.sav", "save/Bo%2E1120.sav" }));
+        std::vector<std::string>(
+            { "profile.dat", "profile.dat.bak", "save/Ann1111.sav", "save/Bo%2E1120.sav" }));
     EXPECT_TRUE(Read("new/save/Ann1111.sav") == longGame && Read("new/save/Bo%2E1120.sav") == longGame);
 }
 
@@ -417,8 +419,9 @@ TEST_F(PlayerFilesTakeOver, TheMarkNamesOnlyThePlayerFilesOfTheProgramsFolder)
         { "two names", "save/Bo%2E1120.sav\nprofile.dat\n", 0, { "profile.dat", "save/Bo%2E1120.sav" } },
         { "no final line end", "highscore.dat", 0, { "highscore.dat" } },
         { "names of no player file there",
-            "../old/profile.dat\n/etc/passwd\nsave/../profile.dat\nsave/notes.txt\n.takeover\nPROFILE.DAT\n\n", 0,
-            {} },
+            "../old/profile.dat\n/etc/passwd\nsave/../profile.dat\nsave/"
+            "notes.txt\n.takeover\nPROFILE.DAT\n\n",
+            0, {} },
         { "longer than any list", "profile.dat\n", 2 << 20,
             { "highscore.dat", "profile.dat", "profile.dat.bak", "save/Ann1111.sav", "save/Bo%2E1120.sav" } },
     };
