@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -59,8 +60,9 @@ std::vector<std::string> PlayerFilesIn(const std::string& folder)
     return found;
 }
 
-// The names of the mark: those it lists (a file of the data folder, so
-// only names of the program's folder count), or all when it lists none.
+// The names the mark says still wait: those of names it lists (it is a
+// file of the data folder: any other line counts for nothing), or all of
+// them when it is empty or longer than any list this program writes.
 std::vector<std::string> StillWaiting(const std::string& mark, const std::vector<std::string>& names)
 {
     FileStatus status;
