@@ -26,10 +26,11 @@ Files& GetFiles()
     return GetPlatform().GetFiles();
 }
 
-FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* status)
+namespace {
+
+// What was opened, closed again when it is not of the kinds.
+FILE* KeepKinds(FILE* file, const FileStatus& opened, ReadableKinds kinds, FileStatus* status)
 {
-    FileStatus opened;
-    FILE* file = GetFiles().OpenForReading(path, opened);
     const bool kept = kinds == READ_REGULAR_ONLY ? opened.mKind == FileStatus::KIND_REGULAR
                                                  : opened.mKind != FileStatus::KIND_FOLDER;
     if (file != nullptr && !kept) {
@@ -39,6 +40,23 @@ FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* s
     if (status != nullptr)
         *status = opened;
     return file;
+}
+
+} // namespace
+
+FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* status)
+{
+    FileStatus opened;
+    FILE* file = GetFiles().OpenForReading(path, opened);
+    return KeepKinds(file, opened, kinds, status);
+}
+
+FILE* OpenFileInFolderToRead(
+    const std::string& folder, const std::string& name, ReadableKinds kinds, FileStatus* status)
+{
+    FileStatus opened;
+    FILE* file = GetFiles().OpenInFolderForReading(folder, name, opened);
+    return KeepKinds(file, opened, kinds, status);
 }
 
 } // namespace Kolvi

@@ -51,6 +51,15 @@ public:
     // read). Opening never waits: a pipe without a writer opens at once.
     // Null, and a missing status, when it cannot be opened.
     virtual FILE* OpenForReading(const std::string& path, FileStatus& status) = 0;
+    // OpenForReading of the file name inside folder ("" for the working
+    // folder) that follows no link below folder: each step of name
+    // ("save/a.sav") is opened without following one, so a link anywhere in
+    // name, or a step that is empty, "." or "..", opens nothing. What is
+    // opened is what status says, with no look between (folder itself may be
+    // reached through links).
+    virtual FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status)
+        = 0;
     // Makes one folder, its parent existing, with permissions less the umask;
     // false when none was made (one that already exists included).
     virtual bool CreateFolder(const std::string& path, unsigned permissions) = 0;
@@ -96,5 +105,8 @@ enum ReadableKinds {
 // GetFiles().OpenForReading, with what was opened closed again when it is
 // not of the kinds; status (when given) receives what was opened.
 FILE* OpenFileToRead(const std::string& path, ReadableKinds kinds, FileStatus* status = nullptr);
+// The same with GetFiles().OpenInFolderForReading.
+FILE* OpenFileInFolderToRead(
+    const std::string& folder, const std::string& name, ReadableKinds kinds, FileStatus* status = nullptr);
 
 } // namespace Kolvi

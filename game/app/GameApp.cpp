@@ -29,6 +29,8 @@
 #include "game/screens/OptionsMenu.h"
 #include "platform/Window.h"
 
+#include <cstdio>
+
 namespace Kolvi {
 
 GameApp* gGameApp = nullptr;
@@ -202,8 +204,12 @@ void GameApp::Init()
     // The player's files live in the user's data folder; the first start
     // there takes over those an earlier version kept beside the program.
     const std::string& playerFolder = UserDataFolder();
-    if (!playerFolder.empty())
-        TakeOverPlayerFiles("", playerFolder);
+    if (!playerFolder.empty()) {
+        const std::string notice
+            = WaitingFilesNotice("", playerFolder, TakeOverPlayerFiles("", playerFolder));
+        if (!notice.empty())
+            std::fprintf(stderr, "%s\n", notice.c_str());
+    }
     SetLevelRecordFolder(playerFolder);
     if (LoadProfiles(UserDataPath("profile.dat").c_str())) {
         const PlayerProfile& profile = *gCurrentProfile;

@@ -1,9 +1,12 @@
 #include "game/foundation/PlayerFilesTakeOver.h"
 
 #include "framework/util/PathUtil.h"
+#include "framework/util/StringUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -11,13 +14,18 @@ namespace Kolvi {
 
 namespace {
 
-// The profiles' file last of all: the data folder holds no player until it
-// is there.
-constexpr const char* kPlayerFiles[] = { "highscore.dat.bak", "highscore.dat", "profile.dat.bak", "profile.dat" };
+// The files that make the player known first, the saved games after them
+// and the refused files' copies last: a data folder with room for a few
+// hundred bytes greets the player by name.
+constexpr const char* kPlayerFiles[] = { "profile.dat", "highscore.dat" };
+constexpr const char* kRefusedCopies[] = { "profile.dat.bak", "highscore.dat.bak" };
 constexpr char kSaveFolder[] = "save";
 constexpr char kSaveExtension[] = ".sav";
-// Made before the first copy, removed after the last.
+// Made (empty: everything waits) before the first copy; once a pass has
+// left files waiting, it names them, a line each; removed when none wait.
 constexpr char kTakeOverMark[] = ".takeover";
+// A mark longer than this is no list this program wrote: everything waits.
+constexpr uint64_t kMaxMarkBytes = 1 << 20;
 
 bool IsSavedGame(const FolderEntry& entry)
 {
@@ -27,23 +35,62 @@ bool IsSavedGame(const FolderEntry& entry)
         && name.compare(name.size() - length, length, kSaveExtension) == 0;
 }
 
-// The player's files of a folder, as names inside it: the saved games
-// first, the profiles that name them last.
+// The player's files of a folder, as names inside it, in the order they
+// are taken.
 std::vector<std::string> PlayerFilesIn(const std::string& folder)
 {
     Files& files = GetFiles();
     std::vector<std::string> found;
-    std::vector<FolderEntry> entries;
-    files.ListFolder(PathInFolder(folder, kSaveFolder), entries);
-    for (const FolderEntry& entry : entries) {
-        if (IsSavedGame(entry))
-            found.push_back(std::string(kSaveFolder) + "/" + entry.mName);
-    }
-    for (const char* name : kPlayerFiles) {
+    const auto addPresent = [&](const char* name) {
         if (files.Status(PathInFolder(folder, name)).mKind == FileStatus::KIND_REGULAR)
             found.push_back(name);
+    };
+    std::for_each(std::begin(kPlayerFiles), std::end(kPlayerFiles), addPresent);
+    std::vector<FolderEntry> entries;
+    files.ListFolder(PathInFolder(folder, kSaveFolder), entries);
+    std::vector<std::string> games;
+    for (const FolderEntry& entry : entries) {
+        if (IsSavedGame(entry))
+            games.push_back(std::string(kSaveFolder) + "/" + entry.mName);
     }
+    // In name order, whatever the listing's.
+    std::sort(games.begin(), games.end());
+    found.insert(found.end(), games.begin(), games.end());
+    std::for_each(std::begin(kRefusedCopies), std::end(kRefusedCopies), addPresent);
     return found;
+}
+
+// The names the mark says still wait: those of names it lists (it is a
+// file of the data folder: any other line counts for nothing), or all of
+// them when it is empty or longer than any list this program writes.
+std::vector<std::string> StillWaiting(const std::string& mark, const std::vector<std::string>& names)
+{
+    FileStatus status;
+    FILE* in = OpenFileToRead(mark, READ_REGULAR_ONLY, &status);
+    if (in == nullptr)
+        return names;
+    std::string text;
+    if (status.mSize <= kMaxMarkBytes) {
+        char block[4096];
+        for (size_t got; text.size() <= kMaxMarkBytes && (got = std::fread(block, 1, sizeof(block), in)) > 0;)
+            text.append(block, got);
+    }
+    std::fclose(in);
+    if (text.empty() || text.size() > kMaxMarkBytes)
+        return names;
+    std::vector<std::string> listed;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        listed.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> waiting;
+    for (const std::string& name : names) {
+        if (std::binary_search(listed.begin(), listed.end(), name))
+            waiting.push_back(name);
+    }
+    return waiting;
 }
 
 bool IsNewer(const FileStatus& a, const FileStatus& b)
@@ -52,60 +99,100 @@ bool IsNewer(const FileStatus& a, const FileStatus& b)
                                               : a.mWriteNanoseconds > b.mWriteNanoseconds;
 }
 
-// Copies one file whole or not at all; a file of to that is as new or newer
-// stays.
-bool CopyPlayerFile(const std::string& from, const std::string& to)
+enum CopyResult {
+    COPY_DONE,
+    COPY_KEPT, // the data folder's file is as new or newer
+    COPY_NOT_TAKEN, // nothing to take: missing, a link, no regular file, unreadable
+    COPY_WAITING, // the data folder's side failed (a full disk)
+};
+
+// Copies the file name of folder from to target, whole or not at all.
+CopyResult CopyPlayerFile(const std::string& from, const std::string& name, const std::string& target)
 {
     FileStatus source;
-    FILE* in = OpenFileToRead(from, READ_REGULAR_ONLY, &source);
+    FILE* in = OpenFileInFolderToRead(from, name, READ_REGULAR_ONLY, &source);
     if (in == nullptr)
-        return false;
-    const FileStatus target = GetFiles().Status(to);
-    if (target.mKind != FileStatus::KIND_MISSING && !IsNewer(source, target)) {
+        return COPY_NOT_TAKEN;
+    const FileStatus present = GetFiles().Status(target);
+    if (present.mKind != FileStatus::KIND_MISSING && !IsNewer(source, present)) {
         std::fclose(in);
-        return false;
+        return COPY_KEPT;
     }
-    AtomicFileWriter writer(to);
+    AtomicFileWriter writer(target);
     char block[16 * 1024];
-    for (size_t got; (got = std::fread(block, 1, sizeof(block), in)) > 0;)
+    for (size_t got; writer.IsGood() && (got = std::fread(block, 1, sizeof(block), in)) > 0;)
         writer.Write(block, got);
     const bool read = std::ferror(in) == 0;
     std::fclose(in);
-    return read && writer.Commit();
+    if (!read)
+        return COPY_NOT_TAKEN;
+    return writer.Commit() ? COPY_DONE : COPY_WAITING;
+}
+
+std::string Lines(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
+    return text;
 }
 
 } // namespace
 
-int TakeOverPlayerFiles(const std::string& from, const std::string& to)
+TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& to)
 {
     Files& files = GetFiles();
     const std::string mark = PathInFolder(to, kTakeOverMark);
     const bool begun = files.Status(mark).mKind == FileStatus::KIND_REGULAR;
     if (!begun && !PlayerFilesIn(to).empty())
-        return 0;
-    const std::vector<std::string> names = PlayerFilesIn(from);
-    if (names.empty())
-        return 0;
-    if (!begun && !ReplaceFile(mark, std::string()))
-        return 0;
-    // The saved games' folder, when there are games to take (they come
-    // first).
-    if (names.front().find('/') != std::string::npos)
-        files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
-    int copied = 0;
-    bool complete = true;
-    for (const std::string& name : names) {
-        const std::string source = PathInFolder(from, name);
-        const std::string target = PathInFolder(to, name);
-        if (CopyPlayerFile(source, target))
-            ++copied;
-        else if (files.Status(target).mKind != FileStatus::KIND_REGULAR)
-            complete = false;
+        return TakeOverResult();
+    std::vector<std::string> names = PlayerFilesIn(from);
+    if (begun)
+        names = StillWaiting(mark, names);
+    TakeOverResult result;
+    result.mTried = static_cast<int>(names.size());
+    if (names.empty()) {
+        if (begun)
+            files.RemoveFile(mark);
+        return result;
     }
-    // A file that could not be copied is tried again at the next start.
-    if (complete)
+    if (!begun && !ReplaceFile(mark, std::string())) {
+        // Not even room for the mark: nothing is taken yet.
+        result.mWaiting = result.mTried;
+        return result;
+    }
+    if (std::any_of(names.begin(), names.end(),
+            [](const std::string& name) { return name.find('/') != std::string::npos; }))
+        files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
+    std::vector<std::string> waiting;
+    for (const std::string& name : names) {
+        const CopyResult copy = CopyPlayerFile(from, name, PathInFolder(to, name));
+        if (copy == COPY_DONE)
+            ++result.mCopied;
+        else if (copy == COPY_WAITING)
+            waiting.push_back(name);
+    }
+    result.mWaiting = static_cast<int>(waiting.size());
+    if (waiting.empty())
         files.RemoveFile(mark);
-    return copied;
+    else if (waiting.size() < names.size())
+        // Where this cannot be written, the mark as it was names more: a file
+        // of those is then kept as the newer one.
+        ReplaceFile(mark, Lines(waiting));
+    return result;
+}
+
+std::string WaitingFilesNotice(const std::string& from, const std::string& to, const TakeOverResult& result)
+{
+    if (result.mWaiting == 0)
+        return std::string();
+    std::string folder = GetFiles().ResolvedPath(from.empty() ? "." : from);
+    if (folder.empty())
+        folder = from;
+    return FormatString(
+        "The player's files an earlier version left in %s could not all be copied into %s (%d of %d wait "
+        "there); the next start tries again",
+        folder.c_str(), to.c_str(), result.mWaiting, result.mTried);
 }
 
 } // namespace Kolvi

@@ -4,17 +4,34 @@
 
 namespace Kolvi {
 
+// What one take-over did.
+struct TakeOverResult {
+    int mCopied = 0; // files copied into the data folder
+    int mTried = 0; // files of the program's folder it set out to take
+    // Files the data folder had no room for (or that could not be written
+    // there): they stay beside the program, and the next start takes them.
+    int mWaiting = 0;
+};
+
 // An earlier version kept the player's files in the program's folder. The
 // first start that finds none of them in the user's data folder takes them
 // over from there: "profile.dat", "highscore.dat", their ".bak" copies and
 // the saved games of "save/" (the files a player would miss; recordings,
-// reports and caches stay behind). Each is copied, never moved (the
-// program's folder may be read-only, and stays as it was), whole or not at
-// all (a temporary name, then a rename), and never over a file of the data
-// folder that is as new or newer. A take-over cut short (a crash, a kill)
-// is finished at the next start: a mark in the data folder says it began.
-// from and to are folders ("" for the working folder); returns the number
-// of files copied.
-int TakeOverPlayerFiles(const std::string& from, const std::string& to);
+// reports and caches stay behind), the profiles and scores first. Each is
+// copied, never moved (the program's folder may be read-only, and stays as
+// it was), whole or not at all (a temporary name, then a rename), and never
+// over a file of the data folder that is as new or newer. Only the program
+// folder's own files are taken: a link there (or a "save" folder that is
+// one) is not followed, and such a file, like one that cannot be read or is
+// no regular file, counts as taken. A mark in the data folder says the
+// take-over began and, once a pass has left files waiting, names them: a
+// take-over cut short (a crash, a full disk) is finished at the next start,
+// and a file taken already, which the player may have removed since, is
+// not taken again. from and to are folders ("" for the working folder).
+TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& to);
+
+// The line (without its newline) that tells the player where the files that
+// wait are; empty when none wait.
+std::string WaitingFilesNotice(const std::string& from, const std::string& to, const TakeOverResult& result);
 
 } // namespace Kolvi

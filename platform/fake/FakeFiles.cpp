@@ -56,7 +56,7 @@ FileStatus StatusOf(const std::string& path)
 const char* OperationName(FakeFiles::Operation operation)
 {
     static const char* const kNames[] = { "Status", "OpenForReading", "CreateFolder", "ListFolder", "Rename",
-        "RemoveFile", "DeleteTree", "ResolvedPath" };
+        "RemoveFile", "DeleteTree", "ResolvedPath", "OpenInFolderForReading" };
     return kNames[operation];
 }
 
@@ -121,6 +121,24 @@ FILE* FakeFiles::OpenForReading(const std::string& path, FileStatus& status)
     if (found.mKind != FileStatus::KIND_REGULAR && found.mKind != FileStatus::KIND_FOLDER)
         return nullptr;
     FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr)
+        status = found;
+    return file;
+}
+
+FILE* FakeFiles::OpenInFolderForReading(
+    const std::string& folder, const std::string& name, FileStatus& status)
+{
+    status = FileStatus();
+    if (Fails(FILES_OPEN_IN_FOLDER_FOR_READING, folder + " " + name))
+        return nullptr;
+    FileStatus found;
+    FILE* file = OpenInFolderOnDisk(folder, name, found);
+    if (file != nullptr && found.mKind != FileStatus::KIND_REGULAR
+        && found.mKind != FileStatus::KIND_FOLDER) {
+        std::fclose(file);
+        return nullptr;
+    }
     if (file != nullptr)
         status = found;
     return file;

@@ -23,6 +23,7 @@ public:
         FILES_REMOVE_FILE,
         FILES_DELETE_TREE,
         FILES_RESOLVED_PATH,
+        FILES_OPEN_IN_FOLDER_FOR_READING,
         FILES_OPERATION_COUNT
     };
 
@@ -38,6 +39,8 @@ public:
 
     FileStatus Status(const std::string& path) override;
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
+    FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
     // Counted and made to fail as ListFolder, but not logged: it must ask

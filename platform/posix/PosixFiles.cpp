@@ -69,6 +69,25 @@ bool ListFolderAt(int folderFd, std::vector<FolderEntry>* entries, std::vector<s
     return ok;
 }
 
+// The open descriptor as a stream that blocks on reads, status from the
+// descriptor itself; a failed open (-1) gives null.
+FILE* ReadingStream(int fd, FileStatus& status)
+{
+    if (fd < 0)
+        return nullptr;
+    struct stat info { };
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (fstat(fd, &info) == 0 && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    status = StatusOf(info);
+    return file;
+}
+
 } // namespace
 
 FileStatus PosixFiles::Status(const std::string& path)
@@ -83,20 +102,40 @@ FILE* PosixFiles::OpenForReading(const std::string& path, FileStatus& status)
 {
     status = FileStatus();
     // Without waiting for a writer at a pipe; reads wait as usual afterwards.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat info { };
-    const int flags = fcntl(fd, F_GETFL);
-    FILE* file = nullptr;
-    if (fstat(fd, &info) == 0 && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        close(fd);
-        return nullptr;
+    return ReadingStream(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), status);
+}
+
+FILE* PosixFiles::OpenInFolderForReading(
+    const std::string& folder, const std::string& name, FileStatus& status)
+{
+    return OpenInFolderOnDisk(folder, name, status);
+}
+
+FILE* OpenInFolderOnDisk(const std::string& folder, const std::string& name, FileStatus& status)
+{
+    status = FileStatus();
+    int at = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (at >= 0) {
+        const size_t slash = name.find('/', start);
+        const std::string step
+            = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (step.empty() || step == "." || step == "..")
+            break;
+        // Each step from the one before, by descriptor: nothing can be
+        // swapped in between, and a link fails (ELOOP).
+        const int next = slash == std::string::npos
+            ? openat(at, step.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)
+            : openat(at, step.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW);
+        close(at);
+        if (slash == std::string::npos)
+            return ReadingStream(next, status);
+        at = next;
+        start = slash + 1;
     }
-    status = StatusOf(info);
-    return file;
+    if (at >= 0)
+        close(at);
+    return nullptr;
 }
 
 bool PosixFiles::CreateFolder(const std::string& path, unsigned permissions)

@@ -11,6 +11,8 @@ class PosixFiles : public Files {
 public:
     FileStatus Status(const std::string& path) override;
     FILE* OpenForReading(const std::string& path, FileStatus& status) override;
+    FILE* OpenInFolderForReading(
+        const std::string& folder, const std::string& name, FileStatus& status) override;
     bool CreateFolder(const std::string& path, unsigned permissions) override;
     bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
     bool FindFileEndingIn(const char* folder, const char* suffix, char* name, size_t nameSize) override;
@@ -32,6 +34,9 @@ private:
 
 // The one PosixFiles of the process, alive for the whole of it.
 Files& SystemFiles();
+
+// PosixFiles::OpenInFolderForReading, for other back ends over the same disk.
+FILE* OpenInFolderOnDisk(const std::string& folder, const std::string& name, FileStatus& status);
 
 // PosixFiles::FindFileEndingIn, for other back ends over the same disk.
 bool FindFileEndingInFolder(const char* folder, const char* suffix, char* name, size_t nameSize);

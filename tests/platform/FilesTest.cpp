@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -127,6 +128,69 @@ TYPED_TEST(FilesOnDisk, OpenForReadingGivesTheBytesAndWhatWasOpened)
     status.mKind = FileStatus::KIND_REGULAR;
     EXPECT_EQ(this->mFiles.OpenForReading(temp.File("missing"), status), nullptr);
     EXPECT_EQ(status.mKind, FileStatus::KIND_MISSING);
+}
+
+// A file of the folder itself, not what a link below it points at: each
+// step is opened from the one before, without following a link.
+TYPED_TEST(FilesOnDisk, OpenInFolderForReadingFollowsNoLinkBelowTheFolder)
+{
+    const TempDir& temp = this->mTemp;
+    temp.Write("folder/file", "12345");
+    temp.Write("folder/sub/file", "678");
+    temp.Write("outside/file", "not the folder's");
+    fs::create_symlink(temp.File("outside/file"), temp.File("folder/link"));
+    fs::create_symlink(temp.File("outside"), temp.File("folder/linked"));
+    fs::create_symlink("file", temp.File("folder/sub/near"));
+    fs::create_symlink(temp.File("folder"), temp.File("folder-link"));
+    const struct {
+        const char* mFolder;
+        const char* mName;
+        const char* mBytes; // null: nothing opens
+    } cases[] = {
+        { "folder", "file", "12345" },
+        { "folder", "sub/file", "678" },
+        { "folder-link", "sub/file", "678" }, // the folder itself may be reached through a link
+        { "folder", "link", nullptr },
+        { "folder", "linked/file", nullptr },
+        { "folder", "sub/near", nullptr },
+        { "folder", "../outside/file", nullptr },
+        { "folder", "sub/../file", nullptr },
+        { "folder", "./file", nullptr },
+        { "folder", "sub//file", nullptr },
+        { "folder", "/file", nullptr },
+        { "folder", "sub/", nullptr },
+        { "folder", "", nullptr },
+        { "folder", "missing", nullptr },
+        { "folder", "file/deeper", nullptr },
+        { "missing", "file", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mFolder) + " " + c.mName);
+        FileStatus status;
+        status.mKind = FileStatus::KIND_OTHER;
+        FILE* file = this->mFiles.OpenInFolderForReading(temp.File(c.mFolder), c.mName, status);
+        if (c.mBytes == nullptr) {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_EQ(status.mKind, FileStatus::KIND_MISSING);
+            if (file != nullptr)
+                fclose(file);
+            continue;
+        }
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(status.mKind, FileStatus::KIND_REGULAR);
+        EXPECT_EQ(status.mSize, std::strlen(c.mBytes));
+        char bytes[32] = {};
+        EXPECT_EQ(fread(bytes, 1, sizeof(bytes), file), std::strlen(c.mBytes));
+        EXPECT_STREQ(bytes, c.mBytes);
+        fclose(file);
+    }
+    // "" is the working folder.
+    KolviTest::ScopedWorkingFolder working(temp.File("folder"));
+    FileStatus status;
+    FILE* file = this->mFiles.OpenInFolderForReading("", "sub/file", status);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(status.mSize, 3u);
+    fclose(file);
 }
 
 TYPED_TEST(FilesOnDisk, CreateFolderMakesOneLevelWithThePermissions)
@@ -303,12 +367,15 @@ TEST(PosixFiles, APipeWithoutAWriterOpensAtOnce)
     ASSERT_EQ(mkfifo(temp.File("pipe").c_str(), 0600), 0);
     PosixFiles files;
     FileStatus status;
-    FILE* file = files.OpenForReading(temp.File("pipe"), status);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(status.mKind, FileStatus::KIND_OTHER);
-    char byte = 0;
-    EXPECT_EQ(fread(&byte, 1, 1, file), 0u) << "no writer: the end at once";
-    fclose(file);
+    for (const bool inFolder : { false, true }) {
+        FILE* file = inFolder ? files.OpenInFolderForReading(temp.Path(), "pipe", status)
+                              : files.OpenForReading(temp.File("pipe"), status);
+        ASSERT_NE(file, nullptr) << inFolder;
+        EXPECT_EQ(status.mKind, FileStatus::KIND_OTHER);
+        char byte = 0;
+        EXPECT_EQ(fread(&byte, 1, 1, file), 0u) << "no writer: the end at once";
+        fclose(file);
+    }
 }
 
 TEST(PosixFiles, DeleteTreeDoesNotFollowAFolderSwappedForALinkDuringTheWalk)
@@ -357,6 +424,13 @@ TEST(FakeFiles, AChosenCallFailsTouchingNothingAndTheNextOneWorks)
     failsOnce(FakeFiles::FILES_OPEN_FOR_READING, [&] {
         FileStatus status;
         FILE* file = files.OpenForReading(temp.File("file"), status);
+        if (file != nullptr)
+            fclose(file);
+        return file != nullptr;
+    });
+    failsOnce(FakeFiles::FILES_OPEN_IN_FOLDER_FOR_READING, [&] {
+        FileStatus status;
+        FILE* file = files.OpenInFolderForReading(temp.Path(), "file", status);
         if (file != nullptr)
             fclose(file);
         return file != nullptr;
@@ -454,12 +528,16 @@ TEST(OpenFileToRead, KeepsOnlyTheKindsAsked)
         { "missing", READ_ALL_BUT_FOLDERS, false, FileStatus::KIND_MISSING },
     };
     for (const auto& c : cases) {
-        FileStatus status;
-        FILE* file = OpenFileToRead(temp.File(c.mName), c.mKinds, &status);
-        EXPECT_EQ(file != nullptr, c.mOpens) << c.mName << " " << c.mKinds;
-        EXPECT_EQ(status.mKind, c.mStatus) << c.mName << " " << c.mKinds;
-        if (file != nullptr)
-            fclose(file);
+        // By path, and as a file of its folder.
+        for (const bool inFolder : { false, true }) {
+            FileStatus status;
+            FILE* file = inFolder ? OpenFileInFolderToRead(temp.Path(), c.mName, c.mKinds, &status)
+                                  : OpenFileToRead(temp.File(c.mName), c.mKinds, &status);
+            EXPECT_EQ(file != nullptr, c.mOpens) << c.mName << " " << c.mKinds << " " << inFolder;
+            EXPECT_EQ(status.mKind, c.mStatus) << c.mName << " " << c.mKinds << " " << inFolder;
+            if (file != nullptr)
+                fclose(file);
+        }
     }
     InstallPlatform(before);
 }

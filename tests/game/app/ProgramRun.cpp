@@ -144,6 +144,23 @@ bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int secon
     }) && run.Running();
 }
 
+int EndAtMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds)
+{
+    if (!run.Started() || !WaitForMainLoop(run, settingsFile, seconds))
+        return -1;
+    run.Signal(SIGTERM);
+    return run.Wait(seconds);
+}
+
+std::vector<std::string> HeadlessEnvironment(const std::string& userFolder)
+{
+    std::vector<std::string> environment = UserFolderEnvironment(userFolder);
+    environment.insert(environment.end(),
+        { "XDG_RUNTIME_DIR=" + userFolder, "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+            "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
+    return environment;
+}
+
 // The settings key is the data file's prefix and the product name.
 constexpr char kGameFolderName[] = "Vorns Project-Vorns";
 

@@ -59,6 +59,16 @@ std::string GameCacheFolder(const std::string& userFolder);
 // False when it ended first, or at the bound.
 bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds);
 
+// Waits for the run's main loop (WaitForMainLoop), then asks it to end as
+// a termination request does and waits for its end, at most seconds each:
+// its exit status, or -1 when it never ran its main loop or did not end.
+int EndAtMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds);
+
+// The program's environment without a display: a home, XDG and runtime
+// folders of the run's own below userFolder, SDL's headless drivers, no
+// debug output.
+std::vector<std::string> HeadlessEnvironment(const std::string& userFolder);
+
 // The program's environment on an X display, as a player has it: DISPLAY,
 // a home, XDG and runtime folders of the run's own below userFolder, SDL
 // free to choose its video driver (X11 here), the dummy sound card, no

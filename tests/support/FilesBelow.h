@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace KolviTest {
+
+// The files below a folder (at any depth, links listed as what they point
+// at, folders left out) by their paths inside it, sorted; none when it
+// cannot be read.
+std::vector<std::string> FilesBelow(const std::string& folder);
+
+} // namespace KolviTest
