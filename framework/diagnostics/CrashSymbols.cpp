@@ -74,7 +74,7 @@ void ReadProgram()
         dl_iterate_phdr(TakeProgramSegments, nullptr);
         const char* path = ProgramFilePath();
         gProgramSectionsRead = ProgramSections().Read(path);
-        struct stat file {};
+        struct stat file { };
         if (stat(path, &file) == 0) {
             gProgramDevice = file.st_dev;
             gProgramInode = file.st_ino;
@@ -86,7 +86,7 @@ void ReadProgram()
 // may have replaced it since).
 bool ProgramFileUnchanged()
 {
-    struct stat file {};
+    struct stat file { };
     return gProgramInode != 0 && stat(ProgramFilePath(), &file) == 0 && file.st_dev == gProgramDevice
         && file.st_ino == gProgramInode;
 }
@@ -173,8 +173,8 @@ const ElfSections* ReadSections(const ModuleFile& module, ElfSections& storage, 
 // or SHT_DYNSYM for the exported ones) that holds rva (or, when none holds
 // it and holding is not required, the nearest one below it); its mangled
 // name into name.
-bool FindFileSymbol(
-    const char* path, uint32_t tableType, bool holding, uint64_t rva, char* name, size_t nameSize, uint64_t& start)
+bool FindFileSymbol(const char* path, uint32_t tableType, bool holding, uint64_t rva, char* name,
+    size_t nameSize, uint64_t& start)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -321,7 +321,8 @@ bool GetModuleOffset(
         return false;
     const char* fileName = FileNameOf(module.mPath);
     const auto folderLength = static_cast<size_t>(fileName - module.mPath);
-    CopyName(fileName, module.mNameLength > folderLength ? module.mNameLength - folderLength : 0, name, nameSize);
+    CopyName(
+        fileName, module.mNameLength > folderLength ? module.mNameLength - folderLength : 0, name, nameSize);
     offset = address - module.mBase;
     return true;
 }

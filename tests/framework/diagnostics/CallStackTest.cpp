@@ -140,8 +140,8 @@ TEST(LogicalAddress, AgreesWithTheProgramsMap)
     char module[512] = {};
     int section = 0;
     int offset = 0;
-    ASSERT_TRUE(GetLogicalAddress(memory, reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer), module,
-        sizeof(module), section, offset));
+    ASSERT_TRUE(GetLogicalAddress(memory, reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer),
+        module, sizeof(module), section, offset));
     EXPECT_STREQ(FileNameOf(module), "test_framework_diagnostics");
     EXPECT_EQ(tables.mSymbols.at({ static_cast<uint32_t>(section), static_cast<uint32_t>(offset) }), mangled);
 }

@@ -178,8 +178,8 @@ const HeapLockedCase kHeapLockedCases[] = {
     { "a stopped thread holds it, application", FaultWhileAStoppedThreadHoldsTheAllocatorLock, true, false },
     { "the faulting thread holds it, a stripped program and its map", FaultHoldingTheAllocatorLock, false, true },
     { "another thread holds the loader's lock", FaultWhileAThreadHoldsTheLoaderLock, false, false, false },
-    { "another thread holds the loader's lock, a stripped program and its map", FaultWhileAThreadHoldsTheLoaderLock,
-        false, true, false },
+    { "another thread holds the loader's lock, a stripped program and its map",
+        FaultWhileAThreadHoldsTheLoaderLock, false, true, false },
 };
 
 // The child's part of a case.
@@ -278,7 +278,8 @@ TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart
         if (c.mStripped) {
             ASSERT_GT(lines.size(), 3u) << result.mCrashText;
             // As the map spells it, or demangled where the heap was free.
-            EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: _ZN14KolviCrashTest19WriteThroughPointerEPi+0x%")
+            EXPECT_TRUE(
+                MatchesShape(lines[2], "Logical Address: _ZN14KolviCrashTest19WriteThroughPointerEPi+0x%")
                 || MatchesShape(lines[2], "Logical Address: KolviCrashTest::WriteThroughPointer(int*)+0x%"))
                 << result.mCrashText;
         }

@@ -134,8 +134,8 @@ TEST(CrashSymbols, ExportedNamesComeFromTheModulesFile)
     ASSERT_TRUE(memory.TakeSnapshot());
     char name[512] = {};
     uint64_t displacement = 0;
-    ASSERT_TRUE(FindSymbolName(memory, reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer) + 2, name,
-        sizeof(name), displacement));
+    ASSERT_TRUE(FindSymbolName(memory, reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer) + 2,
+        name, sizeof(name), displacement));
     EXPECT_STREQ(name, "KolviCrashTest::WriteThroughPointer(int*)");
     EXPECT_EQ(displacement, 2u);
     // No module: nothing.
@@ -168,7 +168,8 @@ TEST(CrashSymbols, ADeletedModuleKeepsItsNameAndIsNotReadFromAnotherFile)
         char module[512] = {};
         int section = 0;
         int sectionOffset = 0;
-        EXPECT_FALSE(GetLogicalAddress(memory, library.Inside(), module, sizeof(module), section, sectionOffset));
+        EXPECT_FALSE(
+            GetLogicalAddress(memory, library.Inside(), module, sizeof(module), section, sectionOffset));
         EXPECT_EQ(std::string(module), path);
     }
 }

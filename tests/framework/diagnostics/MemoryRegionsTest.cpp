@@ -115,33 +115,34 @@ TEST(MemoryRegions, ReadableCode)
 
 TEST(MemoryRegions, ModulesStartAtTheirFilesFirstMapping)
 {
-    const std::string maps = "55d000000000-55d000002000 r--p 00000000 fe:00 100 /usr/bin/game\n"
-                             "55d000002000-55d000007000 r-xp 00002000 fe:00 100 /usr/bin/game\n"
-                             "55d000007000-55d000009000 r--p 00007000 fe:00 100 /usr/bin/game\n"
-                             "55d000100000-55d000200000 rw-p 00000000 00:00 0                  [heap]\n"
-                             // A gap between segments kept as a mapping of the file.
-                             "7f0000000000-7f0000026000 r--p 00000000 fe:00 200     /opt/my games/lib two.so\n"
-                             "7f0000026000-7f0000100000 r-xp 00026000 fe:00 200     /opt/my games/lib two.so\n"
-                             "7f0000100000-7f0000200000 ---p 00100000 fe:00 200     /opt/my games/lib two.so\n"
-                             "7f0000200000-7f0000204000 rw-p 00200000 fe:00 200     /opt/my games/lib two.so\n"
-                             "7f0000204000-7f0000206000 rw-p 00000000 00:00 0 \n"
-                             "7f0000300000-7f0000301000 r--p 00000000 fe:00 300 /tmp/old.so (deleted)\n"
-                             "7f0000301000-7f0000302000 r-xp 00001000 fe:00 300 /tmp/old.so (deleted)\n"
-                             // Another file between a mapping and its file's first one.
-                             "7f0000400000-7f0000401000 r--p 00000000 fe:00 400 /usr/lib/a.so\n"
-                             "7f0000401000-7f0000402000 r--p 00000000 fe:00 500 /usr/lib/b.so\n"
-                             "7f0000402000-7f0000403000 r-xp 00001000 fe:00 400 /usr/lib/a.so\n"
-                             // One file loaded twice, one copy after the other.
-                             "7f0000500000-7f0000501000 r--p 00000000 fe:00 600 /usr/lib/twice.so\n"
-                             "7f0000501000-7f0000502000 r-xp 00001000 fe:00 600 /usr/lib/twice.so\n"
-                             "7f0000502000-7f0000503000 r--p 00000000 fe:00 600 /usr/lib/twice.so\n"
-                             "7f0000503000-7f0000504000 r-xp 00001000 fe:00 600 /usr/lib/twice.so\n"
-                             // The same path, another file (replaced meanwhile).
-                             "7f0000600000-7f0000601000 r--p 00000000 fe:00 700 /usr/lib/new.so\n"
-                             "7f0000601000-7f0000602000 r-xp 00001000 fe:00 701 /usr/lib/new.so\n"
-                             "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0                  [stack]\n"
-                             "7ffd00100000-7ffd00104000 r--p 00000000 00:00 0                  [vvar]\n"
-                             "7ffd00104000-7ffd00106000 r-xp 00000000 00:00 0                  [vdso]\n";
+    const std::string maps
+        = "55d000000000-55d000002000 r--p 00000000 fe:00 100 /usr/bin/game\n"
+          "55d000002000-55d000007000 r-xp 00002000 fe:00 100 /usr/bin/game\n"
+          "55d000007000-55d000009000 r--p 00007000 fe:00 100 /usr/bin/game\n"
+          "55d000100000-55d000200000 rw-p 00000000 00:00 0                  [heap]\n"
+          // A gap between segments kept as a mapping of the file.
+          "7f0000000000-7f0000026000 r--p 00000000 fe:00 200     /opt/my games/lib two.so\n"
+          "7f0000026000-7f0000100000 r-xp 00026000 fe:00 200     /opt/my games/lib two.so\n"
+          "7f0000100000-7f0000200000 ---p 00100000 fe:00 200     /opt/my games/lib two.so\n"
+          "7f0000200000-7f0000204000 rw-p 00200000 fe:00 200     /opt/my games/lib two.so\n"
+          "7f0000204000-7f0000206000 rw-p 00000000 00:00 0 \n"
+          "7f0000300000-7f0000301000 r--p 00000000 fe:00 300 /tmp/old.so (deleted)\n"
+          "7f0000301000-7f0000302000 r-xp 00001000 fe:00 300 /tmp/old.so (deleted)\n"
+          // Another file between a mapping and its file's first one.
+          "7f0000400000-7f0000401000 r--p 00000000 fe:00 400 /usr/lib/a.so\n"
+          "7f0000401000-7f0000402000 r--p 00000000 fe:00 500 /usr/lib/b.so\n"
+          "7f0000402000-7f0000403000 r-xp 00001000 fe:00 400 /usr/lib/a.so\n"
+          // One file loaded twice, one copy after the other.
+          "7f0000500000-7f0000501000 r--p 00000000 fe:00 600 /usr/lib/twice.so\n"
+          "7f0000501000-7f0000502000 r-xp 00001000 fe:00 600 /usr/lib/twice.so\n"
+          "7f0000502000-7f0000503000 r--p 00000000 fe:00 600 /usr/lib/twice.so\n"
+          "7f0000503000-7f0000504000 r-xp 00001000 fe:00 600 /usr/lib/twice.so\n"
+          // The same path, another file (replaced meanwhile).
+          "7f0000600000-7f0000601000 r--p 00000000 fe:00 700 /usr/lib/new.so\n"
+          "7f0000601000-7f0000602000 r-xp 00001000 fe:00 701 /usr/lib/new.so\n"
+          "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0                  [stack]\n"
+          "7ffd00100000-7ffd00104000 r--p 00000000 00:00 0                  [vvar]\n"
+          "7ffd00104000-7ffd00106000 r-xp 00000000 00:00 0                  [vdso]\n";
     MemoryRegions regions;
     regions.Parse(maps.data(), maps.size());
     ASSERT_EQ(regions.Count(), 23);
