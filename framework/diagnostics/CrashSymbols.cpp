@@ -240,6 +240,30 @@ bool FindFileSymbol(const char* path, uint32_t tableType, bool holding, uint64_t
     return found;
 }
 
+// The function of its module's file that holds address, demangled into
+// name, and the distance from its start: from the file's symbol table where
+// allSymbols says so and it knows one, else from the exported ones.
+bool FindFunction(const MemoryRegions& memory, uint64_t address, bool allSymbols, char* name, size_t nameSize,
+    uint64_t& displacement)
+{
+    ModuleFile module;
+    if (!FindModule(memory, address, module) || !module.mReadable)
+        return false;
+    ElfSections storage;
+    uint64_t bias = 0;
+    if (ReadSections(module, storage, bias) == nullptr)
+        return false;
+    char mangled[512];
+    uint64_t start = 0;
+    const uint64_t rva = address - bias;
+    if (!(allSymbols && FindFileSymbol(module.mPath, SHT_SYMTAB, false, rva, mangled, sizeof(mangled), start))
+        && !FindFileSymbol(module.mPath, SHT_DYNSYM, true, rva, mangled, sizeof(mangled), start))
+        return false;
+    displacement = rva - start;
+    DemangleInto(mangled, name, nameSize);
+    return true;
+}
+
 } // namespace
 
 const char* ProgramFilePath()
@@ -285,22 +309,7 @@ bool GetLogicalAddress(
 bool FindSymbolName(
     const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
 {
-    ModuleFile module;
-    if (!FindModule(memory, address, module) || !module.mReadable)
-        return false;
-    ElfSections storage;
-    uint64_t bias = 0;
-    if (ReadSections(module, storage, bias) == nullptr)
-        return false;
-    char mangled[512];
-    uint64_t start = 0;
-    const uint64_t rva = address - bias;
-    if (!FindFileSymbol(module.mPath, SHT_SYMTAB, false, rva, mangled, sizeof(mangled), start)
-        && !FindFileSymbol(module.mPath, SHT_DYNSYM, true, rva, mangled, sizeof(mangled), start))
-        return false;
-    displacement = rva - start;
-    DemangleInto(mangled, name, nameSize);
-    return true;
+    return FindFunction(memory, address, true, name, nameSize, displacement);
 }
 
 bool IsProgramAddress(uint64_t address)
@@ -330,21 +339,7 @@ bool GetModuleOffset(
 bool FindExportedSymbol(
     const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
 {
-    ModuleFile module;
-    if (!FindModule(memory, address, module) || !module.mReadable)
-        return false;
-    ElfSections storage;
-    uint64_t bias = 0;
-    if (ReadSections(module, storage, bias) == nullptr)
-        return false;
-    char mangled[512];
-    uint64_t start = 0;
-    const uint64_t rva = address - bias;
-    if (!FindFileSymbol(module.mPath, SHT_DYNSYM, true, rva, mangled, sizeof(mangled), start))
-        return false;
-    DemangleInto(mangled, name, nameSize);
-    displacement = rva - start;
-    return true;
+    return FindFunction(memory, address, false, name, nameSize, displacement);
 }
 
 void DemangleInto(const char* mangled, char* out, size_t outSize)

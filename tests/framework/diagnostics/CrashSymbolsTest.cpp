@@ -65,26 +65,26 @@ struct Named {
     uint64_t mValue = 0;
 };
 
-Named ModuleOffset(uint64_t address)
-{
-    MemoryRegions memory;
-    EXPECT_TRUE(memory.TakeSnapshot());
-    char name[260] = {};
-    Named result;
-    result.mFound = GetModuleOffset(memory, address, name, sizeof(name), result.mValue);
-    result.mName = name;
-    return result;
-}
-
-Named ExportedSymbol(uint64_t address)
+// What one of the lookups finds for address in a fresh snapshot.
+Named LookUp(bool (*lookUp)(const MemoryRegions&, uint64_t, char*, size_t, uint64_t&), uint64_t address)
 {
     MemoryRegions memory;
     EXPECT_TRUE(memory.TakeSnapshot());
     char name[512] = {};
     Named result;
-    result.mFound = FindExportedSymbol(memory, address, name, sizeof(name), result.mValue);
+    result.mFound = lookUp(memory, address, name, sizeof(name), result.mValue);
     result.mName = name;
     return result;
+}
+
+Named ModuleOffset(uint64_t address)
+{
+    return LookUp(GetModuleOffset, address);
+}
+
+Named ExportedSymbol(uint64_t address)
+{
+    return LookUp(FindExportedSymbol, address);
 }
 
 } // namespace

@@ -17,11 +17,16 @@ const std::string kMaps = "7f0000000000-7f0000001000 ---p 00000000 00:00 0 \n"
                           "garbage line\n"
                           "7ffff0000000-7ffff0100000 rw-p 00000000 00:00 0 [stack]";
 
-MemoryRegions Regions()
+MemoryRegions Parsed(const std::string& maps)
 {
     MemoryRegions regions;
-    regions.Parse(kMaps.data(), kMaps.size());
+    regions.Parse(maps.data(), maps.size());
     return regions;
+}
+
+MemoryRegions Regions()
+{
+    return Parsed(kMaps);
 }
 
 } // namespace
@@ -97,8 +102,7 @@ TEST(MemoryRegions, ReadableCode)
     const std::string maps = "7f0000200000-7f0000201000 r-xp 00000000 08:01 1234 /usr/lib/x.so\n"
                              "7f0000201000-7f0000202000 --xp 00000000 08:01 1234 /usr/lib/x.so\n"
                              "7f0000202000-7f0000203000 rw-p 00000000 00:00 0 \n";
-    MemoryRegions regions;
-    regions.Parse(maps.data(), maps.size());
+    const MemoryRegions regions = Parsed(maps);
     struct Case {
         uint64_t mAddress;
         bool mCode;
@@ -143,8 +147,7 @@ TEST(MemoryRegions, ModulesStartAtTheirFilesFirstMapping)
           "7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0                  [stack]\n"
           "7ffd00100000-7ffd00104000 r--p 00000000 00:00 0                  [vvar]\n"
           "7ffd00104000-7ffd00106000 r-xp 00000000 00:00 0                  [vdso]\n";
-    MemoryRegions regions;
-    regions.Parse(maps.data(), maps.size());
+    const MemoryRegions regions = Parsed(maps);
     ASSERT_EQ(regions.Count(), 23);
     struct Case {
         uint64_t mAddress;
@@ -194,8 +197,7 @@ TEST(MemoryRegions, PathsBeyondTheirStorageAreLeftOut)
             0x10001000ull + i * 0x1000ull, 1000 + i);
         maps += line + folder + "/" + std::to_string(i) + ".so\n";
     }
-    MemoryRegions regions;
-    regions.Parse(maps.data(), maps.size());
+    const MemoryRegions regions = Parsed(maps);
     ASSERT_EQ(regions.Count(), kLines);
     const size_t kept = MemoryRegions::kPathStorage / (folder.size() + 10);
     MemoryRegions::Module module {};
@@ -212,8 +214,7 @@ TEST(MemoryRegions, LinesCutShortKeepTheirRegionWithoutAFile)
     const std::string maps = "7f0000000000-7f0000001000 r-xp 00000000 fe:00\n"
                              "7f0000001000-7f0000002000 r-xp\n"
                              "7f0000002000-7f0000003000 r-xp 00000000 fe:00 12 /usr/lib/x.so";
-    MemoryRegions regions;
-    regions.Parse(maps.data(), maps.size());
+    const MemoryRegions regions = Parsed(maps);
     ASSERT_EQ(regions.Count(), 3);
     MemoryRegions::Module module {};
     EXPECT_FALSE(regions.FindModule(0x7f0000000000, module));
