@@ -24,26 +24,27 @@ __attribute__((no_sanitize_address)) uint64_t ReadStackWord(uint64_t address)
 // Where a frame's code lies: "section:offset module" in the program's own
 // file (the form its symbol map resolves), "module+0xoffset" in any other
 // module, and "0000:00000000 " in none.
-void AppendCodePlace(CrashText& out, uint64_t pc)
+void AppendCodePlace(CrashText& out, uint64_t pc, const MemoryRegions& memory)
 {
     char module[kModuleNameSize] = {};
     uint64_t moduleOffset = 0;
-    if (!IsProgramAddress(pc) && GetModuleOffset(pc, module, sizeof(module), moduleOffset)) {
+    if (!IsProgramAddress(pc) && GetModuleOffset(memory, pc, module, sizeof(module), moduleOffset)) {
         out.AppendFormat("%s+0x%llX\r\n", module, static_cast<unsigned long long>(moduleOffset));
         return;
     }
     int section = 0;
     int offset = 0;
-    GetLogicalAddress(pc, module, sizeof(module), section, offset);
+    GetLogicalAddress(memory, pc, module, sizeof(module), section, offset);
     out.AppendFormat("%04X:%08X %s\r\n", static_cast<unsigned>(section), static_cast<unsigned>(offset),
         FileNameOf(module));
 }
 
-void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_t pc, const char* separator)
+void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_t pc, const char* separator,
+    const MemoryRegions& memory)
 {
     out.AppendFormat("%08llX%s%08llX%s", static_cast<unsigned long long>(first), separator,
         static_cast<unsigned long long>(second), separator);
-    AppendCodePlace(out, pc);
+    AppendCodePlace(out, pc, memory);
 }
 
 constexpr int kMaxFrames = 512;
@@ -80,21 +81,21 @@ void AppendFrame(CrashText& out, uint64_t pc, uint64_t frame, uint64_t callerSta
     char name[512];
     uint64_t displacement = 0;
     if (!isCode) {
-        AppendLogicalFrame(out, frame, pc, pc, " ");
+        AppendLogicalFrame(out, frame, pc, pc, " ", memory);
     } else if (IsProgramAddress(pc)) {
-        if (FindSymbolName(pc, name, sizeof(name), displacement))
+        if (FindSymbolName(memory, pc, name, sizeof(name), displacement))
             out.AppendFormat("%08llX %08llX %s+%llX\r\n", static_cast<unsigned long long>(frame),
                 static_cast<unsigned long long>(pc), name, static_cast<unsigned long long>(displacement));
         else
-            AppendLogicalFrame(out, frame, pc, pc, " ");
+            AppendLogicalFrame(out, frame, pc, pc, " ", memory);
     } else {
-        // Another module's frame: the loader's name for it, where it has one,
-        // and always the module and offset.
+        // Another module's frame: the name it exports for it, where it has
+        // one, and always the module and offset.
         out.AppendFormat(
             "%08llX %08llX ", static_cast<unsigned long long>(frame), static_cast<unsigned long long>(pc));
-        if (FindExportedSymbol(pc, name, sizeof(name), displacement))
+        if (FindExportedSymbol(memory, pc, name, sizeof(name), displacement))
             out.AppendFormat("%s+%llX ", name, static_cast<unsigned long long>(displacement));
-        AppendCodePlace(out, pc);
+        AppendCodePlace(out, pc, memory);
     }
     // The words after the return address: where a caller's arguments on the
     // stack would be.
@@ -249,7 +250,7 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
     uint64_t pc = registers.mRip;
     uint64_t frame = registers.mRbp;
     for (;;) {
-        AppendLogicalFrame(out, pc, frame, pc, "  ");
+        AppendLogicalFrame(out, pc, frame, pc, "  ", memory);
         if (!memory.IsWritable(frame, 16))
             return;
         const uint64_t next = ReadStackWord(frame);

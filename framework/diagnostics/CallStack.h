@@ -11,13 +11,13 @@ namespace Kolvi {
 // registers) outwards: per frame "frame pc name+displacement" or
 // "frame pc section:offset module" in the program's own file, and
 // "frame pc [name+displacement ]module+0xoffset" in another module (the
-// name where the loader knows one), then "Params: " and the four machine
+// name where the module exports one), then "Params: " and the four machine
 // words after the return address, then an empty line. The first
 // framesToSkip frames are left out. A fault at an address without code
 // lists that address as the first frame and walks on from its caller. The
 // walk reads only memory the snapshot shows readable where it can tell, and
-// a fault inside it ends it. Appends nothing when the faulting frame is not
-// found on the stack.
+// a fault inside it ends it; the modules are those of the snapshot. Appends
+// nothing when the faulting frame is not found on the stack.
 void GetImageHlpCallstack(
     const CrashException& exception, int framesToSkip, const MemoryRegions& memory, CrashText& out);
 

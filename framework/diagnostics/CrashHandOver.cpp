@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kolvi {
 
@@ -48,6 +51,17 @@ bool MakeFolderIn(const char* parent, char* folder, size_t size)
     return mkdtemp(folder) != nullptr;
 }
 
+// Whether the folder held open as held still stands at its path. The
+// crash-window mode removes it when it ends; the name may then be taken by
+// another folder, which is none of this program's business.
+bool StillAtItsPath(int held, const char* folder)
+{
+    struct stat heldInfo { };
+    struct stat atPath { };
+    return fstat(held, &heldInfo) == 0 && heldInfo.st_nlink > 0 && lstat(folder, &atPath) == 0
+        && atPath.st_dev == heldInfo.st_dev && atPath.st_ino == heldInfo.st_ino;
+}
+
 } // namespace
 
 bool MakeCrashHandOverFolder(char* folder, size_t size)
@@ -83,6 +97,9 @@ bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
     char folder[4096];
     if (!MakeCrashHandOverFolder(folder, sizeof(folder)))
         return false;
+    // Held open, so that what stands at its path afterwards can be told
+    // from it.
+    const int held = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     bool started = false;
     if (WriteCrashWindowInputs(folder, inputs)) {
         const char* argv[] = { ProgramFilePath(), kCrashWindowOption, folder, nullptr };
@@ -94,7 +111,14 @@ bool HandOverToCrashWindows(const CrashWindowInputs& inputs)
         started = platform->GetSpawner().SpawnAndWaitForReady(argv, shown.c_str(), limitMs) >= 0;
         BoundCrashStep(kSpawnMarginMs);
     }
-    RemoveCrashWindowInputs(folder);
+    // The crash-window mode has ended and removed the folder, or it never
+    // got to it (it did not start, was ended at the start limit or was
+    // killed): then it is removed here. Should the folder not have been
+    // held, it goes by its path, as it stood.
+    if (held < 0 || StillAtItsPath(held, folder))
+        RemoveCrashWindowInputs(folder);
+    if (held >= 0)
+        close(held);
     return started;
 }
 

@@ -20,7 +20,10 @@ bool CrashDisplayAvailableFor(const char* videoDriver, const char* display, cons
 
 // Writes the inputs into a fresh private folder, starts this program in its
 // crash-window mode through the platform's spawner (an argument vector, no
-// shell) and waits for it; the folder is removed afterwards. False when
+// shell) and waits for it. The mode removes the folder when it ends; the
+// folder is removed here when the mode did not (it did not start, or it was
+// ended without its end: the start limit, a kill), never another folder
+// that came to its name meanwhile. False when
 // nothing could be started. A crash-window mode whose first window is not up
 // within the start limit (it may hang on a display server that does not
 // answer) is ended, so that the crashed program always ends. In a crash the

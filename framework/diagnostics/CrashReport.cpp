@@ -201,10 +201,14 @@ void BuildCrashReport(const CrashException& exception)
             "Unknown exception: (code 0x%x) at address %08llX in thread %X\r\n", exception.mCode, address, thread);
 
     // An address in no module keeps both lines, with no name and zeros.
+    // The modules come from the memory map just read: nothing up to the
+    // first write asks the heap or the dynamic loader, whose lock another
+    // thread may hold for good (inside dlopen, while a library's
+    // constructor waits).
     char module[2048] = {};
     int section = 0;
     int offset = 0;
-    if (!GetLogicalAddress(exception.mAddress, module, sizeof(module), section, offset)) {
+    if (!GetLogicalAddress(gMemory, exception.mAddress, module, sizeof(module), section, offset)) {
         module[0] = 0;
         section = 0;
         offset = 0;
@@ -216,7 +220,7 @@ void BuildCrashReport(const CrashException& exception)
     char moduleName[260];
     uint64_t moduleOffset = 0;
     if (!IsProgramAddress(exception.mAddress)
-        && GetModuleOffset(exception.mAddress, moduleName, sizeof(moduleName), moduleOffset))
+        && GetModuleOffset(gMemory, exception.mAddress, moduleName, sizeof(moduleName), moduleOffset))
         report.AppendFormat(
             "Logical Address: %s+0x%llX\r\n\r\n", moduleName, static_cast<unsigned long long>(moduleOffset));
     else
@@ -242,10 +246,10 @@ void BuildCrashReport(const CrashException& exception)
     report.Truncate(stackStart);
 
     if (symbols) {
-        // The walk that names functions needs the heap and the loader's
-        // lock, which the faulting thread or a stopped one may hold: the
-        // stack by saved frame pointers, which needs neither, goes to the
-        // file first.
+        // The walk that names functions needs the heap (for the demangled
+        // names), whose lock the faulting thread or a stopped one may hold:
+        // the stack by saved frame pointers, which needs no heap, goes to
+        // the file first.
         GetFramePointerCallstack(exception.mRegisters, gMemory, report);
         report.Append(tail.Data(), tail.Size());
         WriteCrashFile(report.Data(), report.Size());

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kolvi {
@@ -23,7 +23,11 @@ std::atomic<bool> gImageHlpFails { false };
 char gProgramPath[4096];
 std::atomic<bool> gProgramPathRead { false };
 
-// The address ranges of the program's loaded segments.
+// The program as loaded, read once when the crash handler is installed, so
+// that a crash only finds it read: its segments' address ranges, the page
+// its file's offsets start at, what the loader added to its file's
+// addresses, its file's sections (read while the file is surely the one
+// that runs) and that file's identity.
 constexpr int kMaxProgramSegments = 16;
 struct Segment {
     uint64_t mStart;
@@ -31,60 +35,146 @@ struct Segment {
 };
 Segment gProgramSegments[kMaxProgramSegments];
 int gProgramSegmentCount = 0;
-std::once_flag gProgramSegmentsRead;
+uint64_t gProgramBase = 0;
+uint64_t gProgramBias = 0;
+bool gProgramSectionsRead = false;
+dev_t gProgramDevice = 0;
+ino_t gProgramInode = 0;
+std::once_flag gProgramRead;
+
+// Made when first asked for: the crash handler is installed by a static
+// object's constructor, possibly before this file's static objects are.
+ElfSections& ProgramSections()
+{
+    static ElfSections sections;
+    return sections;
+}
 
 // The loader lists the program itself first.
 int TakeProgramSegments(dl_phdr_info* info, size_t, void*)
 {
+    gProgramBias = info->dlpi_addr;
+    uint64_t lowest = UINT64_MAX;
     for (int i = 0; i < info->dlpi_phnum && gProgramSegmentCount < kMaxProgramSegments; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
         if (header.p_type != PT_LOAD)
             continue;
         const uint64_t start = info->dlpi_addr + header.p_vaddr;
         gProgramSegments[gProgramSegmentCount++] = { start, start + header.p_memsz };
+        lowest = start < lowest ? start : lowest;
     }
+    const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    gProgramBase = gProgramSegmentCount > 0 ? lowest & ~(page - 1) : 0;
     return 1;
 }
 
-// Once: the crash handler's installation reads them, so that a crash only
-// finds them read.
-void ReadProgramSegments()
+void ReadProgram()
 {
-    std::call_once(gProgramSegmentsRead, [] { dl_iterate_phdr(TakeProgramSegments, nullptr); });
+    std::call_once(gProgramRead, [] {
+        dl_iterate_phdr(TakeProgramSegments, nullptr);
+        const char* path = ProgramFilePath();
+        gProgramSectionsRead = ProgramSections().Read(path);
+        struct stat file { };
+        if (stat(path, &file) == 0) {
+            gProgramDevice = file.st_dev;
+            gProgramInode = file.st_ino;
+        }
+    });
 }
 
-void CopyName(const char* from, char* to, size_t size)
+// Whether the program's path still names the file that runs (an update
+// may have replaced it since).
+bool ProgramFileUnchanged()
+{
+    struct stat file { };
+    return gProgramInode != 0 && stat(ProgramFilePath(), &file) == 0 && file.st_dev == gProgramDevice
+        && file.st_ino == gProgramInode;
+}
+
+// The first length characters of from (cut to size) into to.
+void CopyName(const char* from, size_t length, char* to, size_t size)
 {
     if (size == 0)
         return;
     size_t i = 0;
-    for (; from[i] != 0 && i + 1 < size; ++i)
+    for (; i < length && from[i] != 0 && i + 1 < size; ++i)
         to[i] = from[i];
     to[i] = 0;
 }
 
-// The module of an address: its load address and its file's path.
-bool FindModule(uint64_t address, uint64_t& base, const char*& path)
+void CopyName(const char* from, char* to, size_t size)
 {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_fbase == nullptr)
+    CopyName(from, SIZE_MAX, to, size);
+}
+
+// The kernel's mark on the path of a file deleted since it was mapped.
+constexpr char kDeletedMark[] = " (deleted)";
+constexpr size_t kDeletedMarkLength = sizeof(kDeletedMark) - 1;
+
+// A module as the report names and reads it.
+struct ModuleFile {
+    // Where its file's offsets start in memory.
+    uint64_t mBase = 0;
+    const char* mPath = "";
+    // Of mPath without a deleted file's mark: the module's name.
+    size_t mNameLength = 0;
+    // Whether mPath names the file that is loaded.
+    bool mReadable = false;
+    bool mProgram = false;
+};
+
+// The module of an address: the program's own as read at installation (by
+// its real path: the loader knows it as it was started, possibly relative),
+// any other from the memory map.
+bool FindModule(const MemoryRegions& memory, uint64_t address, ModuleFile& module)
+{
+    if (IsProgramAddress(address)) {
+        module.mBase = gProgramBase;
+        module.mPath = ProgramFilePath();
+        module.mNameLength = std::strlen(module.mPath);
+        module.mReadable = ProgramFileUnchanged();
+        module.mProgram = true;
+        return true;
+    }
+    MemoryRegions::Module found {};
+    if (!memory.FindModule(address, found))
         return false;
-    base = reinterpret_cast<uint64_t>(info.dli_fbase);
-    // The loader names the program itself as it was started (possibly
-    // relative, or not at all): its own file is found through the system.
-    // Other modules without a path (the kernel's vdso) keep their name.
-    if (info.dli_fname != nullptr && info.dli_fname[0] == '/')
-        path = info.dli_fname;
-    else if (IsProgramAddress(address))
-        path = ProgramFilePath();
-    else
-        path = info.dli_fname != nullptr ? info.dli_fname : "";
+    module.mBase = found.mBase;
+    module.mPath = found.mPath;
+    module.mNameLength = std::strlen(found.mPath);
+    // The vdso is no file.
+    module.mReadable = found.mPath[0] == '/';
+    // Whatever file has a deleted file's name now is another one; a file
+    // whose own name ends so is still there.
+    if (module.mNameLength > kDeletedMarkLength
+        && std::strcmp(found.mPath + module.mNameLength - kDeletedMarkLength, kDeletedMark) == 0
+        && access(found.mPath, F_OK) != 0) {
+        module.mNameLength -= kDeletedMarkLength;
+        module.mReadable = false;
+    }
     return true;
 }
 
-// The function symbol of the file's symbol table that holds rva (or, when
-// none holds it, the nearest one below it); its mangled name into name.
-bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize, uint64_t& start)
+// The module's sections and what the loader added to its file's addresses;
+// null when its file cannot be read.
+const ElfSections* ReadSections(const ModuleFile& module, ElfSections& storage, uint64_t& bias)
+{
+    if (module.mProgram) {
+        bias = gProgramBias;
+        return gProgramSectionsRead ? &ProgramSections() : nullptr;
+    }
+    if (!module.mReadable || !storage.Read(module.mPath))
+        return nullptr;
+    bias = module.mBase - storage.LoadBase();
+    return &storage;
+}
+
+// The function symbol of the file's table of type tableType (SHT_SYMTAB,
+// or SHT_DYNSYM for the exported ones) that holds rva (or, when none holds
+// it and holding is not required, the nearest one below it); its mangled
+// name into name.
+bool FindFileSymbol(const char* path, uint32_t tableType, bool holding, uint64_t rva, char* name,
+    size_t nameSize, uint64_t& start)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -104,7 +194,7 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
             const uint64_t at = header.e_shoff + static_cast<uint64_t>(i) * sizeof(table);
             if (!inFile(at, sizeof(table)) || !ReadFileAt(fd, at, &table, sizeof(table)))
                 break;
-            if (table.sh_type != SHT_SYMTAB || table.sh_link >= header.e_shnum)
+            if (table.sh_type != tableType || table.sh_link >= header.e_shnum)
                 continue;
             Elf64_Shdr strings;
             const uint64_t stringsAt = header.e_shoff + static_cast<uint64_t>(table.sh_link) * sizeof(strings);
@@ -126,6 +216,8 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
                     if (ELF64_ST_TYPE(s.st_info) != STT_FUNC || s.st_shndx == SHN_UNDEF || s.st_value > rva)
                         continue;
                     const bool holds = rva < s.st_value + s.st_size;
+                    if (holding && !holds)
+                        continue;
                     if (!haveBest || (holds && !bestHolds) || (holds == bestHolds && s.st_value > best.st_value)) {
                         best = s;
                         bestHolds = holds;
@@ -148,6 +240,30 @@ bool FindFileSymbol(const char* path, uint64_t rva, char* name, size_t nameSize,
     return found;
 }
 
+// The function of its module's file that holds address, demangled into
+// name, and the distance from its start: from the file's symbol table where
+// allSymbols says so and it knows one, else from the exported ones.
+bool FindFunction(const MemoryRegions& memory, uint64_t address, bool allSymbols, char* name, size_t nameSize,
+    uint64_t& displacement)
+{
+    ModuleFile module;
+    if (!FindModule(memory, address, module) || !module.mReadable)
+        return false;
+    ElfSections storage;
+    uint64_t bias = 0;
+    if (ReadSections(module, storage, bias) == nullptr)
+        return false;
+    char mangled[512];
+    uint64_t start = 0;
+    const uint64_t rva = address - bias;
+    if (!(allSymbols && FindFileSymbol(module.mPath, SHT_SYMTAB, false, rva, mangled, sizeof(mangled), start))
+        && !FindFileSymbol(module.mPath, SHT_DYNSYM, true, rva, mangled, sizeof(mangled), start))
+        return false;
+    displacement = rva - start;
+    DemangleInto(mangled, name, nameSize);
+    return true;
+}
+
 } // namespace
 
 const char* ProgramFilePath()
@@ -162,8 +278,7 @@ const char* ProgramFilePath()
 
 bool LoadImageHlp()
 {
-    ProgramFilePath();
-    ReadProgramSegments();
+    ReadProgram();
     return !gImageHlpFails.load();
 }
 
@@ -174,50 +289,32 @@ void SetImageHlpFailure(bool fail)
     gImageHlpFails = fail;
 }
 
-bool GetLogicalAddress(uint64_t address, char* name, size_t nameSize, int& section, int& offset)
+bool GetLogicalAddress(
+    const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, int& section, int& offset)
 {
-    uint64_t base = 0;
-    const char* path = nullptr;
-    if (!FindModule(address, base, path))
+    ModuleFile module;
+    if (!FindModule(memory, address, module))
         return false;
-    CopyName(path, name, nameSize);
-    ElfSections sections;
-    if (!sections.Read(path))
-        return false;
-    const uint64_t loadBias = base - sections.LoadBase();
+    CopyName(module.mPath, module.mNameLength, name, nameSize);
+    ElfSections storage;
+    uint64_t bias = 0;
+    const ElfSections* sections = ReadSections(module, storage, bias);
     uint32_t sectionOffset = 0;
-    if (!sections.Find(address - loadBias, section, sectionOffset))
+    if (sections == nullptr || !sections->Find(address - bias, section, sectionOffset))
         return false;
     offset = static_cast<int>(sectionOffset);
     return true;
 }
 
-bool FindSymbolName(uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
+bool FindSymbolName(
+    const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
 {
-    uint64_t base = 0;
-    const char* path = nullptr;
-    if (!FindModule(address, base, path))
-        return false;
-    char mangled[512];
-    uint64_t start = 0;
-    ElfSections sections;
-    const uint64_t loadBias = sections.Read(path) ? base - sections.LoadBase() : base;
-    if (FindFileSymbol(path, address - loadBias, mangled, sizeof(mangled), start)) {
-        displacement = address - loadBias - start;
-    } else {
-        Dl_info info;
-        if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_sname == nullptr)
-            return false;
-        CopyName(info.dli_sname, mangled, sizeof(mangled));
-        displacement = address - reinterpret_cast<uint64_t>(info.dli_saddr);
-    }
-    DemangleInto(mangled, name, nameSize);
-    return true;
+    return FindFunction(memory, address, true, name, nameSize, displacement);
 }
 
 bool IsProgramAddress(uint64_t address)
 {
-    ReadProgramSegments();
+    ReadProgram();
     for (int i = 0; i < gProgramSegmentCount; ++i) {
         if (address >= gProgramSegments[i].mStart && address < gProgramSegments[i].mEnd)
             return true;
@@ -225,26 +322,24 @@ bool IsProgramAddress(uint64_t address)
     return false;
 }
 
-bool GetModuleOffset(uint64_t address, char* name, size_t nameSize, uint64_t& offset)
+bool GetModuleOffset(
+    const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, uint64_t& offset)
 {
-    uint64_t base = 0;
-    const char* path = nullptr;
-    if (!FindModule(address, base, path))
+    ModuleFile module;
+    if (!FindModule(memory, address, module))
         return false;
-    CopyName(FileNameOf(path), name, nameSize);
-    offset = address - base;
+    const char* fileName = FileNameOf(module.mPath);
+    const auto folderLength = static_cast<size_t>(fileName - module.mPath);
+    CopyName(
+        fileName, module.mNameLength > folderLength ? module.mNameLength - folderLength : 0, name, nameSize);
+    offset = address - module.mBase;
     return true;
 }
 
-bool FindExportedSymbol(uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
+bool FindExportedSymbol(
+    const MemoryRegions& memory, uint64_t address, char* name, size_t nameSize, uint64_t& displacement)
 {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(address), &info) == 0 || info.dli_sname == nullptr
-        || info.dli_saddr == nullptr)
-        return false;
-    DemangleInto(info.dli_sname, name, nameSize);
-    displacement = address - reinterpret_cast<uint64_t>(info.dli_saddr);
-    return true;
+    return FindFunction(memory, address, false, name, nameSize, displacement);
 }
 
 void DemangleInto(const char* mangled, char* out, size_t outSize)

@@ -19,22 +19,26 @@ std::atomic<CrashWindowRunner> gRunner { nullptr };
 // The folder of the mode's inputs, where it marks its window shown.
 std::string gFolder;
 bool gShownMarked = false;
-// The program that started the mode: the mode's parent until it goes.
-pid_t gGame = 0;
+// The lost display and the mode's own end may both come to the removal.
+std::atomic<bool> gFolderRemoved { false };
 
-// The crashed program started this mode and waits for it, and removes the
-// folder once it ends. A program killed meanwhile cannot: the folder then
-// goes with the windows, however they end.
-void RemoveFolderWithoutTheGame()
+// Once the mode has read its inputs the folder is the mode's: the crashed
+// program that started it waits for its end and needs nothing of the folder
+// after it. So the mode removes it however it ends, even when the program
+// lives on just then: a logout ends the program and the display (or sends
+// the mode its termination request) at the same moment, and the program,
+// killed while the mode ends, gets no step further. The program removes it
+// itself only when the mode did not get to it.
+void RemoveFolder()
 {
-    if (!gFolder.empty() && getppid() != gGame)
+    if (!gFolder.empty() && !gFolderRemoved.exchange(true))
         RemoveCrashWindowInputs(gFolder);
 }
 
 // A lost display ends the process through the fatal exit, never back here.
 void OnDisplayLost()
 {
-    RemoveFolderWithoutTheGame();
+    RemoveFolder();
 }
 
 } // namespace
@@ -48,6 +52,12 @@ int RunCrashWindowMode(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], kCrashWindowOption) != 0)
         return -1;
+    // A termination request (SIGTERM, SIGHUP, SIGINT) closes the windows as
+    // their close box does, so that the mode ends here, instead of ending
+    // the process where it is: taken from the start, before the inputs are
+    // read, so that no request meets the mode without it.
+    if (Platform* platform = GetInstalledPlatform())
+        platform->GetWindows().MainLoopRuns();
     CrashWindowInputs inputs;
     if (argc != 3 || !ReadCrashWindowInputs(argv[2], inputs)) {
         std::fprintf(stderr, "The crash window's inputs could not be read\n");
@@ -55,17 +65,13 @@ int RunCrashWindowMode(int argc, char** argv)
     }
     gFolder = argv[2];
     gShownMarked = false;
-    gGame = getppid();
-    // A termination request (SIGTERM, SIGHUP, SIGINT) closes the windows as
-    // their close box does, so that the mode ends here, instead of ending
-    // the process where it is; a lost display ends it through its handler.
-    if (Platform* platform = GetInstalledPlatform())
-        platform->GetWindows().MainLoopRuns();
+    gFolderRemoved = false;
+    // A lost display ends the mode through its handler.
     SetDisplayLostHandler(OnDisplayLost);
     const CrashWindowRunner runner = gRunner.load();
     const int code = runner != nullptr ? runner(inputs) : 0;
     SetDisplayLostHandler(nullptr);
-    RemoveFolderWithoutTheGame();
+    RemoveFolder();
     gFolder.clear();
     return code;
 }

@@ -11,13 +11,13 @@ using CrashWindowRunner = int (*)(const CrashWindowInputs& inputs);
 void SetCrashWindowRunner(CrashWindowRunner runner);
 
 // The crash-window mode when the command line asks for it
-// ("--crash-window <folder>"): reads the inputs and runs the runner; when
-// the program that started the mode is gone by the time the mode ends,
-// removes the folder of the inputs (the program would have), however the
-// mode ends: the runner returns (a termination request, SIGTERM, SIGHUP or
+// ("--crash-window <folder>"): reads the inputs and runs the runner; once
+// it has read them, removes the folder of the inputs however the mode
+// ends: the runner returns (a termination request, SIGTERM, SIGHUP or
 // SIGINT, closes the windows as their close box does) or the display is
-// lost. Returns -1 when the command line does not ask for it; 1 when the
-// inputs cannot be read.
+// lost. The program that started the mode needs nothing of the folder
+// after the mode's end. Returns -1 when the command line does not ask for
+// it; 1 when the inputs cannot be read (the folder is left as it is).
 int RunCrashWindowMode(int argc, char** argv);
 
 // Tells the crashed program waiting for this mode that its first window is

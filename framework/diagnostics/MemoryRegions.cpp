@@ -26,6 +26,24 @@ bool ReadHex(const char* text, size_t length, size_t& pos, uint64_t& value)
     return pos > start;
 }
 
+// Decimal digits from text[pos]; false when there is none.
+bool ReadDecimal(const char* text, size_t length, size_t& pos, uint64_t& value)
+{
+    value = 0;
+    const size_t start = pos;
+    while (pos < length && pos - start < 19 && text[pos] >= '0' && text[pos] <= '9')
+        value = value * 10 + static_cast<uint64_t>(text[pos++] - '0');
+    return pos > start;
+}
+
+bool Skip(const char* text, size_t length, size_t& pos, char expected)
+{
+    if (pos >= length || text[pos] != expected)
+        return false;
+    ++pos;
+    return true;
+}
+
 } // namespace
 
 bool MemoryRegions::TakeSnapshot()
@@ -34,6 +52,8 @@ bool MemoryRegions::TakeSnapshot()
     if (fd < 0)
         return false;
     mCount = 0;
+    mPathsUsed = 0;
+    mLastPath = kNoPath;
     // Whole lines are parsed as they arrive; a part line waits for the rest.
     static char chunk[16384];
     size_t held = 0;
@@ -67,6 +87,8 @@ bool MemoryRegions::TakeSnapshot()
 void MemoryRegions::Parse(const char* text, size_t length)
 {
     mCount = 0;
+    mPathsUsed = 0;
+    mLastPath = kNoPath;
     size_t lineStart = 0;
     for (size_t i = 0; i <= length; ++i) {
         if (i == length || text[i] == '\n') {
@@ -77,6 +99,9 @@ void MemoryRegions::Parse(const char* text, size_t length)
     }
 }
 
+// "start-end perms offset major:minor inode", then, after blanks, the path
+// to the end of the line (blanks in it included). A line cut short after
+// the permissions still gives its region, as one without a file.
 void MemoryRegions::ParseLine(const char* line, size_t length)
 {
     if (mCount >= kMaxRegions)
@@ -92,11 +117,75 @@ void MemoryRegions::ParseLine(const char* line, size_t length)
     if (pos + 3 >= length || line[pos] != ' ')
         return;
     Region& region = mRegions[mCount++];
-    region.mStart = start;
-    region.mEnd = end;
-    region.mReadable = line[pos + 1] == 'r';
-    region.mWritable = line[pos + 2] == 'w';
-    region.mExecutable = line[pos + 3] == 'x';
+    region = Region { start, end, line[pos + 1] == 'r', line[pos + 2] == 'w', line[pos + 3] == 'x', 0, 0, 0,
+        kNoPath };
+    pos += 5;
+    uint64_t offset = 0;
+    uint64_t major = 0;
+    uint64_t minor = 0;
+    uint64_t inode = 0;
+    if (!Skip(line, length, pos, ' ') || !ReadHex(line, length, pos, offset) || !Skip(line, length, pos, ' ')
+        || !ReadHex(line, length, pos, major) || !Skip(line, length, pos, ':')
+        || !ReadHex(line, length, pos, minor) || !Skip(line, length, pos, ' ')
+        || !ReadDecimal(line, length, pos, inode))
+        return;
+    region.mOffset = offset;
+    region.mDevice = major << 32 | minor;
+    region.mInode = inode;
+    while (pos < length && line[pos] == ' ')
+        ++pos;
+    if (pos < length)
+        region.mPath = KeepPath(line + pos, length - pos);
+}
+
+uint32_t MemoryRegions::KeepPath(const char* path, size_t length)
+{
+    // A file's mappings follow one another: its path is kept once.
+    if (mLastPath != kNoPath && std::strncmp(mPaths + mLastPath, path, length) == 0
+        && mPaths[mLastPath + length] == 0)
+        return mLastPath;
+    if (length >= kPathStorage - mPathsUsed)
+        return kNoPath;
+    std::memcpy(mPaths + mPathsUsed, path, length);
+    mPaths[mPathsUsed + length] = 0;
+    mLastPath = static_cast<uint32_t>(mPathsUsed);
+    mPathsUsed += length + 1;
+    return mLastPath;
+}
+
+const char* MemoryRegions::PathOf(const Region& region) const
+{
+    return region.mPath == kNoPath ? "" : mPaths + region.mPath;
+}
+
+bool MemoryRegions::SameFile(const Region& a, const Region& b) const
+{
+    return a.mPath == b.mPath && a.mDevice == b.mDevice && a.mInode == b.mInode;
+}
+
+bool MemoryRegions::FindModule(uint64_t address, Module& module) const
+{
+    int i = 0;
+    while (i < mCount && !(address >= mRegions[i].mStart && address < mRegions[i].mEnd))
+        ++i;
+    if (i == mCount)
+        return false;
+    const char* path = PathOf(mRegions[i]);
+    // Files have absolute paths; of the kernel's own regions only the vdso
+    // holds code with a layout of its own.
+    if (path[0] != '/' && std::strcmp(path, "[vdso]") != 0)
+        return false;
+    // The loader maps a file's segments one after another, the gaps between
+    // them kept as inaccessible mappings of the same file: the first one,
+    // at offset 0, is where the file's addresses start.
+    while (mRegions[i].mOffset != 0) {
+        if (i == 0 || !SameFile(mRegions[i - 1], mRegions[i]) || mRegions[i - 1].mEnd > mRegions[i].mStart)
+            return false;
+        --i;
+    }
+    module.mBase = mRegions[i].mStart;
+    module.mPath = path;
+    return true;
 }
 
 bool MemoryRegions::Covered(uint64_t address, uint64_t length, bool writable) const

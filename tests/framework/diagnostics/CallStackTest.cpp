@@ -16,12 +16,12 @@ using KolviCrashTest::ReportLines;
 namespace {
 
 // The logical-address line of the frame-pointer walk for one pc.
-std::string FrameLine(uint64_t pc, uint64_t frame)
+std::string FrameLine(const MemoryRegions& memory, uint64_t pc, uint64_t frame)
 {
     char module[260] = {};
     int section = 0;
     int offset = 0;
-    GetLogicalAddress(pc, module, sizeof(module), section, offset);
+    GetLogicalAddress(memory, pc, module, sizeof(module), section, offset);
     char line[512];
     std::snprintf(line, sizeof(line), "%08llX  %08llX  %04X:%08X %s", static_cast<unsigned long long>(pc),
         static_cast<unsigned long long>(frame), static_cast<unsigned>(section), static_cast<unsigned>(offset),
@@ -72,8 +72,8 @@ TEST(FramePointerWalk, FollowsTheChainUntilALinkPointsDownwards)
     CrashTextBuffer<4096> text;
     GetFramePointerCallstack(registers, memory, text);
     EXPECT_EQ(ReportLines(text.ToString()),
-        (std::vector<std::string> { FrameLine(pcs[0], at(0)), FrameLine(pcs[1], at(4)), FrameLine(pcs[2], at(8)),
-            "" }));
+        (std::vector<std::string> { FrameLine(memory, pcs[0], at(0)), FrameLine(memory, pcs[1], at(4)),
+            FrameLine(memory, pcs[2], at(8)), "" }));
 }
 
 TEST(FramePointerWalk, StopsAtAMisalignedOrUnreadableLink)
@@ -95,7 +95,7 @@ TEST(FramePointerWalk, StopsAtAMisalignedOrUnreadableLink)
     registers.mRbp = 0x10; // not mapped: only the first line
     text.Clear();
     GetFramePointerCallstack(registers, memory, text);
-    EXPECT_EQ(ReportLines(text.ToString()), (std::vector<std::string> { FrameLine(pc, 0x10), "" }));
+    EXPECT_EQ(ReportLines(text.ToString()), (std::vector<std::string> { FrameLine(memory, pc, 0x10), "" }));
 }
 
 TEST(UnwinderWalk, SkippedFramesOmitTheirBlocks)
@@ -135,21 +135,25 @@ TEST(LogicalAddress, AgreesWithTheProgramsMap)
             mangled = name;
     }
     ASSERT_FALSE(mangled.empty());
+    MemoryRegions memory;
+    ASSERT_TRUE(memory.TakeSnapshot());
     char module[512] = {};
     int section = 0;
     int offset = 0;
-    ASSERT_TRUE(GetLogicalAddress(
-        reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer), module, sizeof(module), section, offset));
+    ASSERT_TRUE(GetLogicalAddress(memory, reinterpret_cast<uint64_t>(&KolviCrashTest::WriteThroughPointer),
+        module, sizeof(module), section, offset));
     EXPECT_STREQ(FileNameOf(module), "test_framework_diagnostics");
     EXPECT_EQ(tables.mSymbols.at({ static_cast<uint32_t>(section), static_cast<uint32_t>(offset) }), mangled);
 }
 
 TEST(LogicalAddress, FalseOutsideEveryModule)
 {
+    MemoryRegions memory;
+    ASSERT_TRUE(memory.TakeSnapshot());
     char module[64] = "unchanged";
     int section = 7;
     int offset = 7;
-    EXPECT_FALSE(GetLogicalAddress(0x10, module, sizeof(module), section, offset));
+    EXPECT_FALSE(GetLogicalAddress(memory, 0x10, module, sizeof(module), section, offset));
     EXPECT_STREQ(module, "unchanged");
     EXPECT_EQ(section, 7);
 }

@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <iterator>
 #include <fcntl.h>
 #include <filesystem>
@@ -129,6 +131,21 @@ void FaultWhileAStoppedThreadHoldsTheAllocatorLock()
     WriteThroughPointer(nullptr);
 }
 
+// Another thread stays inside dlopen, holding the dynamic loader's lock
+// (the library's constructor never returns), while this one faults.
+void FaultWhileAThreadHoldsTheLoaderLock()
+{
+    int held[2];
+    if (pipe(held) != 0)
+        return;
+    setenv("KOLVI_TEST_LOADER_HELD_FD", std::to_string(held[1]).c_str(), 1);
+    std::thread([] { dlopen(KOLVI_TEST_LOADER_HOLD_LIBRARY, RTLD_NOW); }).detach();
+    char byte = 0;
+    if (read(held[0], &byte, 1) != 1)
+        return;
+    WriteThroughPointer(nullptr);
+}
+
 // A sanitizer's allocator takes none of the C library's locks (clang names
 // its sanitizers to the preprocessor only through __has_feature).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -149,6 +166,9 @@ struct HeapLockedCase {
     // symbol map beside it as the game ships: the report names the
     // faulting function from the map.
     bool mStripped;
+    // The lock is the allocator's, which a sanitizer's allocator does not
+    // take (the loader's lock is taken under a sanitizer too).
+    bool mAllocator = true;
 };
 
 const HeapLockedCase kHeapLockedCases[] = {
@@ -157,6 +177,9 @@ const HeapLockedCase kHeapLockedCases[] = {
     { "a stopped thread holds it", FaultWhileAStoppedThreadHoldsTheAllocatorLock, false, false },
     { "a stopped thread holds it, application", FaultWhileAStoppedThreadHoldsTheAllocatorLock, true, false },
     { "the faulting thread holds it, a stripped program and its map", FaultHoldingTheAllocatorLock, false, true },
+    { "another thread holds the loader's lock", FaultWhileAThreadHoldsTheLoaderLock, false, false, false },
+    { "another thread holds the loader's lock, a stripped program and its map",
+        FaultWhileAThreadHoldsTheLoaderLock, false, true, false },
 };
 
 // The child's part of a case.
@@ -217,7 +240,7 @@ TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart
         SCOPED_TRACE(c.mWhat);
 #if defined(KOLVI_SANITIZER_ALLOCATOR)
         // Without the lock nothing waits: the names come either way.
-        if (c.mStripped)
+        if (c.mStripped && c.mAllocator)
             continue;
 #endif
         TempDir folder;
@@ -251,11 +274,23 @@ TEST(CrashBounds, AFaultWhileTheAllocatorIsLockedEndsByItsSignalWithTheFirstPart
             EXPECT_TRUE(std::filesystem::exists(folder.File("asked.txt")));
             EXPECT_NE(result.mCrashText.find("\r\nRIP:"), std::string::npos) << result.mCrashText;
         }
+        const std::vector<std::string> lines = ReportLines(result.mCrashText);
         if (c.mStripped) {
-            const std::vector<std::string> lines = ReportLines(result.mCrashText);
             ASSERT_GT(lines.size(), 3u) << result.mCrashText;
-            EXPECT_TRUE(MatchesShape(lines[2], "Logical Address: _ZN14KolviCrashTest19WriteThroughPointerEPi+0x%"))
+            // As the map spells it, or demangled where the heap was free.
+            EXPECT_TRUE(
+                MatchesShape(lines[2], "Logical Address: _ZN14KolviCrashTest19WriteThroughPointerEPi+0x%")
+                || MatchesShape(lines[2], "Logical Address: KolviCrashTest::WriteThroughPointer(int*)+0x%"))
                 << result.mCrashText;
+        }
+        if (c.mStripped || !c.mAllocator) {
+            // Named without the heap (from the map beside the program), or
+            // with a heap that is free: the stack's first frame, after the
+            // address lines' empty line, is the faulting function by name
+            // (as the map spells it, or demangled).
+            const auto firstFrame = std::find(lines.begin(), lines.end(), "") + 1;
+            ASSERT_LT(firstFrame, lines.end()) << result.mCrashText;
+            EXPECT_NE(firstFrame->find("WriteThroughPointer"), std::string::npos) << result.mCrashText;
         }
     }
 }

@@ -469,11 +469,11 @@ std::string WaitForShownHandOver(const std::string& parent, int seconds)
     return std::string();
 }
 
-// Waits at most seconds for the last process of the group to end.
-bool WaitForEmptyGroup(int group, int seconds)
+// Waits at most seconds for the group's live processes to be left.
+bool WaitForGroup(int group, const std::set<int>& left, int seconds)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!KolviTest::LiveProcessesOfGroup(group).empty()) {
+    while (KolviTest::LiveProcessesOfGroup(group) != left) {
         if (std::chrono::steady_clock::now() >= giveUp)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -495,12 +495,20 @@ TEST(CrashFaults, TheHandOverFolderOfAKilledProgramGoesHoweverItsWindowsEnd)
     struct Case {
         const char* mWhat;
         int mSignal; // to the crash window; 0: its X server goes instead
+        // The program's end and the window's come together, as a logout
+        // ends both: the program is held where it is (stopped) when the
+        // window ends and only then killed, as a program still dying from
+        // its kill is. The window sees it alive and never taking another
+        // step.
+        bool mTogether;
     };
     const Case cases[] = {
-        { "SIGTERM", SIGTERM },
-        { "SIGHUP", SIGHUP },
-        { "SIGINT", SIGINT },
-        { "the display is lost", 0 },
+        { "SIGTERM", SIGTERM, false },
+        { "SIGHUP", SIGHUP, false },
+        { "SIGINT", SIGINT, false },
+        { "the display is lost", 0, false },
+        { "SIGTERM with the program's end", SIGTERM, true },
+        { "the display is lost with the program's end", 0, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
@@ -526,17 +534,26 @@ TEST(CrashFaults, TheHandOverFolderOfAKilledProgramGoesHoweverItsWindowsEnd)
         ChildGroup group(program);
         const std::string handOver = WaitForShownHandOver(temp.Path(), 30);
         ASSERT_FALSE(handOver.empty());
-        kill(program, SIGKILL);
-        EXPECT_EQ(group.Wait(10), SIGKILL);
-        // The crash window is what is left of the group.
-        const std::set<int> windows = KolviTest::LiveProcessesOfGroup(program);
+        // The crash window is the rest of the group.
+        std::set<int> windows = KolviTest::LiveProcessesOfGroup(program);
+        windows.erase(program);
         ASSERT_EQ(windows.size(), 1u);
-        EXPECT_TRUE(std::filesystem::exists(handOver));
+        kill(program, c.mTogether ? SIGSTOP : SIGKILL);
+        if (!c.mTogether) {
+            EXPECT_EQ(group.Wait(10), SIGKILL);
+            EXPECT_EQ(KolviTest::LiveProcessesOfGroup(program), windows);
+            EXPECT_TRUE(std::filesystem::exists(handOver));
+        }
         if (c.mSignal != 0)
             kill(*windows.begin(), c.mSignal);
         else
             server.Stop();
-        EXPECT_TRUE(WaitForEmptyGroup(program, 10));
+        if (c.mTogether) {
+            EXPECT_TRUE(WaitForGroup(program, { program }, 10));
+            kill(program, SIGKILL);
+            EXPECT_EQ(group.Wait(10), SIGKILL);
+        }
+        EXPECT_TRUE(WaitForGroup(program, {}, 10));
         EXPECT_FALSE(std::filesystem::exists(handOver)) << handOver;
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -116,20 +117,61 @@ TEST(CrashHandOver, PrivateFolderHoldsEveryInput)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+TEST(CrashHandOver, TheFolderIsRemovedWhereTheModeDidNotAndNoOtherFolderWithItsName)
+{
+    struct Case {
+        const char* mWhat;
+        bool mModeRemoves; // as the crash-window mode does at its end
+        bool mNameTaken; // another folder gets the name meanwhile
+    };
+    const Case cases[] = {
+        { "the mode did not get to it", false, false },
+        { "the mode removed it", true, false },
+        { "the mode removed it and another folder took its name", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        ScopedFakePlatform platform;
+        std::string folder;
+        platform->GetFakeSpawner().mOnSpawn = [&](const std::vector<std::string>& argv) {
+            folder = argv.at(2);
+            if (c.mModeRemoves)
+                RemoveCrashWindowInputs(folder);
+            if (c.mNameTaken) {
+                std::filesystem::create_directory(folder);
+                std::ofstream(folder + "/" + kCrashWindowShownFile) << "another's";
+            }
+            return 0;
+        };
+        ASSERT_TRUE(HandOverToCrashWindows(SampleInputs()));
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(std::filesystem::exists(folder + "/" + kCrashWindowShownFile), c.mNameTaken);
+        EXPECT_EQ(std::filesystem::exists(folder), c.mNameTaken);
+        std::filesystem::remove_all(folder);
+    }
+}
+
 TEST(CrashWindowMode, ReadsItsInputsAndRunsTheRunner)
 {
-    KolviTest::TempDir folder;
-    ASSERT_TRUE(WriteCrashWindowInputs(folder.Path(), SampleInputs()));
+    KolviTest::TempDir parent;
     std::string program = "vorns";
     std::string option = "--crash-window";
-    std::string path = folder.Path();
+    std::string path = parent.File("hand-over");
     char* argv[] = { program.data(), option.data(), path.data(), nullptr };
-    // Until the crash windows exist, the mode ends at once.
+    // Until the crash windows exist, the mode ends at once. Either way the
+    // folder goes with the mode's end: the program that started it needs
+    // nothing of it then.
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    ASSERT_TRUE(WriteCrashWindowInputs(path, SampleInputs()));
     EXPECT_EQ(RunCrashWindowMode(3, argv), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    ASSERT_TRUE(WriteCrashWindowInputs(path, SampleInputs()));
     SetCrashWindowRunner(RecordingRunner);
     EXPECT_EQ(RunCrashWindowMode(3, argv), 7);
     SetCrashWindowRunner(nullptr);
     ExpectSame(gRunnerSaw, SampleInputs());
+    EXPECT_FALSE(std::filesystem::exists(path));
     // Not asked for, or asked for without readable inputs.
     EXPECT_EQ(RunCrashWindowMode(1, argv), -1);
     std::string other = "-crash";
@@ -140,6 +182,8 @@ TEST(CrashWindowMode, ReadsItsInputsAndRunsTheRunner)
     std::string emptyPath = empty.Path();
     char* emptyArgv[] = { program.data(), option.data(), emptyPath.data(), nullptr };
     EXPECT_EQ(RunCrashWindowMode(3, emptyArgv), 1);
+    // A folder the mode cannot read is none of its own: it stays.
+    EXPECT_TRUE(std::filesystem::exists(emptyPath));
 }
 
 TEST(CrashWindowInputs, DamagedFieldsAreRefused)
