@@ -51,9 +51,9 @@ void SetUpUserFiles(const std::string& settingsKey)
             std::fprintf(stderr, "The folder for the player's files %s: %s\n", failure.c_str(), gDataFolder.c_str());
     }
     // A cache that cannot be kept costs decoding again, nothing more.
-    if (!cache.empty())
-        folders.MakeOwnFolder(cache, 0);
+    const bool cacheUsable = !cache.empty() && folders.MakeOwnFolder(cache, 0).empty();
     SetSoundCacheFolder(cache);
+    SetProgramCacheFolder(cacheUsable ? cache : std::string());
     SetCrashFile(gDataFolder, dataUsable);
 }
 

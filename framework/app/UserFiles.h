@@ -28,7 +28,8 @@ constexpr size_t kLongestUserDataName = 63 + kReplaceTempNameExtra;
 // written or is too long for its files' paths is said on stderr in one line
 // naming it; the program goes on, no crash report is written, and what it
 // writes there fails as it would into a missing folder. The sound cache
-// moves to the cache folder.
+// moves to the cache folder, and so do the caches of the libraries below
+// the program (ProgramCacheFolder) when the cache folder is the user's own.
 void SetUpUserFiles(const std::string& settingsKey);
 // The data folder; empty for the working folder.
 const std::string& UserDataFolder();
