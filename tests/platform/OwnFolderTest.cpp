@@ -138,6 +138,7 @@ TEST(OwnFolder, EachFolderAsTheUserSetItUpKeepsTheUsersBitsAndSaysWhetherItCanBe
     if (KolviTest::RunsAsRoot()) {
         fs::copy_file(self, user.Beside("test_platform"));
         self = user.Beside("test_platform");
+        ASSERT_TRUE(user.OpenToUser(self));
     }
     const std::string said = user.File("said.txt");
     std::vector<std::string> arguments { said, "0" };

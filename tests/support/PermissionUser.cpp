@@ -88,6 +88,28 @@ PermissionUserFolder::~PermissionUserFolder()
         OpenForRemoval(mPath);
 }
 
+bool PermissionUserFolder::OpenToUser(const std::string& path) const
+{
+    const auto open = [](const fs::path& entry) {
+        struct stat info { };
+        if (lstat(entry.c_str(), &info) != 0)
+            return false;
+        if (S_ISLNK(info.st_mode))
+            return true;
+        // Others may pass or run what the owner may.
+        const mode_t pass = (info.st_mode & S_IXUSR) != 0 ? S_IXOTH : 0;
+        return chmod(entry.c_str(), (info.st_mode & 07777) | S_IROTH | pass) == 0;
+    };
+    bool opened = open(path);
+    std::error_code error;
+    if (!fs::is_directory(path, error))
+        return opened;
+    for (auto it = fs::recursive_directory_iterator(path, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        opened = open(it->path()) && opened;
+    return opened && !error;
+}
+
 bool PermissionUserFolder::GiveAway() const
 {
     if (!RunsAsRoot() || mPath.empty())

@@ -33,6 +33,10 @@ public:
     const std::string& Error() const { return mError; }
     // A path outside the folder that the user reaches.
     std::string Beside(const std::string& name) const { return mTemp.File(name); }
+    // Lets the user read everything below path beside the folder, and pass
+    // and run what its owner may (a copy of a program), whatever the umask
+    // gave the copy.
+    bool OpenToUser(const std::string& path) const;
     // Makes everything below the folder the user's (links themselves, not
     // what they lead to). Under root only; false when something could not
     // be given.

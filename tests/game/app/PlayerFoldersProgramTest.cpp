@@ -82,6 +82,17 @@ void WriteBytes(const fs::path& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// Sets entry ("NAME=value") in environment, in place of the variable's
+// entries there.
+void SetVariable(std::vector<std::string>& environment, const std::string& entry)
+{
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                          [&name](const std::string& e) { return e.rfind(name, 0) == 0; }),
+        environment.end());
+    environment.push_back(entry);
+}
+
 // A player whose home and XDG folders lie below a folder of the user the
 // program runs as, with the program where that user reaches it.
 class Player {
@@ -90,17 +101,19 @@ public:
     {
         if (!mUser.Path().empty()) {
             mRoot = mUser.File("player");
-            for (const char* folder : { "home", "config", "data", "cache" })
+            for (const char* folder : { "home", "config", "data", "cache", "run" })
                 fs::create_directories(mRoot + "/" + folder);
             // Under root the build's folder may be closed to the other user.
             if (KolviTest::RunsAsRoot()) {
                 KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mUser.Beside("program"));
                 mProgram = mUser.Beside("program/vorns");
+                if (!mUser.OpenToUser(mUser.Beside("program")))
+                    mError = "the copy of the program is closed to its user";
             }
         }
     }
 
-    const std::string& Error() const { return mUser.Error(); }
+    const std::string& Error() const { return mError.empty() ? mUser.Error() : mError; }
     const std::string& Root() const { return mRoot; }
     fs::path Config() const { return KolviTest::GameConfigFolder(mRoot); }
     fs::path Data() const { return KolviTest::GameDataFolder(mRoot); }
@@ -114,15 +127,22 @@ public:
     std::vector<std::string> Headless() const
     {
         std::vector<std::string> environment = KolviTest::UserFolderEnvironment(mRoot);
-        environment.insert(environment.end(), { "XDG_RUNTIME_DIR=" + mRoot, "SDL_VIDEODRIVER=dummy",
-                                                  "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
-                                                  "VORNS_DEBUG", "XCOMPOSECACHE" });
+        environment.insert(environment.end(), { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                                  "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG", "XCOMPOSECACHE" });
+        return Runtime(environment);
+    }
+
+    // The environment with the player's own runtime folder (private, as the
+    // program takes it: runs side by side as one user never meet there).
+    std::vector<std::string> Runtime(std::vector<std::string> environment) const
+    {
+        SetVariable(environment, "XDG_RUNTIME_DIR=" + mRoot + "/run");
         return environment;
     }
 
     // Gives what the test set up to the user the program runs as; modes are
     // set afterwards.
-    bool GiveAway() const { return mUser.GiveAway(); }
+    bool GiveAway() const { return mUser.GiveAway() && chmod((mRoot + "/run").c_str(), 0700) == 0; }
 
     // Starts the program, waits for its main loop (a termination request is
     // then a close with the exit writes) and ends it so. Its exit status, or
@@ -146,6 +166,7 @@ public:
 
 private:
     KolviTest::PermissionUserFolder mUser;
+    std::string mError;
     std::string mRoot;
     std::string mProgram = KOLVI_VORNS_PROGRAM;
 };
@@ -298,10 +319,7 @@ TEST(PlayerFoldersProgram, ADataFolderTooLongForItsFilesPathsIsSaidAndNotMade)
         ASSERT_EQ(player.Error(), "");
         const std::string home = KolviTest::PathOfLength(player.Root() + "/long", length);
         std::vector<std::string> environment = player.Headless();
-        for (std::string& entry : environment) {
-            if (entry.rfind("XDG_DATA_HOME=", 0) == 0)
-                entry = "XDG_DATA_HOME=" + home;
-        }
+        SetVariable(environment, "XDG_DATA_HOME=" + home);
         const std::string data = home + "/Vorns Project-Vorns";
         ASSERT_TRUE(player.GiveAway());
 
@@ -334,7 +352,8 @@ TEST(PlayerFoldersProgram, XlibsComposeCacheIsKeptInTheProgramsOwnCacheFolder)
     ASSERT_TRUE(player.GiveAway());
     KolviTest::XvfbServer server("1024x768x24");
     ASSERT_TRUE(server.IsRunning());
-    std::vector<std::string> environment = KolviTest::DisplayEnvironment(server.GetDisplay(), player.Root());
+    std::vector<std::string> environment
+        = player.Runtime(KolviTest::DisplayEnvironment(server.GetDisplay(), player.Root()));
     // A locale with a Compose table, and no cache the user chose.
     environment.insert(environment.end(), { "LANG=C.UTF-8", "LC_ALL", "XCOMPOSECACHE" });
 
