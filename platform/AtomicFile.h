@@ -33,6 +33,11 @@ public:
     virtual void Remove(const std::string& path) = 0;
 };
 
+// The characters a temporary's name adds to its target's: the system set
+// names it "." + the target's name + "." + six characters. A folder needs
+// room for that in a path beside the name itself.
+constexpr size_t kReplaceTempNameExtra = 8;
+
 // The operations used when a writer is given none: the installed platform's
 // unless set (null puts the platform's back). Set it while no save runs.
 void SetAtomicFileOps(AtomicFileOps* ops);

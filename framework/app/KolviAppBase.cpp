@@ -56,7 +56,6 @@ KolviAppBase::KolviAppBase()
     // the main window is made.
     gVersionModule = true;
     gDDrawModule = true;
-    platform.GetWindows().StartVideo();
     gDSoundModule = platform.GetProcess().HasSoundLibrary();
     gGetLastInputInfo = true;
 
@@ -157,8 +156,9 @@ void KolviAppBase::Init()
     }
 
     // The user's folders first: the command line names demos in the data
-    // folder.
+    // folder, and the video start keeps Xlib's cache in the cache folder.
     SetUpUserFiles(mRegistryKey);
+    platform.GetWindows().StartVideo();
     if (!mCmdLineParsed)
         ReadCommandLine();
 

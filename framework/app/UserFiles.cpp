@@ -21,14 +21,16 @@ std::string gDataFolder;
 char gCrashPath[PATH_MAX];
 std::atomic<const char*> gCrashFile { kCrashFileName };
 
-void SetCrashFile(const std::string& folder)
+// usable: whether files can be made in the folder; a report is written
+// only where they can.
+void SetCrashFile(const std::string& folder, bool usable)
 {
     gCrashFile.store(kCrashFileName);
     if (folder.empty())
         return;
     // A folder too long for a path holds no file: no report is written.
     const std::string path = PathInFolder(folder, kCrashFileName);
-    const size_t length = path.size() < sizeof(gCrashPath) ? path.size() : 0;
+    const size_t length = usable && path.size() < sizeof(gCrashPath) ? path.size() : 0;
     std::memcpy(gCrashPath, path.c_str(), length);
     gCrashPath[length] = '\0';
     gCrashFile.store(gCrashPath);
@@ -41,16 +43,18 @@ void SetUpUserFiles(const std::string& settingsKey)
     UserFolders& folders = GetUserFolders();
     gDataFolder = folders.Folder(USER_FOLDER_DATA, settingsKey);
     const std::string cache = folders.Folder(USER_FOLDER_CACHE, settingsKey);
+    bool dataUsable = true;
     if (!gDataFolder.empty()) {
-        const std::string failure = folders.MakeOwnFolder(gDataFolder);
-        if (!failure.empty())
+        const std::string failure = folders.MakeOwnFolder(gDataFolder, kLongestUserDataName);
+        dataUsable = failure.empty();
+        if (!dataUsable)
             std::fprintf(stderr, "The folder for the player's files %s: %s\n", failure.c_str(), gDataFolder.c_str());
     }
     // A cache that cannot be kept costs decoding again, nothing more.
-    if (!cache.empty())
-        folders.MakeOwnFolder(cache);
+    const bool cacheUsable = !cache.empty() && folders.MakeOwnFolder(cache, 0).empty();
     SetSoundCacheFolder(cache);
-    SetCrashFile(gDataFolder);
+    SetProgramCacheFolder(cacheUsable ? cache : std::string());
+    SetCrashFile(gDataFolder, dataUsable);
 }
 
 const std::string& UserDataFolder()

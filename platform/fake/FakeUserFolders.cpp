@@ -10,9 +10,9 @@ std::string FakeUserFolders::Folder(UserFolderKind kind, const std::string& key)
     return key.empty() || found == mFolders.end() ? std::string() : found->second;
 }
 
-std::string FakeUserFolders::MakeOwnFolder(const std::string& folder)
+std::string FakeUserFolders::MakeOwnFolder(const std::string& folder, size_t longestName)
 {
-    return mFailure.empty() ? MakeOwnPosixFolder(folder) : mFailure;
+    return mFailure.empty() ? MakeOwnPosixFolder(folder, longestName) : mFailure;
 }
 
 } // namespace Kolvi

@@ -19,7 +19,7 @@ public:
     void FailMaking(const std::string& failure) { mFailure = failure; }
 
     std::string Folder(UserFolderKind kind, const std::string& key) override;
-    std::string MakeOwnFolder(const std::string& folder) override;
+    std::string MakeOwnFolder(const std::string& folder, size_t longestName) override;
 
 private:
     std::map<UserFolderKind, std::string> mFolders;

@@ -3,7 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixAtomicFileOps.h"
-#include "platform/posix/PrivateFolder.h"
 #include "platform/posix/XdgFolders.h"
 
 #include <algorithm>
@@ -18,6 +17,9 @@ namespace Kolvi {
 namespace {
 
 constexpr off_t kMaxFileBytes = 1024 * 1024;
+constexpr char kFileName[] = "settings.ini";
+// The longest name written in the folder: the file's while it is replaced.
+constexpr size_t kLongestName = sizeof(kFileName) - 1 + kReplaceTempNameExtra;
 
 // Reads the file into tree. Lines that cannot be read are dropped; the
 // damaged file is then set aside for a look (a copy, so the readable values
@@ -66,7 +68,7 @@ std::string FileSettingsStore::FolderFor(const std::string& key)
 std::string FileSettingsStore::FileFor(const std::string& key)
 {
     const std::string folder = FolderFor(key);
-    return folder.empty() ? std::string() : folder + "/settings.ini";
+    return folder.empty() ? std::string() : folder + "/" + kFileName;
 }
 
 FileSettingsStore::FileSettingsStore(std::chrono::milliseconds interval)
@@ -102,13 +104,13 @@ FileSettingsStore::KeyState* FileSettingsStore::Find(const std::string& key)
 bool FileSettingsStore::Save(const std::string& key, KeyState& state)
 {
     const std::string folder = FolderFor(key);
-    if (folder.empty() || !MakePrivateFolder(folder) || !SecureFolder(folder))
+    if (folder.empty() || !MakeOwnPosixFolder(folder, kLongestName).empty())
         return false;
     // The store saves at its end too, which may come after the platform that
     // owns it is uninstalled: it writes with the POSIX operations of the
     // whole process, not the installed platform's.
     AtomicFileOps* ops = GetSetAtomicFileOps();
-    return ReplaceFile(folder + "/settings.ini", SerializeSettings(state.mTree), 0600,
+    return ReplaceFile(folder + "/" + kFileName, SerializeSettings(state.mTree), 0600,
         ops != nullptr ? ops : &SystemAtomicFileOps());
 }
 

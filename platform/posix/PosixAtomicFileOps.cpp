@@ -21,6 +21,7 @@ namespace {
 
 std::atomic<uint64_t> gTempCounter { 0 };
 constexpr size_t kSuffixLength = 6;
+static_assert(kSuffixLength + 2 == kReplaceTempNameExtra, "the dot before the name and the one before the suffix");
 
 // Six characters from [0-9a-z], different on every call of the process.
 std::string TempSuffix()

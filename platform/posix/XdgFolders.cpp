@@ -4,6 +4,7 @@
 #include "platform/posix/SettingsFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -93,15 +94,25 @@ std::string PosixUserFolders::Folder(UserFolderKind kind, const std::string& key
     return SystemUserFolder(kind, key);
 }
 
-std::string PosixUserFolders::MakeOwnFolder(const std::string& folder)
+std::string PosixUserFolders::MakeOwnFolder(const std::string& folder, size_t longestName)
 {
-    return MakeOwnPosixFolder(folder);
+    return MakeOwnPosixFolder(folder, longestName);
 }
 
-std::string MakeOwnPosixFolder(const std::string& folder)
+bool NamesFitBelow(const std::string& folder, size_t longestName)
+{
+    // A path of PATH_MAX bytes or more cannot be opened whole.
+    constexpr size_t kPathBytes = PATH_MAX;
+    return folder.size() < kPathBytes && longestName < kPathBytes - folder.size() - 1;
+}
+
+std::string MakeOwnPosixFolder(const std::string& folder, size_t longestName)
 {
     if (folder.empty())
         return "has no name";
+    // Checked before anything is made: its folders would hold no file.
+    if (!NamesFitBelow(folder, longestName))
+        return ErrorText("cannot be written", ENAMETOOLONG);
     errno = 0;
     if (!MakePrivateFolder(folder))
         return ErrorText("cannot be made", errno != 0 ? errno : ENOTDIR);

@@ -2,6 +2,7 @@
 
 #include "platform/UserFolders.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -32,10 +33,15 @@ std::string SystemUserFolder(UserFolderKind kind, const std::string& key);
 class PosixUserFolders : public UserFolders {
 public:
     std::string Folder(UserFolderKind kind, const std::string& key) override;
-    std::string MakeOwnFolder(const std::string& folder) override;
+    std::string MakeOwnFolder(const std::string& folder, size_t longestName) override;
 };
 
+// True when a file longestName characters long below the folder (its name,
+// or a relative path) has a path the system can open: fewer than PATH_MAX
+// bytes with the slash between.
+bool NamesFitBelow(const std::string& folder, size_t longestName);
+
 // MakeOwnFolder for the POSIX back end and the fake alike.
-std::string MakeOwnPosixFolder(const std::string& folder);
+std::string MakeOwnPosixFolder(const std::string& folder, size_t longestName);
 
 } // namespace Kolvi

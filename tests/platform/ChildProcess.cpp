@@ -8,6 +8,7 @@
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/posix/TiedChildren.h"
+#include "platform/posix/XdgFolders.h"
 #include "platform/sdl/windows/SdlMessageBoxes.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
 
@@ -260,6 +261,23 @@ int NoDisplay()
     return windows.CreateWindow(desc) == nullptr ? 0 : 32;
 }
 
+// Makes each folder of args (from the third on) the user's own, as the
+// program makes its folders, and writes what that said, one line a folder,
+// to the file args[0]. args[1]: the longest name below the folders.
+int OwnFolders(const std::vector<std::string>& args)
+{
+    if (args.size() < 3)
+        return 70;
+    std::string said;
+    for (size_t i = 2; i < args.size(); ++i)
+        said += Kolvi::MakeOwnPosixFolder(args[i], std::stoul(args[1])) + "\n";
+    std::FILE* file = std::fopen(args[0].c_str(), "w");
+    if (file == nullptr)
+        return 71;
+    const bool written = std::fwrite(said.data(), 1, said.size(), file) == said.size();
+    return std::fclose(file) == 0 && written ? 0 : 72;
+}
+
 struct HelperMode {
     HelperMode()
     {
@@ -287,6 +305,8 @@ struct HelperMode {
             code = BoxChildOnTermination();
         else if (std::string(mode) == "tied-child")
             code = TiedChild(args);
+        else if (std::string(mode) == "own-folders")
+            code = OwnFolders(args);
         _exit(code);
     }
 };
@@ -296,7 +316,8 @@ const HelperMode gHelperMode;
 
 } // namespace
 
-int RunChildHelper(const std::string& mode, const std::vector<std::string>& arguments)
+int RunChildHelper(
+    const std::string& mode, const std::vector<std::string>& arguments, const std::vector<std::string>& command)
 {
     std::string packed;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -314,10 +335,13 @@ int RunChildHelper(const std::string& mode, const std::vector<std::string>& argu
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = "/proc/self/exe";
-    char* argv[] = { program.data(), nullptr };
+    std::vector<std::string> args = command.empty() ? std::vector<std::string> { "/proc/self/exe" } : command;
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

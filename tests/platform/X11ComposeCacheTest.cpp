@@ -1,5 +1,6 @@
 #include "EnvironmentOverride.h"
 
+#include "platform/UserFolders.h"
 #include "platform/sdl/x11/X11ComposeCache.h"
 #include "support/TempDir.h"
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The compose cache folder handed to Xlib while SDL's video starts: a folder
 // of the user's own in the cache home, never over the user's own choice,
@@ -20,30 +22,37 @@ using KolviTest::TempDir;
 
 } // namespace
 
-TEST(ComposeCache, TheFolderIsTheProgramsOwnInTheCacheHomeUnlessTheUserChoseOne)
+TEST(ComposeCache, TheFolderIsInTheProgramsOwnCacheFolderUnlessTheUserChoseOne)
 {
     struct Case {
         const char* mComposeCache;
-        const char* mCacheHome;
-        const char* mHome;
+        const char* mProgramCache;
         bool mRoot;
         const char* mExpected;
     };
     const Case cases[] = {
-        { nullptr, "/c", "/home/ann", false, "/c/vorns/compose" },
-        { nullptr, nullptr, "/home/ann", false, "/home/ann/.cache/vorns/compose" },
-        // A cache home that is not absolute is ignored, as its rules say.
-        { nullptr, "cache", "/home/ann", false, "/home/ann/.cache/vorns/compose" },
-        { "", nullptr, "/home/ann", false, "/home/ann/.cache/vorns/compose" },
-        { "/mine", "/c", "/home/ann", false, "" },
-        { nullptr, "/c", "/home/ann", true, "" },
-        { nullptr, nullptr, nullptr, false, "" },
-        { nullptr, nullptr, "home", false, "" },
+        { nullptr, "/c/Vorns Project-Vorns", false, "/c/Vorns Project-Vorns/compose" },
+        { "", "/home/ann/.cache/A-B", false, "/home/ann/.cache/A-B/compose" },
+        // The user's own choice.
+        { "/mine", "/c/Vorns Project-Vorns", false, "" },
+        // Xlib keeps no cache for root.
+        { nullptr, "/c/Vorns Project-Vorns", true, "" },
+        // No cache folder of the program's (yet).
+        { nullptr, "", false, "" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Kolvi::ComposeCacheFolder(c.mComposeCache, c.mCacheHome, c.mHome, "vorns", c.mRoot), c.mExpected)
-            << (c.mCacheHome ? c.mCacheHome : "-") << " " << (c.mHome ? c.mHome : "-") << " " << c.mRoot;
-    EXPECT_EQ(Kolvi::ComposeCacheFolder(nullptr, "/c", "/home/ann", "", false), "");
+        EXPECT_EQ(Kolvi::ComposeCacheFolder(c.mComposeCache, c.mProgramCache, c.mRoot), c.mExpected)
+            << (c.mComposeCache ? c.mComposeCache : "-") << " " << c.mProgramCache << " " << c.mRoot;
+}
+
+// The process's folder follows the cache folder the program made its own.
+TEST(ComposeCache, TheProcesssFolderIsBelowTheProgramCacheFolder)
+{
+    unsetenv("XCOMPOSECACHE");
+    Kolvi::SetProgramCacheFolder("/c/Vorns Project-Vorns");
+    EXPECT_EQ(Kolvi::ProcessComposeCacheFolder(), geteuid() == 0 ? "" : "/c/Vorns Project-Vorns/compose");
+    Kolvi::SetProgramCacheFolder("");
+    EXPECT_EQ(Kolvi::ProcessComposeCacheFolder(), "");
 }
 
 TEST(ComposeCache, TheGuardMakesAPrivateFolderAndLeavesTheEnvironmentAsItFoundIt)

@@ -114,7 +114,7 @@ TEST(XdgFolders, AFolderIsMadeWithItsParentsTheUsersOwnOrSaysWhatFailed)
     KolviTest::TempDir temp;
     PosixUserFolders folders;
     const std::string made = temp.File("share/Vorns");
-    EXPECT_EQ(folders.MakeOwnFolder(made), "");
+    EXPECT_EQ(folders.MakeOwnFolder(made, 0), "");
     struct stat info { };
     ASSERT_EQ(stat(made.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -123,13 +123,13 @@ TEST(XdgFolders, AFolderIsMadeWithItsParentsTheUsersOwnOrSaysWhatFailed)
 
     // An existing folder open to others is closed.
     ASSERT_EQ(chmod(made.c_str(), 0755), 0);
-    EXPECT_EQ(folders.MakeOwnFolder(made), "");
+    EXPECT_EQ(folders.MakeOwnFolder(made, 0), "");
     ASSERT_EQ(stat(made.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // A file in the way: nothing can be made below it, whoever asks.
     std::ofstream(temp.File("file")) << "x";
-    EXPECT_EQ(folders.MakeOwnFolder(temp.File("file/Vorns")), "cannot be made (Not a directory)");
-    EXPECT_EQ(folders.MakeOwnFolder(temp.File("file")), "cannot be made (Not a directory)");
+    EXPECT_EQ(folders.MakeOwnFolder(temp.File("file/Vorns"), 0), "cannot be made (Not a directory)");
+    EXPECT_EQ(folders.MakeOwnFolder(temp.File("file"), 0), "cannot be made (Not a directory)");
     EXPECT_FALSE(std::filesystem::exists(temp.File("file/Vorns")));
 }

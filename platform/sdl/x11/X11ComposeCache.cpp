@@ -3,9 +3,9 @@
 
 #include "platform/sdl/x11/X11ComposeCache.h"
 
-#include "platform/posix/PrivateFolder.h"
+#include "platform/UserFolders.h"
+#include "platform/posix/XdgFolders.h"
 
-#include <climits>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,45 +14,30 @@ namespace Kolvi {
 namespace {
 
 constexpr const char* kCacheVariable = "XCOMPOSECACHE";
-
-bool IsAbsolute(const char* path)
-{
-    return path != nullptr && path[0] == '/';
-}
+// The folder's name below the program's cache folder.
+constexpr char kFolderName[] = "compose";
+// The form of Xlib's name for its cache file: the byte order's letter, the
+// cache's version, then its entries' size and two hashes in hex.
+constexpr char kCacheFileName[] = "l4_030_313cb605_00280cc0";
 
 } // namespace
 
-std::string ComposeCacheFolder(
-    const char* composeCache, const char* cacheHome, const char* home, const std::string& program, bool root)
+std::string ComposeCacheFolder(const char* composeCache, const std::string& programCache, bool root)
 {
-    if ((composeCache != nullptr && composeCache[0] != 0) || root || program.empty())
+    if ((composeCache != nullptr && composeCache[0] != 0) || root || programCache.empty())
         return "";
-    std::string base;
-    if (IsAbsolute(cacheHome))
-        base = cacheHome;
-    else if (IsAbsolute(home))
-        base = std::string(home) + "/.cache";
-    else
-        return "";
-    return base + "/" + program + "/compose";
+    return programCache + "/" + kFolderName;
 }
 
 std::string ProcessComposeCacheFolder()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string program;
-    if (length > 0) {
-        program.assign(path, static_cast<size_t>(length));
-        program = program.substr(program.rfind('/') + 1);
-    }
-    return ComposeCacheFolder(std::getenv(kCacheVariable), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"),
-        program, geteuid() == 0);
+    return ComposeCacheFolder(std::getenv(kCacheVariable), ProgramCacheFolder(), geteuid() == 0);
 }
 
 ComposeCacheGuard::ComposeCacheGuard(const std::string& folder)
 {
-    if (folder.empty() || std::getenv(kCacheVariable) != nullptr || !MakePrivateFolder(folder) || !SecureFolder(folder))
+    if (folder.empty() || std::getenv(kCacheVariable) != nullptr
+        || !MakeOwnPosixFolder(folder, sizeof(kCacheFileName) - 1).empty())
         return;
     mActive = setenv(kCacheVariable, folder.c_str(), 1) == 0;
 }

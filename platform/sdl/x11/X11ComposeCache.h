@@ -17,8 +17,9 @@ namespace Kolvi {
 // cache for root.
 class ComposeCacheGuard {
 public:
-    // folder: where the table is kept (made 0700 when missing); empty: the
-    // guard does nothing.
+    // folder: where the table is kept (made the user's own, closed to
+    // others, as the program's other folders are); empty, or a folder that
+    // cannot be written: the guard does nothing.
     explicit ComposeCacheGuard(const std::string& folder);
     ~ComposeCacheGuard();
     ComposeCacheGuard(const ComposeCacheGuard&) = delete;
@@ -31,11 +32,11 @@ private:
 };
 
 // The folder for the guard, or empty when there is none to give: the user
-// chose one (XCOMPOSECACHE), Xlib would not use it (root), or no cache
-// folder is known. Arguments: XCOMPOSECACHE, XDG_CACHE_HOME and HOME (null
-// when unset), the program's file name, and whether the user is root.
-std::string ComposeCacheFolder(
-    const char* composeCache, const char* cacheHome, const char* home, const std::string& program, bool root);
+// chose one (XCOMPOSECACHE), Xlib would not use it (root), or the program
+// has no cache folder (yet). Arguments: XCOMPOSECACHE (null when unset), the
+// program's cache folder (ProgramCacheFolder) and whether the user is root.
+// The table is kept in "compose" below the program's cache folder.
+std::string ComposeCacheFolder(const char* composeCache, const std::string& programCache, bool root);
 
 // ComposeCacheFolder for this process.
 std::string ProcessComposeCacheFolder();
