@@ -33,12 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
-// Bounds that only tell a hang from a slow machine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRunSeconds = 120;
-#else
-constexpr int kRunSeconds = 60;
-#endif
+using KolviTest::kProgramRunSeconds;
 
 mode_t FolderMode(const fs::path& path)
 {
@@ -155,13 +150,13 @@ public:
         if (!run.Started())
             return -1;
         const KolviTest::GroupEnd groupEnd { run.Pid() };
-        if (!KolviTest::WaitFor(kRunSeconds, [&run]() {
+        if (!KolviTest::WaitFor(kProgramRunSeconds, [&run]() {
                 return KolviTest::CatchesSignal(run.Pid(), SIGTERM) || !run.Running();
             })
             || !run.Running())
             return -1;
         run.Signal(SIGTERM);
-        return run.Wait(kRunSeconds);
+        return run.Wait(kProgramRunSeconds);
     }
 
 private:

@@ -7,6 +7,14 @@
 
 namespace KolviTest {
 
+// A bound on one start and end of the program that only tells a hang from a
+// slow machine (a sanitizer's build runs several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kProgramRunSeconds = 120;
+#else
+constexpr int kProgramRunSeconds = 60;
+#endif
+
 // The program started as a child with its own environment; stderr goes to a
 // file that Stderr reads.
 class ProgramRun {

@@ -27,12 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
-// Bounds that only tell a hang from a slow machine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRunSeconds = 120;
-#else
-constexpr int kRunSeconds = 60;
-#endif
+using KolviTest::kProgramRunSeconds;
 
 // An earlier version's folder: the program beside its data, and the
 // player's files it kept there ("Old" plays; no scores yet).
@@ -61,7 +56,7 @@ struct EarlierVersion {
         ProgramRun run(command.front(), arguments, KolviTest::HeadlessEnvironment(mUser),
             mDir.File(stderrName), mDir.Path());
         return KolviTest::EndAtMainLoop(
-            run, KolviTest::GameConfigFolder(mUser) + "/settings.ini", kRunSeconds);
+            run, KolviTest::GameConfigFolder(mUser) + "/settings.ini", kProgramRunSeconds);
     }
     std::string Said(const std::string& stderrName) const
     {
