@@ -179,9 +179,12 @@ const std::vector<ScreenPoint>& PointsOf(GameScreen screen)
 // counts as shown: a flyer of the flock may hide one of them.
 constexpr int kShownShare = 70;
 
-// How long a click may take to show its next screen before it is made
-// again.
+// A click that has not shown its next screen is made again only once the
+// program has drawn a number of new pictures since it, and a while has gone
+// by: it has read the click by then (a program held up by a busy machine
+// draws nothing meanwhile), and a screen still standing did not take it.
 constexpr int kClickTakesSeconds = 2;
+constexpr int kClickTakesPictures = 10;
 
 // A look at the window every tenth of a second: each reads the whole of
 // its picture.
@@ -210,10 +213,12 @@ int ScreenShare(GameScreen screen, const std::vector<uint32_t>& pixels, int widt
 
 namespace {
 
-// Whether the window shows the screen now; its size too.
-bool Shows(XProbe& probe, unsigned long window, GameScreen screen, int& width, int& height)
+// Whether the window shows the screen now.
+bool Shows(XProbe& probe, unsigned long window, GameScreen screen)
 {
     std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
     return probe.Grab(window, pixels, width, height) && ScreenShare(screen, pixels, width, height) >= kShownShare;
 }
 
@@ -221,11 +226,8 @@ bool Shows(XProbe& probe, unsigned long window, GameScreen screen, int& width, i
 
 bool WaitForScreen(XProbe& probe, ProgramRun& run, unsigned long window, GameScreen screen, int seconds, bool shown)
 {
-    int width = 0;
-    int height = 0;
     return WaitFor(
-               seconds, [&]() { return Shows(probe, window, screen, width, height) == shown || !run.Running(); },
-               kLookInterval)
+               seconds, [&]() { return Shows(probe, window, screen) == shown || !run.Running(); }, kLookInterval)
         && run.Running();
 }
 
@@ -233,19 +235,33 @@ bool ClickUntil(XProbe& probe, XUser& user, ProgramRun& run, unsigned long windo
     int gameY, GameScreen to, int seconds)
 {
     using Clock = std::chrono::steady_clock;
-    const auto again = std::chrono::seconds(kClickTakesSeconds);
-    auto clicked = Clock::now() - again;
-    int width = 0;
-    int height = 0;
+    bool clicked = false;
+    auto clickedAt = Clock::now();
+    int pictures = 0; // the new pictures seen since the click
+    std::vector<uint32_t> last;
     return WaitFor(
                seconds,
                [&]() {
-                   if (!run.Running() || Shows(probe, window, to, width, height))
+                   std::vector<uint32_t> pixels;
+                   int width = 0;
+                   int height = 0;
+                   if (!run.Running())
                        return true;
-                   if (Clock::now() - clicked >= again && Shows(probe, window, from, width, height)) {
+                   if (!probe.Grab(window, pixels, width, height))
+                       return false;
+                   if (ScreenShare(to, pixels, width, height) >= kShownShare)
+                       return true;
+                   pictures += !last.empty() && pixels != last ? 1 : 0;
+                   const bool due = !clicked
+                       || (pictures >= kClickTakesPictures
+                           && Clock::now() - clickedAt >= std::chrono::seconds(kClickTakesSeconds));
+                   if (due && ScreenShare(from, pixels, width, height) >= kShownShare) {
                        user.Click(window, gameX * width / kGameWidth, gameY * height / kGameHeight);
-                       clicked = Clock::now();
+                       clicked = true;
+                       clickedAt = Clock::now();
+                       pictures = 0;
                    }
+                   last = std::move(pixels);
                    return false;
                },
                kLookInterval)

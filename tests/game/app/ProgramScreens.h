@@ -63,11 +63,11 @@ bool WaitForScreen(
     XProbe& probe, ProgramRun& run, unsigned long window, GameScreen screen, int seconds, bool shown = true);
 
 // Clicks a point of the game's picture (800x600, scaled onto the window)
-// once the window shows the screen from, until it shows the screen to; a
-// click that a while later still left from in view is made again (the
-// program takes no click before its loading is over, nor the menu button
-// of a level that is still starting). False at the bound, or when the
-// program ends first.
+// once the window shows the screen from, until it shows the screen to. A
+// click after which the program has drawn on for a while with from still
+// in view is made again: the program takes no click before its loading is
+// over, nor the menu button of a level that is still starting. False at
+// the bound, or when the program ends first.
 bool ClickUntil(XProbe& probe, XUser& user, ProgramRun& run, unsigned long window, GameScreen from, int gameX,
     int gameY, GameScreen to, int seconds);
 
