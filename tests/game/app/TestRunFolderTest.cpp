@@ -46,14 +46,14 @@ TEST(RunFolderHelper, LeavesThingsBehind)
         GTEST_SKIP() << "runs only as a child of the run folder test";
     // An application test's scratch file.
     std::ofstream(KolviTest::ScratchPath("scratch.txt")) << "scratch";
-    // A folder of a test that ended before its clean-up, with a folder in
-    // it that the test took the owner's rights from.
-    const std::string left = (new KolviTest::TempDir())->Path();
-    fs::create_directories(left + "/closed/inner");
-    std::ofstream(left + "/closed/inner/file.txt") << "file";
-    ASSERT_EQ(chmod((left + "/closed").c_str(), 0500), 0);
+    // A folder that a test made and never removed, with a folder in it
+    // that the test took the owner's rights from.
+    const fs::path left = fs::temp_directory_path() / "left-behind";
+    fs::create_directories(left / "closed/inner");
+    std::ofstream(left / "closed/inner/file.txt") << "file";
+    ASSERT_EQ(chmod((left / "closed").c_str(), 0500), 0);
     // A child killed while its folder is still there.
-    const std::string ready = left + "/child.txt";
+    const std::string ready = (left / "child.txt").string();
     const pid_t child = fork();
     if (child == 0) {
         const KolviTest::TempDir own;
