@@ -39,7 +39,8 @@ std::vector<std::string> RunFolderEntries(const std::string& folder)
 
 } // namespace
 
-// The child's part: leaves behind what careless tests would.
+// Run only as the child of the test below: leaves behind what careless
+// tests would.
 TEST(RunFolderHelper, LeavesThingsBehind)
 {
     if (std::getenv(kRunFolderHelper) == nullptr)
