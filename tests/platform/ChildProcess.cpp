@@ -11,9 +11,10 @@
 #include "platform/posix/XdgFolders.h"
 #include "platform/sdl/windows/SdlMessageBoxes.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
+#include "support/ProcessList.h"
+#include "support/WaitFor.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -156,8 +158,13 @@ int BoxChildOnTermination()
         }
         if (child < 0)
             return 50;
-        std::thread request([]() {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The request comes once the child ignores it and this thread
+        // waits for the child.
+        const int waiting = static_cast<int>(syscall(SYS_gettid));
+        std::thread request([child, waiting]() {
+            KolviTest::WaitFor(20, [&]() {
+                return KolviTest::IgnoresSignal(child, SIGTERM) && KolviTest::ThreadState(getpid(), waiting) == 'S';
+            });
             kill(getpid(), SIGTERM);
         });
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
@@ -233,8 +240,8 @@ int TiedChild(const std::vector<std::string>& args)
     }
     if (child < 0)
         return 63;
-    while (access(report.c_str(), F_OK) != 0)
-        usleep(10000);
+    if (!KolviTest::WaitFor(20, [&]() { return access(report.c_str(), F_OK) == 0; }))
+        return 66;
     std::FILE* pid = std::fopen((args[1] + "/pid").c_str(), "w");
     std::fprintf(pid, "%d\n", static_cast<int>(child));
     std::fclose(pid);

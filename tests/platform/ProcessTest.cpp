@@ -3,17 +3,20 @@
 #include "platform/Process.h"
 #include "platform/posix/PosixProcess.h"
 #include "support/ChildSharedFolder.h"
+#include "support/ProcessList.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Kolvi;
 using KolviTest::EnvironmentOverride;
@@ -157,14 +160,20 @@ TEST(LeaveProcessToCrash, TheOtherWaysOutWaitForTheCrashOrEndByItsSignal)
                     ClaimCrash(SIGBUS);
                     c.mWayOut();
                 }
-                // The crash's own end comes a while after the way out was
-                // asked for.
-                std::thread([] {
+                // The way out is asked for once the crash is claimed; the
+                // crash's own end comes once the way out waits for it.
+                std::atomic<bool> claimed { false };
+                std::atomic<bool> asked { false };
+                const int wayOut = static_cast<int>(syscall(SYS_gettid));
+                std::thread([&claimed, &asked, wayOut] {
                     ClaimCrash(SIGBUS);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    claimed = true;
+                    KolviTest::WaitFor(60, [&]() { return asked && KolviTest::ThreadState(getpid(), wayOut) == 'S'; });
                     EndProcessBySignal(SIGBUS);
                 }).detach();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                while (!claimed)
+                    std::this_thread::yield();
+                asked = true;
                 c.mWayOut();
             },
             ::testing::KilledBySignal(SIGBUS), "")

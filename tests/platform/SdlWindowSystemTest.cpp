@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -372,9 +371,10 @@ TEST(SdlTermination, BeforeAMainLoopReadsTheRequestItEndsTheProcessByItsSignal)
                 desc.mWidth = 64;
                 desc.mHeight = 48;
                 const std::unique_ptr<Window> window = windows.CreateWindow(desc);
+                // The default action ends the process before raise returns;
+                // what follows is reached only where the request was
+                // recorded and left.
                 raise(signalNumber);
-                // Reached only where the request was recorded and left.
-                std::this_thread::sleep_for(std::chrono::seconds(2));
                 std::exit(window ? 3 : 4);
             },
             ::testing::KilledBySignal(signalNumber), "")

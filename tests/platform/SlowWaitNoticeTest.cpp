@@ -1,11 +1,12 @@
 #include "platform/SlowWaitNotice.h"
 
+#include "support/ProcessList.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <unistd.h>
 
 using Kolvi::SlowWaitNotice;
 
@@ -22,7 +23,8 @@ TEST(SlowWaitNotice, SaysItsLineOnceAndOnlyWhenTheWaitOutlastsItsBound)
     {
         SlowWaitNotice slow("Waiting for the X display \":599\" to answer...", std::chrono::milliseconds(20));
         EXPECT_TRUE(KolviTest::WaitFor(10, [&]() { return slow.WasSaid(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Its watch has ended: it says nothing more.
+        EXPECT_TRUE(KolviTest::WaitFor(10, []() { return !KolviTest::RunsThread(getpid(), "wait notice"); }));
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Waiting for the X display \":599\" to answer...\n");
 }

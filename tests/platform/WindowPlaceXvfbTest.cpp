@@ -29,12 +29,13 @@ const char kHelperVariable[] = "KOLVI_WINDOW_PLACE_PLATFORM_HELPER";
 const char kManagedVariable[] = "KOLVI_WINDOW_PLACE_MANAGED";
 
 // The pump run until the window's client area has stood at (x, y) for a
-// while, at most a few seconds; empty when it did, else where it stood.
+// while, within a bound that only ends a wait that would never succeed;
+// empty when it did, else where it stood.
 std::string StandsAt(
     SdlWindowSystem& windows, KolviTest::XProbe& probe, const std::string& title, int x, int y)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::seconds(3);
+    const auto end = Clock::now() + std::chrono::seconds(30);
     auto standing = Clock::time_point::max();
     int seenX = -1;
     int seenY = -1;

@@ -75,15 +75,67 @@ std::set<int> ForkedCopiesOf(int pid)
     return copies;
 }
 
-bool CatchesSignal(int pid, int signal)
+namespace {
+
+// The signal's bit in one of the masks of the process's status: "SigCgt"
+// (caught), "SigIgn" (ignored).
+bool SignalInMask(int pid, const char* mask, int signal)
 {
     // "SigCgt:\t<hex mask>", bit n-1 for signal n.
     const std::string status = ProcFile("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find("\nSigCgt:");
+    const std::string name = std::string("\n") + mask + ":";
+    const size_t at = status.find(name);
     if (at == std::string::npos || signal < 1 || signal > 64)
         return false;
-    const unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
-    return ((caught >> (signal - 1)) & 1) != 0;
+    const unsigned long long bits = std::strtoull(status.c_str() + at + name.size(), nullptr, 16);
+    return ((bits >> (signal - 1)) & 1) != 0;
+}
+
+} // namespace
+
+bool CatchesSignal(int pid, int signal)
+{
+    return SignalInMask(pid, "SigCgt", signal);
+}
+
+bool IgnoresSignal(int pid, int signal)
+{
+    return SignalInMask(pid, "SigIgn", signal);
+}
+
+bool RunsThread(int pid, const std::string& name)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* threads = opendir(tasks.c_str());
+    if (threads == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = readdir(threads)) {
+        if (entry->d_name[0] != '.' && ProcFile(tasks + "/" + entry->d_name + "/comm") == name.substr(0, 15) + "\n")
+            found = true;
+    }
+    closedir(threads);
+    return found;
+}
+
+char ThreadState(int pid, int thread)
+{
+    const std::string stat = ProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat");
+    // "tid (name) state ...": the name may hold blanks.
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+int OpenDescriptors(int pid)
+{
+    DIR* descriptors = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (descriptors == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(descriptors))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(descriptors);
+    return count;
 }
 
 } // namespace KolviTest

@@ -24,5 +24,18 @@ std::set<int> ForkedCopiesOf(int pid);
 // The process has a handler of its own for the signal (the program handles
 // a termination request so once its main loop runs).
 bool CatchesSignal(int pid, int signal);
+// The process ignores the signal.
+bool IgnoresSignal(int pid, int signal);
+
+// One of the process's threads bears the name (as it gave it itself, cut
+// to 15 characters): a thread that has ended has none.
+bool RunsThread(int pid, const std::string& name);
+
+// The state of one of the process's threads as /proc gives it ('R' runs,
+// 'S' waits for an event, ...); 0 when there is no such thread.
+char ThreadState(int pid, int thread);
+
+// How many descriptors the process holds open; -1 when it cannot be read.
+int OpenDescriptors(int pid);
 
 } // namespace KolviTest

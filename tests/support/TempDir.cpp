@@ -1,10 +1,12 @@
 #include "support/TempDir.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace KolviTest {
 
@@ -18,8 +20,40 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    std::error_code ec;
-    std::filesystem::remove_all(mPath, ec);
+    std::string problem;
+    RemoveTree(mPath, problem);
+}
+
+namespace {
+
+// Gives the owner's rights back to every folder at and below path (links
+// are not followed).
+void OpenFolders(const std::filesystem::path& path)
+{
+    struct stat info { };
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    if ((info.st_mode & S_IRWXU) != S_IRWXU)
+        chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        OpenFolders(it->path());
+}
+
+} // namespace
+
+bool RemoveTree(const std::string& path, std::string& problem)
+{
+    std::error_code error;
+    if (std::filesystem::remove_all(path, error) != static_cast<std::uintmax_t>(-1) && !error)
+        return true;
+    OpenFolders(path);
+    error.clear();
+    std::filesystem::remove_all(path, error);
+    if (!error)
+        return true;
+    problem = error.message();
+    return false;
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const

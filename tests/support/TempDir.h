@@ -6,7 +6,7 @@
 namespace KolviTest {
 
 // A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes out of scope.
+// contents when the object goes out of scope (RemoveTree).
 class TempDir {
 public:
     TempDir();
@@ -39,6 +39,11 @@ public:
 private:
     std::filesystem::path mOld;
 };
+
+// Removes a folder with everything below it, also below folders a test
+// took the owner's rights from (which only root could remove as they are).
+// False when some of it stays; problem then says what and why.
+bool RemoveTree(const std::string& path, std::string& problem);
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

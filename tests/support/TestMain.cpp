@@ -1,6 +1,7 @@
-// The entry point of every test program: headless SDL drivers, user
-// folders of the test process's own, and the share of the program's tests
-// this run takes when a long program is split across several runs.
+// The entry point of every test program: headless SDL drivers, user and
+// temporary folders of the test process's own, and the share of the
+// program's tests this run takes when a long program is split across
+// several runs.
 
 #include "support/TestUserFolders.h"
 
@@ -55,11 +56,14 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    // Nothing a test runs reads or writes the user's own files.
+    // Nothing a test runs reads or writes the user's own files, nor leaves
+    // anything in the temporary folder.
     KolviTest::SetUpTestUserFolders();
     ::testing::InitGoogleTest(&argc, argv);
     TakeShare();
     const int status = RUN_ALL_TESTS();
-    KolviTest::RemoveTestUserFolders();
+    // A run that leaves something behind fails, even when its tests passed.
+    if (!KolviTest::RemoveTestUserFolders() && status == 0)
+        return 1;
     return status;
 }

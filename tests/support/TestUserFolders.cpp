@@ -1,5 +1,8 @@
 #include "support/TestUserFolders.h"
 
+#include "support/TempDir.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,26 +27,34 @@ void SetUpTestUserFolders()
         return;
     std::error_code error;
     const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    std::string pattern = (error ? std::string("/tmp") : temp.string()) + "/kolvi-user-XXXXXX";
+    std::string pattern = (error ? std::string("/tmp") : temp.string()) + "/kolvi-run-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         return;
     gOwnFolder = pattern;
     gOwner = getpid();
-    for (const std::string& entry : UserFolderEnvironment(gOwnFolder)) {
+    std::vector<std::string> entries = UserFolderEnvironment(gOwnFolder);
+    // The temporary folders of the tests and of whatever they start.
+    const std::string tmp = gOwnFolder + "/tmp";
+    if (std::filesystem::create_directory(tmp, error))
+        entries.push_back("TMPDIR=" + tmp);
+    for (const std::string& entry : entries) {
         const size_t equals = entry.find('=');
         setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
     }
     setenv(kMarker, gOwnFolder.c_str(), 1);
 }
 
-void RemoveTestUserFolders()
+bool RemoveTestUserFolders()
 {
     // A forked child of a test ends without touching what its parent owns.
     if (gOwnFolder.empty() || getpid() != gOwner)
-        return;
-    std::error_code error;
-    std::filesystem::remove_all(gOwnFolder, error);
+        return true;
+    std::string problem;
+    const bool removed = RemoveTree(gOwnFolder, problem);
+    if (!removed)
+        std::fprintf(stderr, "The test run's folder %s is not removed: %s\n", gOwnFolder.c_str(), problem.c_str());
     gOwnFolder.clear();
+    return removed;
 }
 
 std::vector<std::string> UserFolderEnvironment(const std::string& folder)

@@ -5,14 +5,19 @@
 
 namespace KolviTest {
 
-// No test reads or writes a user's own files. A test program gives itself a
-// fresh folder at start, points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
-// XDG_CACHE_HOME below it and removes it at the end; children inherit them.
-// A test program started by another one (a child run of a test, which may
-// have been given folders of its own) keeps the folders it is given.
+// No test reads or writes a user's own files, and a test run leaves the
+// temporary folder as it found it. A test program gives itself a fresh
+// folder at start below the temporary folder, points HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME and XDG_CACHE_HOME below it and TMPDIR at a folder inside
+// it, and removes it whole at the end: what a test left there (one that
+// failed before its clean-up, a child that was killed before its own) goes
+// with it. Children inherit the variables. A test program started by
+// another one (a child run of a test, which may have been given folders of
+// its own) keeps the folders it is given.
 void SetUpTestUserFolders();
-// Removes the folder, when this process made it.
-void RemoveTestUserFolders();
+// Removes the folder, when this process made it; false when some of it
+// could not be removed (its path and the reason then go to stderr).
+bool RemoveTestUserFolders();
 
 // The environment entries that give a program a home and XDG base folders
 // of its own below folder: HOME=folder/home, XDG_CONFIG_HOME=folder/config,

@@ -26,6 +26,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool IsRunning() const { return !mDisplay.empty(); }
+    // The server's process; -1 once it has gone.
+    int Pid() const { return mPid; }
     // ":N"; empty when the server did not start.
     const std::string& GetDisplay() const { return mDisplay; }
     // A signal to the server while it lives (SIGSTOP: every X call of its

@@ -22,7 +22,8 @@
 
 namespace KolviTest {
 
-// A path in this process's own scratch folder, which is made on first use.
+// A path in this process's own scratch folder, which is made on first use
+// below the temporary folder (the test program's own, which goes with it).
 inline std::string ScratchPath(const std::string& name)
 {
     static const std::string folder = [] {

@@ -1,12 +1,12 @@
 #include "AppTestSupport.h"
 
 #include "framework/app/CursorThread.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Kolvi;
@@ -30,13 +30,12 @@ private:
     static std::string Point(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 };
 
-// Waits up to two seconds for a condition another thread brings about.
+// Waits for a condition another thread brings about, within a bound that
+// only ends a wait that would never succeed.
 template <typename Condition>
 bool Eventually(Condition condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return condition();
+    return KolviTest::WaitFor(60, condition, std::chrono::milliseconds(1));
 }
 
 } // namespace

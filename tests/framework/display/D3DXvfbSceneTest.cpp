@@ -15,6 +15,7 @@
 #include "platform/system/SystemPlatform.h"
 #include "support/SurfacePicture.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/XvfbRun.h"
 #include "support/x11/XProbe.h"
 
@@ -28,7 +29,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Under a virtual X server with Mesa's GL renderer (llvmpipe, which draws on
@@ -157,8 +157,8 @@ int CompareScenes(const std::vector<uint32_t>& accelerated, const uint32_t* refe
 }
 
 // What the X server holds in the window is the frame (RGB), read over a
-// connection of its own; the server takes the picture asynchronously, so a
-// few reads are allowed.
+// connection of its own; the server takes the picture asynchronously, so it
+// is read until it shows, within a bound that only ends a hung wait.
 int ServerShows(const std::vector<uint32_t>& frame, const char* failure)
 {
     KolviTest::XProbe probe;
@@ -166,17 +166,18 @@ int ServerShows(const std::vector<uint32_t>& frame, const char* failure)
     if (window == 0)
         return Fail("the window is not on the X server");
     std::vector<uint32_t> grabbed;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        int width = 0;
-        int height = 0;
-        if (probe.Grab(window, grabbed, width, height) && width == kWidth && height == kHeight
-            && grabbed.size() == frame.size()
-            && std::equal(grabbed.begin(), grabbed.end(), frame.begin(),
-                [](uint32_t a, uint32_t b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); }))
-            return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return Fail(failure);
+    const bool shown = KolviTest::WaitFor(
+        30,
+        [&]() {
+            int width = 0;
+            int height = 0;
+            return probe.Grab(window, grabbed, width, height) && width == kWidth && height == kHeight
+                && grabbed.size() == frame.size()
+                && std::equal(grabbed.begin(), grabbed.end(), frame.begin(),
+                    [](uint32_t a, uint32_t b) { return (a & 0xFFFFFFu) == (b & 0xFFFFFFu); });
+        },
+        std::chrono::milliseconds(25));
+    return shown ? 0 : Fail(failure);
 }
 
 // The next frame goes to the window texture to texture: no read-back, and

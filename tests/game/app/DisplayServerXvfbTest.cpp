@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,6 @@
 #include <set>
 #include <string>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -157,24 +155,8 @@ void ReachStage(const ServerLossCase& c, KolviTest::XProbe& probe, XUser& user, 
     ASSERT_EQ(written->Watches(), 2);
 
     if (c.mStage == LossStage::InPlay) {
-        // Adventure's "Start", the difficulty "Beginner", the help's "OK"
-        // (clicked again until it took: in play a click only fires).
-        user.Click(window, 464, 144);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        user.Click(window, 400, 205);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        int share = 0;
-        const bool playing = KolviTest::WaitFor(kServerStepSeconds, [&]() {
-            user.Click(window, 400, 497);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::vector<uint32_t> pixels;
-            int width = 0;
-            int height = 0;
-            if (probe.Grab(window, pixels, width, height))
-                share = KolviTest::ScorePanelShare(pixels, width, height);
-            return share >= 70 || !run.Running();
-        });
-        ASSERT_TRUE(playing && run.Running()) << "no level in play; score panels " << share << "%" << said();
+        const std::string notPlaying = KolviTest::PlayFirstLevel(probe, user, run, window, kServerMenuSeconds);
+        ASSERT_EQ(notPlaying, "") << said();
     } else if (c.mStage == LossStage::ExitQuestion) {
         user.AskToClose(window);
         unsigned long box = 0;

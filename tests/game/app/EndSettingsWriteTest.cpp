@@ -1,5 +1,6 @@
 #include "support/ChildSharedFolder.h"
 #include "support/ScopedVariable.h"
+#include "support/WaitFor.h"
 #include "support/WrittenFiles.h"
 #include "support/game/GameAppTestSupport.h"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 // The end of a run puts the settings on the disk in one write, the run no
 // longer marked in progress beside the end's final values, whichever way it
@@ -106,7 +106,7 @@ void RunToTheEnd(const EndCase& c)
     WrittenFiles written({ FileSettingsStore::FolderFor(kKey) });
     ASSERT_EQ(written.Watches(), 1);
     gWritten = &written;
-    std::this_thread::sleep_for(kInterval + std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitForFileToSettle(FileSettingsStore::FileFor(kKey), kInterval + std::chrono::milliseconds(50), 60));
     switch (c.mEnd) {
     case End::MenuExit:
         ASSERT_TRUE(f.ExitThroughTheMenu());

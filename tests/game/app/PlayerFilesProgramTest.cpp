@@ -23,7 +23,6 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 // Where the real program keeps its user's files: the player's files, the
@@ -218,56 +217,45 @@ TEST(PlayerFilesProgram, ANewPlayersGameExitAndCrashLeaveTheProgramsFolderAsItWa
         // scaled onto the screen's.
         const unsigned long window = KolviTest::WaitForMenuWindow(probe, run, kUserFilesSeconds);
         ASSERT_NE(window, 0u) << "no main menu" << said();
-        const auto click = [&](int x, int y) {
-            mouse.Click(window, x * probe.ScreenWidth() / 800, y * probe.ScreenHeight() / 600);
-        };
-        const auto shows = [&](int (*share)(const std::vector<uint32_t>&, int, int)) {
-            std::vector<uint32_t> pixels;
-            int width = 0;
-            int height = 0;
-            return probe.Grab(window, pixels, width, height) && share(pixels, width, height) >= 70;
-        };
+        using KolviTest::GameScreen;
 
-        // The name the main menu asks a new player for.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The name the main menu asks a new player for, typed once its
+        // dialog is up; taken once the dialog has gone (the profile is
+        // written at the end).
+        ASSERT_TRUE(KolviTest::WaitForScreen(probe, run, window, GameScreen::Dialog, kUserFilesSeconds))
+            << "no dialog asks for a name" << said();
         probe.SendKeys(window, { XK_Shift_L, XK_a });
         probe.SendKey(window, XK_n);
         probe.SendKey(window, XK_n);
         probe.SendKey(window, XK_Return);
-        // Taken once the dialog has gone (the profile is written at the end).
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(KolviTest::WaitForScreen(probe, run, window, GameScreen::MainMenu, kUserFilesSeconds))
+            << "the name's dialog stays" << said();
 
-        // Adventure's "Start", the difficulty "Beginner", the help's "OK"
-        // (clicked again until it took), then a few shots.
-        click(464, 144);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        click(400, 205);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ASSERT_TRUE(KolviTest::WaitFor(kUserFilesSeconds, [&]() {
-            click(400, 497);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            return shows(KolviTest::ScorePanelShare) || !run.Running();
-        }) && run.Running()) << "no level in play" << said();
-        for (int shot = 0; shot < 4; ++shot) {
+        // A level, then a few shots.
+        const std::string notPlaying = KolviTest::PlayFirstLevel(probe, mouse, run, window, kUserFilesSeconds);
+        ASSERT_EQ(notPlaying, "") << said();
+        const auto click = [&](int x, int y) {
+            mouse.Click(window, x * probe.ScreenWidth() / 800, y * probe.ScreenHeight() / 600);
+        };
+        for (int shot = 0; shot < 4; ++shot)
             click(300 + 60 * shot, 250);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
 
         // The in-game menu (its button, once the level's start lets it),
-        // its "Quit game" and the quit dialog's "Yes", which saves the game.
-        ASSERT_TRUE(KolviTest::WaitFor(kUserFilesSeconds, [&]() {
-            click(752, 17);
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            return !shows(KolviTest::ScorePanelShare) || !run.Running();
-        }) && run.Running()) << "no in-game menu" << said();
-        // (Both again until it took: the menu may still slide in.)
-        ASSERT_TRUE(KolviTest::WaitFor(kUserFilesSeconds, [&]() {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            click(490, 498);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            click(309, 350);
-            return HasFileEndingIn(user.Data() / "save", ".sav") || !run.Running();
-        }) && run.Running()) << "no saved game" << said();
+        // its "Quit game" and the quit dialog's "Yes", which saves the game
+        // and leads back to the main menu.
+        ASSERT_TRUE(KolviTest::ClickUntil(
+            probe, mouse, run, window, GameScreen::Level, 752, 17, GameScreen::GameMenu, kUserFilesSeconds))
+            << "no in-game menu" << said();
+        ASSERT_TRUE(KolviTest::ClickUntil(
+            probe, mouse, run, window, GameScreen::GameMenu, 490, 498, GameScreen::Dialog, kUserFilesSeconds))
+            << "no question whether to quit" << said();
+        ASSERT_TRUE(KolviTest::ClickUntil(
+            probe, mouse, run, window, GameScreen::Dialog, 309, 350, GameScreen::MainMenu, kUserFilesSeconds))
+            << "no main menu after the quit" << said();
+        ASSERT_TRUE(KolviTest::WaitFor(kUserFilesSeconds,
+            [&]() { return HasFileEndingIn(user.Data() / "save", ".sav") || !run.Running(); })
+            && run.Running())
+            << "no saved game" << said();
 
         mouse.AskToClose(window);
         EXPECT_EQ(run.Wait(kUserFilesSeconds), 0) << said();

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The program as a new user meets it, headless: failures end with status 1
@@ -91,9 +90,11 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
     ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
-    // A quiet second, after which the settings store would put a single
-    // change on the disk at once: the end's settings are still one write.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // Loading over (it may change settings) and the settings file a quiet
+    // second on the disk, after which the settings store would put a single
+    // change there at once: the end's settings are still one write.
+    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() { return !KolviTest::RunsThread(run.Pid(), "Loading"); }));
+    ASSERT_TRUE(KolviTest::WaitForFileToSettle(user.Settings(), std::chrono::milliseconds(1200), kSeconds));
     KolviTest::WrittenFiles written({ user.SettingsFolder() });
     ASSERT_EQ(written.Watches(), 1);
     ASSERT_TRUE(run.Signal(GetParam()));

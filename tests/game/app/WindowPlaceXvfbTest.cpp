@@ -55,9 +55,10 @@ constexpr int kKeptX = 100;
 constexpr int kKeptY = 70;
 
 // How long the window must stand at its place to count as standing there,
-// and how long it may take to get there.
+// and how long it may take to get there: a bound that only ends a wait that
+// would never succeed.
 constexpr auto kStandTime = std::chrono::milliseconds(150);
-constexpr auto kPlaceBound = std::chrono::milliseconds(2000);
+constexpr auto kPlaceBound = std::chrono::seconds(30);
 
 // One start of the program.
 struct PlaceRun {
@@ -168,14 +169,16 @@ int RunPlaceHelper()
         result = 77;
     if (result == 0) {
         app->mHWnd->Show(SHOW_NORMAL); // as the main loop's start does
+        // Each trip to full screen ends once the window stands over the
+        // whole screen.
         if (run.mStartFullScreen) {
-            HandleMessages(*app, 100);
+            Observe(*app, probe, 0, 0);
             AltEnter(*app);
         }
         file << Observe(*app, probe, wantX, wantY) << "\n";
         for (int trip = 0; trip < run.mRoundTrips && app->mIsWindowed; ++trip) {
             AltEnter(*app);
-            HandleMessages(*app, 150);
+            Observe(*app, probe, 0, 0);
             AltEnter(*app);
             file << Observe(*app, probe, wantX, wantY) << "\n";
         }

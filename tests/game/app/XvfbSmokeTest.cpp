@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,8 +182,10 @@ TEST(XvfbSmoke, AnErrorBoxInFullScreenStaysAboveTheGameAndIsAnswered)
 namespace {
 
 // Whether the window's picture changes within the given time, looking every
-// 250 ms; false also when it cannot be read.
-bool ChangesWithin(KolviTest::XProbe& probe, unsigned long window, std::chrono::milliseconds time)
+// 250 ms (each look after the nudge, where one is given); false also when it
+// cannot be read.
+bool ChangesWithin(KolviTest::XProbe& probe, unsigned long window, std::chrono::milliseconds time,
+    const std::function<void()>& nudge = nullptr)
 {
     std::vector<uint32_t> first;
     int width = 0;
@@ -191,6 +194,8 @@ bool ChangesWithin(KolviTest::XProbe& probe, unsigned long window, std::chrono::
         return false;
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end) {
+        if (nudge)
+            nudge();
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::vector<uint32_t> now;
         if (probe.Grab(window, now, width, height) && now != first)
@@ -255,7 +260,10 @@ TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
         return share >= 80 || !run.Running();
     });
     ASSERT_TRUE(share >= 80 && run.Running()) << "pole share " << share << "%\n" << run.Stderr();
-    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(1))) << "the main menu stands still";
+    // The pointer moves on while the picture is looked at: the program is
+    // never idle then, however slowly it draws.
+    const auto moving = [&]() { probe.MovePointer(window, 10 + (++step % 2), 10); };
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(20), moving)) << "the main menu stands still";
 
     // Idle: within a few seconds the picture stands still, and stays so.
     bool still = false;
@@ -265,8 +273,8 @@ TEST(XvfbSmoke, IdleThePicturesStopAfterTheSaverTimeoutAndInputBringsThemBack)
     EXPECT_TRUE(still) << "the program draws on while idle";
 
     // The mouse moves: it draws again.
-    probe.MovePointer(window, 200, 200);
-    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(5))) << "input does not bring the program back";
+    EXPECT_TRUE(ChangesWithin(probe, window, std::chrono::seconds(20), moving))
+        << "input does not bring the program back";
 
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(kEndSeconds), 0) << run.Stderr();

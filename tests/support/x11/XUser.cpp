@@ -2,9 +2,6 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <thread>
-
 namespace KolviTest {
 
 XUser::XUser(const std::string& display)
@@ -20,10 +17,10 @@ XUser::~XUser()
 
 void XUser::Click(unsigned long window, int x, int y)
 {
+    // The server sends a client its events in the order it makes them: the
+    // program reads the pointer's move before the button, which it then
+    // takes where the pointer went.
     XWarpPointer(mDisplay, None, window, 0, 0, 0, 0, x, y);
-    XSync(mDisplay, False);
-    // The program takes the move in before the button.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const int type : { ButtonPress, ButtonRelease }) {
         XEvent event {};
         XButtonEvent& button = event.xbutton;
@@ -41,9 +38,8 @@ void XUser::Click(unsigned long window, int x, int y)
         button.same_screen = True;
         // To whoever listens for the button on the window: the program.
         XSendEvent(mDisplay, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XSync(mDisplay, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    XSync(mDisplay, False);
 }
 
 void XUser::AskToClose(unsigned long window)
