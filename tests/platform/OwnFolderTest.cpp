@@ -4,7 +4,7 @@
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/XdgFolders.h"
 #include "support/PathOfLength.h"
-#include "support/PermissionUser.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ std::vector<std::string> SaidLines(const std::string& text)
 
 TEST(OwnFolder, EachFolderAsTheUserSetItUpKeepsTheUsersBitsAndSaysWhetherItCanBeWritten)
 {
-    KolviTest::PermissionUserFolder user;
+    KolviTest::OtherUserFolder user;
     ASSERT_EQ(user.Error(), "");
     // Another user's folder, open to all: this test's own under root (the
     // child runs as another user then), the root folder's otherwise.
@@ -143,7 +143,7 @@ TEST(OwnFolder, EachFolderAsTheUserSetItUpKeepsTheUsersBitsAndSaysWhetherItCanBe
     const std::string said = user.File("said.txt");
     std::vector<std::string> arguments { said, "0" };
     arguments.insert(arguments.end(), folders.begin(), folders.end());
-    ASSERT_EQ(KolviTest::RunChildHelper("own-folders", arguments, KolviTest::AsPermissionUser({ self })), 0);
+    ASSERT_EQ(KolviTest::RunChildHelper("own-folders", arguments, KolviTest::AsOtherUser({ self })), 0);
 
     const std::vector<std::string> lines = SaidLines(KolviTest::ReadFileBytes(said));
     ASSERT_EQ(lines.size(), std::size(kFolderCases));

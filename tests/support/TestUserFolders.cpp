@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,10 +33,14 @@ void SetUpTestUserFolders()
         return;
     gOwnFolder = pattern;
     gOwner = getpid();
+    // Tests of what another user may do (run as that user where the tests
+    // run as root) reach their folders below this one by name: others may
+    // pass through it and its temporary folder, never list them.
+    chmod(gOwnFolder.c_str(), 0711);
     std::vector<std::string> entries = UserFolderEnvironment(gOwnFolder);
     // The temporary folders of the tests and of whatever they start.
     const std::string tmp = gOwnFolder + "/tmp";
-    if (std::filesystem::create_directory(tmp, error))
+    if (std::filesystem::create_directory(tmp, error) && chmod(tmp.c_str(), 0711) == 0)
         entries.push_back("TMPDIR=" + tmp);
     for (const std::string& entry : entries) {
         const size_t equals = entry.find('=');

@@ -2,7 +2,7 @@
 #include "ProgramScreens.h"
 
 #include "support/PathOfLength.h"
-#include "support/PermissionUser.h"
+#include "support/OtherUser.h"
 #include "support/ProcessList.h"
 #include "support/TempDir.h"
 #include "support/TestUserFolders.h"
@@ -144,7 +144,7 @@ public:
     // -1 when it never ran its main loop; stderr goes to stderrName.
     int StartAndEnd(const std::vector<std::string>& environment, const std::string& stderrName) const
     {
-        const std::vector<std::string> command = KolviTest::AsPermissionUser({ mProgram });
+        const std::vector<std::string> command = KolviTest::AsOtherUser({ mProgram });
         ProgramRun run(command[0], std::vector<std::string>(command.begin() + 1, command.end()), environment,
             mUser.Beside(stderrName), mUser.Path());
         if (!run.Started())
@@ -160,7 +160,7 @@ public:
     }
 
 private:
-    KolviTest::PermissionUserFolder mUser;
+    KolviTest::OtherUserFolder mUser;
     std::string mError;
     std::string mRoot;
     std::string mProgram = KOLVI_VORNS_PROGRAM;

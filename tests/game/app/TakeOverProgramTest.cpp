@@ -88,7 +88,7 @@ TEST(TakeOverProgram, FilesThatCannotBeTakenCountAsTakenAndScoresThePlayerRemove
     ASSERT_TRUE(KolviTest::GiveToOtherUser(earlier.mDir.Path()));
     ASSERT_EQ(chmod((earlier.mFolder / "save/Old0111.sav").c_str(), 0), 0);
 
-    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "first.txt"), 0)
+    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser({ earlier.Program() }), "first.txt"), 0)
         << earlier.Said("first.txt");
     EXPECT_EQ(earlier.Said("first.txt"), "");
     struct stat data { };
@@ -99,7 +99,7 @@ TEST(TakeOverProgram, FilesThatCannotBeTakenCountAsTakenAndScoresThePlayerRemove
     EXPECT_EQ(earlier.Current(), "Old");
 
     fs::remove(earlier.Data() / "highscore.dat");
-    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser(earlier.Program()), "next.txt"), 0)
+    EXPECT_EQ(earlier.StartAndEnd(KolviTest::AsOtherUser({ earlier.Program() }), "next.txt"), 0)
         << earlier.Said("next.txt");
     EXPECT_EQ(earlier.Said("next.txt"), "");
     EXPECT_EQ(KolviTest::FilesBelow(earlier.Data()),
