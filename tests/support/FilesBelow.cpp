@@ -20,4 +20,13 @@ std::vector<std::string> FilesBelow(const std::string& folder)
     return names;
 }
 
+bool HoldsFileEndingIn(const std::string& folder, const std::string& ending)
+{
+    for (const std::string& name : FilesBelow(folder)) {
+        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace KolviTest

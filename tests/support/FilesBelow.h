@@ -10,4 +10,7 @@ namespace KolviTest {
 // cannot be read.
 std::vector<std::string> FilesBelow(const std::string& folder);
 
+// Whether one of those files' names ends in ending.
+bool HoldsFileEndingIn(const std::string& folder, const std::string& ending);
+
 } // namespace KolviTest

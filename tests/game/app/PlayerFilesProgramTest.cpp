@@ -3,6 +3,7 @@
 
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
+#include "support/FilesBelow.h"
 #include "support/TempDir.h"
 #include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
@@ -37,11 +38,7 @@ namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
 // Bounds that only tell a hang from a slow machine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kUserFilesSeconds = 120;
-#else
-constexpr int kUserFilesSeconds = 60;
-#endif
+constexpr int kUserFilesSeconds = KolviTest::kProgramRunSeconds;
 
 // Every entry below a folder with its kind, size and last write, sorted;
 // a linked folder (the tests' program folder links the build's data) is
@@ -59,29 +56,6 @@ std::vector<std::string> Listing(const fs::path& folder)
     }
     std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-// The names of the regular files below a folder, sorted.
-std::vector<std::string> FilesBelow(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        if (it->is_regular_file())
-            names.push_back(fs::relative(it->path(), folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool HasFileEndingIn(const fs::path& folder, const std::string& ending)
-{
-    for (const std::string& name : FilesBelow(folder)) {
-        if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            return true;
-    }
-    return false;
 }
 
 mode_t ModeOf(const fs::path& path)
@@ -174,14 +148,14 @@ TEST(PlayerFilesProgram, ARunFromTheBuildWritesNothingBesideTheProgramAndEachFil
     const std::vector<std::string> before = Listing(folder);
     User user;
     EXPECT_EQ(StartAndEnd(KOLVI_VORNS_PROGRAM, { "-record" }, user, user.Headless(), "stderr.txt",
-                  [&user]() { return HasFileEndingIn(user.Cache(), ".wav"); }),
+                  [&user]() { return KolviTest::HoldsFileEndingIn(user.Cache(), ".wav"); }),
         0)
         << KolviTest::ReadFileBytes(user.StderrFile("stderr.txt"));
     EXPECT_EQ(Listing(folder), before);
     EXPECT_EQ(ModeOf(user.Data()), 0700u);
-    EXPECT_EQ(FilesBelow(user.Data()), std::vector<std::string>({ "kolviapp.dmo", "profile.dat" }));
+    EXPECT_EQ(KolviTest::FilesBelow(user.Data()), std::vector<std::string>({ "kolviapp.dmo", "profile.dat" }));
     EXPECT_NE(KolviTest::ReadFileBytes(user.Settings()).find("InProgress=dword:0\n"), std::string::npos);
-    EXPECT_TRUE(HasFileEndingIn(user.Cache() / "data/sound", ".wav"));
+    EXPECT_TRUE(KolviTest::HoldsFileEndingIn(user.Cache() / "data/sound", ".wav"));
     EXPECT_EQ(KolviTest::ReadFileBytes(user.StderrFile("stderr.txt")), "");
 }
 
@@ -253,7 +227,7 @@ TEST(PlayerFilesProgram, ANewPlayersGameExitAndCrashLeaveTheProgramsFolderAsItWa
             probe, mouse, run, window, GameScreen::Dialog, 309, 350, GameScreen::MainMenu, kUserFilesSeconds))
             << "no main menu after the quit" << said();
         ASSERT_TRUE(KolviTest::WaitFor(kUserFilesSeconds,
-            [&]() { return HasFileEndingIn(user.Data() / "save", ".sav") || !run.Running(); })
+            [&]() { return KolviTest::HoldsFileEndingIn(user.Data() / "save", ".sav") || !run.Running(); })
             && run.Running())
             << "no saved game" << said();
 
@@ -261,7 +235,7 @@ TEST(PlayerFilesProgram, ANewPlayersGameExitAndCrashLeaveTheProgramsFolderAsItWa
         EXPECT_EQ(run.Wait(kUserFilesSeconds), 0) << said();
     }
     // No score yet, so no high scores.
-    const std::vector<std::string> played = FilesBelow(user.Data());
+    const std::vector<std::string> played = KolviTest::FilesBelow(user.Data());
     ASSERT_EQ(played.size(), 2u) << ::testing::PrintToString(played);
     EXPECT_EQ(played[0], "profile.dat");
     EXPECT_EQ(played[1].rfind("save/Ann", 0), 0u) << played[1];
@@ -281,7 +255,7 @@ TEST(PlayerFilesProgram, ANewPlayersGameExitAndCrashLeaveTheProgramsFolderAsItWa
     EXPECT_EQ(KolviTest::ReadFileBytes((user.Data() / "crash.txt").string()).rfind("Exception: ", 0), 0u);
     EXPECT_TRUE(fs::exists(user.Data() / "kolviapp.dmo"));
     EXPECT_EQ(Listing(folder), before);
-    EXPECT_TRUE(HasFileEndingIn(user.Cache(), ".wav"));
+    EXPECT_TRUE(KolviTest::HoldsFileEndingIn(user.Cache(), ".wav"));
     EXPECT_TRUE(fs::exists(user.Settings()));
 }
 
@@ -318,7 +292,7 @@ TEST(PlayerFilesProgram, AnEarlierVersionsFilesAreTakenOverAtTheFirstStartNeverO
     EXPECT_EQ(StartAndEnd(program, {}, playing, playing.Headless(), "playing.txt"), 0)
         << KolviTest::ReadFileBytes(playing.StderrFile("playing.txt"));
     EXPECT_EQ(CurrentPlayer(playing.Data() / "profile.dat"), "New");
-    EXPECT_EQ(FilesBelow(playing.Data()), std::vector<std::string>({ "profile.dat" }));
+    EXPECT_EQ(KolviTest::FilesBelow(playing.Data()), std::vector<std::string>({ "profile.dat" }));
     EXPECT_EQ(Listing(folder), before);
 }
 

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ProgramScreens.h"
 
+#include "support/FilesBelow.h"
 #include "support/PathOfLength.h"
 #include "support/OtherUser.h"
 #include "support/ProcessList.h"
@@ -56,19 +57,6 @@ std::vector<std::string> EntriesBelow(const fs::path& folder)
     }
     std::sort(entries.begin(), entries.end());
     return entries;
-}
-
-bool HoldsFileEndingIn(const fs::path& folder, const std::string& ending)
-{
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file() && name.size() >= ending.size()
-            && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            return true;
-    }
-    return false;
 }
 
 void WriteBytes(const fs::path& file, const std::string& bytes)
@@ -197,7 +185,7 @@ TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithout
     EXPECT_NE(KolviTest::ReadFileBytes((targets[0] / "settings.ini").string()).find("InProgress=dword:0\n"),
         std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(targets[1] / "profile.dat"));
-    EXPECT_TRUE(HoldsFileEndingIn(targets[2] / "data/sound", ".wav"));
+    EXPECT_TRUE(KolviTest::HoldsFileEndingIn(targets[2] / "data/sound", ".wav"));
     // Xlib's cache folder is the program's own cache folder's, the one the
     // link leads to; no second one beside it.
     EXPECT_TRUE(fs::is_directory(targets[2] / "compose"));
@@ -282,7 +270,7 @@ TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndF
     ASSERT_TRUE(player.GiveAway());
     ASSERT_EQ(player.StartAndEnd(player.Headless(), "first.txt"), 0) << player.Said("first.txt");
     ASSERT_TRUE(fs::is_regular_file(player.Config() / "settings.ini"));
-    ASSERT_TRUE(HoldsFileEndingIn(player.Cache(), ".wav"));
+    ASSERT_TRUE(KolviTest::HoldsFileEndingIn(player.Cache(), ".wav"));
     // What the first run left, without the Compose cache's folder, which an
     // X display fills: the folders as the player then keeps them.
     fs::remove_all(player.Cache() / "compose");
