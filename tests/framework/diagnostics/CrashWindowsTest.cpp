@@ -6,6 +6,7 @@
 #include "platform/Win32Codes.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitFor.h"
 
 #include <chrono>
 #include <functional>
@@ -107,13 +108,18 @@ struct CrashFixture {
 };
 
 // Polls as the 20 ms timer would until the window ends (bounded, so a fault
-// fails the test instead of hanging it).
+// fails the test instead of hanging it; the bound only tells a hang from a
+// busy machine).
 void PollUntilDone(ToolWindowScript& w)
 {
-    for (int i = 0; i < 2000 && !w.IsDone(); ++i) {
-        w.Fire(CRASH_POLL_TIMER);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    KolviTest::WaitFor(
+        60,
+        [&w]() {
+            if (!w.IsDone())
+                w.Fire(CRASH_POLL_TIMER);
+            return w.IsDone();
+        },
+        std::chrono::milliseconds(2));
 }
 
 const ToolControl* Find(const ToolWindowDesc& desc, int id)
@@ -305,8 +311,7 @@ TEST(CrashWindows, ProgressTicksAndAbort)
             w.Fire(CRASH_DOTS_TIMER);
             texts.push_back(w.GetText(CRASH_PROGRESS_TEXT));
         }
-        for (int i = 0; i < 2000 && !arrived; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        KolviTest::WaitFor(60, [&arrived]() { return arrived.load(); }, std::chrono::milliseconds(1));
         w.Fire(CRASH_POLL_TIMER);
         EXPECT_FALSE(w.IsDone()); // still waiting for the answer
         EXPECT_TRUE(w.Press(CRASH_CLOSE_BUTTON));
