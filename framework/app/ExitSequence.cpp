@@ -110,11 +110,9 @@ CrashUpload ExitSequence::EndDemoForCrash()
         upload.mFile = own;
         upload.mSend = true;
     }
-    // Cleared only when set: other threads still read them.
-    if (mApp.mRecordingDemo)
-        mApp.mRecordingDemo = false;
-    if (mApp.mPlayingDemo)
-        mApp.mPlayingDemo = false;
+    // No demo is touched from here on, whatever thread goes on running.
+    mApp.mRecordingDemo = false;
+    mApp.mPlayingDemo = false;
     return upload;
 }
 
@@ -192,10 +190,11 @@ void ExitSequence::Take(Way way, Step step)
         AskAboutAcceleration();
         break;
     case EXIT_DEMO:
-        // The demo's last event stands at the update of the crash.
-        if (way == WAY_CRASH && mApp.mRecordingDemo)
-            mApp.DemoWriteCommand(DemoFiller);
-        mApp.WriteDemoFile();
+        // A crash's demo ends with an event at the update of the crash.
+        if (way == WAY_CRASH)
+            mApp.WriteCrashDemoFile();
+        else
+            mApp.WriteDemoFile();
         break;
     case EXIT_LOCK:
         // The next start finds no other copy running.
