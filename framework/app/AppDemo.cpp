@@ -71,7 +71,9 @@ bool KolviAppBase::DemoReadHeader()
 
 void KolviAppBase::DemoReadDisplayMode()
 {
-    mDemoRecorder.ReadDisplayMode(mIsWindowed, mSyncRefreshRate);
+    bool windowed = mIsWindowed;
+    mDemoRecorder.ReadDisplayMode(windowed, mSyncRefreshRate);
+    mIsWindowed = windowed;
 }
 
 bool KolviAppBase::ReadBufferFromFile(const std::string& fileName, Buffer& data, bool doNotRecord)

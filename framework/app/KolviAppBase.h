@@ -93,7 +93,8 @@ public:
     std::atomic<bool> mCrashed { false };
     std::atomic<bool> mShutdown { false };
     bool mExitToTop = false;
-    bool mIsWindowed = true;
+    // Written by the main thread; a crash's report reads it on any thread.
+    std::atomic<bool> mIsWindowed { true };
     bool mIsPhysWindowed = true;
     bool mForceFullscreen = false;
     bool mForceWindowed = false;
