@@ -125,6 +125,11 @@ CrashClaim ClaimCrash(int signal)
     return expected == self ? CRASH_CLAIMED_ALREADY : CRASH_CLAIMED_ELSEWHERE;
 }
 
+bool IsCrashClaimed()
+{
+    return gCrashThread.load() != 0;
+}
+
 void LeaveProcessToCrash()
 {
     const uint32_t thread = gCrashThread.load();

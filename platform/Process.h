@@ -76,6 +76,8 @@ enum CrashClaim {
     CRASH_CLAIMED_ELSEWHERE, // another thread reports one
 };
 CrashClaim ClaimCrash(int signal);
+// Whether a crash is claimed (by any thread); once true, for good.
+bool IsCrashClaimed();
 // Returns at once while no crash is claimed. Once one is, another thread
 // waits here for the crash handler to end the process; the thread that
 // reports the crash (a way out met inside its crash path) ends the process

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace Kolvi;
@@ -18,7 +19,7 @@ constexpr int kEvents = 1000000;
 
 // A mixed stream: small and large moves, buttons, keys and characters, a
 // few events per update with gaps that need fillers now and then.
-void WriteMixedStream(DemoRecorder& recorder, int& update)
+void WriteMixedStream(DemoRecorder& recorder, std::atomic<int>& update)
 {
     int x = 100;
     int y = 100;
@@ -65,10 +66,10 @@ public:
 static void DemoStreamWriteAndRead(benchmark::State& state)
 {
     for (auto _ : state) {
-        int update = 0;
+        std::atomic<int> update { 0 };
         DemoRecorder recorder(update);
         WriteMixedStream(recorder, update);
-        int replayed = 0;
+        std::atomic<int> replayed { 0 };
         DemoRecorder player(replayed);
         player.mBuffer.SetData(recorder.mBuffer.GetData(), recorder.mBuffer.GetDataLength());
         int applied = 0;
@@ -91,7 +92,7 @@ BENCHMARK(DemoStreamWriteAndRead)->Unit(benchmark::kMillisecond);
 static void DemoFastForwardReplay(benchmark::State& state)
 {
     constexpr int kUpdates = 20000;
-    int recordedUpdate = 0;
+    std::atomic<int> recordedUpdate { 0 };
     DemoRecorder recorder(recordedUpdate);
     for (recordedUpdate = 0; recordedUpdate < kUpdates; recordedUpdate += 3) {
         recorder.RecordMousePosition(100 + recordedUpdate % 50, 100 + recordedUpdate % 40);

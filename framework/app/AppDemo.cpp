@@ -15,6 +15,10 @@ namespace Kolvi {
 
 namespace {
 
+// How long a crash waits for an event that another thread is recording:
+// microseconds as a rule, and well inside the bound of the crash's step.
+constexpr int kCrashDemoWaitMs = 1000;
+
 // A whole regular file; false when it cannot be opened or read. Anything but
 // a regular file (a folder, a pipe, a device) counts as missing: reading one
 // could block or never end.
@@ -67,7 +71,9 @@ bool KolviAppBase::DemoReadHeader()
 
 void KolviAppBase::DemoReadDisplayMode()
 {
-    mDemoRecorder.ReadDisplayMode(mIsWindowed, mSyncRefreshRate);
+    bool windowed = mIsWindowed;
+    mDemoRecorder.ReadDisplayMode(windowed, mSyncRefreshRate);
+    mIsWindowed = windowed;
 }
 
 bool KolviAppBase::ReadBufferFromFile(const std::string& fileName, Buffer& data, bool doNotRecord)
@@ -115,8 +121,30 @@ void KolviAppBase::WriteDemoFile()
 {
     if (!mRecordingDemo)
         return;
-    const std::vector<uint8_t> bytes = BuildDemoFile(
-        static_cast<uint32_t>(mRandSeed), mProductVersion, mDemoMarkers, mUpdateCount, mDemoBuffer);
+    Buffer stream;
+    if (mDemoRecorder.CopyStream(stream))
+        SaveDemoFile(stream, mUpdateCount);
+}
+
+void KolviAppBase::WriteCrashDemoFile()
+{
+    if (!mRecordingDemo)
+        return;
+    Buffer stream;
+    int lastUpdate = 0;
+    if (mDemoRecorder.EndForCrash(kCrashDemoWaitMs, stream, lastUpdate)) {
+        SaveDemoFile(stream, lastUpdate);
+        return;
+    }
+    // Another thread never finished its event: the demo stays unwritten
+    // rather than torn.
+    std::fprintf(stderr, "Could not end the demo file %s at the crash\n", mDemoFileName.c_str());
+}
+
+void KolviAppBase::SaveDemoFile(const Buffer& stream, int length)
+{
+    const std::vector<uint8_t> bytes
+        = BuildDemoFile(static_cast<uint32_t>(mRandSeed), mProductVersion, mDemoMarkers, length, stream);
     // Whole or not at all: a full disk keeps the demo that was there.
     AtomicFileWriter writer(mDemoFileName);
     writer.Write(bytes.data(), bytes.size());

@@ -3,11 +3,14 @@
 #include "framework/app/MouseMessages.h"
 #include "platform/Message.h"
 #include "platform/Settings.h"
+#include "platform/Threads.h"
 #include "platform/Win32Codes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace Kolvi {
 
@@ -16,16 +19,115 @@ constexpr int kDeltaBits = 4;
 constexpr int kMaxDelta = 15;
 constexpr int kCommandBits = 5;
 constexpr int kMaxRelativeMove = 32;
+
+// The calling thread's id, asked of the system once per thread: every event
+// needs it.
+uint32_t ThisThread()
+{
+    thread_local const uint32_t id = CurrentThreadId();
+    return id;
+}
 } // namespace
 
-DemoRecorder::DemoRecorder(const int& updateCount)
+DemoRecorder::EventScope::EventScope(DemoRecorder& recorder)
+    : mRecorder(recorder)
+{
+    const uint32_t self = ThisThread();
+    if (recorder.mWriter == self) {
+        // Inside an event of this thread's (or a crash on it took the stream).
+        mHeld = !recorder.mTaken;
+        return;
+    }
+    mHeld = mOuter = recorder.BeginEvent(self);
+}
+
+DemoRecorder::EventScope::~EventScope()
+{
+    if (mOuter)
+        mRecorder.EndEvent();
+}
+
+DemoRecorder::DemoRecorder(const std::atomic<int>& updateCount)
     : mUpdateCount(updateCount)
 {
 }
 
-void DemoRecorder::WriteDelta()
+bool DemoRecorder::BeginEvent(uint32_t self)
 {
-    int delta = mUpdateCount - mLastEventUpdate;
+    uint32_t expected = 0;
+    while (!mWriter.compare_exchange_weak(expected, self)) {
+        // Another thread's event takes microseconds; a crash that took the
+        // stream keeps it.
+        if (mTaken)
+            return false;
+        expected = 0;
+        std::this_thread::yield();
+    }
+    if (mTaken) {
+        mWriter = 0;
+        return false;
+    }
+    mEventStartUpdate = mLastEventUpdate;
+    mEventStartBit = mBuffer.mWriteBit;
+    return true;
+}
+
+void DemoRecorder::EndEvent()
+{
+    mEventStartBit = -1;
+    mWriter = 0;
+}
+
+void DemoRecorder::DropPartialEvent()
+{
+    const int start = mEventStartBit;
+    if (start < 0 || start > mBuffer.mWriteBit)
+        return;
+    mBuffer.mWriteBit = start;
+    mBuffer.mBitLength = start;
+    mBuffer.mBytes.resize(static_cast<size_t>(start + 7) / 8);
+    // The next bit is ORed into the last byte: the dropped bits go.
+    if (start % 8 != 0)
+        mBuffer.mBytes.back() = static_cast<uint8_t>(mBuffer.mBytes.back() & ((1u << (start % 8)) - 1));
+    mLastEventUpdate = mEventStartUpdate;
+}
+
+bool DemoRecorder::CopyStream(Buffer& stream)
+{
+    EventScope scope(*this);
+    if (!scope)
+        return false;
+    stream = mBuffer;
+    return true;
+}
+
+bool DemoRecorder::EndForCrash(int waitMs, Buffer& stream, int& lastUpdate)
+{
+    mTaken = true;
+    const uint32_t self = ThisThread();
+    if (mWriter == self) {
+        DropPartialEvent();
+    } else {
+        // Held for good once taken: every later event finds it taken.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        uint32_t expected = 0;
+        while (!mWriter.compare_exchange_weak(expected, self)) {
+            if (std::chrono::steady_clock::now() >= giveUp)
+                return false;
+            expected = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    PutCommand(DemoFiller);
+    lastUpdate = mLastEventUpdate;
+    stream = mBuffer;
+    return true;
+}
+
+void DemoRecorder::PutDelta()
+{
+    const int update = mUpdateCount;
+    int delta = update - mLastEventUpdate;
     // A longer gap is bridged by filler events of 15 updates each.
     while (delta > kMaxDelta) {
         mBuffer.WriteBits(kMaxDelta, kDeltaBits);
@@ -34,35 +136,53 @@ void DemoRecorder::WriteDelta()
         delta -= kMaxDelta;
     }
     mBuffer.WriteBits(delta, kDeltaBits);
-    mLastEventUpdate = mUpdateCount;
+    mLastEventUpdate = update;
 }
 
-void DemoRecorder::WriteCommand(int command)
+void DemoRecorder::PutCommand(int command)
 {
-    WriteDelta();
+    PutDelta();
     mBuffer.WriteBits(0, 1);
     mBuffer.WriteBits(command, kCommandBits);
 }
 
-void DemoRecorder::WriteShortCommand(int command)
+void DemoRecorder::PutShortCommand(int command)
 {
-    WriteDelta();
+    PutDelta();
     mBuffer.WriteBits(1, 1);
     mBuffer.WriteBits(command, 1);
 }
 
-void DemoRecorder::RecordMousePosition(int x, int y)
+void DemoRecorder::WriteDelta()
+{
+    if (EventScope scope { *this })
+        PutDelta();
+}
+
+void DemoRecorder::WriteCommand(int command)
+{
+    if (EventScope scope { *this })
+        PutCommand(command);
+}
+
+void DemoRecorder::WriteShortCommand(int command)
+{
+    if (EventScope scope { *this })
+        PutShortCommand(command);
+}
+
+void DemoRecorder::PutMousePosition(int x, int y)
 {
     const int dx = x - mMouseX;
     const int dy = y - mMouseY;
     if (dx == 0 && dy == 0)
         return;
     if (std::abs(dx) >= kMaxRelativeMove || std::abs(dy) >= kMaxRelativeMove) {
-        WriteCommand(DemoMouseAbs);
+        PutCommand(DemoMouseAbs);
         mBuffer.WriteBits(x, 12);
         mBuffer.WriteBits(y, 12);
     } else {
-        WriteShortCommand(DemoMouseMove);
+        PutShortCommand(DemoMouseMove);
         mBuffer.WriteBits(dx, 6);
         mBuffer.WriteBits(dy, 6);
     }
@@ -70,50 +190,59 @@ void DemoRecorder::RecordMousePosition(int x, int y)
     mMouseY = y;
 }
 
+void DemoRecorder::RecordMousePosition(int x, int y)
+{
+    if (EventScope scope { *this })
+        PutMousePosition(x, y);
+}
+
 void DemoRecorder::RecordMessage(const Message& message, bool isMain, bool isHidden)
 {
+    EventScope scope(*this);
+    if (!scope)
+        return;
     const uint32_t id = message.mMessage;
     switch (id) {
     case WM_ACTIVATEAPP:
         if (isMain) {
-            WriteCommand(DemoActivate);
+            PutCommand(DemoActivate);
             mBuffer.WriteBits(message.mWParam != 0 ? 1 : 0, 1);
         }
         return;
     case WM_SIZE:
-        WriteCommand(DemoMinimize);
+        PutCommand(DemoMinimize);
         mBuffer.WriteBoolean(message.mWParam == SIZE_MINIMIZED);
         return;
     case WM_CLOSE:
         if (isMain || isHidden)
-            WriteCommand(DemoClose);
+            PutCommand(DemoClose);
         return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        WriteCommand(DemoKeyDown);
+        PutCommand(DemoKeyDown);
         mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
         return;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        WriteCommand(DemoKeyUp);
+        PutCommand(DemoKeyUp);
         mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
         return;
     case WM_CHAR:
-        WriteCommand(DemoChar);
+        PutCommand(DemoChar);
         mBuffer.WriteBits(static_cast<int>(message.mWParam & 0xFF), 8);
         return;
     case WM_MOUSEWHEEL:
-        WriteCommand(DemoMouseWheel);
+        PutCommand(DemoMouseWheel);
         mBuffer.WriteBits(WheelDelta(message.mWParam) / WHEEL_DELTA, 8);
         return;
     default:
         break;
     }
     if (IsMouseMessage(id)) {
-        RecordMousePosition(LParamX(message.mLParam), LParamY(message.mLParam));
+        PutMousePosition(LParamX(message.mLParam), LParamY(message.mLParam));
         const int clicks = ClickCountOf(id);
         if (clicks != 0) {
-            WriteShortCommand(DemoMouseButton);
+            PutShortCommand(DemoMouseButton);
             mBuffer.WriteBits(IsButtonDown(id) ? 1 : 0, 1);
             mBuffer.WriteBits(clicks, 3);
         }
@@ -122,13 +251,19 @@ void DemoRecorder::RecordMessage(const Message& message, bool isMain, bool isHid
 
 void DemoRecorder::RecordRegistryWrite(bool ok)
 {
-    WriteCommand(DemoRegistryWrite);
+    EventScope scope(*this);
+    if (!scope)
+        return;
+    PutCommand(DemoRegistryWrite);
     mBuffer.WriteBits(ok ? 1 : 0, 1);
 }
 
 void DemoRecorder::RecordRegistryRead(bool found, const SettingValue& value)
 {
-    WriteCommand(DemoRegistryRead);
+    EventScope scope(*this);
+    if (!scope)
+        return;
+    PutCommand(DemoRegistryRead);
     mBuffer.WriteBits(found ? 1 : 0, 1);
     if (found) {
         mBuffer.WriteInt32(static_cast<int>(value.mType));
@@ -139,7 +274,10 @@ void DemoRecorder::RecordRegistryRead(bool found, const SettingValue& value)
 
 void DemoRecorder::RecordFileRead(bool found, const std::vector<uint8_t>& bytes)
 {
-    WriteCommand(DemoFileRead);
+    EventScope scope(*this);
+    if (!scope)
+        return;
+    PutCommand(DemoFileRead);
     mBuffer.WriteBits(found ? 1 : 0, 1);
     if (found) {
         mBuffer.WriteInt32(static_cast<int>(bytes.size()));
@@ -149,17 +287,33 @@ void DemoRecorder::RecordFileRead(bool found, const std::vector<uint8_t>& bytes)
 
 void DemoRecorder::RecordDisplayMode(bool windowed, int refreshRate)
 {
-    WriteCommand(DemoDisplayMode);
+    EventScope scope(*this);
+    if (!scope)
+        return;
+    PutCommand(DemoDisplayMode);
     mBuffer.WriteBoolean(windowed);
     mBuffer.WriteBits(refreshRate, 8);
+}
+
+void DemoRecorder::RecordHttpResult(int transferId, int result, const std::string& content)
+{
+    EventScope scope(*this);
+    if (!scope)
+        return;
+    PutCommand(DemoHttpResult);
+    mBuffer.WriteInt32(transferId);
+    mBuffer.WriteByte(result);
+    mBuffer.WriteString(content);
 }
 
 void DemoRecorder::SyncBuffer(Buffer& data)
 {
     if (mRecording) {
-        WriteCommand(DemoSyncData);
-        mBuffer.WriteInt32(data.GetDataLength());
-        mBuffer.WriteBytes(data.GetData(), data.GetDataLength());
+        if (EventScope scope { *this }) {
+            PutCommand(DemoSyncData);
+            mBuffer.WriteInt32(data.GetDataLength());
+            mBuffer.WriteBytes(data.GetData(), data.GetDataLength());
+        }
     } else if (mPlaying && !mCloseSeen) {
         ReadSyncData(data);
     }

@@ -69,14 +69,23 @@ struct DemoInput {
 // The stream comes from a file while playing: every recorded length is
 // checked against what is left, and a length that runs past the end ends the
 // stream there.
+//
+// Any thread may record: each event goes into the stream whole, under the
+// stream's own lock, and nothing reads the recorded stream in the middle of
+// one. A crash, on whichever thread, takes the stream for good (EndForCrash):
+// it waits a bounded time for an event another thread is writing, drops the
+// one it interrupted on its own thread, and from then on every recording
+// call writes nothing.
 class DemoRecorder {
 public:
     // The shortest event: a delta, the prefix and a 5-bit command. Fewer
     // bits left are the zero bits that fill the last byte.
     static constexpr int kShortestEventBits = 10;
 
-    bool mRecording = false;
-    bool mPlaying = false;
+    // Read by every thread; a crash clears them from whichever thread it
+    // happens on.
+    std::atomic<bool> mRecording { false };
+    std::atomic<bool> mPlaying { false };
     // A real close has been taken: the mirrors take nothing more.
     bool mCloseSeen = false;
     Buffer mBuffer;
@@ -92,8 +101,29 @@ public:
     std::atomic<int> mMouseX { 0 };
     std::atomic<int> mMouseY { 0 };
 
-    // updateCount is the owner's update counter, read for every event.
-    explicit DemoRecorder(const int& updateCount);
+    // Holds the stream for one event, for a caller that writes an event in
+    // parts (the recorder's writers, and mBuffer itself) while it lives;
+    // the recorder's own writers hold it for each of theirs. Another thread
+    // waits for it (microseconds as a rule); a scope inside one this thread
+    // holds adds nothing. False once a crash has taken the stream: nothing
+    // is written then.
+    class EventScope {
+    public:
+        explicit EventScope(DemoRecorder& recorder);
+        ~EventScope();
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+        explicit operator bool() const { return mHeld; }
+
+    private:
+        DemoRecorder& mRecorder;
+        bool mHeld = false;
+        bool mOuter = false; // this scope took the stream
+    };
+
+    // updateCount is the owner's update counter, read for every event; the
+    // owner's main thread counts it, a crash on another thread reads it.
+    explicit DemoRecorder(const std::atomic<int>& updateCount);
     DemoRecorder(const DemoRecorder&) = delete;
     DemoRecorder& operator=(const DemoRecorder&) = delete;
 
@@ -115,6 +145,21 @@ public:
     void RecordFileRead(bool found, const std::vector<uint8_t>& bytes);
     // The display mode after a display initialisation.
     void RecordDisplayMode(bool windowed, int refreshRate);
+    // An HTTP transfer's result as the program took it: the transfer's id,
+    // the result code and the content (empty while pending).
+    void RecordHttpResult(int transferId, int result, const std::string& content);
+
+    // A copy of the recorded stream between events, for the demo file; false
+    // (and stream left alone) once a crash has taken it.
+    bool CopyStream(Buffer& stream);
+    // A crash's end of the recording, on the crashing thread: from now on no
+    // event is recorded. Waits at most waitMs for an event that another
+    // thread is writing; an event the calling thread had begun (the crash
+    // came in its middle) is dropped. The stream then ends with a filler
+    // event at the current update, whose stamp becomes lastUpdate, and is
+    // copied into stream. False, with nothing written, when the other
+    // thread's event did not end in time.
+    bool EndForCrash(int waitMs, Buffer& stream, int& lastUpdate);
 
     // An outside value: written while recording, replaced by the recorded
     // one while playing (until a real close), kept otherwise.
@@ -146,7 +191,26 @@ public:
     bool ReadEventText(std::string& line);
 
 private:
-    const int& mUpdateCount;
+    const std::atomic<int>& mUpdateCount;
+    // The thread writing an event (0: none), which holds the stream; where
+    // the stream stood when the event began (-1: before anything of it was
+    // written), kept for a crash that comes in its middle.
+    std::atomic<uint32_t> mWriter { 0 };
+    std::atomic<int> mEventStartBit { -1 };
+    int mEventStartUpdate = 0;
+    // A crash has taken the stream: nothing more is recorded.
+    std::atomic<bool> mTaken { false };
+
+    // The stream's lock for an event of the thread self, waiting while
+    // another thread writes one; false once a crash has taken the stream.
+    bool BeginEvent(uint32_t self);
+    void EndEvent();
+    // The part of an event written before the crash that interrupted it.
+    void DropPartialEvent();
+    void PutDelta();
+    void PutCommand(int command);
+    void PutShortCommand(int command);
+    void PutMousePosition(int x, int y);
 
     // Takes the pending event for a mirror; false at the end of the stream.
     bool TakeEvent();

@@ -11,9 +11,17 @@
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Kolvi {
 
 namespace {
+
+// How long a crash on another thread waits for the main thread to stop: it
+// looks at its messages at least every few hundred milliseconds while it
+// runs, and the wait stays inside the bound of the crash's step.
+constexpr int kMainStopWaitMs = 2000;
 
 constexpr unsigned Bit(ExitSequence::Step step)
 {
@@ -72,9 +80,13 @@ ExitSequence::ExitSequence(KolviAppBase& app)
     static const bool added = AddFatalExitHook(&GiveDisplayBackOnFatalExit);
     (void)added;
     SetDisplayLostHandler(&EndAppForLostDisplay);
+    mPumpHook = GetPlatform().GetWindows().AddPumpHook([this]() { TakeCrashStepsAsked(); });
 }
 
-ExitSequence::~ExitSequence() = default;
+ExitSequence::~ExitSequence()
+{
+    GetPlatform().GetWindows().RemovePumpHook(mPumpHook);
+}
 
 void ExitSequence::HoldInstanceGuard(std::unique_ptr<InstanceGuard> guard)
 {
@@ -90,7 +102,7 @@ void ExitSequence::EndForLostDisplay()
 {
     // The crash being reported met the lost display: its handler ends the
     // process.
-    LeaveProcessToCrash();
+    LeaveToCrash();
     mApp.BeginShutdown();
     Run(WAY_LOST_DISPLAY, Through(EXIT_LOCK));
     FatalExit(1);
@@ -110,28 +122,61 @@ CrashUpload ExitSequence::EndDemoForCrash()
         upload.mFile = own;
         upload.mSend = true;
     }
-    // Cleared only when set: other threads still read them.
-    if (mApp.mRecordingDemo)
-        mApp.mRecordingDemo = false;
-    if (mApp.mPlayingDemo)
-        mApp.mPlayingDemo = false;
+    // No demo is touched from here on, whatever thread goes on running.
+    mApp.mRecordingDemo = false;
+    mApp.mPlayingDemo = false;
     return upload;
 }
 
 void ExitSequence::PrepareForCrash()
 {
     MarkCrash();
+    if (OffMainThread() && !AwaitMainThreadStop())
+        return;
     Run(WAY_CRASH, Bit(EXIT_SOUND) | Bit(EXIT_WINDOW));
+}
+
+bool ExitSequence::AwaitMainThreadStop()
+{
+    mCrashStepsAsked = true;
+    GetPlatform().GetWindows().WakePump();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMainStopWaitMs);
+    while (!mMainStopped) {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void ExitSequence::TakeCrashStepsAsked()
+{
+    if (!mCrashStepsAsked || OffMainThread())
+        return;
+    Run(WAY_CRASH, Bit(EXIT_SOUND) | Bit(EXIT_WINDOW));
+    mMainStopped = true;
+    LeaveProcessToCrash();
+}
+
+void ExitSequence::LeaveToCrash()
+{
+    if (IsCrashClaimed() && !OffMainThread())
+        mMainStopped = true;
+    LeaveProcessToCrash();
+}
+
+bool ExitSequence::OffMainThread() const
+{
+    return mApp.mPrimaryThreadId != 0 && CurrentThreadId() != mApp.mPrimaryThreadId;
 }
 
 void ExitSequence::EndProcess(int status)
 {
     const bool workerRuns
         = mApp.mCursorThreadRunning || (mApp.mLoadingThreadStarted && !mApp.mLoadingThreadCompleted);
-    const bool offMainThread = mApp.mPrimaryThreadId != 0 && CurrentThreadId() != mApp.mPrimaryThreadId;
     // Without a display the standard exit's destructors would call it: the
     // fatal exit then, whose hook gives the display mode back.
-    if (workerRuns || offMainThread || IsDisplayLost())
+    if (workerRuns || OffMainThread() || IsDisplayLost())
         FatalExit(status);
     GiveDisplayBack();
     GetPlatform().GetProcess().Exit(status);
@@ -151,7 +196,7 @@ void ExitSequence::Run(Way way, unsigned steps)
             continue;
         // A crash taken meanwhile ends the process; no other way writes on.
         if (way != WAY_CRASH)
-            LeaveProcessToCrash();
+            LeaveToCrash();
         // A crash takes no lock: the thread that faulted may hold it.
         if (way != WAY_CRASH && (kWriteSteps & Bit(step)) != 0) {
             std::lock_guard<std::recursive_mutex> lock(mWriting);
@@ -192,10 +237,11 @@ void ExitSequence::Take(Way way, Step step)
         AskAboutAcceleration();
         break;
     case EXIT_DEMO:
-        // The demo's last event stands at the update of the crash.
-        if (way == WAY_CRASH && mApp.mRecordingDemo)
-            mApp.DemoWriteCommand(DemoFiller);
-        mApp.WriteDemoFile();
+        // A crash's demo ends with an event at the update of the crash.
+        if (way == WAY_CRASH)
+            mApp.WriteCrashDemoFile();
+        else
+            mApp.WriteDemoFile();
         break;
     case EXIT_LOCK:
         // The next start finds no other copy running.

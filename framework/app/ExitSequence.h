@@ -77,7 +77,12 @@ public:
     // the window hidden, the cursor re-applied. A crash writes neither the
     // settings (the run stays marked in progress, which is how the next start
     // knows this one did not end) nor the application's files (its state in
-    // memory may be damaged).
+    // memory may be damaged). The window and the pointer belong to the main
+    // thread: a crash on another thread asks the main thread for these steps
+    // at its next look at its messages, where it then stops for good, and
+    // waits a bounded time for it to stop (at a step of a way out that met
+    // the crash, it leaves them to the crash); a main thread that does not
+    // stop in time is left alone, and the steps are not taken.
     void PrepareForCrash();
 
     // A fatal error's end (a failed start, a display that cannot go on): no
@@ -104,8 +109,26 @@ private:
     void AskAboutAcceleration();
     void MarkCrash();
 
+    // A crash taken meanwhile ends the process: every way out but the
+    // crash's leaves it to the crash handler here. The main thread says it
+    // has stopped first.
+    void LeaveToCrash();
+    // The main thread's part of a crash on another thread, from its
+    // message pump: the crash's steps that were asked of it, then its stop.
+    void TakeCrashStepsAsked();
+    // A crash on another thread: asks the main thread to stop, and waits (at
+    // most kMainStopWaitMs) until it has; false when it has not.
+    bool AwaitMainThreadStop();
+    bool OffMainThread() const;
+
     KolviAppBase& mApp;
     std::atomic<bool> mBegun[EXIT_STEP_COUNT] {};
+    // A crash on another thread asked the main thread for its steps; the
+    // main thread has stopped for good (everything it did before is done).
+    std::atomic<bool> mCrashStepsAsked { false };
+    std::atomic<bool> mMainStopped { false };
+    // The pump hook that takes the steps asked of the main thread.
+    int mPumpHook = 0;
     // Held while a write step runs, so that a way out that meets a step
     // another thread is writing waits for its end; never taken by a crash,
     // and never held across a call to the display.

@@ -89,10 +89,12 @@ public:
     std::map<int, Dialog*> mDialogMap;
     std::list<Dialog*> mDialogList;
     uint32_t mPrimaryThreadId = 0;
-    bool mCrashed = false;
+    // Set by a crash on whichever thread it happens.
+    std::atomic<bool> mCrashed { false };
     std::atomic<bool> mShutdown { false };
     bool mExitToTop = false;
-    bool mIsWindowed = true;
+    // Written by the main thread; a crash's report reads it on any thread.
+    std::atomic<bool> mIsWindowed { true };
     bool mIsPhysWindowed = true;
     bool mForceFullscreen = false;
     bool mForceWindowed = false;
@@ -143,7 +145,8 @@ public:
     uint32_t mLastUserInputTick = 0;
     int mSleepCount = 0;
     std::atomic<int> mDrawCount { 0 };
-    int mUpdateCount = 0;
+    // Counted by the main thread; a crash on another thread reads it.
+    std::atomic<int> mUpdateCount { 0 };
     int mUpdateAppState = 0;
     int mUpdateAppDepth = 0;
     double mUpdateMultiplier = 1.0;
@@ -185,8 +188,8 @@ public:
     // The demo stream; the fields below named for the demo's state and
     // stream are the recorder's own.
     DemoRecorder mDemoRecorder { mUpdateCount };
-    bool& mRecordingDemo = mDemoRecorder.mRecording;
-    bool& mPlayingDemo = mDemoRecorder.mPlaying;
+    std::atomic<bool>& mRecordingDemo = mDemoRecorder.mRecording;
+    std::atomic<bool>& mPlayingDemo = mDemoRecorder.mPlaying;
     bool& mDemoCloseSeen = mDemoRecorder.mCloseSeen;
     std::string mDemoPrefix;
     std::string mDemoFileName;
@@ -480,7 +483,12 @@ public:
     // doNotRecord is set. False when the file cannot be read.
     bool ReadBufferFromFile(const std::string& fileName, Buffer& data, bool doNotRecord);
     bool ReadDemoFile(std::string& error);
+    // The demo being recorded, as the stream stands, to its file.
     void WriteDemoFile();
+    // A crash's end of the demo being recorded, on the crashing thread: the
+    // stream ends with a filler event at the crash's update and goes to the
+    // file; nothing is recorded afterwards (DemoRecorder::EndForCrash).
+    void WriteCrashDemoFile();
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
@@ -524,6 +532,8 @@ private:
 
     // Open dialogs at destruction (and what still waits for deletion).
     void DeleteOpenDialogs();
+    // The demo file of a recorded stream that lasts length updates.
+    void SaveDemoFile(const Buffer& stream, int length);
     // ApplyCursor from any thread: off the main thread the main window is
     // asked to re-apply the cursor, since only the main thread may change the
     // pointer.

@@ -185,10 +185,7 @@ void HTTPTransfer::UpdateStatus()
         const HTTPResult result = mResult;
         if (result == mLastRecordedResult)
             return;
-        app.DemoWriteCommand(DemoHttpResult);
-        app.mDemoBuffer.WriteInt32(mTransferId);
-        app.mDemoBuffer.WriteByte(result);
-        app.mDemoBuffer.WriteString(result == HTTP_PENDING ? std::string() : mContent);
+        app.mDemoRecorder.RecordHttpResult(mTransferId, result, result == HTTP_PENDING ? std::string() : mContent);
         mLastRecordedResult = result;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Kolvi;
 using namespace KolviTest;
 
@@ -19,7 +21,7 @@ public:
 // then, and no further.
 std::vector<uint8_t> FillerStream(int length)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = length;
     recorder.WriteCommand(DemoFiller);
@@ -204,7 +206,7 @@ TEST(DemoKeys, RunningAheadEndsAtTheEndOfTheStream)
 
 TEST(DemoKeys, AFastForwardWaitingForLoadingRests)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = 50;
     recorder.WriteCommand(DemoLoadingDone);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Kolvi;
 using namespace KolviTest;
 
@@ -61,7 +63,7 @@ struct Player : AppFixture {
 // small move at 40, the left button at 41.
 std::vector<uint8_t> GoldenStream()
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     recorder.RecordDisplayMode(true, 100);
     update = 40;
@@ -108,7 +110,7 @@ TEST(DemoPlayback, TheListerDecodesTheGoldenStream)
         (std::vector<std::string> { "0: DisplayMode 1 100", "15: Filler", "30: Filler", "40: KeyDown 65",
             "40: MouseMove 3 -2", "41: MouseButton 1 1" }));
     // A data length running past the end stops the listing there.
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     recorder.WriteCommand(DemoKeyUp);
     recorder.mBuffer.WriteBits(7, 8);
@@ -121,7 +123,7 @@ TEST(DemoPlayback, TheListerDecodesTheGoldenStream)
 
 TEST(DemoPlayback, NegativePositionsComeBackNegative)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     recorder.RecordMousePosition(-40, 700);
     recorder.RecordMousePosition(-45, 690);
@@ -134,7 +136,7 @@ TEST(DemoPlayback, NegativePositionsComeBackNegative)
 
 TEST(DemoPlayback, EventsOfOneUpdateApplyInStreamOrderBeforeTheNext)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = 2;
     recorder.RecordMessage({ 0, WM_KEYDOWN, 'X', 0 }, true, false);
@@ -157,7 +159,7 @@ TEST(DemoPlayback, EventsOfOneUpdateApplyInStreamOrderBeforeTheNext)
 
 TEST(DemoPlayback, AKeyAndItsCharacterTypeIntoTheFocusedEdit)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = 1;
     recorder.RecordMessage({ 0, WM_KEYDOWN, 'Q', 0 }, true, false);
@@ -180,7 +182,7 @@ TEST(DemoPlayback, AKeyAndItsCharacterTypeIntoTheFocusedEdit)
 TEST(DemoPlayback, LoadingIsTakenUpAtTheRecordedUpdate)
 {
     for (int threadDoneAt : { 100, 600 }) {
-        int update = 0;
+        std::atomic<int> update { 0 };
         DemoRecorder recorder(update);
         update = 300;
         recorder.WriteCommand(DemoLoadingDone);
@@ -209,7 +211,7 @@ TEST(DemoPlayback, LoadingIsTakenUpAtTheRecordedUpdate)
 
 TEST(DemoPlayback, AReplayedCloseEndsTheRunAtItsUpdate)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = 25;
     recorder.RecordMessage({ 0, WM_CLOSE, 0, 0 }, true, false);
@@ -222,7 +224,7 @@ TEST(DemoPlayback, AReplayedCloseEndsTheRunAtItsUpdate)
 
 TEST(DemoPlayback, AfterTheLastEventTheWindowStillDrawsAndTakesKeys)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     update = 5;
     recorder.WriteCommand(DemoFiller);
@@ -244,7 +246,7 @@ TEST(DemoPlayback, AfterTheLastEventTheWindowStillDrawsAndTakesKeys)
 
 TEST(DemoPlayback, ADataEventMetByTheReplayUsesOnlyItsHeader)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     Buffer value;
     value.WriteByte(0xAB);
@@ -262,7 +264,7 @@ TEST(DemoPlayback, ADataEventMetByTheReplayUsesOnlyItsHeader)
 
 TEST(DemoPlayback, AMirrorTakesWhateverEventIsPending)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     recorder.RecordMessage({ 0, WM_KEYDOWN, 2, 0 }, true, false);
     Player p;
@@ -373,7 +375,7 @@ TEST(DemoMirrors, AfterARealCloseReadsFailAndWritesSucceedWithoutTheStream)
 
 TEST(DemoMirrors, ARecordedValueLongerThanTheCallersBufferIsCutToIt)
 {
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     SettingValue value = MakeStringSetting("a long value");
     recorder.RecordRegistryRead(true, value);

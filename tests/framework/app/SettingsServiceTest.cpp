@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ TEST(AppSettingsService, TheOwnersKeyIsReadAtEveryCall)
 {
     ScopedFakePlatform platform;
     FakeSettingsStore& store = platform->GetFakeSettings();
-    int updates = 0;
+    std::atomic<int> updates { 0 };
     DemoRecorder demo(updates);
     std::string key;
     AppSettings settings(key, demo);
@@ -42,7 +43,7 @@ TEST(AppSettingsService, PlaybackLeavesTheStoreAlone)
 {
     ScopedFakePlatform platform;
     FakeSettingsStore& store = platform->GetFakeSettings();
-    int updates = 0;
+    std::atomic<int> updates { 0 };
     DemoRecorder recorder(updates);
     std::string key = "Game";
     AppSettings recording(key, recorder);

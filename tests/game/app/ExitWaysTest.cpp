@@ -186,6 +186,9 @@ enum class Then {
     LostDisplayInTheCrashReport, // another thread finds the display lost
     FatalExitInTheCrashReport, // another thread ends by a fatal error
     CloseInTheCrashReport, // the crash is a worker's, the main thread handles a close
+    // The crash is a worker's; the main loop goes on with its updates and
+    // the player's moves, sharing no synchronising step with the crash.
+    PlayGoesOnInTheCrash,
 };
 
 struct ExitCase {
@@ -225,6 +228,8 @@ const ExitCase kExitCases[] = {
     { "FatalExitWhileACrashIsReported", Way::Crash, Then::FatalExitInTheCrashReport,
         ::testing::KilledBySignal(SIGSEGV), { kDemo }, true, true },
     { "CloseWhileACrashIsReported", Way::Crash, Then::CloseInTheCrashReport, ::testing::KilledBySignal(SIGSEGV),
+        { kDemo }, true, true },
+    { "PlayGoesOnWhileAWorkerCrashes", Way::Crash, Then::PlayGoesOnInTheCrash, ::testing::KilledBySignal(SIGSEGV),
         { kDemo }, true, true },
 };
 
@@ -303,6 +308,8 @@ public:
     {
         if (mLoaded && !mWayTaken)
             StepTowardsPlay();
+        else if (mWayTaken && mCase.mThen == Then::PlayGoesOnInTheCrash)
+            MovePointer();
         return GameApp::Update();
     }
 
@@ -372,6 +379,10 @@ private:
         case Way::LostDisplay:
             EndForLostDisplay();
         case Way::Crash:
+            if (mCase.mThen == Then::PlayGoesOnInTheCrash) {
+                std::thread(Fault).detach();
+                break;
+            }
             if (mCase.mThen != Then::CloseInTheCrashReport) {
                 Fault();
                 break;
@@ -389,6 +400,15 @@ private:
     }
 
     void Close() { static_cast<FakePlatform&>(GetPlatform()).GetFakeWindows().Script({ mHWnd->Id(), WM_CLOSE, 0, 0 }); }
+
+    // The player's pointer goes back and forth over the play field, a move
+    // each update: every update records an event.
+    void MovePointer()
+    {
+        const int x = 200 + mUpdateCount % 50 * 4;
+        static_cast<FakePlatform&>(GetPlatform()).GetFakeWindows().Script(
+            { mHWnd->Id(), WM_MOUSEMOVE, 0, MakeLParam(x, 300) });
+    }
 
     const ExitCase& mCase;
     WriteLog& mLog;

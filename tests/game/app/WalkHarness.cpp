@@ -322,7 +322,7 @@ void Walk::RunUntilView(const std::string& view, int limit)
 
 int Walk::Update() const
 {
-    return mApp != nullptr ? mApp->mUpdateCount : -1;
+    return mApp != nullptr ? mApp->mUpdateCount.load() : -1;
 }
 
 std::string Walk::Screen()

@@ -159,7 +159,7 @@ int RunReplayChild(const ReplayRun& run)
     };
 
     FakeInputScript script(
-        platform->GetFakeWindows(), [app]() { return app->mUpdateCount; },
+        platform->GetFakeWindows(), [app]() { return app->mUpdateCount.load(); },
         [app]() { return app->mHWnd ? app->mHWnd->Id() : 0; });
     if (run.mScripted)
         WriteScript(script);
