@@ -117,31 +117,29 @@ bool KolviAppBase::ReadDemoFile(std::string& error)
     return true;
 }
 
-void KolviAppBase::WriteDemoFile()
+bool KolviAppBase::WriteDemoFile()
 {
     if (!mRecordingDemo)
-        return;
+        return false;
     Buffer stream;
-    if (mDemoRecorder.CopyStream(stream))
-        SaveDemoFile(stream, mUpdateCount);
+    return mDemoRecorder.CopyStream(stream) && SaveDemoFile(stream, mUpdateCount);
 }
 
-void KolviAppBase::WriteCrashDemoFile()
+bool KolviAppBase::WriteCrashDemoFile()
 {
     if (!mRecordingDemo)
-        return;
+        return false;
     Buffer stream;
     int lastUpdate = 0;
-    if (mDemoRecorder.EndForCrash(kCrashDemoWaitMs, stream, lastUpdate)) {
-        SaveDemoFile(stream, lastUpdate);
-        return;
-    }
+    if (mDemoRecorder.EndForCrash(kCrashDemoWaitMs, stream, lastUpdate))
+        return SaveDemoFile(stream, lastUpdate);
     // Another thread never finished its event: the demo stays unwritten
     // rather than torn.
     std::fprintf(stderr, "Could not end the demo file %s at the crash\n", mDemoFileName.c_str());
+    return false;
 }
 
-void KolviAppBase::SaveDemoFile(const Buffer& stream, int length)
+bool KolviAppBase::SaveDemoFile(const Buffer& stream, int length)
 {
     const std::vector<uint8_t> bytes
         = BuildDemoFile(static_cast<uint32_t>(mRandSeed), mProductVersion, mDemoMarkers, length, stream);
@@ -151,7 +149,9 @@ void KolviAppBase::SaveDemoFile(const Buffer& stream, int length)
     if (!writer.Commit()) {
         // The recording is lost: say so rather than nothing.
         std::fprintf(stderr, "Could not write the demo file %s\n", mDemoFileName.c_str());
+        return false;
     }
+    return true;
 }
 
 void KolviAppBase::DemoProcessEvents()

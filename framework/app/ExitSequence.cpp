@@ -112,11 +112,12 @@ CrashUpload ExitSequence::EndDemoForCrash()
 {
     MarkCrash();
     CrashUpload upload;
-    if (mApp.mRecordingDemo) {
-        upload.mFile = mApp.mDemoFileName;
-        upload.mSend = true;
-    }
+    const bool recording = mApp.mRecordingDemo;
     Run(WAY_CRASH, Bit(EXIT_DEMO));
+    if (recording) {
+        upload.mFile = mApp.mDemoFileName;
+        upload.mSend = mDemoWritten;
+    }
     const std::string own = mApp.GetCrashUploadFileName();
     if (!own.empty()) {
         upload.mFile = own;
@@ -238,10 +239,7 @@ void ExitSequence::Take(Way way, Step step)
         break;
     case EXIT_DEMO:
         // A crash's demo ends with an event at the update of the crash.
-        if (way == WAY_CRASH)
-            mApp.WriteCrashDemoFile();
-        else
-            mApp.WriteDemoFile();
+        mDemoWritten = way == WAY_CRASH ? mApp.WriteCrashDemoFile() : mApp.WriteDemoFile();
         break;
     case EXIT_LOCK:
         // The next start finds no other copy running.

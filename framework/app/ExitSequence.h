@@ -127,6 +127,9 @@ private:
     // main thread has stopped for good (everything it did before is done).
     std::atomic<bool> mCrashStepsAsked { false };
     std::atomic<bool> mMainStopped { false };
+    // The demo step wrote the demo file whole (a crash's report offers only
+    // a written one).
+    std::atomic<bool> mDemoWritten { false };
     // The pump hook that takes the steps asked of the main thread.
     int mPumpHook = 0;
     // Held while a write step runs, so that a way out that meets a step

@@ -483,12 +483,14 @@ public:
     // doNotRecord is set. False when the file cannot be read.
     bool ReadBufferFromFile(const std::string& fileName, Buffer& data, bool doNotRecord);
     bool ReadDemoFile(std::string& error);
-    // The demo being recorded, as the stream stands, to its file.
-    void WriteDemoFile();
+    // The demo being recorded, as the stream stands, to its file; true when
+    // the file was written.
+    bool WriteDemoFile();
     // A crash's end of the demo being recorded, on the crashing thread: the
     // stream ends with a filler event at the crash's update and goes to the
-    // file; nothing is recorded afterwards (DemoRecorder::EndForCrash).
-    void WriteCrashDemoFile();
+    // file; nothing is recorded afterwards (DemoRecorder::EndForCrash). True
+    // when the file was written.
+    bool WriteCrashDemoFile();
     // The S playback key: silences the music and the effects, or gives them
     // back the volumes they had.
     void ToggleDemoSound();
@@ -532,8 +534,9 @@ private:
 
     // Open dialogs at destruction (and what still waits for deletion).
     void DeleteOpenDialogs();
-    // The demo file of a recorded stream that lasts length updates.
-    void SaveDemoFile(const Buffer& stream, int length);
+    // The demo file of a recorded stream that lasts length updates; false
+    // (and said on stderr) when it could not be written.
+    bool SaveDemoFile(const Buffer& stream, int length);
     // ApplyCursor from any thread: off the main thread the main window is
     // asked to re-apply the cursor, since only the main thread may change the
     // pointer.

@@ -174,3 +174,22 @@ TEST(DemoCrash, ACrashOnAnotherThreadEndsTheDemoAtTheUpdateTheMainLoopReached)
     app.ProcessQueuedMessages(false);
     EXPECT_EQ(Events(app.mDemoBuffer), expected);
 }
+
+// A demo the crash could not write (its folder is gone) is not offered for
+// the report's upload; one it wrote is.
+TEST(DemoCrash, OnlyADemoTheCrashWroteIsOfferedForTheUpload)
+{
+    for (const bool folderThere : { true, false }) {
+        SCOPED_TRACE(folderThere ? "written" : "its folder gone");
+        TempDir folder;
+        AppFixture f;
+        TestApp& app = *f.mApp;
+        app.mRecordingDemo = true;
+        app.mDemoFileName = folderThere ? folder.File("crash.dmo") : folder.File("gone/crash.dmo");
+        app.Update();
+        const CrashUpload upload = app.GetExitSequence().EndDemoForCrash();
+        EXPECT_EQ(upload.mFile, app.mDemoFileName);
+        EXPECT_EQ(upload.mSend, folderThere);
+        EXPECT_EQ(!ReadFileBytes(app.mDemoFileName).empty(), folderThere);
+    }
+}
