@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -101,7 +102,9 @@ class CrashWindowMode : public ::testing::EmptyTestEventListener {
         Kolvi::InstallSystemPlatform();
         const bool waiting = std::getenv(KolviCrashTest::kWaitingCrashWindowVariable) != nullptr;
         if (waiting) {
-            std::ofstream("window.txt") << getpid() << "\n" << (args.size() > 2 ? args[2] : "") << "\n";
+            // Whole or not there: the test reads it as soon as it is.
+            std::ofstream("window.txt.part") << getpid() << "\n" << (args.size() > 2 ? args[2] : "") << "\n";
+            std::rename("window.txt.part", "window.txt");
             Kolvi::SetCrashWindowRunner(RunWaitingCrashWindow);
         } else {
             Kolvi::SetCrashWindowRunner(Kolvi::RunCrashWindows);
