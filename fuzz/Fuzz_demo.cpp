@@ -4,6 +4,7 @@
 
 #include "framework/app/DemoFileFormat.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> stream = parsed ? contents.mStream : std::vector<uint8_t>(data, data + size);
     ListDemoStream(stream);
 
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder player(update);
     player.mPlaying = true;
     player.mBuffer.SetData(stream.data(), static_cast<int>(stream.size()));

@@ -25,6 +25,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,7 @@ void WriteGameFileSeeds(const std::filesystem::path& folder)
 void WriteDemoSeeds(const std::filesystem::path& folder)
 {
     using namespace Kolvi;
-    int update = 0;
+    std::atomic<int> update { 0 };
     DemoRecorder recorder(update);
     recorder.mRecording = true;
     recorder.RecordDisplayMode(true, 100);

@@ -1,6 +1,7 @@
 #include "framework/app/DemoFileFormat.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Kolvi {
 
@@ -141,7 +142,7 @@ bool ParseDemoFile(const uint8_t* bytes, size_t size, const std::string* product
 
 std::vector<std::string> ListDemoStream(const std::vector<uint8_t>& stream)
 {
-    static const int kNoUpdate = 0;
+    static const std::atomic<int> kNoUpdate { 0 };
     DemoRecorder reader(kNoUpdate);
     reader.mBuffer.SetData(stream.data(), static_cast<int>(stream.size()));
     std::vector<std::string> lines;

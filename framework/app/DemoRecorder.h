@@ -124,6 +124,10 @@ public:
     // updateCount is the owner's update counter, read for every event; the
     // owner's main thread counts it, a crash on another thread reads it.
     explicit DemoRecorder(const std::atomic<int>& updateCount);
+    // Anything else (a plain int) would bind to a temporary counter that is
+    // gone once the constructor returns.
+    template <typename T>
+    DemoRecorder(const T&) = delete;
     DemoRecorder(const DemoRecorder&) = delete;
     DemoRecorder& operator=(const DemoRecorder&) = delete;
 

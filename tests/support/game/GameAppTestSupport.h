@@ -57,6 +57,7 @@ public:
     ~TestGameApp() override;
 
     Kolvi::DDImage* LoadImageFile(const std::string& path, bool commitBits) override;
+    using Kolvi::GameApp::PlaySoundEffect;
     void PlaySoundEffect(int id, bool onlyIfNotPlaying) override;
     bool IsSoundPlaying(int id) override;
     Kolvi::MusicInterface* MakeMusicInterface(Kolvi::Window* window) override;
