@@ -173,7 +173,8 @@ public:
     bool mShowFPS = false;
     int mShowFPSMode = 0;
     bool mAutoStartLoadingThread = true;
-    bool mLoadingThreadStarted = false;
+    // Set on the main thread; a crash on the cursor thread reads it.
+    std::atomic<bool> mLoadingThreadStarted { false };
     std::atomic<bool> mLoadingThreadCompleted { false };
     bool mLoaded = false;
     bool mYieldMainThread = false;
