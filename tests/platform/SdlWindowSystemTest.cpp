@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Kolvi;
 
@@ -230,6 +231,32 @@ TEST_F(SdlWindows, TimerDeliversItsId)
     EXPECT_EQ(message.mWindow, window->Id());
     EXPECT_EQ(message.mWParam, 100u);
     window->KillTimer(100);
+}
+
+// Timers made while SDL's timer thread is awake (a 1 ms timer keeps it
+// so) each deliver their own id; under the thread checker their records'
+// hand-over to that thread is checked as well.
+TEST_F(SdlWindows, TimersMadeWhileTheTimerThreadIsAwakeDeliverTheirIds)
+{
+    std::unique_ptr<Window> window = MakeWindow();
+    ASSERT_NE(window, nullptr);
+    constexpr uint32_t kTimers = 64;
+    window->SetTimer(1, 1);
+    std::vector<bool> delivered(kTimers + 1, false);
+    for (uint32_t id = 2; id <= kTimers; ++id)
+        window->SetTimer(id, 1);
+    Message message;
+    for (int round = 0; round < 1000 && std::count(delivered.begin(), delivered.end(), true) < kTimers; ++round) {
+        while (mWindows.PeekMessage(message)) {
+            if (message.mMessage == WM_TIMER && message.mWParam >= 1 && message.mWParam <= kTimers)
+                delivered[message.mWParam] = true;
+        }
+        mWindows.WaitMessage(10);
+    }
+    for (uint32_t id = 1; id <= kTimers; ++id) {
+        EXPECT_TRUE(delivered[id]) << "timer " << id;
+        window->KillTimer(id);
+    }
 }
 
 TEST_F(SdlWindows, AltF4DefaultsToClose)

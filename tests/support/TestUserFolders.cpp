@@ -42,6 +42,13 @@ void SetUpTestUserFolders()
     const std::string tmp = gOwnFolder + "/tmp";
     if (std::filesystem::create_directory(tmp, error) && chmod(tmp.c_str(), 0711) == 0)
         entries.push_back("TMPDIR=" + tmp);
+    // A private runtime folder, as a session has: without one the game keeps
+    // its one-copy lock in a folder under /tmp that every test program of
+    // the user shares, and a run of one test says "already running" to a
+    // run of another.
+    const std::string run = gOwnFolder + "/run";
+    if (mkdir(run.c_str(), 0700) == 0)
+        entries.push_back("XDG_RUNTIME_DIR=" + run);
     for (const std::string& entry : entries) {
         const size_t equals = entry.find('=');
         setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);

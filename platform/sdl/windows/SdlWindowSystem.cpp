@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace Kolvi {
 
@@ -30,6 +31,13 @@ struct SdlWindowSystem::TimerInfo {
 };
 
 namespace {
+
+// SDL gives a new timer to its timer thread under a spin lock of its own,
+// which a thread checker does not see: the timer's record is handed over
+// under this lock as well, so that the callback's reads of it are seen to
+// follow its making. Static: its storage is never written, unlike a lock
+// made with the record.
+std::mutex gTimerHandOver;
 
 class MessageOnlyWindow : public Window {
 public:
@@ -672,6 +680,9 @@ bool SdlWindowSystem::GetLastInputTime(uint32_t& tick)
 uint32_t SdlWindowSystem::TimerCallback(uint32_t interval, void* param)
 {
     auto* info = static_cast<TimerInfo*>(param);
+    {
+        const std::lock_guard<std::mutex> handOver(gTimerHandOver);
+    }
     if (!info->mPending.exchange(true)) {
         SDL_Event event {};
         event.type = info->mSystem->mTimerEventType;
@@ -688,17 +699,20 @@ void SdlWindowSystem::SetTimer(WindowId window, uint32_t id, uint32_t millisecon
     if (!mEventsStarted || mTimerEventType == 0)
         return;
     auto& slot = mTimers[{ window, id }];
-    if (!slot) {
-        // Kept until the system goes: SDL may still be inside the callback
-        // of a timer that was just removed.
-        slot = std::make_unique<TimerInfo>();
-        slot->mSystem = this;
-        slot->mWindow = window;
-        slot->mId = id;
-    }
-    if (slot->mTimer != 0)
+    if (slot && slot->mTimer != 0)
         SDL_RemoveTimer(slot->mTimer);
-    slot->mPending.store(false);
+    {
+        const std::lock_guard<std::mutex> handOver(gTimerHandOver);
+        if (!slot) {
+            // Kept until the system goes: SDL may still be inside the
+            // callback of a timer that was just removed.
+            slot = std::make_unique<TimerInfo>();
+            slot->mSystem = this;
+            slot->mWindow = window;
+            slot->mId = id;
+        }
+        slot->mPending.store(false);
+    }
     slot->mTimer
         = SDL_AddTimer(std::max<uint32_t>(milliseconds, 1), &SdlWindowSystem::TimerCallback, slot.get());
 }

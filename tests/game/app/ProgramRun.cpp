@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,12 +153,27 @@ int EndAtMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds)
     return run.Wait(seconds);
 }
 
+namespace {
+
+// The user folder serves as the runtime folder when it is private, as the
+// program takes it; one others may enter (or not made yet) would send the
+// program's one-copy lock to the folder under /tmp that every run of the
+// user shares, so the run keeps the test program's own private one.
+void PutRuntimeFolder(std::vector<std::string>& environment, const std::string& userFolder)
+{
+    struct stat info { };
+    if (stat(userFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 077) == 0)
+        environment.push_back("XDG_RUNTIME_DIR=" + userFolder);
+}
+
+} // namespace
+
 std::vector<std::string> HeadlessEnvironment(const std::string& userFolder)
 {
     std::vector<std::string> environment = UserFolderEnvironment(userFolder);
-    environment.insert(environment.end(),
-        { "XDG_RUNTIME_DIR=" + userFolder, "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-            "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
+    PutRuntimeFolder(environment, userFolder);
+    environment.insert(
+        environment.end(), { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
     return environment;
 }
 
@@ -183,11 +199,11 @@ std::vector<std::string> DisplayEnvironment(const std::string& display, const st
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-    std::vector<std::string> environment { "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + userFolder,
-        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+    std::vector<std::string> environment { "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
         "WAYLAND_DISPLAY", "VORNS_DEBUG" };
     for (const std::string& entry : UserFolderEnvironment(userFolder))
         environment.push_back(entry);
+    PutRuntimeFolder(environment, userFolder);
     return environment;
 }
 

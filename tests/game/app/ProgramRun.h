@@ -72,13 +72,14 @@ bool WaitForMainLoop(ProgramRun& run, const std::string& settingsFile, int secon
 // its exit status, or -1 when it never ran its main loop or did not end.
 int EndAtMainLoop(ProgramRun& run, const std::string& settingsFile, int seconds);
 
-// The program's environment without a display: a home, XDG and runtime
-// folders of the run's own below userFolder, SDL's headless drivers, no
-// debug output.
+// The program's environment without a display: a home and XDG folders of
+// the run's own below userFolder, userFolder as the runtime folder where it
+// is private (else the test program's private one), SDL's headless
+// drivers, no debug output.
 std::vector<std::string> HeadlessEnvironment(const std::string& userFolder);
 
 // The program's environment on an X display, as a player has it: DISPLAY,
-// a home, XDG and runtime folders of the run's own below userFolder, SDL
+// a home, XDG and runtime folders as HeadlessEnvironment gives them, SDL
 // free to choose its video driver (X11 here), the dummy sound card, no
 // debug output. SDL's X11 driver opens a bus connection through libdbus,
 // whose allocations kept to the end a sanitizer's leak checker cannot tell

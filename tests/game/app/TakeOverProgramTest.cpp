@@ -39,7 +39,9 @@ struct EarlierVersion {
     EarlierVersion()
     {
         KolviTest::CopyProgramFolder(KOLVI_GAME_DATA_DIR, mFolder);
+        // Private, as a player's runtime folder is (it serves as one).
         fs::create_directories(mUser);
+        fs::permissions(mUser, fs::perms::owner_all);
         Put("profile.dat", KolviTest::ProfileFileBytes({ KolviTest::MakeProfile("Old", 1) }, "Old"));
         Put("highscore.dat", std::string(12, '\0'));
     }
