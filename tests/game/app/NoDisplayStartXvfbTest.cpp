@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <poll.h>
@@ -63,17 +66,50 @@ std::string ServerSocketOf(int number)
     return "/tmp/.X11-unix/X" + std::to_string(number);
 }
 
-// A display number no server has, nor had: no socket, no lock file and no
-// abstract socket of that name.
-int UnusedDisplayNumber(int first)
-{
-    const std::string sockets = KolviTest::ReadFileBytes("/proc/net/unix");
-    for (int number = first;; ++number) {
-        if (!fs::exists(ServerSocketOf(number)) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock")
-            && sockets.find("@" + ServerSocketOf(number) + "\n") == std::string::npos)
-            return number;
+// A display number no server has, nor had (no socket, no lock file and no
+// abstract socket of that name), kept for this test while the object
+// lives: an abstract socket of the test's own holds it, so another copy of
+// the test running at the same time takes the next one (the kernel lets go
+// of it with the process, however that ends).
+class UnusedDisplayNumber {
+public:
+    explicit UnusedDisplayNumber(int first)
+    {
+        const std::string sockets = KolviTest::ReadFileBytes("/proc/net/unix");
+        for (int number = first; number < first + 100; ++number) {
+            if (fs::exists(ServerSocketOf(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock")
+                || sockets.find("@" + ServerSocketOf(number) + "\n") != std::string::npos)
+                continue;
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const std::string name = "kolvi-test-display-" + std::to_string(number);
+            memcpy(address.sun_path + 1, name.data(), name.size());
+            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+                mNumber = number;
+                mClaim = fd;
+                return;
+            }
+            if (fd >= 0)
+                close(fd);
+        }
     }
-}
+    ~UnusedDisplayNumber()
+    {
+        if (mClaim >= 0)
+            close(mClaim);
+    }
+    UnusedDisplayNumber(const UnusedDisplayNumber&) = delete;
+    UnusedDisplayNumber& operator=(const UnusedDisplayNumber&) = delete;
+
+    // The number, or -1 when none of a hundred was free.
+    int Number() const { return mNumber; }
+
+private:
+    int mNumber = -1;
+    int mClaim = -1;
+};
 
 // A server's socket file, removed when the object goes: with nobody behind
 // it, as a server that died leaves it, or with a listener that takes each
@@ -154,8 +190,12 @@ TEST_P(NoDisplayStart, SaysWhyEndsWithStatusOneAndLeavesNothingRunning)
     std::unique_ptr<DisplaySocketFile> stale;
     std::string display;
     std::string reason;
-    if (c.mDisplay != StartDisplay::WaylandAbsent)
-        display = ":" + std::to_string(UnusedDisplayNumber(c.mFirstNumber));
+    std::unique_ptr<UnusedDisplayNumber> number;
+    if (c.mDisplay != StartDisplay::WaylandAbsent) {
+        number = std::make_unique<UnusedDisplayNumber>(c.mFirstNumber);
+        ASSERT_GE(number->Number(), 0);
+        display = ":" + std::to_string(number->Number());
+    }
     if (c.mDisplay == StartDisplay::StaleSocket) {
         stale = std::make_unique<DisplaySocketFile>(std::stoi(display.substr(1)), false);
         ASSERT_TRUE(stale->IsMade());
@@ -229,9 +269,10 @@ class SilentDisplayStart : public ::testing::TestWithParam<SilentDisplayCase> { 
 TEST_P(SilentDisplayStart, ATerminationRequestEndsItByItsSignalAndTheNextStartRuns)
 {
     const SilentDisplayCase& c = GetParam();
-    const int number = UnusedDisplayNumber(c.mFirstNumber);
-    const std::string display = ":" + std::to_string(number);
-    DisplaySocketFile silent(number, true);
+    const UnusedDisplayNumber unused(c.mFirstNumber);
+    ASSERT_GE(unused.Number(), 0);
+    const std::string display = ":" + std::to_string(unused.Number());
+    DisplaySocketFile silent(unused.Number(), true);
     ASSERT_TRUE(silent.IsMade());
 
     KolviTest::TempDir user;
