@@ -223,7 +223,9 @@ TEST_P(ServerLoss, EveryProcessOfTheProgramEndsThroughItsOwnEnd)
     });
     EXPECT_TRUE(left.empty()) << left.size() << " processes of the program still run" << said();
     if (!c.mKillGame) {
-        EXPECT_EQ(run->Wait(1), 1) << said();
+        // Its main thread may show as ended while the process still goes
+        // (a sanitizer's large mappings take a while to let go of).
+        EXPECT_EQ(run->Wait(kServerEndSeconds), 1) << "ended by signal " << run->EndSignal() << said();
         EXPECT_EQ(run->Stderr(), kLostLine);
         // The single-instance guard's socket went with the program.
         for (const auto& entry : fs::directory_iterator(program.mDir.Path()))
