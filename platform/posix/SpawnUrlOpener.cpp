@@ -1,5 +1,7 @@
 #include "platform/posix/SpawnUrlOpener.h"
 
+#include "platform/posix/BrokenPipes.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +27,13 @@ bool SpawnUrlOpener::Launch(const std::string& url)
     std::string argument = url;
     char* argv[] = { program.data(), argument.data(), nullptr };
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    const bool started = ChildGetsDefaultBrokenPipes(attributes)
+        && posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    if (!started)
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
     mChildren.push_back(pid);

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/DDAdapter.h"
+#include "platform/posix/BrokenPipes.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixAtomicFileOps.h"
 #include "platform/posix/PosixClock.h"
@@ -31,6 +32,9 @@ class SystemPlatform : public Platform {
 public:
     SystemPlatform()
     {
+        // Before any connection is made: a display server or a web server
+        // that goes away is then a failed write, which its user handles.
+        IgnoreBrokenPipes();
         mClock = std::make_unique<PosixClock>();
         auto windows = std::make_unique<SdlWindowSystem>(*mClock);
         SdlWindowSystem* sdlWindows = windows.get();

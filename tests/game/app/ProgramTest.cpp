@@ -107,6 +107,23 @@ TEST_P(ProgramSignal, ClosesTheProgramWithItsExitWrites)
         EXPECT_FALSE(entry.is_socket()) << entry.path();
 }
 
+// A broken pipe (a display server or a web server gone while the program
+// writes to it) does not end the program on the spot: it plays on, and a
+// termination request after it still closes it with its exit writes.
+TEST(Program, ABrokenPipeLeavesItToEndThroughItsOwnEnd)
+{
+    RunFolders user;
+    ProgramRun run(KOLVI_VORNS_PROGRAM, {}, user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForMainLoop(run, user)) << run.Stderr();
+    // Both pending at once: the lower-numbered SIGPIPE comes first.
+    ASSERT_TRUE(run.Signal(SIGPIPE));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kSeconds), 0) << "ended by signal " << run.EndSignal() << "\n" << run.Stderr();
+    EXPECT_TRUE(Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:0\n"))
+        << KolviTest::ReadFileBytes(user.Settings());
+}
+
 // A second start while the game runs says why it ends, ends with status 0
 // and leaves the first running.
 TEST(Program, ASecondStartSaysAnotherCopyRunsAndLeavesItRunning)
