@@ -43,6 +43,13 @@ if [ "$share" -gt 30 ]; then share=30; fi
 if [ "$share" -lt 5 ]; then share=5; fi
 seconds="${KOLVI_FUZZ_SECONDS:-$share}"
 
+# What the seed maker and the fuzzers put in the temporary folder (a saved
+# game's session folder, which the fuzzer's end leaves behind) goes with
+# the phase.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 rm -rf "$out/seeds"
 "$out/fuzz/kolvi_fuzz_seeds" "$out/seeds"
 # The MP3 seeds: a whole file and one cut short.
