@@ -126,8 +126,7 @@ public:
     explicit DemoRecorder(const std::atomic<int>& updateCount);
     // Anything else (a plain int) would bind to a temporary counter that is
     // gone once the constructor returns.
-    template <typename T>
-    DemoRecorder(const T&) = delete;
+    template <typename T> DemoRecorder(const T&) = delete;
     DemoRecorder(const DemoRecorder&) = delete;
     DemoRecorder& operator=(const DemoRecorder&) = delete;
 

@@ -12,15 +12,20 @@ void IgnoreBrokenPipes()
     sigaction(SIGPIPE, &action, nullptr);
 }
 
-bool ChildGetsDefaultBrokenPipes(posix_spawnattr_t& attributes)
+ChildSpawnAttributes::ChildSpawnAttributes()
 {
+    mMade = posix_spawnattr_init(&mAttributes) == 0;
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
-    short flags = 0;
-    return posix_spawnattr_getflags(&attributes, &flags) == 0
-        && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
-        && posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF)) == 0;
+    mReady = mMade && posix_spawnattr_setsigdefault(&mAttributes, &defaults) == 0
+        && posix_spawnattr_setflags(&mAttributes, POSIX_SPAWN_SETSIGDEF) == 0;
+}
+
+ChildSpawnAttributes::~ChildSpawnAttributes()
+{
+    if (mMade)
+        posix_spawnattr_destroy(&mAttributes);
 }
 
 } // namespace Kolvi

@@ -10,10 +10,23 @@ namespace Kolvi {
 // the program ends through its own end, with its exit writes.
 void IgnoreBrokenPipes();
 
-// Sets attributes so that a started child has SIGPIPE at its default again
-// (an ignored signal stays ignored across exec: a shell pipeline the child
-// runs would otherwise never end its writers). False when the attributes
-// could not be set.
-bool ChildGetsDefaultBrokenPipes(posix_spawnattr_t& attributes);
+// Spawn attributes under which a started child has SIGPIPE at its default
+// again (an ignored signal stays ignored across exec: a shell pipeline the
+// child runs would otherwise never end its writers).
+class ChildSpawnAttributes {
+public:
+    ChildSpawnAttributes();
+    ~ChildSpawnAttributes();
+    ChildSpawnAttributes(const ChildSpawnAttributes&) = delete;
+    ChildSpawnAttributes& operator=(const ChildSpawnAttributes&) = delete;
+
+    // For posix_spawn; null when the attributes could not be set.
+    const posix_spawnattr_t* Get() const { return mReady ? &mAttributes : nullptr; }
+
+private:
+    posix_spawnattr_t mAttributes;
+    bool mMade = false;
+    bool mReady = false;
+};
 
 } // namespace Kolvi

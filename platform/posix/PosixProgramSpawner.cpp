@@ -25,12 +25,8 @@ pid_t Spawn(const char* const* argv, const char* outputPath)
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return -1;
-    }
-    bool ready = ChildGetsDefaultBrokenPipes(attributes);
+    const ChildSpawnAttributes attributes;
+    bool ready = attributes.Get() != nullptr;
     if (ready && outputPath != nullptr)
         ready = posix_spawn_file_actions_addopen(
                     &actions, STDOUT_FILENO, outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644)
@@ -38,9 +34,8 @@ pid_t Spawn(const char* const* argv, const char* outputPath)
     pid_t pid = 0;
     // The system's interface takes char* const*; nothing is written through it.
     const int started = ready
-        ? posix_spawnp(&pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ)
+        ? posix_spawnp(&pid, argv[0], &actions, attributes.Get(), const_cast<char* const*>(argv), environ)
         : -1;
-    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? pid : -1;
 }

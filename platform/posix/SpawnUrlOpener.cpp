@@ -27,13 +27,9 @@ bool SpawnUrlOpener::Launch(const std::string& url)
     std::string argument = url;
     char* argv[] = { program.data(), argument.data(), nullptr };
     pid_t pid = 0;
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0)
-        return false;
-    const bool started = ChildGetsDefaultBrokenPipes(attributes)
-        && posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ) == 0;
-    posix_spawnattr_destroy(&attributes);
-    if (!started)
+    const ChildSpawnAttributes attributes;
+    if (attributes.Get() == nullptr
+        || posix_spawnp(&pid, program.c_str(), nullptr, attributes.Get(), argv, environ) != 0)
         return false;
     std::lock_guard<std::mutex> lock(mMutex);
     mChildren.push_back(pid);

@@ -246,7 +246,8 @@ TEST_F(SdlWindows, TimersMadeWhileTheTimerThreadIsAwakeDeliverTheirIds)
     for (uint32_t id = 2; id <= kTimers; ++id)
         window->SetTimer(id, 1);
     Message message;
-    for (int round = 0; round < 1000 && std::count(delivered.begin(), delivered.end(), true) < kTimers; ++round) {
+    for (int round = 0; round < 1000 && std::count(delivered.begin(), delivered.end(), true) < kTimers;
+         ++round) {
         while (mWindows.PeekMessage(message)) {
             if (message.mMessage == WM_TIMER && message.mWParam >= 1 && message.mWParam <= kTimers)
                 delivered[message.mWParam] = true;

@@ -9,9 +9,9 @@ namespace KolviTest {
 // temporary folder as it found it. A test program gives itself a fresh
 // folder at start below the temporary folder, points HOME, XDG_CONFIG_HOME,
 // XDG_DATA_HOME and XDG_CACHE_HOME below it, TMPDIR and XDG_RUNTIME_DIR
-// (private) at folders inside it, and removes it whole at the end: what a test left there (one that
-// failed before its clean-up, a child that was killed before its own) goes
-// with it. Children inherit the variables. A test program started by
+// (private) at folders inside it, and removes it whole at the end: what a
+// test left there (one that failed before its clean-up, a child that was
+// killed before its own) goes with it. Children inherit the variables. A test program started by
 // another one (a child run of a test, which may have been given folders of
 // its own) keeps the folders it is given.
 void SetUpTestUserFolders();

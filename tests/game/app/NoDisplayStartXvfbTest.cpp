@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <poll.h>
 #include <set>
 #include <string>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -85,7 +85,8 @@ public:
             address.sun_family = AF_UNIX;
             const std::string name = "kolvi-test-display-" + std::to_string(number);
             memcpy(address.sun_path + 1, name.data(), name.size());
-            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            const socklen_t length
+                = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
             if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
                 mNumber = number;
                 mClaim = fd;

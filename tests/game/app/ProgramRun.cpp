@@ -172,8 +172,8 @@ std::vector<std::string> HeadlessEnvironment(const std::string& userFolder)
 {
     std::vector<std::string> environment = UserFolderEnvironment(userFolder);
     PutRuntimeFolder(environment, userFolder);
-    environment.insert(
-        environment.end(), { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
+    environment.insert(environment.end(),
+        { "SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "VORNS_DEBUG" });
     return environment;
 }
 
@@ -199,8 +199,9 @@ std::vector<std::string> DisplayEnvironment(const std::string& display, const st
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = (asan != nullptr ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-    std::vector<std::string> environment { "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
-        "WAYLAND_DISPLAY", "VORNS_DEBUG" };
+    std::vector<std::string> environment { "DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+        "ASAN_OPTIONS=" + asanOptions, "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY",
+        "VORNS_DEBUG" };
     for (const std::string& entry : UserFolderEnvironment(userFolder))
         environment.push_back(entry);
     PutRuntimeFolder(environment, userFolder);
