@@ -1,6 +1,7 @@
 #include "framework/diagnostics/CallStack.h"
 
 #include "framework/diagnostics/CrashSymbols.h"
+#include "framework/diagnostics/StackScan.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -12,14 +13,6 @@ namespace Kolvi {
 namespace {
 
 constexpr size_t kModuleNameSize = 260;
-
-// A machine word of the stack, already checked to be mapped. It may lie in
-// another frame's padding, which the address sanitizer would take for a
-// fault of ours.
-__attribute__((no_sanitize_address)) uint64_t ReadStackWord(uint64_t address)
-{
-    return *reinterpret_cast<const volatile uint64_t*>(address);
-}
 
 // Where a frame's code lies: "section:offset module" in the program's own
 // file (the form its symbol map resolves), "module+0xoffset" in any other
@@ -44,6 +37,16 @@ void AppendLogicalFrame(CrashText& out, uint64_t first, uint64_t second, uint64_
 {
     out.AppendFormat("%08llX%s%08llX%s", static_cast<unsigned long long>(first), separator,
         static_cast<unsigned long long>(second), separator);
+    AppendCodePlace(out, pc, memory);
+}
+
+// One frame of the frame-pointer walk: "pc  frame  " and the code's place,
+// after kScannedMark when the frame was found by scanning the stack (in
+// front of the place, which the symbol map's names replace).
+void AppendChainFrame(CrashText& out, uint64_t pc, uint64_t frame, bool scanned, const MemoryRegions& memory)
+{
+    out.AppendFormat("%08llX  %08llX  %s", static_cast<unsigned long long>(pc),
+        static_cast<unsigned long long>(frame), scanned ? kScannedMark : "");
     AppendCodePlace(out, pc, memory);
 }
 
@@ -102,7 +105,7 @@ void AppendFrame(CrashText& out, uint64_t pc, uint64_t frame, uint64_t callerSta
     uint64_t params[4] = {};
     if (callerStack != 0 && memory.IsReadable(callerStack, sizeof(params))) {
         for (int i = 0; i < 4; ++i)
-            params[i] = ReadStackWord(callerStack + 8 * i);
+            params[i] = ReadMappedWord(callerStack + 8 * i);
     }
     out.AppendFormat("Params: %08llX %08llX %08llX %08llX\r\n\r\n", static_cast<unsigned long long>(params[0]),
         static_cast<unsigned long long>(params[1]), static_cast<unsigned long long>(params[2]),
@@ -150,7 +153,7 @@ public:
         const auto stack = static_cast<uint64_t>(registers[REG_RSP]);
         if (!memory.IsReadable(stack, 8))
             return false;
-        const uint64_t returnAddress = ReadStackWord(stack);
+        const uint64_t returnAddress = ReadMappedWord(stack);
         if (!memory.IsReadableCode(returnAddress))
             return false;
         mRegisters = registers;
@@ -247,17 +250,63 @@ void GetImageHlpCallstack(
 
 void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegions& memory, CrashText& out)
 {
+    StackScan scan(memory);
     uint64_t pc = registers.mRip;
     uint64_t frame = registers.mRbp;
+    // Where the stack of pc's function starts.
+    uint64_t stack = registers.mRsp;
+    bool scanned = false;
     for (;;) {
-        AppendLogicalFrame(out, pc, frame, pc, "  ", memory);
-        if (!memory.IsWritable(frame, 16))
-            return;
-        const uint64_t next = ReadStackWord(frame);
-        pc = ReadStackWord(frame + 8);
-        if (next % 8 != 0 || next <= frame)
-            return;
-        frame = next;
+        AppendChainFrame(out, pc, frame, scanned, memory);
+        if (IsProgramAddress(pc) && memory.IsReadableCode(pc)) {
+            // The program's code keeps frame pointers: [frame] links to the
+            // caller's frame and [frame + 8] is the return address.
+            if (!memory.IsWritable(frame, 16))
+                return;
+            const uint64_t next = ReadMappedWord(frame);
+            const uint64_t caller = ReadMappedWord(frame + 8);
+            stack = frame + 16;
+            scanned = false;
+            if (next % 8 != 0 || next <= frame) {
+                // A caller built without frame pointers keeps other data
+                // where the link would be; its return address still tells
+                // where it is, and its stack is scanned.
+                if (IsProgramAddress(caller) || !IsReturnAddress(memory, caller))
+                    return;
+            }
+            pc = caller;
+            frame = next;
+            continue;
+        }
+        // Code built without frame pointers (another module's), or none: the
+        // frame-pointer register may hold anything, and its caller is looked
+        // for by scanning the stack above. A return address into the
+        // program found there is a frame; a frame record met next is its
+        // frame, from which the chain goes on. A record met first is that
+        // of a frame the scan found no return address of.
+        uint64_t found = 0; // a return address not yet written
+        for (uint64_t from = stack;;) {
+            const StackScan::Result result = scan.Next(from);
+            if (result.mFound == StackScan::Found::Nothing) {
+                if (found != 0)
+                    AppendChainFrame(out, found, 0, true, memory);
+                return;
+            }
+            if (result.mFound == StackScan::Found::ReturnAddress) {
+                if (found != 0)
+                    AppendChainFrame(out, found, 0, true, memory);
+                found = result.mValue;
+                from = result.mAt + 8;
+                continue;
+            }
+            if (found != 0)
+                AppendChainFrame(out, found, result.mAt, true, memory);
+            scanned = found == 0;
+            pc = result.mReturnAddress;
+            frame = result.mValue;
+            stack = result.mAt + 16;
+            break;
+        }
     }
 }
 

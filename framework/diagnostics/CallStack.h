@@ -22,10 +22,17 @@ void GetImageHlpCallstack(
     const CrashException& exception, int framesToSkip, const MemoryRegions& memory, CrashText& out);
 
 // The call stack by the chain of saved frame pointers from the registers
-// (per frame "pc  frame  " and the code's place as above):
-// [frame] is the caller's frame and [frame + 8] the return address, read
-// only while those 16 bytes lie in writable memory; it stops at a link that
-// does not point upwards or is not a multiple of 8.
+// (per frame "pc  frame  " and the code's place as above), which needs no
+// heap, no lock and no unwinder. In the program's code [frame] is the
+// caller's frame and [frame + 8] the return address, read only while those
+// 16 bytes lie in writable memory; the chain stops at a link that does not
+// point upwards or is not a multiple of 8, unless the return address leads
+// out of the program. Code without frame pointers (another module's, or an
+// address without code) says nothing by its frame register: from its stack
+// the walk goes on by scanning (StackScan.h): a frame found so has
+// kScannedMark in front of its place, and 0 as its frame where no frame
+// record of it was found.
+constexpr const char* kScannedMark = "(found by scanning) ";
 void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegions& memory, CrashText& out);
 
 // Makes sure the unwinder is loaded before a crash needs it.

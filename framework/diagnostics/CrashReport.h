@@ -21,12 +21,13 @@ extern bool gUploadDemo;
 int CrashExceptionFilter(const CrashException& exception);
 
 // Builds the report and writes "crash.txt" (the report and one line end):
-// first without the heap, its stack by frame pointers and then by the
-// unwinder, each with the symbol map's names as the map spells them (read
-// without the heap, before anything that may wait for the heap's lock);
-// then with the application's own text and the map's names again; last with
-// those names demangled. Each step after the first runs under a bound of
-// its own. Nothing of it calls the window system.
+// first without the heap, its stack by frame pointers (and by scanning
+// past code without them, CallStack.h) and then by the unwinder, each with
+// the symbol map's names as the map spells them (read without the heap,
+// before anything that may wait for the heap's lock); then with the
+// application's own text and the map's names again; last with those names
+// demangled. Each step after the first runs under a bound of its own.
+// Nothing of it calls the window system.
 void BuildCrashReport(const CrashException& exception);
 // The bound of the report through its stack and of the crash path's heap
 // parts (the application's text, the demangled names, the demo, the crash

@@ -40,7 +40,11 @@ uint64_t gProgramBias = 0;
 bool gProgramSectionsRead = false;
 dev_t gProgramDevice = 0;
 ino_t gProgramInode = 0;
-std::once_flag gProgramRead;
+// Set once all of the above is read: from then on a crash handler only
+// loads this flag (the C library's once-only calls are not safe in a
+// signal handler). The lock serves the first read alone.
+std::atomic<bool> gProgramRead { false };
+std::mutex gProgramReading;
 
 // Made when first asked for: the crash handler is installed by a static
 // object's constructor, possibly before this file's static objects are.
@@ -68,18 +72,23 @@ int TakeProgramSegments(dl_phdr_info* info, size_t, void*)
     return 1;
 }
 
+// Read when the crash handler is installed, before any signal can reach it.
 void ReadProgram()
 {
-    std::call_once(gProgramRead, [] {
-        dl_iterate_phdr(TakeProgramSegments, nullptr);
-        const char* path = ProgramFilePath();
-        gProgramSectionsRead = ProgramSections().Read(path);
-        struct stat file { };
-        if (stat(path, &file) == 0) {
-            gProgramDevice = file.st_dev;
-            gProgramInode = file.st_ino;
-        }
-    });
+    if (gProgramRead.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> lock(gProgramReading);
+    if (gProgramRead.load(std::memory_order_relaxed))
+        return;
+    dl_iterate_phdr(TakeProgramSegments, nullptr);
+    const char* path = ProgramFilePath();
+    gProgramSectionsRead = ProgramSections().Read(path);
+    struct stat file { };
+    if (stat(path, &file) == 0) {
+        gProgramDevice = file.st_dev;
+        gProgramInode = file.st_ino;
+    }
+    gProgramRead.store(true, std::memory_order_release);
 }
 
 // Whether the program's path still names the file that runs (an update

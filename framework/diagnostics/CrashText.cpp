@@ -1,7 +1,8 @@
 #include "framework/diagnostics/CrashText.h"
 
+#include "framework/diagnostics/CrashFormat.h"
+
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace Kolvi {
@@ -32,18 +33,10 @@ void CrashText::Append(const char* text, size_t length)
 
 void CrashText::AppendFormat(const char* format, ...)
 {
-    if (mCapacity == 0)
-        return;
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(mData + mSize, mCapacity - mSize, format, args);
+    AppendFormatted(*this, format, args);
     va_end(args);
-    if (written < 0) {
-        mData[mSize] = 0;
-        return;
-    }
-    const size_t room = mCapacity - 1 - mSize;
-    mSize += static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room;
 }
 
 void CrashText::Clear()

@@ -15,6 +15,8 @@ public:
     void Append(const char* text);
     void Append(const char* text, size_t length);
     void Append(const std::string& text) { Append(text.data(), text.size()); }
+    // printf's formats as far as CrashFormat.h knows them, without the C
+    // library's formatter.
     void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Clear();
     // Keeps only the first size characters.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -484,11 +483,11 @@ void MapAddressLookup::RewriteInto(const char* report, size_t length, bool deman
             CopyText(mangled, name, sizeof(name));
         out.Append(report + copied, j - 4 - copied);
         out.Append(name, std::strlen(name));
-        char number[64];
+        CrashTextBuffer<64> number;
         const uint32_t displacement = address.mKey.mOffset - key.mOffset;
         if (displacement != 0) {
-            const int written = std::snprintf(number, sizeof(number), "+0x%X", displacement);
-            out.Append(number, static_cast<size_t>(written));
+            number.AppendFormat("+0x%X", displacement);
+            out.Append(number.Data(), number.Size());
         }
         Key lineKey;
         EntryRef lineRef;
@@ -497,9 +496,9 @@ void MapAddressLookup::RewriteInto(const char* report, size_t length, bool deman
         if (address.mLine.Result(address.mKey, lineKey, lineRef) && SourceName(lineRef, line, source)) {
             out.Append("\r\n    ", 6);
             out.Append(source.data(), source.size());
-            const int written = std::snprintf(number, sizeof(number), " line %d +0x%X", lineRef.mNumber,
-                address.mKey.mOffset - lineKey.mOffset);
-            out.Append(number, static_cast<size_t>(written));
+            number.Clear();
+            number.AppendFormat(" line %d +0x%X", lineRef.mNumber, address.mKey.mOffset - lineKey.mOffset);
+            out.Append(number.Data(), number.Size());
         }
         copied = std::min(length, j + 9);
         // The next address starts after it at the earliest.

@@ -215,14 +215,19 @@ bool MemoryRegions::IsReadable(uint64_t address, uint64_t length) const
     return Covered(address, length, false);
 }
 
-bool MemoryRegions::IsReadableCode(uint64_t address) const
+const MemoryRegions::Region* MemoryRegions::RegionOf(uint64_t address) const
 {
     for (int i = 0; i < mCount; ++i) {
-        const Region& region = mRegions[i];
-        if (address >= region.mStart && address < region.mEnd)
-            return region.mReadable && region.mExecutable;
+        if (address >= mRegions[i].mStart && address < mRegions[i].mEnd)
+            return &mRegions[i];
     }
-    return false;
+    return nullptr;
+}
+
+bool MemoryRegions::IsReadableCode(uint64_t address) const
+{
+    const Region* region = RegionOf(address);
+    return region != nullptr && region->mReadable && region->mExecutable;
 }
 
 bool MemoryRegions::IsStackGuardFault(uint64_t faultAddress, uint64_t stackPointer) const

@@ -71,6 +71,9 @@ public:
     // below it, mapping after mapping of the same file.
     bool FindModule(uint64_t address, Module& module) const;
 
+    // The region that holds address; null for one in no region.
+    const Region* RegionOf(uint64_t address) const;
+
     int Count() const { return mCount; }
     const Region& At(int index) const { return mRegions[index]; }
     // A region's path; empty without one.

@@ -2,30 +2,43 @@
 #include "framework/diagnostics/CrashSymbols.h"
 #include "framework/diagnostics/ElfSections.h"
 #include "framework/diagnostics/MapFile.h"
+#include "framework/diagnostics/StackScan.h"
 
 #include "CrashTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <gnu/libc-version.h>
+#include <sys/mman.h>
 
 using namespace Kolvi;
 using KolviCrashTest::ReportLines;
 
 namespace {
 
-// The logical-address line of the frame-pointer walk for one pc.
-std::string FrameLine(const MemoryRegions& memory, uint64_t pc, uint64_t frame)
+// The line of the frame-pointer walk for one pc: its logical address in the
+// program, or module and offset in another module.
+std::string FrameLine(const MemoryRegions& memory, uint64_t pc, uint64_t frame, bool scanned = false)
 {
     char module[260] = {};
-    int section = 0;
-    int offset = 0;
-    GetLogicalAddress(memory, pc, module, sizeof(module), section, offset);
-    char line[512];
-    std::snprintf(line, sizeof(line), "%08llX  %08llX  %04X:%08X %s", static_cast<unsigned long long>(pc),
-        static_cast<unsigned long long>(frame), static_cast<unsigned>(section), static_cast<unsigned>(offset),
-        FileNameOf(module));
+    char place[512];
+    uint64_t moduleOffset = 0;
+    if (!IsProgramAddress(pc) && GetModuleOffset(memory, pc, module, sizeof(module), moduleOffset)) {
+        std::snprintf(
+            place, sizeof(place), "%s+0x%llX", module, static_cast<unsigned long long>(moduleOffset));
+    } else {
+        int section = 0;
+        int offset = 0;
+        GetLogicalAddress(memory, pc, module, sizeof(module), section, offset);
+        std::snprintf(place, sizeof(place), "%04X:%08X %s", static_cast<unsigned>(section),
+            static_cast<unsigned>(offset), FileNameOf(module));
+    }
+    char line[1024];
+    std::snprintf(line, sizeof(line), "%08llX  %08llX  %s%s", static_cast<unsigned long long>(pc),
+        static_cast<unsigned long long>(frame), scanned ? kScannedMark : "", place);
     return line;
 }
 
@@ -96,6 +109,119 @@ TEST(FramePointerWalk, StopsAtAMisalignedOrUnreadableLink)
     text.Clear();
     GetFramePointerCallstack(registers, memory, text);
     EXPECT_EQ(ReportLines(text.ToString()), (std::vector<std::string> { FrameLine(memory, pc, 0x10), "" }));
+}
+
+namespace {
+
+__attribute__((noinline)) uint64_t ReturnAddress()
+{
+    return reinterpret_cast<uint64_t>(__builtin_return_address(0));
+}
+
+// A stack for the walk to read: one writable mapping, as a thread's stack
+// is, beyond the scan's reach.
+constexpr size_t kStackWords = StackScan::kMaxWords + 512;
+uint64_t* const gStack = [] {
+    void* mapping
+        = mmap(nullptr, kStackWords * 8, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : static_cast<uint64_t*>(mapping);
+}();
+
+uint64_t At(int index)
+{
+    return reinterpret_cast<uint64_t>(&gStack[index]);
+}
+
+// An address just after a call in the C library's code.
+uint64_t LibraryReturnAddress(const MemoryRegions& memory)
+{
+    const MemoryRegions::Region* code = memory.RegionOf(reinterpret_cast<uint64_t>(&gnu_get_libc_version));
+    for (uint64_t address = code != nullptr ? code->mStart + kCallBytes : 0;
+         code != nullptr && address < code->mEnd; ++address) {
+        if (IsReturnAddress(memory, address))
+            return address;
+    }
+    return 0;
+}
+
+struct StackWord {
+    int mIndex;
+    uint64_t mValue;
+};
+
+struct WalkFrame {
+    uint64_t mPc;
+    uint64_t mFrame;
+    bool mScanned;
+};
+
+struct WalkCase {
+    const char* mWhat;
+    uint64_t mRip;
+    uint64_t mRbp;
+    int mRsp; // an index into gStack
+    std::vector<StackWord> mWords;
+    std::vector<WalkFrame> mFrames;
+};
+
+} // namespace
+
+TEST(FramePointerWalk, GoesOnPastCodeWithoutFramePointersByScanningTheStack)
+{
+    ASSERT_NE(gStack, nullptr);
+    const uint64_t ra[] = { ReturnAddress(), ReturnAddress(), ReturnAddress(), ReturnAddress() };
+    MemoryRegions memory;
+    ASSERT_TRUE(memory.TakeSnapshot());
+    const uint64_t library = LibraryReturnAddress(memory);
+    ASSERT_NE(library, 0u);
+    for (uint64_t address : ra)
+        ASSERT_TRUE(IsProgramAddress(address) && IsReturnAddress(memory, address));
+    const uint64_t noCode = 0x10;
+    constexpr int kWords = StackScan::kMaxWords;
+    std::vector<StackWord> manyReturnAddresses;
+    for (int i = 0; i < StackScan::kMaxFrames + 6; ++i)
+        manyReturnAddresses.push_back({ i, ra[0] });
+    std::vector<WalkFrame> scannedFrames = { { noCode, 0, false } };
+    for (int i = 0; i < StackScan::kMaxFrames; ++i)
+        scannedFrames.push_back({ ra[0], 0, true });
+    const WalkCase cases[] = {
+        { "without code: the caller found by scanning, its frame record next, then the chain", noCode, 0x20,
+            0, { { 0, 0x1234 }, { 1, ra[0] }, { 2, 7 }, { 3, At(6) }, { 4, ra[1] }, { 6, 5 }, { 7, ra[2] } },
+            { { noCode, 0x20, false }, { ra[0], At(3), true }, { ra[1], At(6), false } } },
+        { "return addresses with no frame record between them are frames of their own", noCode, 0, 0,
+            { { 0, ra[0] }, { 1, ra[1] }, { 4, At(8) }, { 5, ra[2] }, { 8, 1 }, { 9, ra[3] } },
+            { { noCode, 0, false }, { ra[0], 0, true }, { ra[1], At(4), true }, { ra[2], At(8), false } } },
+        { "in a library: a frame record met first goes on with the chain", library, At(40), 0,
+            { { 2, At(4) }, { 3, ra[0] }, { 4, 1 }, { 5, ra[1] } },
+            { { library, At(40), false }, { ra[0], At(4), true } } },
+        { "a link to where no return address follows is no frame record", noCode, 0, 0,
+            { { 0, At(2) }, { 1, ra[0] }, { 6, At(8) }, { 7, ra[1] }, { 8, 1 }, { 9, ra[2] } },
+            { { noCode, 0, false }, { ra[0], At(6), true }, { ra[1], At(8), false } } },
+        { "the program's caller in a library, its link not one: the library's stack is scanned", ra[3], At(0),
+            0, { { 0, 3 }, { 1, library }, { 3, ra[0] }, { 4, At(6) }, { 5, ra[1] }, { 6, 1 }, { 7, ra[2] } },
+            { { ra[3], At(0), false }, { library, 3, false }, { ra[0], At(4), true },
+                { ra[1], At(6), false } } },
+        { "the scan reads its last word", noCode, 0, 0, { { kWords - 1, ra[0] } },
+            { { noCode, 0, false }, { ra[0], 0, true } } },
+        { "and no further", noCode, 0, 0, { { kWords, ra[0] } }, { { noCode, 0, false } } },
+        { "nor finds more than its number of frames", noCode, 0, 0, manyReturnAddresses, scannedFrames },
+    };
+    for (const WalkCase& c : cases) {
+        std::memset(gStack, 0, kStackWords * 8);
+        for (const StackWord& word : c.mWords)
+            gStack[word.mIndex] = word.mValue;
+        CrashRegisters registers;
+        registers.mRip = c.mRip;
+        registers.mRbp = c.mRbp;
+        registers.mRsp = At(c.mRsp);
+        CrashTextBuffer<65536> text;
+        GetFramePointerCallstack(registers, memory, text);
+        std::vector<std::string> expected;
+        for (const WalkFrame& frame : c.mFrames)
+            expected.push_back(FrameLine(memory, frame.mPc, frame.mFrame, frame.mScanned));
+        expected.push_back("");
+        EXPECT_EQ(ReportLines(text.ToString()), expected) << c.mWhat;
+    }
 }
 
 TEST(UnwinderWalk, SkippedFramesOmitTheirBlocks)

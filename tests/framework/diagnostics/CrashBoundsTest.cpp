@@ -86,27 +86,6 @@ ssize_t FaultingWrite(void*, const char*, size_t)
     return -1;
 }
 
-std::atomic<bool> gWriterStopped { false };
-
-// A write that never returns: its thread stays where it was.
-ssize_t StoppingWrite(void*, const char*, size_t)
-{
-    gWriterStopped = true;
-    for (;;)
-        pause();
-}
-
-// stderr becomes a stream that writes through write; unbuffered, so that
-// the first print writes at once (a buffer would come from the heap).
-void SwapStderr(cookie_write_function_t* write)
-{
-    cookie_io_functions_t io {};
-    io.write = write;
-    FILE* stream = fopencookie(nullptr, "w", io);
-    setvbuf(stream, nullptr, _IONBF, 0);
-    stderr = stream;
-}
-
 // The C library's malloc_stats prints to stderr while it holds the main
 // arena's lock.
 void FaultHoldingTheAllocatorLock()
@@ -120,14 +99,7 @@ void FaultHoldingTheAllocatorLock()
 
 void FaultWhileAStoppedThreadHoldsTheAllocatorLock()
 {
-    SwapStderr(StoppingWrite);
-    static std::atomic<bool> printed { false };
-    std::thread([] {
-        malloc_stats();
-        printed = true;
-    }).detach();
-    while (!gWriterStopped && !printed)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HoldTheAllocatorLockOnAStoppedThread();
     WriteThroughPointer(nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -239,6 +241,41 @@ std::vector<std::string> ReportLines(const std::string& text)
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
+}
+
+void SwapStderr(ssize_t (*write)(void*, const char*, size_t))
+{
+    cookie_io_functions_t io {};
+    io.write = write;
+    FILE* stream = fopencookie(nullptr, "w", io);
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+}
+
+namespace {
+
+std::atomic<bool> gWriterStopped { false };
+
+// A write that never returns: its thread stays where it was.
+ssize_t StoppingWrite(void*, const char*, size_t)
+{
+    gWriterStopped = true;
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+void HoldTheAllocatorLockOnAStoppedThread()
+{
+    SwapStderr(StoppingWrite);
+    static std::atomic<bool> printed { false };
+    std::thread([] {
+        malloc_stats();
+        printed = true;
+    }).detach();
+    while (!gWriterStopped && !printed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 KOLVI_OPAQUE void WriteThroughPointer(int* pointer)

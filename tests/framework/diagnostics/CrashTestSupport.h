@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace KolviCrashTest {
@@ -45,6 +46,16 @@ std::string ProgramMapPath();
 // window shown, waits (at most 30 s) for a file "close.txt" there as for the
 // user's close, and notes "window-ended.txt" once the mode has ended.
 inline constexpr const char* kWaitingCrashWindowVariable = "KOLVI_TEST_WAITING_CRASH_WINDOW";
+
+// stderr becomes a stream that writes through write; unbuffered, so that
+// the first print writes at once (a buffer would come from the heap).
+void SwapStderr(ssize_t (*write)(void*, const char*, size_t));
+// Starts a thread that takes the C library's main arena lock and stops for
+// good holding it (malloc_stats prints to stderr with the lock held, and
+// stderr's write never returns); returns once it holds it, or once it has
+// printed without it (a sanitizer's allocator takes none of the C
+// library's locks). Changes stderr for good.
+void HoldTheAllocatorLockOnAStoppedThread();
 
 // Faults that no compiler or sanitizer check can turn into something else.
 void WriteThroughPointer(int* pointer);
