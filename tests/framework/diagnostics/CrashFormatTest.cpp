@@ -23,25 +23,30 @@ __attribute__((format(printf, 1, 2))) std::string Library(const char* format, ..
     return text;
 }
 
-__attribute__((format(printf, 1, 2))) std::string Own(const char* format, ...)
+std::string OwnWithList(const char* format, va_list args)
 {
     CrashTextBuffer<512> text;
+    AppendFormatted(text, format, args);
+    return text.ToString();
+}
+
+__attribute__((format(printf, 1, 2))) std::string Own(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    AppendFormatted(text, format, args);
+    std::string text = OwnWithList(format, args);
     va_end(args);
-    return text.ToString();
+    return text;
 }
 
 // A format the compiler does not check: one the formatter does not know.
 std::string OwnUnchecked(const char* format, ...)
 {
-    CrashTextBuffer<512> text;
     va_list args;
     va_start(args, format);
-    AppendFormatted(text, format, args);
+    std::string text = OwnWithList(format, args);
     va_end(args);
-    return text.ToString();
+    return text;
 }
 
 struct Case {

@@ -9,6 +9,7 @@
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/diagnostics/CrashSymbols.h"
 #include "framework/diagnostics/MapFile.h"
+#include "platform/Threads.h"
 
 #include "CrashTestSupport.h"
 #include "support/TempDir.h"
@@ -33,16 +34,6 @@ using namespace KolviCrashTest;
 using KolviTest::TempDir;
 
 namespace {
-
-// A sanitizer's allocator takes none of the C library's locks (clang names
-// its sanitizers to the preprocessor only through __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KOLVI_SANITIZER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KOLVI_SANITIZER_ALLOCATOR
-#endif
-#endif
 
 pthread_mutex_t gHeld = PTHREAD_MUTEX_INITIALIZER;
 
@@ -78,13 +69,18 @@ struct LockCase {
     void (*mHold)();
     void (*mWait)();
     const char* mWaiter;
+    // The main arena's lock, which only the main thread waits for and a
+    // sanitizer's allocator does not take.
     bool mAllocator;
+    // On a thread of the program's own, with a stack mapped for it.
+    bool mWorker;
 };
 
 const LockCase kLockCases[] = {
-    { "malloc waits for the heap's lock", HoldTheAllocatorLockOnAStoppedThread, WaitForTheHeap,
-        "WaitForTheHeap", true },
-    { "waiting for a mutex", HoldTheMutex, WaitForTheMutex, "WaitForTheMutex", false },
+    { "the main thread's malloc waits for the heap's lock", HoldTheAllocatorLockOnAStoppedThread,
+        WaitForTheHeap, "WaitForTheHeap", true, false },
+    { "the main thread waits for a mutex", HoldTheMutex, WaitForTheMutex, "WaitForTheMutex", false, false },
+    { "a worker thread waits for a mutex", HoldTheMutex, WaitForTheMutex, "WaitForTheMutex", false, true },
 };
 
 // Whether the thread waits in a futex call now, by what the system says it
@@ -126,6 +122,29 @@ __attribute__((noinline)) void WaitAsTheCaseSays(const LockCase& c)
     c.mWait();
 }
 
+// The child's part: the wait on the thread the case names.
+void FaultInTheWait(const LockCase& c)
+{
+    gShowCrashWindow = false;
+    InstallCrashHandler();
+    SetCrashReportLimit(1000);
+    // The report by frame pointers alone: what its first part holds before
+    // any step that could wait.
+    SetImageHlpFailure(true);
+    const auto wait = [&c] {
+        FaultTheThreadWhenItWaits(static_cast<pid_t>(syscall(SYS_gettid)));
+        c.mHold();
+        WaitAsTheCaseSays(c);
+    };
+    if (c.mWorker) {
+        Thread worker;
+        worker.Start("worker", wait);
+        worker.Join();
+    } else {
+        wait();
+    }
+}
+
 // The index of the first line holding text at or after from; lines.size()
 // when none does.
 size_t LineWith(const std::vector<std::string>& lines, const std::string& text, size_t from = 0)
@@ -155,19 +174,7 @@ TEST(CrashLockWait, TheStackByFramePointersNamesTheProgramsFramesBelowALockWaitI
 #endif
         TempDir folder;
         const ChildResult result = RunChild(
-            folder.Path(),
-            [&] {
-                gShowCrashWindow = false;
-                InstallCrashHandler();
-                SetCrashReportLimit(1000);
-                // The report by frame pointers alone: what its first part
-                // holds before any step that could wait.
-                SetImageHlpFailure(true);
-                FaultTheThreadWhenItWaits(static_cast<pid_t>(syscall(SYS_gettid)));
-                c.mHold();
-                WaitAsTheCaseSays(c);
-            },
-            30);
+            folder.Path(), [&] { FaultInTheWait(c); }, 30);
         EXPECT_FALSE(result.mTimedOut);
         EXPECT_EQ(result.mSignal, SIGSEGV);
         std::string report = result.mCrashText;
