@@ -255,9 +255,8 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
     uint64_t frame = registers.mRbp;
     // Where the stack of pc's function starts.
     uint64_t stack = registers.mRsp;
-    bool scanned = false;
     for (;;) {
-        AppendChainFrame(out, pc, frame, scanned, memory);
+        AppendChainFrame(out, pc, frame, false, memory);
         if (IsProgramAddress(pc) && memory.IsReadableCode(pc)) {
             // The program's code keeps frame pointers: [frame] links to the
             // caller's frame and [frame + 8] is the return address.
@@ -266,7 +265,6 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
             const uint64_t next = ReadMappedWord(frame);
             const uint64_t caller = ReadMappedWord(frame + 8);
             stack = frame + 16;
-            scanned = false;
             if (next % 8 != 0 || next <= frame) {
                 // A caller built without frame pointers keeps other data
                 // where the link would be; its return address still tells
@@ -282,11 +280,12 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
         // frame-pointer register may hold anything, and its caller is looked
         // for by scanning the stack above. A return address into the
         // program found there is a frame; a frame record met next is its
-        // frame, from which the chain goes on. A record met first is that
-        // of a frame the scan found no return address of.
+        // frame, from which the chain goes on. Before the first such return
+        // address the stack is another module's, where what looks like a
+        // record may be any data.
         uint64_t found = 0; // a return address not yet written
         for (uint64_t from = stack;;) {
-            const StackScan::Result result = scan.Next(from);
+            const StackScan::Result result = scan.Next(from, found != 0);
             if (result.mFound == StackScan::Found::Nothing) {
                 if (found != 0)
                     AppendChainFrame(out, found, 0, true, memory);
@@ -299,9 +298,7 @@ void GetFramePointerCallstack(const CrashRegisters& registers, const MemoryRegio
                 from = result.mAt + 8;
                 continue;
             }
-            if (found != 0)
-                AppendChainFrame(out, found, result.mAt, true, memory);
-            scanned = found == 0;
+            AppendChainFrame(out, found, result.mAt, true, memory);
             pc = result.mReturnAddress;
             frame = result.mValue;
             stack = result.mAt + 16;

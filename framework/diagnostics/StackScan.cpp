@@ -107,7 +107,7 @@ bool StackScan::IsFrameRecord(uint64_t at, uint64_t end, Result& result) const
     return true;
 }
 
-StackScan::Result StackScan::Next(uint64_t from)
+StackScan::Result StackScan::Next(uint64_t from, bool records)
 {
     Result result;
     if (from > UINT64_MAX - 7)
@@ -119,7 +119,7 @@ StackScan::Result StackScan::Next(uint64_t from)
     const uint64_t end = region->mEnd;
     for (uint64_t at = from; end - at >= 8 && mWordsLeft > 0 && mFramesLeft > 0; at += 8) {
         --mWordsLeft;
-        if (IsFrameRecord(at, end, result)) {
+        if (records && IsFrameRecord(at, end, result)) {
             --mFramesLeft;
             return result;
         }

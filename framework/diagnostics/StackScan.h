@@ -29,8 +29,8 @@ bool IsReturnAddress(const MemoryRegions& memory, uint64_t value);
 // stack whose next word is a return address, as is the word after the
 // record it links to, where the chain can go on. The scan reads only the
 // writable region of the snapshot that holds where it starts, and stops
-// after kMaxWords words or kMaxFrames return addresses in all, however
-// often it is asked to go on. No heap, no lock.
+// after kMaxWords words or kMaxFrames finds in all, however often it is
+// asked to go on. No heap, no lock.
 class StackScan {
 public:
     static constexpr int kMaxWords = 16384;
@@ -49,10 +49,11 @@ public:
     {
     }
 
-    // The first return address into the program or frame record at or
-    // above from (rounded up to a whole word); Nothing when the region
-    // ends, or the bound is reached, before one.
-    Result Next(uint64_t from);
+    // The first return address into the program at or above from (rounded
+    // up to a whole word), or, with records, the first frame record or
+    // return address; Nothing when the region ends, or the bound is
+    // reached, before one.
+    Result Next(uint64_t from, bool records);
 
 private:
     bool IsFrameRecord(uint64_t at, uint64_t end, Result& result) const;

@@ -68,8 +68,8 @@ TEST(FramePointerWalk, FollowsTheChainUntilALinkPointsDownwards)
     // Frames in a writable array: frame 0 links to frame 4, which links to
     // frame 8, which links back down to frame 0.
     alignas(16) uint64_t stack[16] = {};
-    const uint64_t pcs[] = { reinterpret_cast<uint64_t>(&TakeRegisters), reinterpret_cast<uint64_t>(&FrameLine),
-        reinterpret_cast<uint64_t>(&Blocks) };
+    const uint64_t pcs[] = { reinterpret_cast<uint64_t>(&TakeRegisters),
+        reinterpret_cast<uint64_t>(&FrameLine), reinterpret_cast<uint64_t>(&Blocks) };
     const auto at = [&](int i) { return reinterpret_cast<uint64_t>(&stack[i]); };
     stack[0] = at(4);
     stack[1] = pcs[1];
@@ -191,9 +191,12 @@ TEST(FramePointerWalk, GoesOnPastCodeWithoutFramePointersByScanningTheStack)
         { "return addresses with no frame record between them are frames of their own", noCode, 0, 0,
             { { 0, ra[0] }, { 1, ra[1] }, { 4, At(8) }, { 5, ra[2] }, { 8, 1 }, { 9, ra[3] } },
             { { noCode, 0, false }, { ra[0], 0, true }, { ra[1], At(4), true }, { ra[2], At(8), false } } },
-        { "in a library: a frame record met first goes on with the chain", library, At(40), 0,
-            { { 2, At(4) }, { 3, ra[0] }, { 4, 1 }, { 5, ra[1] } },
-            { { library, At(40), false }, { ra[0], At(4), true } } },
+        { "in a library: what looks like a frame record before the first return address is not taken",
+            library, At(40), 0,
+            { { 0, At(2) }, { 1, ra[0] }, { 2, 1 }, { 3, ra[1] }, { 6, At(8) }, { 7, ra[2] }, { 8, 1 },
+                { 9, ra[3] } },
+            { { library, At(40), false }, { ra[0], 0, true }, { ra[1], At(6), true },
+                { ra[2], At(8), false } } },
         { "a link to where no return address follows is no frame record", noCode, 0, 0,
             { { 0, At(2) }, { 1, ra[0] }, { 6, At(8) }, { 7, ra[1] }, { 8, 1 }, { 9, ra[2] } },
             { { noCode, 0, false }, { ra[0], At(6), true }, { ra[1], At(8), false } } },
