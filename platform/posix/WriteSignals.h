@@ -10,13 +10,15 @@ namespace Kolvi {
 //   instead of SIGPIPE; the X library then reports the lost connection and
 //   the program ends through its own end, with its exit writes;
 // - past the file-size limit (ulimit -f): EFBIG instead of SIGXFSZ; the
-//   write fails as any failed write does, and its writer says so.
+//   writer takes it as any failed write (a cache file not kept, a file
+//   being replaced left as it was).
 void IgnoreWriteSignals();
 
 // Spawn attributes under which a started child has SIGPIPE and SIGXFSZ at
 // their defaults again (an ignored signal stays ignored across exec: a shell
 // pipeline the child runs would otherwise never end its writers, and a
-// program would write on past the limit its user set).
+// child over the file-size limit would go on past write failures it may not
+// check instead of ending).
 class ChildSpawnAttributes {
 public:
     ChildSpawnAttributes();

@@ -335,7 +335,7 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
     } else {
         if (!StartVideo() || desc.mWidth <= 0 || desc.mHeight <= 0)
             return nullptr;
-        // Shown, where it is to be, only once it has its icon: a window
+        // Shown (where it is to be) only once it carries its icon: a window
         // manager takes the icon a window has when it maps it.
         uint32_t flags = SDL_WINDOW_HIDDEN;
         int x = desc.mX;
