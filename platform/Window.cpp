@@ -79,6 +79,15 @@ void WindowSystem::RemovePumpHook(int id)
     RemoveHook(mPumpHooks, id);
 }
 
+void WindowSystem::SetWindowIcon(const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    mIcon.mPixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    mIcon.mWidth = width;
+    mIcon.mHeight = height;
+}
+
 void WindowSystem::RunPumpHooks()
 {
     if (!mPumpHooks.empty())

@@ -118,8 +118,6 @@ public:
     // Brings the window to the front and gives it the keyboard focus.
     virtual void Raise() = 0;
     virtual void SetTitle(const std::string& title) = 0;
-    // 0xAARRGGBB pixels, top row first.
-    virtual void SetIcon(const uint32_t* pixels, int width, int height) = 0;
     // Starts (or restarts) a timer that delivers WM_TIMER with wParam id.
     virtual void SetTimer(uint32_t id, uint32_t milliseconds) = 0;
     virtual void KillTimer(uint32_t id) = 0;
@@ -152,6 +150,13 @@ private:
     int mNextDestroyHook = 1;
 };
 
+// A window icon: 0xAARRGGBB pixels, top row first.
+struct IconPixels {
+    std::vector<uint32_t> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
 // What the system screen saver is doing.
 struct ScreenSaverState {
     bool mActive = false; // a screen saver is configured
@@ -168,8 +173,13 @@ public:
 
     // Starts the video system once; false when no window can ever be shown.
     virtual bool StartVideo() = 0;
-    // Null when the window cannot be made.
+    // Null when the window cannot be made. It carries the program's icon
+    // (SetWindowIcon) from its first appearance.
     virtual std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) = 0;
+    // The program's icon, kept for every window made from now on and put on
+    // those there already (a message-only window shows none): 0xAARRGGBB
+    // pixels, top row first. No pixels, or no size: nothing changes.
+    virtual void SetWindowIcon(const uint32_t* pixels, int width, int height);
     // Why the video system did not start, or the last window could not be
     // made, in words for the user.
     virtual std::string GetVideoError() { return {}; }
@@ -240,8 +250,11 @@ public:
 
 protected:
     void RunPumpHooks();
+    // The icon SetWindowIcon was given; no pixels before.
+    const IconPixels& GetWindowIcon() const { return mIcon; }
 
 private:
+    IconPixels mIcon;
     std::vector<std::pair<int, std::function<void()>>> mPumpHooks;
     int mNextPumpHook = 1;
 };

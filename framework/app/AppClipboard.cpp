@@ -28,11 +28,9 @@ std::string KolviAppBase::GetClipboard()
 
 void KolviAppBase::SetWindowIcon(MemoryImage* icon)
 {
-    if (!mHWnd || icon == nullptr)
-        return;
-    const uint32_t* bits = icon->GetBits();
+    const uint32_t* bits = icon != nullptr ? icon->GetBits() : nullptr;
     if (bits != nullptr)
-        mHWnd->SetIcon(bits, icon->mWidth, icon->mHeight);
+        GetPlatform().GetWindows().SetWindowIcon(bits, icon->mWidth, icon->mHeight);
 }
 
 } // namespace Kolvi

@@ -437,6 +437,8 @@ public:
     // The clipboard; the window icon; the resource manifest and its errors.
     void CopyToClipboard(const std::string& text) override;
     std::string GetClipboard() override;
+    // The icon of every window the program makes from now on, and of those
+    // it has on the screen.
     void SetWindowIcon(MemoryImage* icon);
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);

@@ -192,13 +192,13 @@ void GameApp::Init()
         ShowFatalError(std::string("Cannot read the main data file ") + kDataFile);
         ExitWithCode(1);
     }
+    // Before the first window: every window shows the icon from the start.
+    SetWindowIcon(MakeWindowIcon().get());
     KolviAppBase::Init();
     if (!mInitialized)
         return;
     gGameApp = this;
     LoadCursors();
-    std::unique_ptr<MemoryImage> icon = MakeWindowIcon();
-    SetWindowIcon(icon.get());
     mGameCursorOn = true;
 
     // The player's files live in the user's data folder; the first start

@@ -2,7 +2,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/app/LogoScreens.h"
-#include "game/app/WindowIcon.h"
 #include "game/foundation/DecorParallax.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/ResourceHandles.h"
@@ -303,8 +302,6 @@ void GameApp::RefreshWindow()
         return;
     mHWnd->Show(SHOW_MINIMIZE);
     mHWnd->Show(SHOW_NORMAL);
-    std::unique_ptr<MemoryImage> icon = MakeWindowIcon();
-    SetWindowIcon(icon.get());
 }
 
 } // namespace Kolvi

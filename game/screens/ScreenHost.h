@@ -29,7 +29,7 @@ public:
     virtual void ChangeStage(int stage) = 0;
     // Stage s is current, no cross-fade runs and no change waits.
     virtual bool IsStageReady(int stage) const = 0;
-    // Redraws the window frame and icon after a window-mode change.
+    // Redraws the window frame after a window-mode change.
     virtual void RefreshWindow() = 0;
 
     // What a dialog asks of the screens behind it; each does nothing while

@@ -107,14 +107,6 @@ void FakeWindow::SetTitle(const std::string& title)
     mDesc.mTitle = title;
 }
 
-void FakeWindow::SetIcon(const uint32_t*, int width, int height)
-{
-    mSystem.Log(
-        "SetIcon " + std::to_string(mId) + " " + std::to_string(width) + "x" + std::to_string(height));
-    mIconWidth = width;
-    mIconHeight = height;
-}
-
 void FakeWindow::SetTimer(uint32_t id, uint32_t milliseconds)
 {
     mSystem.Log(
@@ -143,8 +135,23 @@ std::unique_ptr<Window> FakeWindowSystem::CreateWindow(const WindowDesc& desc)
         return nullptr;
     std::lock_guard<std::mutex> lock(mMutex);
     auto window = std::make_unique<FakeWindow>(*this, mNextId++, desc);
+    if (desc.mKind != WINDOW_KIND_MESSAGE_ONLY) {
+        window->mIcon = GetWindowIcon();
+        mIconsAtMaking.push_back(window->mIcon);
+    }
     mWindows[window->Id()] = window.get();
     return window;
+}
+
+void FakeWindowSystem::SetWindowIcon(const uint32_t* pixels, int width, int height)
+{
+    Log("SetWindowIcon " + std::to_string(width) + "x" + std::to_string(height));
+    WindowSystem::SetWindowIcon(pixels, width, height);
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto& [id, window] : mWindows) {
+        if (window->Kind() != WINDOW_KIND_MESSAGE_ONLY)
+            window->mIcon = GetWindowIcon();
+    }
 }
 
 FrameSize FakeWindowSystem::GetFrameSize(WindowKind kind)

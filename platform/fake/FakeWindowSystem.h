@@ -29,7 +29,6 @@ public:
     bool IsVisible() override { return mVisible; }
     void Raise() override;
     void SetTitle(const std::string& title) override;
-    void SetIcon(const uint32_t* pixels, int width, int height) override;
     void SetTimer(uint32_t id, uint32_t milliseconds) override;
     void KillTimer(uint32_t id) override;
 
@@ -40,8 +39,7 @@ public:
     bool mVisible = false;
     bool mMinimized = false;
     int mRaiseCount = 0;
-    int mIconWidth = 0;
-    int mIconHeight = 0;
+    IconPixels mIcon; // the system's icon from the window's making on
     std::map<uint32_t, uint32_t> mTimers;
 
 private:
@@ -57,6 +55,7 @@ class FakeWindowSystem : public WindowSystem {
 public:
     bool StartVideo() override;
     std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) override;
+    void SetWindowIcon(const uint32_t* pixels, int width, int height) override;
     std::string GetVideoError() override { return mVideoAvailable ? std::string() : "no display in this test"; }
     PlatformRect GetWorkArea() override { return mWorkArea; }
     FrameSize GetFrameSize(WindowKind kind) override;
@@ -113,6 +112,8 @@ public:
     ScreenSaverState mScreenSaver;
     bool mHaveInput = false;
     uint32_t mLastInputTick = 0;
+    // The icon each on-screen window carried as it was made, in order.
+    std::vector<IconPixels> mIconsAtMaking;
 
 private:
     std::mutex mMutex;

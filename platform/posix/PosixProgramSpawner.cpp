@@ -1,6 +1,6 @@
 #include "platform/posix/PosixProgramSpawner.h"
 
-#include "platform/posix/BrokenPipes.h"
+#include "platform/posix/WriteSignals.h"
 
 #include <cerrno>
 #include <csignal>

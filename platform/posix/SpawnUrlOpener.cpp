@@ -1,6 +1,6 @@
 #include "platform/posix/SpawnUrlOpener.h"
 
-#include "platform/posix/BrokenPipes.h"
+#include "platform/posix/WriteSignals.h"
 
 #include <cerrno>
 #include <spawn.h>

@@ -5,7 +5,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/gfx/D3DDevice.h"
 #include "platform/gfx/DDAdapter.h"
-#include "platform/posix/BrokenPipes.h"
 #include "platform/posix/FileSettingsStore.h"
 #include "platform/posix/PosixAtomicFileOps.h"
 #include "platform/posix/PosixClock.h"
@@ -15,6 +14,7 @@
 #include "platform/posix/PosixSingleInstance.h"
 #include "platform/posix/SocketPosix.h"
 #include "platform/posix/SpawnUrlOpener.h"
+#include "platform/posix/WriteSignals.h"
 #include "platform/posix/XdgFolders.h"
 #include "platform/sdl/audio/SdlAudioOutput.h"
 #include "platform/sdl/d3d/SdlDirect3D.h"
@@ -33,8 +33,9 @@ public:
     SystemPlatform()
     {
         // Before any connection is made: a display server or a web server
-        // that goes away is then a failed write, which its user handles.
-        IgnoreBrokenPipes();
+        // that goes away, or a file that grows past the size limit, is then
+        // a failed write, which its writer handles.
+        IgnoreWriteSignals();
         mClock = std::make_unique<PosixClock>();
         auto windows = std::make_unique<SdlWindowSystem>(*mClock);
         SdlWindowSystem* sdlWindows = windows.get();

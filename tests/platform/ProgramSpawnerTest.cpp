@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 
 using namespace Kolvi;
@@ -36,25 +37,29 @@ TEST(ProgramSpawner, ExitStatusAndFailures)
     EXPECT_EQ(spawner.SpawnAndWait(echo, "/nonexistent/folder/out.txt"), -1);
 }
 
-// The program ignores SIGPIPE; what it starts gets the default back (an
-// ignored signal would stay ignored across exec).
-TEST(ProgramSpawner, AChildGetsTheDefaultBrokenPipeBack)
+// The program ignores the signals a failed write raises (SIGPIPE, SIGXFSZ);
+// what it starts gets each one's default back (an ignored signal would stay
+// ignored across exec).
+TEST(ProgramSpawner, AChildGetsTheWriteSignalsAtTheirDefaultsBack)
 {
-    KolviTest::TempDir folder;
-    const std::string out = folder.File("status.txt");
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction before = {};
-    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
-    const char* argv[] = { "grep", "^SigIgn:", "/proc/self/status", nullptr };
-    PosixProgramSpawner spawner;
-    const int status = spawner.SpawnAndWait(argv, out.c_str());
-    sigaction(SIGPIPE, &before, nullptr);
-    ASSERT_EQ(status, 0);
-    const std::string line = KolviTest::ReadFileBytes(out);
-    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
-    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
-    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
+    for (const int signal : { SIGPIPE, SIGXFSZ }) {
+        SCOPED_TRACE(strsignal(signal));
+        KolviTest::TempDir folder;
+        const std::string out = folder.File("status.txt");
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before = {};
+        ASSERT_EQ(sigaction(signal, &ignore, &before), 0);
+        const char* argv[] = { "grep", "^SigIgn:", "/proc/self/status", nullptr };
+        PosixProgramSpawner spawner;
+        const int status = spawner.SpawnAndWait(argv, out.c_str());
+        sigaction(signal, &before, nullptr);
+        ASSERT_EQ(status, 0);
+        const std::string line = KolviTest::ReadFileBytes(out);
+        ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+        const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+        EXPECT_EQ(ignored & (1ull << (signal - 1)), 0u) << line;
+    }
 }
 
 TEST(ProgramSpawner, FakeRecordsTheVector)

@@ -1,3 +1,4 @@
+#include "ShownWindow.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/sdl/windows/SdlWindowSystem.h"
 #include "support/TempDir.h"
@@ -58,17 +59,7 @@ std::string StandsAt(
 
 std::unique_ptr<Window> MakeShown(SdlWindowSystem& windows, const std::string& title, int x, int y)
 {
-    WindowDesc desc;
-    desc.mKind = WINDOW_KIND_FRAMED;
-    desc.mTitle = title;
-    desc.mX = x;
-    desc.mY = y;
-    desc.mWidth = 200;
-    desc.mHeight = 100;
-    std::unique_ptr<Window> window = windows.CreateWindow(desc);
-    if (window)
-        window->Show(SHOW_NORMAL);
-    return window;
+    return KolviTest::MakeShownWindow(windows, WINDOW_KIND_FRAMED, title, x, y);
 }
 
 int RunHelper()

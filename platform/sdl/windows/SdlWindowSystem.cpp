@@ -58,7 +58,6 @@ public:
     bool IsVisible() override { return false; }
     void Raise() override { }
     void SetTitle(const std::string&) override { }
-    void SetIcon(const uint32_t*, int, int) override { }
     void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
     void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
 
@@ -162,15 +161,6 @@ public:
         SDL_SetWindowTitle(mWindow, Cp1252ToUtf8(title).c_str());
     }
 
-    void SetIcon(const uint32_t* pixels, int width, int height) override
-    {
-        SDL_Surface* surface = SurfaceFromPixels(pixels, width, height);
-        if (surface == nullptr)
-            return;
-        SDL_SetWindowIcon(mWindow, surface);
-        SDL_FreeSurface(surface);
-    }
-
     void SetTimer(uint32_t id, uint32_t milliseconds) override { mSystem.SetTimer(mId, id, milliseconds); }
     void KillTimer(uint32_t id) override { mSystem.KillTimer(mId, id); }
     void* NativeHandle() const override { return mWindow; }
@@ -250,6 +240,17 @@ int64_t PackPoint(int x, int y)
 PlatformPoint UnpackPoint(int64_t packed)
 {
     return { static_cast<int>(packed >> 32), static_cast<int>(static_cast<int32_t>(packed & 0xFFFFFFFF)) };
+}
+
+// SDL sets a window's icon (_NET_WM_ICON under X11) only on that window:
+// each window made anew needs it again.
+void PutIcon(SDL_Window* window, const IconPixels& icon)
+{
+    SDL_Surface* surface = SurfaceFromPixels(icon.mPixels.data(), icon.mWidth, icon.mHeight);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 // The SDL window's data key under which its Window object is found.
@@ -334,7 +335,9 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
     } else {
         if (!StartVideo() || desc.mWidth <= 0 || desc.mHeight <= 0)
             return nullptr;
-        uint32_t flags = desc.mVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        // Shown (where it is to be) only once it carries its icon: a window
+        // manager takes the icon a window has when it maps it.
+        uint32_t flags = SDL_WINDOW_HIDDEN;
         int x = desc.mX;
         int y = desc.mY;
         int width = desc.mWidth;
@@ -366,6 +369,7 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
             mVideoError = SDL_GetError();
             return nullptr;
         }
+        PutIcon(sdlWindow, GetWindowIcon());
         auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
         if (desc.mKind == WINDOW_KIND_FRAMED)
             created->SettleAt({ desc.mX, desc.mY });
@@ -375,10 +379,26 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
             mTopLevel.insert(created->Id());
             mSdlWindows.insert(created->Id());
         }
+        if (desc.mVisible)
+            SDL_ShowWindow(sdlWindow);
         window = std::move(created);
     }
     ChooseMainWindow();
     return window;
+}
+
+void SdlWindowSystem::SetWindowIcon(const uint32_t* pixels, int width, int height)
+{
+    WindowSystem::SetWindowIcon(pixels, width, height);
+    std::vector<WindowId> windows;
+    {
+        std::lock_guard<std::mutex> lock(mPostMutex);
+        windows.assign(mSdlWindows.begin(), mSdlWindows.end());
+    }
+    for (WindowId id : windows) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            PutIcon(window, GetWindowIcon());
+    }
 }
 
 void SdlWindowSystem::ChooseMainWindow()

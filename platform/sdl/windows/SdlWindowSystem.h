@@ -30,6 +30,7 @@ public:
     // Fails where no display can be reached (SdlVideoStart.h).
     bool StartVideo() override;
     std::unique_ptr<Window> CreateWindow(const WindowDesc& desc) override;
+    void SetWindowIcon(const uint32_t* pixels, int width, int height) override;
     std::string GetVideoError() override { return mVideoError; }
     PlatformRect GetWorkArea() override;
     FrameSize GetFrameSize(WindowKind kind) override;

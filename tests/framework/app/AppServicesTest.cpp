@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Kolvi;
 using namespace KolviTest;
@@ -158,17 +160,37 @@ TEST(AppServices, AResourceErrorIsShownAsAFatalError)
     EXPECT_EQ(f.mPlatform->GetFakeMessageBoxes().mShown[0].mCaption, "FATAL ERROR");
 }
 
-TEST(AppServices, TheWindowIconGoesToTheMainWindow)
+// The icon goes on the window on the screen and on every window made after
+// it (a mode switch makes the window anew), not on the message-only one.
+TEST(AppServices, TheWindowIconGoesOnTheMainWindowAndEveryWindowMadeAfterIt)
 {
     AppFixture f;
     MemoryImage icon;
     icon.Create(32, 16);
+    for (int i = 0; i < 32 * 16; ++i)
+        icon.GetBits()[i] = 0xFF000000u | static_cast<uint32_t>(i);
+    const std::vector<uint32_t> pixels(icon.GetBits(), icon.GetBits() + 32 * 16);
     f.mApp->SetWindowIcon(&icon);
-    auto* window = f.Windows().FindWindow(f.MainWindow());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->mIconWidth, 32);
-    EXPECT_EQ(window->mIconHeight, 16);
-    f.mApp->SetWindowIcon(nullptr); // nothing to set: nothing happens
+    const auto carries = [&f, &pixels](const std::string& which) {
+        SCOPED_TRACE(which);
+        const FakeWindow* window = f.Windows().FindWindow(f.MainWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->mIcon.mWidth, 32);
+        EXPECT_EQ(window->mIcon.mHeight, 16);
+        EXPECT_EQ(window->mIcon.mPixels, pixels);
+    };
+    carries("the window on the screen");
+    const WindowId before = f.MainWindow();
+    f.mApp->SetWindowedMode(!f.mApp->mIsWindowed);
+    ASSERT_NE(f.MainWindow(), before);
+    ASSERT_EQ(f.Windows().mIconsAtMaking.size(), 2u);
+    EXPECT_EQ(f.Windows().mIconsAtMaking.back().mPixels, pixels);
+    carries("the window made anew");
+    const FakeWindow* hidden = f.Windows().FindWindow(f.mApp->mInvisHWnd->Id());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->mIcon.mPixels.empty());
+    f.mApp->SetWindowIcon(nullptr); // nothing to set: the icon stays
+    carries("after an empty icon");
 }
 
 TEST(AppServices, AFatalErrorShownByAnotherThreadLeavesTheMainThreadsClockAlone)

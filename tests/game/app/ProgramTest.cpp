@@ -4,11 +4,13 @@
 #include "support/TempDir.h"
 #include "support/TestUserFolders.h"
 #include "support/WrittenFiles.h"
+#include "support/XvfbRun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,6 +124,51 @@ TEST(Program, ABrokenPipeLeavesItToEndThroughItsOwnEnd)
     EXPECT_EQ(run.Wait(kSeconds), 0) << "ended by signal " << run.EndSignal() << "\n" << run.Stderr();
     EXPECT_TRUE(Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:0\n"))
         << KolviTest::ReadFileBytes(user.Settings());
+}
+
+// Under a file-size limit (ulimit -f 8), a write past it fails as any failed
+// write does (EFBIG: a sound not kept in the cache, a file replaced left as
+// it was) instead of ending the game by SIGXFSZ: the game starts, loads,
+// and ends through its own end with its exit writes; no file is left cut at
+// the limit.
+TEST(Program, UnderAFileSizeLimitAWritePastItFailsAndTheGameEndsThroughItsOwnEnd)
+{
+    const std::string prlimit = KolviTest::FindInPath("prlimit");
+    if (prlimit.empty())
+        GTEST_SKIP() << "prlimit (util-linux) is missing";
+    constexpr uintmax_t kLimit = 8 * 1024;
+    RunFolders user;
+    ProgramRun run(prlimit, { "--fsize=" + std::to_string(kLimit), KOLVI_VORNS_PROGRAM },
+        user.Environment(true), user.StderrFile());
+    ASSERT_TRUE(run.Started());
+    const auto said
+        = [&run]() { return "ended by signal " + std::to_string(run.EndSignal()) + "\n" + run.Stderr(); };
+    // The loading writes the sound cache, most of whose files are larger
+    // than the limit: it has begun once a sound is kept, and is over once
+    // its thread has gone.
+    const auto soundsKept = [&user]() {
+        int kept = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 KolviTest::GameCacheFolder(user.mDir.Path()), error))
+            kept += entry.path().extension() == ".wav" ? 1 : 0;
+        return kept;
+    };
+    ASSERT_TRUE(KolviTest::WaitFor(kSeconds, [&]() {
+        return (soundsKept() > 0 && !KolviTest::RunsThread(run.Pid(), "Loading")) || !run.Running();
+    }));
+    ASSERT_TRUE(WaitForMainLoop(run, user)) << said();
+    ASSERT_TRUE(run.Signal(SIGTERM)) << said();
+    EXPECT_EQ(run.Wait(kSeconds), 0) << said();
+    EXPECT_TRUE(Contains(KolviTest::ReadFileBytes(user.Settings()), "InProgress=dword:0\n"))
+        << KolviTest::ReadFileBytes(user.Settings());
+    // The sounds that fit are kept, and no file is kept cut at the limit.
+    EXPECT_GT(soundsKept(), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user.mDir.Path())) {
+        if (entry.is_regular_file() && entry.path() != user.StderrFile()) {
+            EXPECT_LT(entry.file_size(), kLimit) << entry.path();
+        }
+    }
 }
 
 // A second start while the game runs says why it ends, ends with status 0

@@ -314,20 +314,15 @@ TEST(GameAppSwitch, RefreshWindowOnlyWhenWindowed)
     for (uint8_t fullscreen : { 0, 1 }) {
         SwitchFixture s;
         FakeWindowSystem& windows = s.f.Platform().GetFakeWindows();
-        FakeWindow* window = windows.FindWindow(s.app->mHWnd->Id());
-        ASSERT_NE(window, nullptr);
-        window->mIconWidth = 0;
         windows.ClearCalls();
         gOptionFullscreen = fullscreen;
         s.app->RefreshWindow();
         const std::string id = std::to_string(s.app->mHWnd->Id());
         if (fullscreen == 0) {
             EXPECT_EQ(windows.GetCalls(),
-                std::vector<std::string>({ "Show " + id + " minimize", "Show " + id + " normal", "SetIcon " + id + " 32x32" }));
-            EXPECT_EQ(window->mIconWidth, 32);
+                std::vector<std::string>({ "Show " + id + " minimize", "Show " + id + " normal" }));
         } else {
             EXPECT_TRUE(windows.GetCalls().empty());
-            EXPECT_EQ(window->mIconWidth, 0);
         }
     }
 }

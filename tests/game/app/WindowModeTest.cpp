@@ -1,23 +1,29 @@
 #include "support/game/GameAppTestSupport.h"
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/app/WindowIcon.h"
 #include "game/foundation/BaseMenu.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/Profiles.h"
 #include "game/screens/OptionsMenu.h"
 #include "platform/Message.h"
 #include "platform/Win32Codes.h"
+#include "platform/fake/FakeWindowSystem.h"
 #include "platform/gfx/DDAdapter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The full-screen choice is kept wherever the window mode changes: the
 // option, the current profile and the options screen's box follow every
-// switch, and the next start comes up as the last run ended.
+// switch, and the next start comes up as the last run ended. Every window a
+// start or a switch makes carries the game's icon from its making.
 
 namespace {
 
@@ -115,17 +121,24 @@ const ModeCase kModeCases[] = {
         false },
 };
 
+// The case's player's start, loaded, the company logo gone.
+TestGameApp& StartCase(GameAppFixture& f, const ModeCase& c)
+{
+    PlayerProfile profile = MakeProfile("Ann", 1);
+    profile.mFullscreen = c.mStartFullscreen;
+    f.mTree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
+    TestGameApp& app = f.Start();
+    f.Load();
+    app.HideCompanyLogo();
+    return app;
+}
+
 TEST(WindowMode, EverySwitchIsKeptByTheOptionTheProfileTheBoxAndTheNextStart)
 {
     for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE(c.mName);
         GameAppFixture f;
-        PlayerProfile profile = MakeProfile("Ann", 1);
-        profile.mFullscreen = c.mStartFullscreen;
-        f.mTree.Write("profile.dat", ProfileFileBytes({ profile }, "Ann"));
-        TestGameApp& app = f.Start();
-        f.Load();
-        app.HideCompanyLogo();
+        TestGameApp& app = StartCase(f, c);
         ASSERT_EQ(app.mIsWindowed, c.mStartFullscreen == 0);
 
         Switcher run { f, app };
@@ -148,6 +161,29 @@ TEST(WindowMode, EverySwitchIsKeptByTheOptionTheProfileTheBoxAndTheNextStart)
         // The next start.
         TestGameApp& next = f.Start();
         EXPECT_EQ(!next.mIsWindowed, c.mEndFullscreen);
+        f.Finish();
+    }
+}
+
+TEST(WindowMode, EveryWindowAStartOrASwitchMakesCarriesTheGamesIcon)
+{
+    const std::unique_ptr<MemoryImage> icon = MakeWindowIcon();
+    const std::vector<uint32_t> pixels(icon->GetBits(), icon->GetBits() + kWindowIconSize * kWindowIconSize);
+    for (const ModeCase& c : kModeCases) {
+        SCOPED_TRACE(c.mName);
+        GameAppFixture f;
+        TestGameApp& app = StartCase(f, c);
+        Switcher run { f, app };
+        c.mSwitch(run);
+        f.Tick();
+        const std::vector<IconPixels>& made = f.Platform().GetFakeWindows().mIconsAtMaking;
+        // The start's window and at least one of the switch.
+        EXPECT_GE(made.size(), 2u);
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].mWidth, kWindowIconSize) << "window " << i;
+            EXPECT_EQ(made[i].mHeight, kWindowIconSize) << "window " << i;
+            EXPECT_TRUE(made[i].mPixels == pixels) << "window " << i;
+        }
         f.Finish();
     }
 }

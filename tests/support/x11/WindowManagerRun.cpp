@@ -1,6 +1,7 @@
 #include "support/x11/WindowManagerRun.h"
 
 #include "support/XvfbRun.h"
+#include "support/x11/XProperty.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,19 +33,7 @@ bool Manages(Display* display)
     const Atom selection = XInternAtom(display, "WM_S0", False);
     if (XGetSelectionOwner(display, selection) == None)
         return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &bytes)
-            == Success
-        && type == XA_WINDOW && count == 1;
-    if (bytes != nullptr)
-        XFree(bytes);
-    return named;
+    return XProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).Count() == 1;
 }
 
 // openbox names itself on the root window before it handles the requests to

@@ -1,9 +1,12 @@
 #include "support/x11/XProbe.h"
 
+#include "support/x11/XProperty.h"
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <X11/extensions/scrnsaver.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,21 +35,9 @@ bool HasTitle(Display* display, Window window, const std::string& title)
     }
     if (same)
         return true;
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(
-            display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &bytes)
-            == Success
-        && bytes != nullptr) {
-        same = type == utf8 && format == 8 && std::string(reinterpret_cast<char*>(bytes), count) == title;
-        XFree(bytes);
-    }
-    return same;
+    const XProperty netName(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+    return netName.Format() == 8
+        && std::string(reinterpret_cast<const char*>(netName.Bytes()), netName.Count()) == title;
 }
 
 } // namespace
@@ -163,6 +154,23 @@ bool XProbe::GrabArea(unsigned long window, int x, int y, int areaWidth, int are
                 = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
     }
     XDestroyImage(image);
+    return true;
+}
+
+bool XProbe::WindowIcon(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    if (mDisplay == nullptr || window == 0)
+        return false;
+    const XProperty icon(mDisplay, window, "_NET_WM_ICON", XA_CARDINAL);
+    if (icon.Format() != 32 || icon.Count() < 2)
+        return false;
+    const unsigned long* values = icon.Longs();
+    width = static_cast<int>(values[0]);
+    height = static_cast<int>(values[1]);
+    const unsigned long size = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+    if (width <= 0 || height <= 0 || size > icon.Count() - 2)
+        return false;
+    pixels.assign(values + 2, values + 2 + size);
     return true;
 }
 

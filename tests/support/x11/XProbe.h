@@ -41,6 +41,10 @@ public:
     // Keys pressed in order and let go in the reverse order, as a chord
     // with its modifiers first (Control, Alt, then "d").
     void SendKeys(unsigned long window, const std::vector<unsigned long>& keysyms);
+    // The first picture of the window's icon as a window manager reads it
+    // (_NET_WM_ICON): its size and 0xAARRGGBB pixels, row by row; false
+    // when the window has none.
+    bool WindowIcon(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
     // The window the window manager is asked to keep it above (its
     // WM_TRANSIENT_FOR); 0 when none.
     unsigned long TransientFor(unsigned long window);

@@ -1,15 +1,23 @@
-#include "platform/posix/BrokenPipes.h"
+#include "platform/posix/WriteSignals.h"
 
 #include <csignal>
 
 namespace Kolvi {
 
-void IgnoreBrokenPipes()
+namespace {
+
+// The signals a write raises where it cannot be done.
+constexpr int kWriteSignals[] = { SIGPIPE, SIGXFSZ };
+
+} // namespace
+
+void IgnoreWriteSignals()
 {
     struct sigaction action = {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
+    for (const int signal : kWriteSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 ChildSpawnAttributes::ChildSpawnAttributes()
@@ -17,7 +25,8 @@ ChildSpawnAttributes::ChildSpawnAttributes()
     mMade = posix_spawnattr_init(&mAttributes) == 0;
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    for (const int signal : kWriteSignals)
+        sigaddset(&defaults, signal);
     mReady = mMade && posix_spawnattr_setsigdefault(&mAttributes, &defaults) == 0
         && posix_spawnattr_setflags(&mAttributes, POSIX_SPAWN_SETSIGDEF) == 0;
 }
