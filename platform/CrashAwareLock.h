@@ -9,12 +9,12 @@
 namespace Kolvi {
 
 // A thread that faults while it holds a lock keeps it for good: every other
-// thread that then asks for it waits for ever. The main thread must not, as
-// long as a crash still asks it for its steps (the window hidden, the sound
-// silent, platform/Process.h's crash claim): so the locks the main thread
-// shares with other threads run the waiting thread's lock-wait hook every few
-// milliseconds of a wait once a crash is claimed. The main thread takes the
-// crash's steps there, and stops for good.
+// thread that then asks for it waits for ever. The main thread must not wait
+// so while the crash still needs it (the crash asks it to hide the window
+// and silence the sound; the claim is platform/Process.h's): a wait for one
+// of the locks it shares with other threads runs the waiting thread's
+// lock-wait hook every few milliseconds once a crash is claimed. The main
+// thread takes the crash's steps there, and stops for good.
 
 // The calling thread's own hook; an empty one removes it. A thread without
 // one waits as for any lock.
