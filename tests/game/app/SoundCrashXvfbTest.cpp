@@ -38,12 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSoundCrashMenuSeconds = 90;
-#else
-constexpr int kSoundCrashMenuSeconds = 45;
-#endif
-// Bounds that only tell a hang from a slow machine.
+// Bounds that only tell a hang from a slow machine; the way to the game's
+// screens has the one of a start (ProgramRun.h).
 constexpr int kSoundCrashWindowSeconds = 30;
 constexpr int kSoundCrashEndSeconds = 30;
 
@@ -113,11 +109,12 @@ TEST_P(SoundCrash, TheCrashWindowShowsWithTheGameWindowGoneAndTheProgramEndsByTh
     const auto said = [&run]() { return "\nthe program said:\n" + run.Stderr(); };
     KolviTest::XProbe probe(server.GetDisplay());
     ASSERT_TRUE(probe.IsOpen());
-    const unsigned long game = KolviTest::WaitForMenuWindow(probe, run, kSoundCrashMenuSeconds);
+    const unsigned long game = KolviTest::WaitForMenuWindow(probe, run, KolviTest::kProgramRunSeconds);
     ASSERT_NE(game, 0u) << "no main menu" << said();
     KolviTest::XUser user(server.GetDisplay());
     if (c.mInPlay) {
-        const std::string notPlaying = KolviTest::PlayFirstLevel(probe, user, run, game, kSoundCrashMenuSeconds);
+        const std::string notPlaying
+            = KolviTest::PlayFirstLevel(probe, user, run, game, KolviTest::kProgramRunSeconds);
         ASSERT_EQ(notPlaying, "") << said();
     }
 
