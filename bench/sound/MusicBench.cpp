@@ -81,7 +81,7 @@ void BM_MusicRender10sWith32Effects(benchmark::State& state)
         voice->mPlaying = true;
         voice->mVolume = -1000;
         UpdateVoice(*voice);
-        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mixer.Mutex());
         mixer.AddVoice(voice.get());
         voices.push_back(std::move(voice));
     }
@@ -92,7 +92,7 @@ void BM_MusicRender10sWith32Effects(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     {
-        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mixer.Mutex());
         for (auto& voice : voices)
             mixer.RemoveVoice(voice.get());
     }

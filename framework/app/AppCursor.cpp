@@ -46,7 +46,16 @@ void KolviAppBase::ApplyCursor()
 
     if (mCrashed || !mMouseIn) {
         windows.SetCursor(GetSystemCursor(SYSTEM_CURSOR_ARROW));
+        // After a crash the software cursor goes only while the display's
+        // lock is free: the thread that crashed may hold it for good, and
+        // the window is hidden by then.
+        const bool crashed = mCrashed;
+        CriticalSection& display = mDDInterface->GetCritSect();
+        if (crashed && !display.TryEnter())
+            return;
         mDDInterface->SetCursorImage(nullptr);
+        if (crashed)
+            display.Leave();
         return;
     }
 

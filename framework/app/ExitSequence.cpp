@@ -7,11 +7,13 @@
 #include "framework/display/DisplayInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "platform/CrashAwareLock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/Win32Codes.h"
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace Kolvi {
@@ -37,6 +39,18 @@ constexpr unsigned Through(ExitSequence::Step last)
 // Steps that write files and call no display: they run one at a time.
 constexpr unsigned kWriteSteps = Bit(ExitSequence::EXIT_SETTINGS) | Bit(ExitSequence::EXIT_FILES)
     | Bit(ExitSequence::EXIT_DEMO) | Bit(ExitSequence::EXIT_LOCK);
+
+// The order each way takes its steps in: the sequence's, except that a
+// crash hides the window first. Whatever a later step meets, the player
+// then sees the crash over the desktop, not a frozen game over it.
+constexpr ExitSequence::Step kSequenceOrder[] = { ExitSequence::EXIT_SOUND, ExitSequence::EXIT_DISPLAY_MODE,
+    ExitSequence::EXIT_WINDOW, ExitSequence::EXIT_SETTINGS, ExitSequence::EXIT_FILES,
+    ExitSequence::EXIT_QUESTIONS, ExitSequence::EXIT_DEMO, ExitSequence::EXIT_LOCK };
+constexpr ExitSequence::Step kCrashOrder[] = { ExitSequence::EXIT_WINDOW, ExitSequence::EXIT_SOUND,
+    ExitSequence::EXIT_DISPLAY_MODE, ExitSequence::EXIT_SETTINGS, ExitSequence::EXIT_FILES,
+    ExitSequence::EXIT_QUESTIONS, ExitSequence::EXIT_DEMO, ExitSequence::EXIT_LOCK };
+static_assert(std::size(kSequenceOrder) == ExitSequence::EXIT_STEP_COUNT
+    && std::size(kCrashOrder) == ExitSequence::EXIT_STEP_COUNT);
 
 // What each way out may still do.
 constexpr unsigned kAllowed[] = {
@@ -72,6 +86,14 @@ void EndAppForLostDisplay()
         gAppBase->GetExitSequence().EndForLostDisplay();
 }
 
+// The main thread's wait for a lock that the crashed thread may hold for
+// good: the crash's steps are taken there as at the pump.
+void TakeAppCrashStepsAsked()
+{
+    if (gAppBase != nullptr)
+        gAppBase->GetExitSequence().TakeCrashStepsAsked();
+}
+
 } // namespace
 
 ExitSequence::ExitSequence(KolviAppBase& app)
@@ -81,6 +103,8 @@ ExitSequence::ExitSequence(KolviAppBase& app)
     (void)added;
     SetDisplayLostHandler(&EndAppForLostDisplay);
     mPumpHook = GetPlatform().GetWindows().AddPumpHook([this]() { TakeCrashStepsAsked(); });
+    // The application is made on its main thread.
+    SetLockWaitHook(&TakeAppCrashStepsAsked);
 }
 
 ExitSequence::~ExitSequence()
@@ -191,8 +215,7 @@ void ExitSequence::GiveDisplayBack()
 
 void ExitSequence::Run(Way way, unsigned steps)
 {
-    for (int i = 0; i < EXIT_STEP_COUNT; ++i) {
-        const Step step = static_cast<Step>(i);
+    for (const Step step : way == WAY_CRASH ? kCrashOrder : kSequenceOrder) {
         if ((steps & kAllowed[way] & Bit(step)) == 0)
             continue;
         // A crash taken meanwhile ends the process; no other way writes on.
@@ -252,9 +275,12 @@ void ExitSequence::Take(Way way, Step step)
 
 void ExitSequence::StopSound(Way way)
 {
+    // A crash silences everything at once, waiting for no lock: the thread
+    // that crashed may hold one of the sound's (the mixer's, while it
+    // mixed), which the music's and the effects' own stops wait for.
     if (way == WAY_CRASH) {
-        if (mApp.mMusicInterface != nullptr)
-            mApp.mMusicInterface->SetVolume(0);
+        if (mApp.mSoundManager != nullptr)
+            mApp.mSoundManager->Silence();
         return;
     }
     if (mApp.mMusicInterface != nullptr)
@@ -269,8 +295,11 @@ void ExitSequence::HideWindow(Way way)
         return;
     if (mApp.mHWnd)
         mApp.mHWnd->Show(SHOW_HIDE);
-    if (way == WAY_CRASH)
+    if (way == WAY_CRASH) {
+        // The pointer goes back to the desktop: no capture, the arrow.
+        GetPlatform().GetWindows().CaptureMouse(false);
         mApp.ApplyCursor();
+    }
 }
 
 // A question withdrawn by a request to end the program was answered by

@@ -27,11 +27,12 @@ struct CrashUpload {
 // step: each leaves the process to the crash handler.
 class ExitSequence {
 public:
-    // The steps, in the order every way out takes them.
+    // The steps, in the order every way out takes them, but for a crash,
+    // which takes the window's first.
     enum Step {
-        EXIT_SOUND, // music and effects stopped (a crash only silences the music)
+        EXIT_SOUND, // music and effects stopped (a crash silences them, waiting for no lock)
         EXIT_DISPLAY_MODE, // full screen gives the desktop its display mode back
-        EXIT_WINDOW, // the main window hidden (a crash re-applies the cursor too)
+        EXIT_WINDOW, // the main window hidden (a crash gives the pointer back too)
         EXIT_SETTINGS, // the settings, with the run no longer marked in progress
         EXIT_FILES, // the application's own exit files (its WriteExitFiles)
         // The hardware-acceleration questions: after the writes, so that a
@@ -73,17 +74,25 @@ public:
     // own upload file when it names one.
     CrashUpload EndDemoForCrash();
     // A crash's second part, which may meet a display that does not answer
-    // (the crash handler bounds its time): the crash flag, the music silent,
-    // the window hidden, the cursor re-applied. A crash writes neither the
-    // settings (the run stays marked in progress, which is how the next start
-    // knows this one did not end) nor the application's files (its state in
-    // memory may be damaged). The window and the pointer belong to the main
-    // thread: a crash on another thread asks the main thread for these steps
-    // at its next look at its messages, where it then stops for good, and
-    // waits a bounded time for it to stop (at a step of a way out that met
-    // the crash, it leaves them to the crash); a main thread that does not
-    // stop in time is left alone, and the steps are not taken.
+    // (the crash handler bounds its time): the crash flag; the window hidden
+    // first (full screen goes with it), the mouse no longer captured and the
+    // cursor re-applied; then every sound silent. No step waits for a lock
+    // that another thread may hold: the thread that crashed keeps its own
+    // for good. A crash writes neither the settings (the run stays marked in
+    // progress, which is how the next start knows this one did not end) nor
+    // the application's files (its state in memory may be damaged). The
+    // window and the pointer belong to the main thread: a crash on another
+    // thread asks the main thread for these steps at its next look at its
+    // messages, or from its wait for a lock the crashed thread may hold
+    // (platform/CrashAwareLock.h), where it then stops for good, and waits a
+    // bounded time for it to stop (at a step of a way out that met the
+    // crash, it leaves them to the crash); a main thread that does not stop
+    // in time is left alone, and the steps are not taken.
     void PrepareForCrash();
+    // The main thread's part of a crash on another thread, from its message
+    // pump or from its wait for a lock (platform/CrashAwareLock.h): the
+    // crash's steps, when it asked for them, then its stop for good.
+    void TakeCrashStepsAsked();
 
     // A fatal error's end (a failed start, a display that cannot go on): no
     // exit writes; full screen gives the desktop its display mode back.
@@ -113,9 +122,6 @@ private:
     // crash's leaves it to the crash handler here. The main thread says it
     // has stopped first.
     void LeaveToCrash();
-    // The main thread's part of a crash on another thread, from its
-    // message pump: the crash's steps that were asked of it, then its stop.
-    void TakeCrashStepsAsked();
     // A crash on another thread: asks the main thread to stop, and waits (at
     // most kMainStopWaitMs) until it has; false when it has not.
     bool AwaitMainThreadStop();

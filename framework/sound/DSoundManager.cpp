@@ -257,6 +257,13 @@ void DSoundManager::StopAllSounds()
     }
 }
 
+void DSoundManager::Silence()
+{
+    // The whole sound system: the music plays through this device too.
+    if (mDirectSound != nullptr)
+        mDirectSound->GetSystem().Silence();
+}
+
 bool DSoundManager::IsSoundPlaying(int id)
 {
     if (!ValidSoundId(id))

@@ -48,6 +48,7 @@ public:
     void NoOperation() override;
     void SetCooperativeWindow(Window* window, bool windowed) override;
     void StopAllSounds() override;
+    void Silence() override;
     bool IsSoundPlaying(int id) override;
 
     // Each reads one file under its full name into the id; false leaves the

@@ -56,6 +56,7 @@ void SoundManager::SetMasterVolume(double) { }
 void SoundManager::NoOperation() { }
 void SoundManager::SetCooperativeWindow(Window*, bool) { }
 void SoundManager::StopAllSounds() { }
+void SoundManager::Silence() { }
 
 bool SoundManager::IsSoundPlaying(int)
 {

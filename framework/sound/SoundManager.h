@@ -43,6 +43,10 @@ public:
     // Renews the device's tie to a re-created main window.
     virtual void SetCooperativeWindow(Window* window, bool windowed);
     virtual void StopAllSounds();
+    // Every sound of the device, effects and music alike, silent at once and
+    // for good, from any thread. Waits for no lock: a crash's step, and a
+    // thread that faulted while it mixed holds the mixer's lock for good.
+    virtual void Silence();
     // Whether a live instance of the id is playing right now. Asking takes no
     // channel.
     virtual bool IsSoundPlaying(int id);

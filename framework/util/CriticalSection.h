@@ -1,11 +1,13 @@
 #pragma once
 
-#include <mutex>
+#include "platform/CrashAwareLock.h"
 
 namespace Kolvi {
 
 // A re-entrant lock: the thread that holds it may enter it again, and each
-// Enter needs one Leave.
+// Enter needs one Leave. The display's and the images' locks, which the
+// main thread shares with the loading and cursor threads: its wait serves a
+// crash (platform/CrashAwareLock.h).
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -17,7 +19,7 @@ public:
     void Leave() { mMutex.unlock(); }
 
 private:
-    std::recursive_mutex mMutex;
+    CrashAwareRecursiveMutex mMutex;
 };
 
 // Holds a critical section for the rest of the block, exceptions included. A

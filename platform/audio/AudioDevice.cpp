@@ -28,7 +28,7 @@ AudioBuffer::AudioBuffer(AudioDevice* device, bool primary)
 AudioBuffer::~AudioBuffer()
 {
     if (!mPrimary) {
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         mMixer->RemoveVoice(&mVoice);
     }
     mDevice->Release();
@@ -79,7 +79,7 @@ AudioResult AudioBuffer::Play(uint32_t flags)
         return AUDIO_OK; // the primary buffer always plays the mix
     if (const AudioResult fault = Check(mDevice, AUDIOCALL_PLAY); AudioFailed(fault))
         return fault;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mVoice.mLooping = (flags & AUDIO_PLAY_LOOPING) != 0;
     mVoice.mPlaying = true;
     return AUDIO_OK;
@@ -89,7 +89,7 @@ AudioResult AudioBuffer::Stop()
 {
     if (mPrimary)
         return AUDIO_OK;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mVoice.mPlaying = false;
     return AUDIO_OK;
 }
@@ -98,7 +98,7 @@ AudioResult AudioBuffer::SetCurrentPosition(uint32_t byteOffset)
 {
     if (mPrimary)
         return AUDIO_ERR_INVALID_CALL;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     const uint32_t frame = byteOffset / mVoice.mPcm->mFormat.mBlockAlign;
     if (frame > mVoice.mPcm->Frames())
         return AUDIO_ERR_INVALID_PARAM;
@@ -110,7 +110,7 @@ AudioResult AudioBuffer::GetCurrentPosition(uint32_t* byteOffset)
 {
     if (mPrimary || byteOffset == nullptr)
         return AUDIO_ERR_INVALID_CALL;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     *byteOffset = static_cast<uint32_t>(mVoice.mPosition >> 32) * mVoice.mPcm->mFormat.mBlockAlign;
     return AUDIO_OK;
 }
@@ -121,7 +121,7 @@ AudioResult AudioBuffer::SetVolume(int32_t volume)
         return AUDIO_ERR_CONTROL_UNAVAILABLE;
     if (volume < AUDIO_VOLUME_SILENT || volume > AUDIO_VOLUME_FULL)
         return AUDIO_ERR_INVALID_PARAM;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mVoice.mVolume = volume;
     UpdateVoice(mVoice);
     return AUDIO_OK;
@@ -131,7 +131,7 @@ AudioResult AudioBuffer::GetVolume(int32_t* volume)
 {
     if (mPrimary || volume == nullptr)
         return AUDIO_ERR_CONTROL_UNAVAILABLE;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     *volume = mVoice.mVolume;
     return AUDIO_OK;
 }
@@ -142,7 +142,7 @@ AudioResult AudioBuffer::SetPan(int32_t pan)
         return AUDIO_ERR_CONTROL_UNAVAILABLE;
     if (pan < AUDIO_PAN_LEFT || pan > AUDIO_PAN_RIGHT)
         return AUDIO_ERR_INVALID_PARAM;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mVoice.mPan = pan;
     UpdateVoice(mVoice);
     return AUDIO_OK;
@@ -152,7 +152,7 @@ AudioResult AudioBuffer::GetPan(int32_t* pan)
 {
     if (mPrimary || pan == nullptr)
         return AUDIO_ERR_CONTROL_UNAVAILABLE;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     *pan = mVoice.mPan;
     return AUDIO_OK;
 }
@@ -165,7 +165,7 @@ AudioResult AudioBuffer::SetFrequency(uint32_t frequency)
         frequency = mVoice.mPcm->mFormat.mSamplesPerSec;
     if (frequency < AUDIO_FREQUENCY_MIN || frequency > AUDIO_FREQUENCY_MAX)
         return AUDIO_ERR_INVALID_PARAM;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mVoice.mFrequency = frequency;
     UpdateVoice(mVoice);
     return AUDIO_OK;
@@ -175,7 +175,7 @@ AudioResult AudioBuffer::GetFrequency(uint32_t* frequency)
 {
     if (mPrimary || frequency == nullptr)
         return AUDIO_ERR_CONTROL_UNAVAILABLE;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     *frequency = mVoice.mFrequency;
     return AUDIO_OK;
 }
@@ -190,7 +190,7 @@ AudioResult AudioBuffer::GetStatus(uint32_t* status)
         *status = AUDIO_STATUS_PLAYING | AUDIO_STATUS_LOOPING;
         return AUDIO_OK;
     }
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     *status = (mVoice.mPlaying ? AUDIO_STATUS_PLAYING : 0u)
         | (mVoice.mPlaying && mVoice.mLooping ? AUDIO_STATUS_LOOPING : 0u);
     return AUDIO_OK;
@@ -203,6 +203,7 @@ AudioDevice::AudioDevice(AudioSystem& system)
     , mMixer(std::make_shared<AudioMixer>())
 {
     mMixer->SetMasterVolume(system.GetMasterVolume());
+    mMixer->FollowSilence(system.mSilenced);
 }
 
 AudioDevice::~AudioDevice()
@@ -247,7 +248,7 @@ AudioResult AudioDevice::CreateSoundBuffer(const AudioBufferDesc& desc, AudioBuf
     buffer->mVoice.mPcm = std::move(pcm);
     buffer->mVoice.mFrequency = desc.mFormat->mSamplesPerSec;
     UpdateVoice(buffer->mVoice);
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mMixer->AddVoice(&buffer->mVoice);
     *out = buffer;
     return AUDIO_OK;
@@ -263,7 +264,7 @@ AudioResult AudioDevice::DuplicateSoundBuffer(AudioBuffer* source, AudioBuffer**
     if (const AudioResult fault = mSystem.GetFaults().Check(AUDIOCALL_DUPLICATE); AudioFailed(fault))
         return fault;
     auto* buffer = new AudioBuffer(this, false);
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     // A fresh voice on the same samples: stopped, at the start, with the
     // source's settings.
     buffer->mVoice = source->mVoice;

@@ -243,6 +243,11 @@ void AudioStreamVoice::Flush()
 
 void AudioMixer::Finish(const int32_t* mix, int16_t* out, int frames) const
 {
+    // Silenced while this block was mixed: nothing more is heard.
+    if (IsSilenced()) {
+        std::fill(out, out + 2 * frames, int16_t { 0 });
+        return;
+    }
     const int64_t master = mMaster.load();
     for (int i = 0; i < 2 * frames; ++i) {
         int64_t sample = std::clamp(mix[i], -32768, 32767);
@@ -254,8 +259,12 @@ void AudioMixer::Finish(const int32_t* mix, int16_t* out, int frames) const
 
 void AudioMixer::Render(int16_t* out, int frames)
 {
+    if (IsSilenced()) {
+        std::fill(out, out + 2 * static_cast<size_t>(frames > 0 ? frames : 0), int16_t { 0 });
+        return;
+    }
     int32_t mix[2 * kBlockFrames];
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<CrashAwareMutex> lock(mMutex);
     for (int done = 0; done < frames; done += kBlockFrames) {
         const int block = std::min(kBlockFrames, frames - done);
         std::fill(mix, mix + 2 * block, 0);
@@ -273,7 +282,7 @@ void AudioMixer::Render(int16_t* out, int frames)
 
 void AudioMixer::RenderReference(int16_t* out, int frames)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<CrashAwareMutex> lock(mMutex);
     for (int f = 0; f < frames; ++f) {
         int32_t mix[2] = { 0, 0 };
         for (AudioVoice* voice : mVoices) {

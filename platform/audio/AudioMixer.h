@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CrashAwareLock.h"
 #include "platform/audio/AudioFormat.h"
 
 #include <atomic>
@@ -96,10 +97,12 @@ struct AudioStreamVoice {
 
 // The mixer core: renders the sum of every playing voice. Voices change only
 // under its lock, which the render holds for one block; nothing is read from
-// a file or decoded under it.
+// a file or decoded under it. The sound card's thread renders: should it
+// fault there, its lock is held for good, and the main thread's wait for it
+// still serves the crash (platform/CrashAwareLock.h).
 class AudioMixer {
 public:
-    std::mutex& Mutex() { return mMutex; }
+    CrashAwareMutex& Mutex() { return mMutex; }
 
     // Both under the lock.
     void AddVoice(AudioVoice* voice);
@@ -110,12 +113,20 @@ public:
     void SetMasterVolume(uint32_t master) { mMaster.store(master > AUDIO_MASTER_FULL ? AUDIO_MASTER_FULL : master); }
     uint32_t GetMasterVolume() const { return mMaster.load(); }
 
+    // The flag that silences this mixer for good once set (the sound
+    // system's, shared by every mixer it makes): from then on a render gives
+    // silence without reading a voice or taking the lock, which a thread
+    // that faulted while mixing may hold for good.
+    void FollowSilence(std::shared_ptr<const std::atomic<bool>> silenced) { mSilenced = std::move(silenced); }
+    bool IsSilenced() const { return mSilenced != nullptr && mSilenced->load(std::memory_order_acquire); }
+
     // Renders frames of interleaved stereo: each playing voice is resampled
     // to the output rate with linear interpolation, mono goes to both sides,
     // the voices are summed and clamped to 16 bits, then the master gain is
     // applied. A one-shot voice that reaches its end stops and goes back to
     // position 0; a looping one wraps to its loop start. Stream voices add
-    // the frames waiting in their rings; an empty ring is silence.
+    // the frames waiting in their rings; an empty ring is silence. A
+    // silenced mixer gives silence.
     void Render(int16_t* out, int frames);
     // The same, one frame and one voice at a time in the plainest form: the
     // reference Render is held equal to.
@@ -124,10 +135,11 @@ public:
 private:
     void Finish(const int32_t* mix, int16_t* out, int frames) const;
 
-    std::mutex mMutex;
+    CrashAwareMutex mMutex;
     std::vector<AudioVoice*> mVoices;
     std::vector<AudioStreamVoice*> mStreams;
     std::atomic<uint32_t> mMaster { AUDIO_MASTER_FULL };
+    std::shared_ptr<const std::atomic<bool>> mSilenced;
 };
 
 } // namespace Kolvi

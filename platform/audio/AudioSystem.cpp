@@ -88,6 +88,10 @@ AudioDevice* AudioSystem::GetDevice()
 std::vector<int16_t> AudioSystem::Render(int frames)
 {
     std::vector<int16_t> out(2 * static_cast<size_t>(frames > 0 ? frames : 0), 0);
+    // Silenced: neither the hooks nor the mixer, whose locks may be held
+    // for good.
+    if (IsSilenced())
+        return out;
     for (int done = 0; done < frames; done += AUDIO_RENDER_BLOCK) {
         const int block = std::min(AUDIO_RENDER_BLOCK, frames - done);
         {

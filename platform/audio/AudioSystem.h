@@ -71,10 +71,18 @@ public:
 
     AudioFaults& GetFaults() { return mFaults; }
 
+    // Every device's output, made or to be made, is silent from now on and
+    // for good: waits for no lock and touches no device, so that a crash
+    // can silence the sound while another thread holds a mixer's lock (a
+    // thread that faulted while mixing holds it for good). Any thread.
+    void Silence() { mSilenced->store(true, std::memory_order_release); }
+    bool IsSilenced() const { return mSilenced->load(std::memory_order_acquire); }
+
     // The live device, or null.
     AudioDevice* GetDevice();
     // Renders frames of the live device's mix (interleaved stereo), as an
-    // output would pull them; silence when there is no device. For outputs
+    // output would pull them; silence when there is no device or the system
+    // is silenced (at once: no hook runs, no lock is taken). For outputs
     // without a thread of their own, that is in tests. The frames go in
     // blocks of at most AUDIO_RENDER_BLOCK; before each block every render
     // hook runs, so that music feeders can catch up: rendering by hand
@@ -95,6 +103,9 @@ private:
     OutputFactory mOutputs;
     AudioFaults mFaults;
     std::atomic<uint32_t> mMaster { AUDIO_MASTER_FULL };
+    // Shared with the mixers of its devices, which a buffer may keep after
+    // the system has gone.
+    const std::shared_ptr<std::atomic<bool>> mSilenced = std::make_shared<std::atomic<bool>>(false);
     std::mutex mMutex;
     AudioDevice* mDevice = nullptr;
     std::unique_ptr<AudioOutput> mOutput;

@@ -101,7 +101,7 @@ void ClearChannel(FModState& state, FModChannel& channel)
 {
     if (channel.mVoice && state.mFeeder) {
         AudioMixer& mixer = *state.mFeeder->GetMixer();
-        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mixer.Mutex());
         mixer.RemoveVoice(channel.mVoice.get());
     }
     channel.mVoice.reset();
@@ -342,7 +342,7 @@ int PlaySound(int channelNumber, FModSample* sample)
         return -1;
     AudioMixer& mixer = *state.mFeeder->GetMixer();
     if (channelNumber == FMOD_FREE) {
-        std::lock_guard<std::mutex> mix(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> mix(mixer.Mutex());
         for (size_t i = 0; i < state.mChannels.size() && channelNumber < 0; ++i) {
             const FModChannel& channel = state.mChannels[i];
             if (!channel.mVoice || (!channel.mVoice->mPlaying && !channel.mPaused))
@@ -362,7 +362,7 @@ int PlaySound(int channelNumber, FModSample* sample)
     UpdateVoice(*voice);
     voice->mPlaying = true;
     {
-        std::lock_guard<std::mutex> mix(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> mix(mixer.Mutex());
         mixer.AddVoice(voice.get());
     }
     channel->mVoice = std::move(voice);
@@ -381,7 +381,7 @@ template <class Action> FModBool OnChannel(int channelNumber, bool mixed, Action
         return 0;
     if (!mixed)
         return action(state, *channel);
-    std::lock_guard<std::mutex> mix(state.mFeeder->GetMixer()->Mutex());
+    std::lock_guard<CrashAwareMutex> mix(state.mFeeder->GetMixer()->Mutex());
     return action(state, *channel);
 }
 

@@ -130,7 +130,7 @@ MusicFeeder::~MusicFeeder()
     mFed.notify_all();
     mThread.Join();
     {
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         for (const auto& channel : mChannels)
             mMixer->RemoveStream(&channel->mVoice);
     }
@@ -143,7 +143,7 @@ void MusicFeeder::Add(const std::shared_ptr<MusicChannel>& channel)
     if (mDevice == nullptr)
         return;
     {
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         mMixer->AddStream(&channel->mVoice);
     }
     std::lock_guard<std::mutex> lock(mMutex);
@@ -160,7 +160,7 @@ void MusicFeeder::Remove(const std::shared_ptr<MusicChannel>& channel)
     }
     // A pass of the feeder may still fill it: it keeps its own reference,
     // and a voice out of the mixer is never heard.
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     mMixer->RemoveStream(&channel->mVoice);
 }
 
@@ -169,19 +169,19 @@ bool MusicFeeder::Play(MusicChannel& channel, bool restart, bool loop)
     if (mDevice == nullptr)
         return false;
     {
-        std::lock_guard<std::mutex> decode(channel.mDecodeLock);
+        std::lock_guard<CrashAwareMutex> decode(channel.mDecodeLock);
         channel.mLoop = loop;
         bool finished = false;
         {
-            std::lock_guard<std::mutex> lock(mMixer->Mutex());
+            std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
             finished = !channel.mVoice.mPlaying && channel.mVoice.mEnded && channel.mVoice.mFill == 0;
         }
         if (restart || finished) {
             channel.Rewind();
-            std::lock_guard<std::mutex> lock(mMixer->Mutex());
+            std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
             channel.mVoice.Flush();
         }
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         channel.mVoice.mPlaying = true;
         channel.mVoice.mPaused = false;
     }
@@ -191,7 +191,7 @@ bool MusicFeeder::Play(MusicChannel& channel, bool restart, bool loop)
 
 void MusicFeeder::SetLoop(MusicChannel& channel, bool loop)
 {
-    std::lock_guard<std::mutex> decode(channel.mDecodeLock);
+    std::lock_guard<CrashAwareMutex> decode(channel.mDecodeLock);
     channel.mLoop = loop;
 }
 
@@ -199,7 +199,7 @@ void MusicFeeder::Stop(MusicChannel& channel)
 {
     if (mDevice == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     channel.mVoice.mPlaying = false;
     channel.mVoice.mPaused = false;
 }
@@ -208,7 +208,7 @@ void MusicFeeder::Pause(MusicChannel& channel)
 {
     if (mDevice == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     if (channel.mVoice.mPlaying)
         channel.mVoice.mPaused = true;
 }
@@ -217,14 +217,14 @@ void MusicFeeder::Resume(MusicChannel& channel)
 {
     if (mDevice == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     channel.mVoice.mPaused = false;
 }
 
 bool MusicFeeder::Seek(MusicChannel& channel, uint64_t position)
 {
     {
-        std::lock_guard<std::mutex> decode(channel.mDecodeLock);
+        std::lock_guard<CrashAwareMutex> decode(channel.mDecodeLock);
         if (!channel.mDecoder->Seek(position))
             return false;
         channel.mDecoderEnded = false;
@@ -232,7 +232,7 @@ bool MusicFeeder::Seek(MusicChannel& channel, uint64_t position)
         channel.mSource.clear();
         channel.mPhase = 0;
         if (mDevice != nullptr) {
-            std::lock_guard<std::mutex> lock(mMixer->Mutex());
+            std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
             channel.mVoice.Flush();
         }
     }
@@ -244,7 +244,7 @@ MusicState MusicFeeder::GetState(MusicChannel& channel)
 {
     if (mDevice == nullptr)
         return MUSICSTATE_STOPPED;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     if (!channel.mVoice.mPlaying)
         return MUSICSTATE_STOPPED;
     return channel.mVoice.mPaused ? MUSICSTATE_PAUSED : MUSICSTATE_PLAYING;
@@ -254,14 +254,14 @@ void MusicFeeder::SetGains(MusicChannel& channel, int32_t left, int32_t right)
 {
     if (mDevice == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     channel.mVoice.mGainLeft = ClampGain(left);
     channel.mVoice.mGainRight = ClampGain(right);
 }
 
 void MusicFeeder::SetFrequency(MusicChannel& channel, uint32_t frequency)
 {
-    std::lock_guard<std::mutex> decode(channel.mDecodeLock);
+    std::lock_guard<CrashAwareMutex> decode(channel.mDecodeLock);
     channel.mFrequency = frequency == 0 ? channel.mFormat.mSamplesPerSec : frequency;
 }
 
@@ -269,7 +269,7 @@ uint64_t MusicFeeder::GetPlayed(MusicChannel& channel)
 {
     if (mDevice == nullptr)
         return 0;
-    std::lock_guard<std::mutex> lock(mMixer->Mutex());
+    std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
     return channel.mVoice.mPlayed;
 }
 
@@ -315,10 +315,10 @@ void MusicFeeder::Run()
 
 void MusicFeeder::Fill(MusicChannel& channel)
 {
-    std::lock_guard<std::mutex> decode(channel.mDecodeLock);
+    std::lock_guard<CrashAwareMutex> decode(channel.mDecodeLock);
     uint32_t wanted = 0;
     {
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         const AudioStreamVoice& voice = channel.mVoice;
         if (!voice.mPlaying || voice.mEnded || voice.mFill >= MUSIC_AHEAD_FRAMES)
             return;
@@ -329,7 +329,7 @@ void MusicFeeder::Fill(MusicChannel& channel)
         // Decoding and resampling run here, without the mixer's lock.
         const uint32_t made = channel.Produce(frames, std::min(wanted, kProduceFrames));
         const bool exhausted = channel.Exhausted();
-        std::lock_guard<std::mutex> lock(mMixer->Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mMixer->Mutex());
         channel.mVoice.Push(frames, made);
         if (exhausted) {
             channel.mVoice.mEnded = true;

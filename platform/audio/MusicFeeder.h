@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CrashAwareLock.h"
 #include "platform/Threads.h"
 #include "platform/audio/AudioCodecs.h"
 #include "platform/audio/AudioMixer.h"
@@ -50,8 +51,8 @@ private:
 
     const AudioFormat mFormat;
 
-    // Under mDecodeLock.
-    std::mutex mDecodeLock;
+    // Under mDecodeLock, which the feeder's thread holds while it decodes.
+    CrashAwareMutex mDecodeLock;
     std::unique_ptr<AudioDecoder> mDecoder;
     bool mLoop = false;
     bool mDecoderEnded = false;

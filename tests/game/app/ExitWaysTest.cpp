@@ -4,6 +4,7 @@
 #include "support/game/GameAppTestSupport.h"
 
 #include "framework/app/DemoFileFormat.h"
+#include "framework/diagnostics/CrashHandOver.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/CrashReport.h"
 #include "framework/display/D3DInterface.h"
@@ -16,10 +17,12 @@
 #include "game/screens/DialogLoading.h"
 #include "platform/Message.h"
 #include "platform/Win32Codes.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -43,7 +46,10 @@
 // each once and in that order; a crash writes the demo (ended by a filler
 // event) beside its report, and neither the settings nor the profiles; a
 // second request to end while one runs writes nothing twice, and once a
-// crash is taken every other way out leaves the process to it. Each way runs
+// crash is taken every other way out leaves the process to it; a fault on
+// the sound card's thread while it mixes, its lock held for good, is seen:
+// the crash's window meets the game's window hidden, the pointer given back
+// and the sound silent, at the main menu and in play. Each way runs
 // the real application, in play, in a child process that notes which file
 // each finished replace was for. A crash taken while the allocator's lock is
 // held, with the program's symbol map beside it, still ends by its signal
@@ -173,7 +179,38 @@ void FaultHoldingTheAllocatorLock()
     Fault();
 }
 
-enum class Way { Close, LostDisplay, Crash, CrashHoldingTheAllocatorLock };
+// The sound card's thread, as SDL's runs the mixer: it faults while it
+// mixes, the mixer's lock held for good (a write to address 0, which no
+// compiler or sanitizer check turns into something else).
+void FaultHoldingTheMixerLock()
+{
+    AudioDevice* device = GetPlatform().GetAudio().GetDevice();
+    if (device == nullptr)
+        std::_Exit(96); // the game made no sound device
+    device->GetMixer().Mutex().lock();
+    asm volatile("movl $1, (%0)" : : "r"(uintptr_t { 0 }) : "memory");
+}
+
+// What the crash's window meets as it is started, noted in the child's
+// folder: the game's window, the pointer and the sound.
+const char kCrashWindowMeets[] = "crash-window-meets.txt";
+
+int NoteWhatTheCrashWindowMeets(const std::vector<std::string>&)
+{
+    FakePlatform& platform = static_cast<FakePlatform&>(GetPlatform());
+    FakeWindowSystem& windows = platform.GetFakeWindows();
+    std::ofstream out(kCrashWindowMeets);
+    const KolviAppBase* app = gCrashApp;
+    out << "game window " << (app != nullptr && app->mHWnd && !app->mHWnd->IsVisible() ? "hidden" : "shown")
+        << "\n";
+    const std::vector<std::string> calls = windows.GetCalls();
+    const bool released = std::find(calls.begin(), calls.end(), "Capture 0") != calls.end();
+    out << "pointer " << (released ? "released" : "captured") << "\n";
+    out << "sound " << (platform.GetAudio().IsSilenced() ? "silent" : "on") << "\n";
+    return 0;
+}
+
+enum class Way { Close, LostDisplay, Crash, CrashHoldingTheAllocatorLock, CrashOnTheSoundThread };
 // What else comes while the way out runs.
 enum class Then {
     Nothing,
@@ -231,6 +268,11 @@ const ExitCase kExitCases[] = {
         { kDemo }, true, true },
     { "PlayGoesOnWhileAWorkerCrashes", Way::Crash, Then::PlayGoesOnInTheCrash, ::testing::KilledBySignal(SIGSEGV),
         { kDemo }, true, true },
+    // The game's music plays; the crash's window is started.
+    { "SoundThreadCrashesAtTheMainMenu", Way::CrashOnTheSoundThread, Then::Nothing,
+        ::testing::KilledBySignal(SIGSEGV), { kDemo }, true, true, true },
+    { "SoundThreadCrashesInPlay", Way::CrashOnTheSoundThread, Then::Nothing,
+        ::testing::KilledBySignal(SIGSEGV), { kDemo }, true, true },
 };
 
 const ExitCase kHeapLockedCases[] = {
@@ -296,8 +338,11 @@ public:
     {
     }
 
-    MusicInterface* MakeMusicInterface(Window*) override
+    MusicInterface* MakeMusicInterface(Window* window) override
     {
+        // The game's own music, which plays through the mixer.
+        if (mCase.mWay == Way::CrashOnTheSoundThread)
+            return GameApp::MakeMusicInterface(window);
         auto* music = new SilentMusic();
         if (mCase.mThen == Then::CloseInTheLostDisplayEnd)
             music->mOnStopAll = [this]() { Shutdown(); };
@@ -396,6 +441,9 @@ private:
         case Way::CrashHoldingTheAllocatorLock:
             FaultHoldingTheAllocatorLock();
             break;
+        case Way::CrashOnTheSoundThread:
+            std::thread(FaultHoldingTheMixerLock).detach();
+            break;
         }
     }
 
@@ -442,7 +490,11 @@ void PrepareProgramFolder(const std::string& folder)
     AddFatalExitHook(&NoteSettingsAtTheEnd);
     if (c.mThen == Then::CrashAtTheLostDisplayEnd)
         AddFatalExitHook(&Fault);
-    gShowCrashWindow = false;
+    gShowCrashWindow = c.mWay == Way::CrashOnTheSoundThread;
+    if (gShowCrashWindow) {
+        SetCrashDisplayOverride(1);
+        platform->GetFakeSpawner().mOnSpawn = NoteWhatTheCrashWindowMeets;
+    }
     InstallCrashHandler();
     if (c.mThen == Then::LostDisplayInTheCrashReport || c.mThen == Then::FatalExitInTheCrashReport)
         StartOtherWay(c.mThen);
@@ -526,6 +578,16 @@ TEST_P(GameAppExitWays, WriteEachFileOnceInOneOrder)
     const std::string last = LastDemoEvent(folder + "/" + kDemo);
     EXPECT_EQ(EndsWith(last, ": Filler"), c.mDemoEndsWithFiller) << last;
     EXPECT_EQ(last.rfind("unreadable", 0), std::string::npos) << last;
+    // A fault on the sound card's thread while it mixes, its lock held for
+    // good: by the time the crash's window starts, the main thread has
+    // hidden the game's window, given the pointer back and silenced the
+    // sound. Its steps wait for no lock, and it takes them even from its own
+    // wait for the mixer's lock: the crash does not go on after waiting for
+    // them in vain.
+    if (c.mWay == Way::CrashOnTheSoundThread) {
+        EXPECT_EQ(ReadFileBytes(folder + "/" + kCrashWindowMeets),
+            "game window hidden\npointer released\nsound silent\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, GameAppExitWays, ::testing::ValuesIn(kExitCases),

@@ -3,6 +3,8 @@
 #include "../EnvironmentOverride.h"
 #include "platform/sdl/audio/SdlAudioOutput.h"
 
+#include <thread>
+
 using namespace Kolvi;
 using namespace KolviTest;
 
@@ -69,6 +71,40 @@ TEST(AudioSystem, BuffersRefuseWhatTheMixerCannotPlay)
     uint32_t length = 0;
     EXPECT_EQ(fine->Lock(4, 5, &region, &length), AUDIO_ERR_INVALID_PARAM);
     fine->Release();
+}
+
+// A looping tone plays; the system is silenced while another thread holds
+// the mixer's lock, as one that faulted while it mixed would for good: the
+// system's render and the mixer's own (the sound card's pull) give silence
+// at once, and so does the device made afterwards.
+TEST(AudioSystem, SilencedItsDevicesRenderSilenceAtOnceWhateverHoldsTheMixersLock)
+{
+    AudioRig rig;
+    AudioBuffer* tone = rig.Buffer(MakePcmFormat(1, 44100, 16), Constant16(1000, 64));
+    ASSERT_NE(tone, nullptr);
+    ASSERT_EQ(tone->Play(AUDIO_PLAY_LOOPING), AUDIO_OK);
+    EXPECT_EQ(rig.Render(2), std::vector<int16_t>(4, 1000));
+    EXPECT_FALSE(rig.mSystem->IsSilenced());
+
+    AudioMixer& mixer = rig.mDevice->GetMixer();
+    mixer.Mutex().lock();
+    std::thread([&] { rig.mSystem->Silence(); }).join();
+    EXPECT_TRUE(rig.mSystem->IsSilenced());
+    EXPECT_EQ(rig.Render(2), std::vector<int16_t>(4, 0));
+    std::vector<int16_t> pulled(4, 7);
+    mixer.Render(pulled.data(), 2);
+    EXPECT_EQ(pulled, std::vector<int16_t>(4, 0));
+    mixer.Mutex().unlock();
+
+    tone->Release();
+    rig.mDevice->Release();
+    rig.mDevice = nullptr;
+    ASSERT_EQ(rig.mSystem->CreateDevice(&rig.mDevice), AUDIO_OK);
+    tone = rig.Buffer(MakePcmFormat(1, 44100, 16), Constant16(1000, 64));
+    ASSERT_NE(tone, nullptr);
+    ASSERT_EQ(tone->Play(AUDIO_PLAY_LOOPING), AUDIO_OK);
+    EXPECT_EQ(rig.Render(2), std::vector<int16_t>(4, 0));
+    tone->Release();
 }
 
 TEST(AudioSystem, ResultNamesAndThePinnedNumber)

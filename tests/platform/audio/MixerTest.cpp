@@ -236,7 +236,7 @@ TEST(AudioMixer, ALoopingVoiceRepeatsItsLoopRegion)
     UpdateVoice(voice);
     voice.mPlaying = true;
     {
-        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mixer.Mutex());
         mixer.AddVoice(&voice);
     }
     std::vector<int16_t> out(2 * 12);
@@ -257,7 +257,7 @@ TEST(AudioMixer, StreamVoicesPlayTheirRingAndStopWhenEndedAndDrained)
     AudioStreamVoice voice(8);
     const std::vector<int16_t> frames { 10, -10, 20, -20, 30, -30, 40, -40, 50, -50 };
     {
-        std::lock_guard<std::mutex> lock(mixer.Mutex());
+        std::lock_guard<CrashAwareMutex> lock(mixer.Mutex());
         mixer.AddStream(&voice);
         EXPECT_EQ(voice.Push(frames.data(), 5), 5u);
         EXPECT_EQ(voice.Push(frames.data(), 5), 3u) << "only what fits";
@@ -308,7 +308,7 @@ TEST(AudioMixer, RenderEqualsTheReferenceWithLoopRegionsAndStreams)
             stream->mGainRight = static_cast<int32_t>(same() % 65537);
             stream->mPlaying = true;
             stream->mEnded = same() % 2 == 0;
-            std::lock_guard<std::mutex> lock(mixer->Mutex());
+            std::lock_guard<CrashAwareMutex> lock(mixer->Mutex());
             mixer->AddVoice(voice.get());
             mixer->AddStream(stream.get());
             voices.push_back(std::move(voice));
