@@ -40,6 +40,28 @@ function(kolvi_library target)
   endif()
 endfunction()
 
+# kolvi_build_tool(<target> <sources...> [LIBS <targets...>])
+# A program the build runs to make its own outputs (the data set, the icons,
+# the symbol maps). With KOLVI_TOOLS_FROM naming another build folder of the
+# same sources, this build runs that folder's copy instead of building its
+# own: a sanitizer build then makes its data at full speed, while the tools
+# themselves are checked in the builds that test them.
+function(kolvi_build_tool target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(KOLVI_TOOLS_FROM)
+    file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(program ${KOLVI_TOOLS_FROM}/${folder}/${target})
+    if(NOT EXISTS ${program})
+      message(FATAL_ERROR "KOLVI_TOOLS_FROM: ${program} is not built")
+    endif()
+    add_executable(${target} IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${program})
+    return()
+  endif()
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # kolvi_unity_batches(<target> <sources>)
 # Most of a file's compile time goes to reading the same headers, so a library
 # or test program compiles its files together, KOLVI_UNITY_BATCH_SIZE to a
