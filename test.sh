@@ -21,13 +21,16 @@ done
 
 # Each phase says how long it took and how much processor time it used (its
 # own and its children's): on a machine of few cores the second is what the
-# run costs.
-phases=()
-times_file="$(mktemp)"
-trap 'rm -f "$times_file"' EXIT
+# run costs. A pass that runs beside another (below) counts its own phases.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+phases_file="$scratch/phases"
+times_file="$scratch/times"
+: >"$phases_file"
 cpu_now() {
-  # In this shell, never in a subshell: the second line of `times` holds the
-  # finished children's user and system time, "XmY.YYYs XmY.YYYs".
+  # In the shell that runs the phase, never in a subshell of it: the second
+  # line of `times` holds the finished children's user and system time,
+  # "XmY.YYYs XmY.YYYs".
   times >"$times_file"
   cpu=$(awk 'NR == 2 { n = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); n += p[1] * 60 + p[2] }
                        printf "%.0f", n }' "$times_file")
@@ -40,7 +43,7 @@ phase() {
   before=$cpu
   "$@"
   cpu_now
-  phases+=("$(printf '%-14s %6d s wall %7d s CPU' "$name" $((SECONDS - start)) $((cpu - before)))")
+  printf '%-14s %6d s wall %7d s CPU\n' "$name" $((SECONDS - start)) $((cpu - before)) >>"$phases_file"
   echo "== $name: $((SECONDS - start)) s"
 }
 
@@ -70,29 +73,64 @@ phase release-build release_build
 # display servers they start: two at a time per core keep the cores busy.
 phase release-tests ctest --test-dir build --output-on-failure -j"$((jobs * 2))"
 
-if [ "$sanitize" = 1 ]; then
-  # One clang build serves the ASan+UBSan tests and the fuzzers: the libraries
-  # that the fuzzers read with carry the fuzzer's coverage counters, which the
-  # tests do not use. -O1 with line tables: reports keep their file and line,
-  # and the build takes far less time than -O2 -g. Each test program runs as
-  # one test: a sanitizer start per test case would cost more than the tests.
-  asan_build() {
-    cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON -DKOLVI_FUZZ=ON \
-          -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-          -DKOLVI_BUILD_BENCH=OFF -DKOLVI_WHOLE_TEST_PROGRAMS=ON >/dev/null
-    cmake --build build-asan -j"$jobs"
-  }
+# One clang build serves the ASan+UBSan tests and the fuzzers: the libraries
+# that the fuzzers read with carry the fuzzer's coverage counters, which the
+# tests do not use. -O1 with line tables: reports keep their file and line,
+# and the build takes far less time than -O2 -g. Each test program runs as
+# one test: a sanitizer start per test case would cost more than the tests.
+asan_build() {
+  cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_SANITIZE=ON -DKOLVI_FUZZ=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DKOLVI_BUILD_BENCH=OFF -DKOLVI_WHOLE_TEST_PROGRAMS=ON >/dev/null
+  cmake --build build-asan -j"$jobs"
+}
+asan_pass() {
   phase asan-build asan_build
   phase asan-tests env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
-  phase fuzz ./scripts/run-fuzzers.sh build-asan
-fi
-
-if [ "$tsan" = 1 ]; then
+}
+tsan_pass() {
   phase tsan ./scripts/run-tsan.sh
+}
+# A pass run beside the other: in a shell of its own, which counts its
+# phases' processor time and marks each line it prints with the pass's name.
+beside() {
+  local name="$1"
+  shift
+  (
+    times_file="$scratch/times-$name"
+    "$@"
+  ) 2>&1 | sed -u "s/^/[$name] /"
+}
+
+failed=0
+if [ "$sanitize" = 1 ] && [ "$tsan" = 1 ]; then
+  # The two sanitizer passes run side by side: their tests spend much of
+  # their time waiting on the programs and display servers they start, which
+  # the other pass's build fills.
+  beside asan asan_pass &
+  asan_job=$!
+  beside tsan tsan_pass &
+  tsan_job=$!
+  wait "$asan_job" || { echo "the ASan+UBSan pass failed" >&2; failed=1; }
+  wait "$tsan_job" || { echo "the ThreadSanitizer pass failed" >&2; failed=1; }
+  # The fuzzers run on their own: each has a fixed time, which a pass
+  # beside them would halve.
+  if [ "$failed" = 0 ]; then
+    phase fuzz ./scripts/run-fuzzers.sh build-asan
+  fi
+else
+  if [ "$sanitize" = 1 ]; then
+    asan_pass
+    phase fuzz ./scripts/run-fuzzers.sh build-asan
+  fi
+  if [ "$tsan" = 1 ]; then
+    tsan_pass
+  fi
 fi
 
-printf '%s\n' "${phases[@]}"
+cat "$phases_file"
+exit "$failed"

@@ -40,6 +40,28 @@ function(kolvi_library target)
   endif()
 endfunction()
 
+# kolvi_build_tool(<target> <sources...> [LIBS <targets...>])
+# A program the build runs to make its own outputs (the data set, the icons,
+# the symbol maps). With KOLVI_TOOLS_FROM naming another build folder of the
+# same sources, this build runs that folder's copy instead of building its
+# own: a sanitizer build then makes its data at full speed, while the tools
+# themselves are checked in the builds that test them.
+function(kolvi_build_tool target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(KOLVI_TOOLS_FROM)
+    file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(program ${KOLVI_TOOLS_FROM}/${folder}/${target})
+    if(NOT EXISTS ${program})
+      message(FATAL_ERROR "KOLVI_TOOLS_FROM: ${program} is not built")
+    endif()
+    add_executable(${target} IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${program})
+    return()
+  endif()
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # kolvi_unity_batches(<target> <sources>)
 # Most of a file's compile time goes to reading the same headers, so a library
 # or test program compiles its files together, KOLVI_UNITY_BATCH_SIZE to a
@@ -84,7 +106,8 @@ function(kolvi_shared_test_sources target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# kolvi_test(<target> [THREADS] [SYSTEM] [COST <n>] [TSAN_FILTER <gtest filter>] [LIBS <targets...>])
+# kolvi_test(<target> [THREADS] [SYSTEM] [COST <n>] [SHARDS <n>] [TSAN_FILTER <gtest filter>]
+#            [TSAN_SKIP <suites...>] [LIBS <targets...>])
 # Builds every .cpp in the calling test folder into one GoogleTest program;
 # the platform's fakes are always at hand. SYSTEM marks a program that also
 # tests the system back ends (it links SDL2); every other one runs on fakes
@@ -93,13 +116,18 @@ endfunction()
 # ThreadSanitizer build holds only those, gathered in kolvi_threaded_tests.
 # TSAN_FILTER names the cases that start threads where a THREADS program has
 # few: the ThreadSanitizer pass runs only those, as the others cannot race.
+# TSAN_SKIP names, where it has many, the suites (or Suite.Case cases) that
+# start neither a thread nor a process and end the program in none of its
+# ways out: the ThreadSanitizer pass leaves those to the other builds, as
+# they cannot race and cost it the most (drawing and parsing there run 5-15
+# times slower). A case added to another suite runs there by default.
 # COST marks a long program: where each program runs as one test, the long
 # ones start first, so that a run on few cores does not end waiting on one.
 # SHARDS splits such a program into that many runs, each taking its share of
 # the tests (TestMain.cpp): one whose tests mostly wait for programs they
 # start would otherwise hold a core idle to the end.
 function(kolvi_test target)
-  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST;TSAN_FILTER;SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;SYSTEM" "COST;TSAN_FILTER;SHARDS" "LIBS;TSAN_SKIP" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(shared_libraries)
   foreach(source ${sources})
@@ -132,13 +160,19 @@ function(kolvi_test target)
     set(filter)
     if(KOLVI_TSAN AND ARG_TSAN_FILTER)
       set(filter --gtest_filter=${ARG_TSAN_FILTER})
+    elseif(KOLVI_TSAN AND ARG_TSAN_SKIP)
+      list(TRANSFORM ARG_TSAN_SKIP APPEND ".*" REGEX "^[^.]*$")
+      list(JOIN ARG_TSAN_SKIP ":" skipped)
+      set(filter --gtest_filter=-${skipped})
     endif()
     set(runs ${target})
-    if(ARG_SHARDS AND NOT filter)
+    # A filter of exclusions alone still splits (TestMain.cpp shares out
+    # what it leaves); one naming the tests to run does not.
+    if(ARG_SHARDS AND NOT filter MATCHES "^--gtest_filter=[^-]")
       set(runs)
       math(EXPR last "${ARG_SHARDS} - 1")
       foreach(index RANGE ${last})
-        add_test(NAME ${target}/${index} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        add_test(NAME ${target}/${index} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${target}/${index} PROPERTIES ENVIRONMENT "KOLVI_TEST_SHARD=${index}/${ARG_SHARDS}")
         list(APPEND runs ${target}/${index})
       endforeach()

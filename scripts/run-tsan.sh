@@ -18,12 +18,25 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 # already lost; that is not a race, so signal-unsafe calls are not reported.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 
+# The data set, the icons and the symbol maps are made by the Release build's
+# programs where there is one (./test.sh has just built it): under the
+# sanitizer the data generator alone takes over a minute of processor time,
+# and none of them starts a thread. KOLVI_TOOLS_FROM names another folder;
+# an empty one makes this build use its own.
+tools_from="${KOLVI_TOOLS_FROM-build}"
+if [ -n "$tools_from" ] && grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$tools_from/CMakeCache.txt" 2>/dev/null; then
+  cmake --build "$tools_from" -j"$jobs" --target vorns-datagen vorns-icon vorns-mapfile
+  tools_from="$(cd "$tools_from" && pwd)"
+else
+  tools_from=""
+fi
+
 # -O1 with line tables only: reports keep their file and line, and the test
 # programs build in about half the time of -O2 -g.
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVI_TSAN=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DKOLVI_BUILD_BENCH=OFF >/dev/null
+      -DKOLVI_TOOLS_FROM="$tools_from" -DKOLVI_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out" -j"$jobs" --target kolvi_threaded_tests vorns
 ctest --test-dir "$out" --output-on-failure -j"$jobs"
 
