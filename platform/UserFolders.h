@@ -40,10 +40,4 @@ public:
 // The installed platform's user folders (see GetPlatform).
 UserFolders& GetUserFolders();
 
-// The program's cache folder once the program has made it its own, else
-// empty. Caches that the libraries below the program keep for it (Xlib's
-// parsed Compose table) go below it too.
-void SetProgramCacheFolder(const std::string& folder);
-std::string ProgramCacheFolder();
-
 } // namespace Kolvi

@@ -4,6 +4,7 @@
 #include "framework/util/StringUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/UserFilePaths.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -163,7 +164,7 @@ TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& t
     }
     if (std::any_of(names.begin(), names.end(),
             [](const std::string& name) { return name.find('/') != std::string::npos; }))
-        files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
+        files.CreateFolder(PathInFolder(to, kSaveFolder), kNewUserFolderMode);
     std::vector<std::string> waiting;
     for (const std::string& name : names) {
         const CopyResult copy = CopyPlayerFile(from, name, PathInFolder(to, name));
