@@ -30,4 +30,10 @@ bool IsOwnFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
 }
 
+bool OwnerMayWriteIn(const std::string& path)
+{
+    struct stat info { };
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR);
+}
+
 } // namespace Kolvi

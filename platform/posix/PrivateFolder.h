@@ -12,5 +12,9 @@ bool MakePrivateFolder(const std::string& path);
 // keeps on another disk) the folder it leads to counts. Nothing of it is
 // changed.
 bool IsOwnFolder(const std::string& path);
+// True when the folder's owner bits let its owner make files in it. Root
+// passes every check of the mode bits: a folder root made read-only is
+// still one not to write in.
+bool OwnerMayWriteIn(const std::string& path);
 
 } // namespace Kolvi

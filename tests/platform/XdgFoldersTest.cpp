@@ -129,6 +129,15 @@ TEST(XdgFolders, AFolderIsMadeWithItsParentsTheUsersOwnOrSaysWhatFailed)
         EXPECT_EQ(info.st_mode & 07777, mode);
     }
 
+    // A folder made read-only cannot be written, whoever asks (root too, who
+    // passes every check of the mode bits), and stays so.
+    for (const mode_t mode : { 0555u, 0500u }) {
+        ASSERT_EQ(chmod(made.c_str(), mode), 0);
+        EXPECT_EQ(folders.MakeOwnFolder(made, 0), "cannot be written (Permission denied)");
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+
     // A file in the way: nothing can be made below it, whoever asks.
     std::ofstream(temp.File("file")) << "x";
     EXPECT_EQ(folders.MakeOwnFolder(temp.File("file/Vorns"), 0), "cannot be made (Not a directory)");
