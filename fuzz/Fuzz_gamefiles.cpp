@@ -2,6 +2,7 @@
 // the rest is the file. Each reader's result is then used as the game would
 // use it, written back with the game's writers and read again.
 
+#include "UnsyncedFileOps.h"
 #include "game/foundation/DataWriters.h"
 #include "game/foundation/EngineResource.h"
 #include "game/foundation/GameOptions.h"
@@ -9,7 +10,7 @@
 #include "game/foundation/LevelData.h"
 #include "game/foundation/LevelRecords.h"
 #include "game/foundation/Profiles.h"
-#include "UnsyncedFileOps.h"
+#include "platform/UserFilePaths.h"
 #include "platform/system/headless/HeadlessPlatform.h"
 
 #include <cstdint>
@@ -129,21 +130,17 @@ void FuzzLayout(const uint8_t* data, size_t size)
 
 void FuzzPlayers(bool profiles, const uint8_t* data, size_t size)
 {
-    // Nothing of an earlier run may be read.
-    for (const char* name : { "none.dat", "p.dat.bak", "s.dat.bak" })
+    // Nothing of an earlier run may be read: the fuzzed file alone is there.
+    for (const char* name : { "profile.dat", "highscore.dat", "profile.dat.bak", "highscore.dat.bak" })
         unlink(P(name).c_str());
-    Put(profiles ? "p.dat" : "s.dat", data, size);
+    Put(profiles ? "profile.dat" : "highscore.dat", data, size);
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     gProfileHeader = ProfileFileHeader();
-    if (profiles) {
-        LoadProfiles(P("p.dat").c_str());
-        LoadHighScores(P("none.dat").c_str());
-    } else {
-        LoadProfiles(P("none.dat").c_str());
-        LoadHighScores(P("s.dat").c_str());
+    LoadProfiles();
+    LoadHighScores();
+    if (!profiles)
         CreateProfile("fuzz");
-    }
     Check(gProfiles.empty() || HasCurrentProfile());
     if (HasCurrentProfile()) {
         gCurrentProfile->mScore[1] = 1234;
@@ -163,7 +160,7 @@ void FuzzPlayers(bool profiles, const uint8_t* data, size_t size)
     const size_t count = gProfiles.size();
     SaveProfiles();
     if (count > 0) {
-        Check(LoadProfiles(P(profiles ? "p.dat" : "none.dat").c_str()));
+        Check(LoadProfiles());
         Check(gProfiles.size() == count);
     }
 }
@@ -191,6 +188,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit(RemoveFolder);
     // The readers open their files through the platform's files axis.
     InstallHeadlessPlatform();
+    // The player's files are the folder's.
+    SetUserFileFolder(USER_FOLDER_DATA, gFolder, true);
     SetAtomicFileOps(&gOps);
     gLayouts = new CEngineResource(P("vorns.ddm").c_str());
     return 0;

@@ -25,24 +25,19 @@ public:
     // path; empty for an empty key, or where the user's folders are not known
     // at all (no home folder), which leaves the files in the working folder.
     virtual std::string Folder(UserFolderKind kind, const std::string& key) = 0;
-    // Makes the folder (and missing parents) the user's own and closed to
-    // others, and checks that files can be made in it. A link to a folder
-    // counts as that folder; others lose their bits and the user keeps
-    // theirs (a folder the user made read-only stays so, and cannot be
-    // written). longestName: the longest name, below the folder, of a file
-    // to be made there; a folder too long for it is not made. Empty when
-    // files can be made; else what failed, such as "cannot be made (Not a
-    // directory)" or "cannot be written (File name too long)".
+    // Makes the folder where it is missing (0700, missing parents too, as
+    // the XDG base folder rule asks), and checks that it is the user's own
+    // and that files can be made in it. A folder that is there keeps its
+    // mode, whatever it is (a folder the user made read-only stays so, and
+    // cannot be written); a link to a folder counts as that folder.
+    // longestName: the longest name, below the folder, of a file to be made
+    // there; a folder too long for it is not made. Empty when files can be
+    // made; else what failed, such as "cannot be made (Not a directory)" or
+    // "cannot be written (File name too long)".
     virtual std::string MakeOwnFolder(const std::string& folder, size_t longestName) = 0;
 };
 
 // The installed platform's user folders (see GetPlatform).
 UserFolders& GetUserFolders();
-
-// The program's cache folder once the program has made it its own, else
-// empty. Caches that the libraries below the program keep for it (Xlib's
-// parsed Compose table) go below it too.
-void SetProgramCacheFolder(const std::string& folder);
-std::string ProgramCacheFolder();
 
 } // namespace Kolvi

@@ -3,6 +3,7 @@
 #include "game/foundation/HighScores.h"
 #include "game/foundation/LevelData.h"
 #include "game/foundation/Profiles.h"
+#include "platform/UserFilePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,8 +111,9 @@ BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMicrosecond);
 void BM_AddHighScoreWithItsSave(benchmark::State& state)
 {
     BenchFolder folder;
-    LoadProfiles(folder.File("profile.dat").c_str());
-    LoadHighScores(folder.File("highscore.dat").c_str());
+    SetUserFileFolder(USER_FOLDER_DATA, folder.File(""), true);
+    LoadProfiles();
+    LoadHighScores();
     CreateProfile("Bench");
     int32_t score = 1000;
     for (auto _ : state) {
@@ -122,6 +124,7 @@ void BM_AddHighScoreWithItsSave(benchmark::State& state)
     gCurrentProfile = gProfiles.end();
     gProfileHeader = ProfileFileHeader();
     gHighScores.assign(3, HighScoreTable());
+    SetUserFileFolder(USER_FOLDER_DATA, "", true);
 }
 BENCHMARK(BM_AddHighScoreWithItsSave)->Unit(benchmark::kMicrosecond);
 

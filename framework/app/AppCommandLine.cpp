@@ -3,14 +3,14 @@
 #include "framework/app/CommandLine.h"
 #include "framework/app/CrashRequest.h"
 #include "framework/app/DemoFiles.h"
-#include "framework/app/UserFiles.h"
 #include "platform/Platform.h"
+#include "platform/UserFilePaths.h"
 
 #include <climits>
 #include <cstdlib>
 
 // The command line: demo recording and playback, screensaver mode and the
-// crash test. Demo names are the data folder's (UserFiles.h).
+// crash test. Demo names are the data folder's (platform/UserFilePaths.h).
 
 namespace Kolvi {
 
@@ -38,7 +38,7 @@ void KolviAppBase::ReadCommandLine()
     if (CommandLineArguments(GetPlatform().GetProcess().CommandLine(), arguments))
         ParseCommandLine(arguments);
     // The default name too.
-    mDemoFileName = UserDataPath(mDemoFileName);
+    mDemoFileName = UserFilePath(USER_FOLDER_DATA, mDemoFileName);
     mCmdLineParsed = true;
 }
 
@@ -60,7 +60,7 @@ void KolviAppBase::HandleCommandLineParam(const std::string& name, const std::st
         int keep = LeadingInt(value);
         if (keep <= 0)
             keep = kDefaultDemoKeepCount;
-        const std::string prefix = UserDataPath(mDemoPrefix);
+        const std::string prefix = UserFilePath(USER_FOLDER_DATA, mDemoPrefix);
         const int highest = ScanDemoFileNumbers(prefix, keep, true);
         mDemoFileName = prefix + std::to_string(highest + 1) + ".dmo";
         mRecordingDemo = true;
@@ -68,13 +68,13 @@ void KolviAppBase::HandleCommandLineParam(const std::string& name, const std::st
     } else if (name == "-playnum") {
         const int back = LeadingInt(value);
         const int skip = back > 1 ? back - 1 : 0; // 1: the newest, 2: the one before
-        const std::string prefix = UserDataPath(mDemoPrefix);
+        const std::string prefix = UserFilePath(USER_FOLDER_DATA, mDemoPrefix);
         const int highest = ScanDemoFileNumbers(prefix, 0, false);
         mDemoFileName = prefix + std::to_string(highest - skip) + ".dmo";
         mPlayingDemo = true;
         mRecordingDemo = false;
     } else if (name == "-demofile") {
-        mDemoFileName = UserDataPath(value);
+        mDemoFileName = UserFilePath(USER_FOLDER_DATA, value);
     } else if (name == "-crash") {
         RequestCrashReport();
     } else if (name == "-screensaver") {

@@ -5,6 +5,7 @@
 #include "framework/util/Random.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Platform.h"
+#include "platform/UserFilePaths.h"
 
 #include <cstdio>
 
@@ -143,10 +144,12 @@ bool KolviAppBase::SaveDemoFile(const Buffer& stream, int length)
 {
     const std::vector<uint8_t> bytes
         = BuildDemoFile(static_cast<uint32_t>(mRandSeed), mProductVersion, mDemoMarkers, length, stream);
-    // Whole or not at all: a full disk keeps the demo that was there.
-    AtomicFileWriter writer(mDemoFileName);
+    // Whole or not at all: a full disk keeps the demo that was there. None
+    // is written into a data folder that may not be written.
+    const std::string path = UserFileToWrite(USER_FOLDER_DATA, mDemoFileName);
+    AtomicFileWriter writer(path);
     writer.Write(bytes.data(), bytes.size());
-    if (!writer.Commit()) {
+    if (path.empty() || !writer.Commit()) {
         // The recording is lost: say so rather than nothing.
         std::fprintf(stderr, "Could not write the demo file %s\n", mDemoFileName.c_str());
         return false;

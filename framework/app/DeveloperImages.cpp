@@ -1,7 +1,6 @@
 #include "framework/app/KolviAppBase.h"
 
 #include "framework/app/DeveloperImages.h"
-#include "framework/app/UserFiles.h"
 
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
@@ -11,6 +10,7 @@
 #include "framework/util/PathUtil.h"
 #include "framework/util/StringUtil.h"
 #include "platform/Platform.h"
+#include "platform/UserFilePaths.h"
 #include "platform/gfx/DDDevice.h"
 
 #include <algorithm>
@@ -175,9 +175,8 @@ void KolviAppBase::TakeScreenshot()
     DDInterface* display = GetDDDisplay();
     if (display == nullptr || display->mDrawSurface == nullptr)
         return;
-    const std::string folder = UserDataPath("_screenshots");
+    const std::string folder = UserFilePath(USER_FOLDER_DATA, "_screenshots");
     Files& files = GetFiles();
-    files.CreateFolder(folder, 0777);
 
     long long highest = 0;
     std::vector<FolderEntry> entries;
@@ -190,7 +189,10 @@ void KolviAppBase::TakeScreenshot()
         if (std::sscanf(name.c_str(), "image%d.png", &number) == 1 && number > highest)
             highest = number;
     }
-    const std::string fileName = folder + "/image" + std::to_string(highest + 1) + ".png";
+    const std::string fileName
+        = UserFileToWrite(USER_FOLDER_DATA, "_screenshots/image" + std::to_string(highest + 1) + ".png");
+    if (fileName.empty())
+        return;
 
     DDImage* copy = CopyScreenImage();
     if (copy == nullptr)
@@ -209,12 +211,14 @@ void KolviAppBase::TakeScreenshot()
 
 void KolviAppBase::DumpImages()
 {
-    const std::string folder = UserDataPath("_dump");
+    const std::string folder = UserFileToWrite(USER_FOLDER_DATA, "_dump");
+    if (folder.empty())
+        return;
     DeleteTree(folder);
     Files& files = GetFiles();
-    if (files.CreateFolder(folder, 0777)) {
+    if (files.CreateFolder(folder, kNewUserFolderMode)) {
         GetPlatform().GetClock().Sleep(100);
-        files.CreateFolder(folder, 0777);
+        files.CreateFolder(folder, kNewUserFolderMode);
     }
     FILE* page = std::fopen((folder + "/imagelist.html").c_str(), "w");
     if (page == nullptr)

@@ -1,7 +1,7 @@
 #include "framework/app/Screensaver.h"
 
-#include "framework/app/UserFiles.h"
 #include "platform/Platform.h"
+#include "platform/UserFilePaths.h"
 #include "platform/Win32Codes.h"
 
 #include <algorithm>
@@ -144,7 +144,8 @@ bool Screensaver::CheckIdle(uint32_t now, bool haveLastInput, uint32_t& lastUser
 
 void Screensaver::AppendLog(const std::string& text)
 {
-    FILE* file = std::fopen(UserDataPath("ScrError.txt").c_str(), gScreensaverLogFresh ? "w" : "a");
+    const std::string path = UserFileToWrite(USER_FOLDER_DATA, "ScrError.txt");
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), gScreensaverLogFresh ? "w" : "a");
     if (file == nullptr)
         return;
     Clock& clock = GetPlatform().GetClock();

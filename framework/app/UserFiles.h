@@ -13,7 +13,9 @@ namespace Kolvi {
 // folder (platform/UserFolders.h), each named from the settings key. The
 // program's own folder, the working folder, is only read. Where the
 // platform knows no folder (an empty key, the fakes unless a test sets
-// one), those files stay in the working folder under relative names.
+// one), those files stay in the working folder under relative names. Where
+// each file goes, and whether it may be written there, is asked of
+// platform/UserFilePaths.h when it is read or written.
 
 // The longest name, below the data folder, of a file a program writes
 // there, the temporary of a replace included: the game's saved games,
@@ -21,22 +23,21 @@ namespace Kolvi {
 // folder whose path leaves no room for it is refused.
 constexpr size_t kLongestUserDataName = 63 + kReplaceTempNameExtra;
 
-// Takes the folders for the settings key and makes them the user's own,
-// closed to others, as the settings folder is (a link to a folder of the
-// user's serves as that folder; a folder the user made read-only stays
-// so). A data folder that cannot be made, is not the user's own, cannot be
-// written or is too long for its files' paths is said on stderr in one line
-// naming it; the program goes on, no crash report is written, and what it
-// writes there fails as it would into a missing folder. The sound cache
-// moves to the cache folder, and so do the caches of the libraries below
-// the program (ProgramCacheFolder) when the cache folder is the user's own.
+// Takes the folders for the settings key and records them in
+// platform/UserFilePaths.h. A folder that is missing is made the user's own
+// (0700, missing parents too); one that is there keeps its mode, and a link
+// to a folder of the user's serves as that folder. A data folder that
+// cannot be made, is not the user's own, cannot be written or is too long
+// for its files' paths is said on stderr in one line naming it; the program
+// goes on, reading its files there where it can and writing nothing
+// anywhere below it (no crash report either). A cache folder that cannot
+// be written costs decoding again, nothing more: its caches, and those of
+// the libraries below the program (Xlib's Compose table), are not kept.
 void SetUpUserFiles(const std::string& settingsKey);
-// The data folder; empty for the working folder.
-const std::string& UserDataFolder();
-// name in the data folder (see PathInFolder).
-std::string UserDataPath(const std::string& name);
-// The crash report's file ("crash.txt" in the data folder), held in static
-// storage: a crash handler reads it without the heap.
+// The crash report's file ("crash.txt" in the data folder); "" where the
+// data folder may not be written or the path does not fit. A crash handler
+// reads it without the heap or a lock: it is made in the calling thread's
+// own storage, and stays until that thread's next call.
 const char* CrashFilePath();
 
 } // namespace Kolvi

@@ -1,9 +1,9 @@
 #include "framework/diagnostics/MemoryLeaks.h"
 
-#include "framework/app/UserFiles.h"
 #include "framework/util/DateText.h"
 #include "framework/util/StringUtil.h"
 #include "platform/Platform.h"
+#include "platform/UserFilePaths.h"
 
 #include <cstdio>
 
@@ -65,7 +65,8 @@ void MemoryLeakTracker::Dump()
     if (!gLeakTrackingOn)
         return;
     ScopedLock lock(&mLock);
-    FILE* file = std::fopen(UserDataPath("mem_leaks.txt").c_str(), "wt");
+    const std::string path = UserFileToWrite(USER_FOLDER_DATA, "mem_leaks.txt");
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wt");
     if (file == nullptr)
         return;
     Process& process = GetPlatform().GetProcess();

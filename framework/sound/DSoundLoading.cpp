@@ -1,7 +1,6 @@
 #include "framework/sound/AudioLibraryBindings.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/SoundFiles.h"
-#include "framework/util/PathUtil.h"
 #include "platform/Process.h"
 
 #include <algorithm>
@@ -36,17 +35,14 @@ bool DSoundManager::LoadSound(int id, const std::string& name)
         mSourceFileNames[id] = name;
     }
     const std::string cacheFile = SoundCacheFileName(name);
-    if (!cacheFile.empty()) {
-        if (LoadWavSound(id, cacheFile))
-            return true;
-        MakeDirectories(GetDirectoryPart(cacheFile, false));
-    }
+    if (!cacheFile.empty() && LoadWavSound(id, cacheFile))
+        return true;
     if (LoadWavSound(id, name + ".wav"))
         return true;
     // A decoded sound is kept in the cache; whether that works does not
     // matter to the result.
     const auto decoded = [&](const std::string& source) {
-        WriteWavCache(id, cacheFile, source);
+        WriteWavCache(id, SoundCacheFileToWrite(name), source);
         return true;
     };
     if (mMp3ThroughFMod && LoadMp3Sound(id, name + ".mp3"))

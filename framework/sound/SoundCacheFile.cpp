@@ -1,6 +1,7 @@
 #include "framework/sound/SoundFiles.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/UserFilePaths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,6 @@
 namespace Kolvi {
 
 namespace {
-
-std::string gCacheFolder = "cached";
 
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kFileTimeEpochOffset = 11644473600;
@@ -76,7 +75,12 @@ bool GetFileWriteTime(const std::string& fileName, uint64_t* fileTime)
     return true;
 }
 
-std::string SoundCacheFileName(const std::string& name)
+namespace {
+
+// The cache file's name in the cache folder; where the program knows no
+// cache folder, in "cached" of the working folder. Empty for a name that
+// gets no cache.
+std::string SoundCacheName(const std::string& name)
 {
     if (name.size() <= 2 || name[0] == '/' || name[0] == '\\' || name[1] == ':')
         return std::string();
@@ -84,12 +88,20 @@ std::string SoundCacheFileName(const std::string& name)
     // cache folder, maybe beside the sound files themselves.
     if (HasParentLevel(name))
         return std::string();
-    return gCacheFolder + "/" + name + ".wav";
+    const std::string file = name + ".wav";
+    return HasUserFileFolder(USER_FOLDER_CACHE) ? file : "cached/" + file;
 }
 
-void SetSoundCacheFolder(const std::string& folder)
+} // namespace
+
+std::string SoundCacheFileName(const std::string& name)
 {
-    gCacheFolder = folder.empty() ? "cached" : folder;
+    return UserFilePath(USER_FOLDER_CACHE, SoundCacheName(name));
+}
+
+std::string SoundCacheFileToWrite(const std::string& name)
+{
+    return UserFileToWrite(USER_FOLDER_CACHE, SoundCacheName(name));
 }
 
 namespace {

@@ -45,13 +45,15 @@ int16_t MuLawToLinear(uint8_t code);
 // 1601-01-01 UTC); false and 0 when the file cannot be opened.
 bool GetFileWriteTime(const std::string& fileName, uint64_t* fileTime);
 
-// The cache file of a sound name (the cache folder + "/" + name + ".wav"),
-// or "" for a name that gets no cache: two characters or fewer, starting
-// with "/" or "\", or with ":" as its second character.
+// The cache file of a sound name to read: name + ".wav" in the user's cache
+// folder (platform/UserFilePaths.h), or in "cached" of the working folder
+// where the program knows none; "" for a name that gets no cache: two
+// characters or fewer, starting with "/" or "\", with ":" as its second
+// character, or climbing out of its folder ("..").
 std::string SoundCacheFileName(const std::string& name);
-// The folder of the cache files: the user's cache folder, or "" for
-// "cached" in the working folder. Set before any sound loads.
-void SetSoundCacheFolder(const std::string& folder);
+// The same file to write, its folders made; "" also where the cache folder
+// may not be written.
+std::string SoundCacheFileToWrite(const std::string& name);
 // The bytes of a cache file: a WAVE file with a "dep " chunk naming the
 // source file and its time in front of "data".
 std::vector<uint8_t> MakeSoundCacheFile(

@@ -1,6 +1,5 @@
 #include "game/app/GameApp.h"
 
-#include "framework/app/UserFiles.h"
 #include "framework/display/DDImage.h"
 #include "framework/raster/RasterFillTable.h"
 #include "framework/resources/ResourceManager.h"
@@ -17,7 +16,6 @@
 #include "game/foundation/GameImages.h"
 #include "game/foundation/GameOptions.h"
 #include "game/foundation/HighScores.h"
-#include "game/foundation/LevelRecords.h"
 #include "game/foundation/Particles.h"
 #include "game/foundation/PlayerFilesTakeOver.h"
 #include "game/foundation/Profiles.h"
@@ -27,6 +25,7 @@
 #include "game/play/PlayGlobals.h"
 #include "game/screens/MapSparks.h"
 #include "game/screens/OptionsMenu.h"
+#include "platform/UserFilePaths.h"
 #include "platform/Window.h"
 
 #include <cstdio>
@@ -202,16 +201,16 @@ void GameApp::Init()
     mGameCursorOn = true;
 
     // The player's files live in the user's data folder; the first start
-    // there takes over those an earlier version kept beside the program.
-    const std::string& playerFolder = UserDataFolder();
+    // there takes over those an earlier version kept beside the program,
+    // where that folder may be written.
+    const std::string playerFolder = WritableUserFileFolder(USER_FOLDER_DATA);
     if (!playerFolder.empty()) {
         const std::string notice
             = WaitingFilesNotice("", playerFolder, TakeOverPlayerFiles("", playerFolder));
         if (!notice.empty())
             std::fprintf(stderr, "%s\n", notice.c_str());
     }
-    SetLevelRecordFolder(playerFolder);
-    if (LoadProfiles(UserDataPath("profile.dat").c_str())) {
+    if (LoadProfiles()) {
         const PlayerProfile& profile = *gCurrentProfile;
         gOptionCustomCursor = profile.mCustomCursor;
         gOptionFullscreen = profile.mFullscreen;
@@ -233,7 +232,7 @@ void GameApp::Init()
         SetSfxVolume(0.7);
         gGameMode = MODE_ADVENTURE;
     }
-    LoadHighScores(UserDataPath("highscore.dat").c_str());
+    LoadHighScores();
     ChangeScreenMode(gOptionFullscreen == 0, gOptionAcceleration != 0, false);
     ReadResourceManifest("data/data.xml");
     if (!mResourceManager->LoadGroup("Loading") || !TakeLoadingResourceIds(mResourceManager)) {

@@ -12,11 +12,10 @@
 namespace Kolvi {
 
 std::vector<HighScoreTable> gHighScores(kModeCount);
-char gHighScoreFileName[kFilePathBytes] = {};
 
 namespace {
 
-PlayerFile gHighScoreFile;
+PlayerFile gHighScoreFile("highscore.dat");
 
 // Reads the three tables, or refuses the file; used is how many of its bytes
 // the tables took.
@@ -52,11 +51,11 @@ void EncodeScoreEntry(const ScoreEntry& entry, std::string& out)
     w.I32(entry.mScore);
 }
 
-bool LoadHighScores(const char* path)
+bool LoadHighScores()
 {
     gHighScores.assign(kModeCount, HighScoreTable());
     FileBuffer buffer;
-    if (!gHighScoreFile.Read(path, gHighScoreFileName, buffer, kMaxHighScoreFileSize))
+    if (!gHighScoreFile.Read(buffer, kMaxHighScoreFileSize))
         return false;
     std::vector<HighScoreTable> tables(kModeCount);
     size_t used = 0;
@@ -82,7 +81,7 @@ void SaveHighScores()
         for (const ScoreEntry& entry : table)
             EncodeScoreEntry(entry, pieces.back());
     }
-    gHighScoreFile.Save(gHighScoreFileName, pieces);
+    gHighScoreFile.Save(pieces);
 }
 
 int32_t AddHighScore(int mode)

@@ -26,14 +26,14 @@ using HighScoreTable = std::vector<ScoreEntry>;
 
 // One table per game mode: 0 adventure, 1 arcade, 2 action.
 extern std::vector<HighScoreTable> gHighScores;
-extern char gHighScoreFileName[kFilePathBytes];
 
-// Reads the tables; false with three empty tables for a missing file or one
+// Reads the tables ("highscore.dat" in the user's data folder,
+// PlayerFiles.h); false with three empty tables for a missing file or one
 // that is refused (larger than kMaxHighScoreFileSize, shorter than its
 // counts, a negative count, or counts that promise more entries than it
 // holds). A refused file, and one holding bytes beyond the entries its counts
-// name (which are read), is moved to path + ".bak" by the next save.
-bool LoadHighScores(const char* path);
+// name (which are read), is moved to "highscore.dat.bak" by the next save.
+bool LoadHighScores();
 // Writes the counts and the entries, replacing the file whole or not at all;
 // nothing is reported.
 void SaveHighScores();

@@ -1,10 +1,10 @@
 #include "game/foundation/LevelRecords.h"
 
-#include "framework/util/PathUtil.h"
 #include "game/foundation/LevelData.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/UserFilePaths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,6 @@ namespace {
 constexpr char kLevelFolder[] = "data/levels/";
 constexpr char kLevelExtension[] = ".lev";
 constexpr char kRecordExtension[] = ".rec";
-
-std::string gRecordFolder;
 
 bool IsPlainRelativeName(const std::string& name)
 {
@@ -46,12 +44,7 @@ bool EndsWith(const std::string& text, const char* ending)
 
 } // namespace
 
-void SetLevelRecordFolder(const std::string& folder)
-{
-    gRecordFolder = folder;
-}
-
-std::string LevelRecordPath(const char* levelFileName)
+std::string LevelRecordName(const char* levelFileName)
 {
     if (levelFileName == nullptr)
         return {};
@@ -62,7 +55,12 @@ std::string LevelRecordPath(const char* levelFileName)
         return {};
     if (EndsWith(name, kLevelExtension))
         name.resize(name.size() - (sizeof(kLevelExtension) - 1));
-    return PathInFolder(gRecordFolder, "records/" + name + kRecordExtension);
+    return "records/" + name + kRecordExtension;
+}
+
+std::string LevelRecordPath(const char* levelFileName)
+{
+    return UserFilePath(USER_FOLDER_DATA, LevelRecordName(levelFileName));
 }
 
 uint32_t ReadLevelRecord(const char* levelFileName, uint32_t fallback)
@@ -86,10 +84,9 @@ bool UpdateLevelRecord(const char* levelFileName, const LevelData* level, uint32
 {
     if (level == nullptr || score <= level->mRecordScore)
         return false;
-    const std::string path = LevelRecordPath(levelFileName);
+    const std::string path = UserFileToWrite(USER_FOLDER_DATA, LevelRecordName(levelFileName));
     if (path.empty())
         return false;
-    MakeDirectories(GetDirectoryPart(path, false));
     const uint8_t bytes[kLevelRecordScoreSize] = { static_cast<uint8_t>(score), static_cast<uint8_t>(score >> 8),
         static_cast<uint8_t>(score >> 16), static_cast<uint8_t>(score >> 24) };
     return ReplaceFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes)));

@@ -7,18 +7,20 @@ namespace Kolvi {
 
 struct LevelData;
 
-// The player's record score of each level, kept in the user's data folder:
-// the program's level files are only read. Each level's record is a file of
-// its own, "records/" + the level file's name below "data/levels/" with
-// ".rec" for ".lev" ("records/adventure/level3-2.rec"), holding the score as
-// a level file's last four bytes do (little-endian). An earlier version
-// wrote the record into the level file itself: the level's own four bytes
-// count where the player has no record file.
+// The player's record score of each level, kept in the user's data folder
+// (platform/UserFilePaths.h): the program's level files are only read. Each
+// level's record is a file of its own, "records/" + the level file's name
+// below "data/levels/" with ".rec" for ".lev"
+// ("records/adventure/level3-2.rec"), holding the score as a level file's
+// last four bytes do (little-endian). An earlier version wrote the record
+// into the level file itself: the level's own four bytes count where the
+// player has no record file.
 
-// The folder the records live in (empty: the working folder).
-void SetLevelRecordFolder(const std::string& folder);
-// The record file of a level file; empty for a name that gets none (an
-// absolute one, one with a ".." part, a "\" or a control byte).
+// The record file's name in the data folder of a level file; empty for a
+// name that gets none (an absolute one, one with a ".." part, a "\" or a
+// control byte).
+std::string LevelRecordName(const char* levelFileName);
+// Where that file lies (platform/UserFilePaths.h); empty for none.
 std::string LevelRecordPath(const char* levelFileName);
 // The level's record: the player's stored one where a record file holds
 // one (exactly four bytes), else fallback (the level file's own).

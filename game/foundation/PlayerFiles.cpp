@@ -3,8 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
-
-#include <cstring>
+#include "platform/UserFilePaths.h"
 
 namespace Kolvi {
 
@@ -18,14 +17,11 @@ bool KeepAside(const std::string& path)
 
 } // namespace
 
-bool PlayerFile::Read(const char* path, char (&name)[kFilePathBytes], FileBuffer& buffer, int32_t maxSize)
+bool PlayerFile::Read(FileBuffer& buffer, int32_t maxSize)
 {
-    std::memset(name, 0, sizeof(name));
-    if (path != nullptr && std::strlen(path) <= static_cast<size_t>(kMaxFilePath))
-        std::memcpy(name, path, std::strlen(path));
-    mPath = name;
+    mRead = true;
     mKeepOriginal = false;
-    SetFileName(buffer, name);
+    SetFileName(buffer, UserFilePath(USER_FOLDER_DATA, mName).c_str());
     if (LoadFile(buffer, false, maxSize))
         return true;
     NoteKept();
@@ -49,13 +45,15 @@ void PlayerFile::Accept(FileBuffer& buffer, size_t used)
 // Only a present file (a regular file holding bytes) needs keeping.
 void PlayerFile::NoteKept()
 {
-    const FileStatus status = mPath.empty() ? FileStatus() : GetFiles().Status(NativePath(mPath));
+    const std::string path = UserFilePath(USER_FOLDER_DATA, mName);
+    const FileStatus status = path.empty() ? FileStatus() : GetFiles().Status(NativePath(path));
     mKeepOriginal = status.mKind == FileStatus::KIND_REGULAR && status.mSize > 0;
 }
 
-bool PlayerFile::Save(const char* path, const std::vector<std::string>& pieces)
+bool PlayerFile::Save(const std::vector<std::string>& pieces)
 {
-    if (path == nullptr || path[0] == '\0')
+    const std::string path = mRead ? UserFileToWrite(USER_FOLDER_DATA, mName) : std::string();
+    if (path.empty())
         return false;
     if (mKeepOriginal) {
         if (!KeepAside(path))

@@ -4,8 +4,10 @@
 #include "framework/util/StringUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/UserFilePaths.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -21,8 +23,10 @@ constexpr const char* kPlayerFiles[] = { "profile.dat", "highscore.dat" };
 constexpr const char* kRefusedCopies[] = { "profile.dat.bak", "highscore.dat.bak" };
 constexpr char kSaveFolder[] = "save";
 constexpr char kSaveExtension[] = ".sav";
-// Made (empty: everything waits) before the first copy; once a pass has
-// left files waiting, it names them, a line each; removed when none wait.
+// Made before the first copy, naming every file the pass sets out to take,
+// a line each; rewritten (whole, by a rename) as each file is taken, so it
+// names those that still wait wherever the pass stops; removed when none
+// wait. An empty one (an earlier build made it so) says everything waits.
 constexpr char kTakeOverMark[] = ".takeover";
 // A mark longer than this is no list this program wrote: everything waits.
 constexpr uint64_t kMaxMarkBytes = 1 << 20;
@@ -156,29 +160,33 @@ TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& t
             files.RemoveFile(mark);
         return result;
     }
-    if (!begun && !ReplaceFile(mark, std::string())) {
+    if (!begun && !ReplaceFile(mark, Lines(names))) {
         // Not even room for the mark: nothing is taken yet.
         result.mWaiting = result.mTried;
         return result;
     }
     if (std::any_of(names.begin(), names.end(),
             [](const std::string& name) { return name.find('/') != std::string::npos; }))
-        files.CreateFolder(PathInFolder(to, kSaveFolder), 0755);
+        files.CreateFolder(PathInFolder(to, kSaveFolder), kNewUserFolderMode);
     std::vector<std::string> waiting;
-    for (const std::string& name : names) {
-        const CopyResult copy = CopyPlayerFile(from, name, PathInFolder(to, name));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const CopyResult copy = CopyPlayerFile(from, names[i], PathInFolder(to, names[i]));
         if (copy == COPY_DONE)
             ++result.mCopied;
-        else if (copy == COPY_WAITING)
-            waiting.push_back(name);
+        if (copy == COPY_WAITING) {
+            waiting.push_back(names[i]);
+            continue;
+        }
+        // Where this cannot be written, the mark as it was names more: a
+        // file of those is then kept as the newer one.
+        std::vector<std::string> left = waiting;
+        left.insert(left.end(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end());
+        if (!left.empty())
+            ReplaceFile(mark, Lines(left));
     }
     result.mWaiting = static_cast<int>(waiting.size());
     if (waiting.empty())
         files.RemoveFile(mark);
-    else if (waiting.size() < names.size())
-        // Where this cannot be written, the mark as it was names more: a file
-        // of those is then kept as the newer one.
-        ReplaceFile(mark, Lines(waiting));
     return result;
 }
 

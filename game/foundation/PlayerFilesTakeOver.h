@@ -23,11 +23,13 @@ struct TakeOverResult {
 // over a file of the data folder that is as new or newer. Only the program
 // folder's own files are taken: a link there (or a "save" folder that is
 // one) is not followed, and such a file, like one that cannot be read or is
-// no regular file, counts as taken. A mark in the data folder says the
-// take-over began and, once a pass has left files waiting, names them: a
-// take-over cut short (a crash, a full disk) is finished at the next start,
-// and a file taken already, which the player may have removed since, is
-// not taken again. from and to are folders ("" for the working folder).
+// no regular file, counts as taken. A mark in the data folder names the
+// files that still wait, from before the first copy on, and shrinks as each
+// is taken: a take-over cut short (a crash, a killed process, a full disk)
+// is finished at the next start, and a file taken already, which the player
+// may have removed since, is not taken again. from and to are folders (""
+// for the working folder); the "save" folder is made as the user's folders
+// are (platform/UserFilePaths.h).
 TakeOverResult TakeOverPlayerFiles(const std::string& from, const std::string& to);
 
 // The line (without its newline) that tells the player where the files that

@@ -13,11 +13,10 @@ namespace Kolvi {
 ProfileList gProfiles;
 ProfileList::iterator gCurrentProfile = gProfiles.end();
 ProfileFileHeader gProfileHeader;
-char gProfileFileName[kFilePathBytes] = {};
 
 namespace {
 
-PlayerFile gProfileFile;
+PlayerFile gProfileFile("profile.dat");
 
 // The stored form, both directions; text fields pass as raw bytes, so a
 // record read and written again keeps every byte.
@@ -104,12 +103,12 @@ bool HasCurrentProfile()
     return gCurrentProfile != gProfiles.end();
 }
 
-bool LoadProfiles(const char* path)
+bool LoadProfiles()
 {
     gProfiles.clear();
     gCurrentProfile = gProfiles.end();
     FileBuffer buffer;
-    if (!gProfileFile.Read(path, gProfileFileName, buffer, kMaxProfileFileSize))
+    if (!gProfileFile.Read(buffer, kMaxProfileFileSize))
         return false;
     const size_t size = static_cast<size_t>(buffer.mSize);
     if (size < kProfileFileHeaderSize) {
@@ -150,7 +149,7 @@ void SaveProfiles()
         pieces.emplace_back();
         EncodePlayerProfile(profile, pieces.back());
     }
-    gProfileFile.Save(gProfileFileName, pieces);
+    gProfileFile.Save(pieces);
 }
 
 void SaveAndClearProfiles()

@@ -61,16 +61,16 @@ extern ProfileList gProfiles;
 // The current profile; gProfiles.end() while there is none.
 extern ProfileList::iterator gCurrentProfile;
 extern ProfileFileHeader gProfileHeader;
-extern char gProfileFileName[kFilePathBytes];
 
-// Reads the profiles; false with an empty list for a missing file, a count of
-// 0 or a file that is refused (larger than kMaxProfileFileSize, shorter than
+// Reads the profiles ("profile.dat" in the user's data folder,
+// PlayerFiles.h); false with an empty list for a missing file, a count of 0
+// or a file that is refused (larger than kMaxProfileFileSize, shorter than
 // its header, or a count that is negative or promises more records than it
 // holds). A refused file, and one holding bytes beyond the records its count
-// names (which are read), is moved to path + ".bak" by the next save. When the
-// header names no profile the first one becomes current. A volume outside
-// 0..1, or no number, reads as the default volume.
-bool LoadProfiles(const char* path);
+// names (which are read), is moved to "profile.dat.bak" by the next save.
+// When the header names no profile the first one becomes current. A volume
+// outside 0..1, or no number, reads as the default volume.
+bool LoadProfiles();
 // Writes the header and every profile, replacing the file whole or not at
 // all; nothing is reported.
 void SaveProfiles();

@@ -1,7 +1,7 @@
 #include "game/play/SavedGameName.h"
 
 #include "game/foundation/Profiles.h"
-#include "platform/Process.h"
+#include "platform/UserFilePaths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,13 +44,7 @@ std::string SavedGameName(const PlayerProfile& profile, int mode)
     return entry.size() <= kMaxEntryLength ? entry : "";
 }
 
-std::string SavedGameFolder()
-{
-    const std::string folder = FolderOf(gProfileFileName);
-    return folder.empty() ? "save" : folder + "/save";
-}
-
-std::string SavedGamePath(const std::string& entry)
+std::string SavedGameFileName(const std::string& entry)
 {
     if (entry.size() <= kEntryFolderLength || entry.size() > kMaxEntryLength
         || entry.compare(0, kEntryFolderLength, kEntryFolder) != 0)
@@ -62,7 +56,17 @@ std::string SavedGamePath(const std::string& entry)
     }
     if (file == "." || file == ".." || file.find("..") != std::string::npos)
         return "";
-    return SavedGameFolder() + "/" + file;
+    return "save/" + file;
+}
+
+std::string SavedGamePath(const std::string& entry)
+{
+    return UserFilePath(USER_FOLDER_DATA, SavedGameFileName(entry));
+}
+
+std::string SavedGameToWrite(const std::string& entry)
+{
+    return UserFileToWrite(USER_FOLDER_DATA, SavedGameFileName(entry));
 }
 
 } // namespace Kolvi

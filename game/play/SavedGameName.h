@@ -13,10 +13,15 @@ struct PlayerProfile;
 // "" when the mode is unknown or the entry would not fit its 63 characters.
 std::string SavedGameName(const PlayerProfile& profile, int mode);
 
-// The folder saved games live in: "save" beside the profiles' file.
-std::string SavedGameFolder();
-// Where an entry of that form lies on disk (below SavedGameFolder); "" for
-// anything else, such as an entry that would leave the folder.
+// The file of an entry of that form in the user's data folder, "save/" and
+// the entry's file name; "" for anything else, such as an entry that would
+// leave the folder.
+std::string SavedGameFileName(const std::string& entry);
+// Where that file lies, to be read (platform/UserFilePaths.h); "" for an
+// entry of no such file.
 std::string SavedGamePath(const std::string& entry);
+// Where it is to be written, the "save" folder made where it is missing;
+// "" also where the data folder may not be written.
+std::string SavedGameToWrite(const std::string& entry);
 
 } // namespace Kolvi

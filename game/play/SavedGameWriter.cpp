@@ -1,16 +1,14 @@
 #include "game/foundation/ByteStream.h"
 #include "game/foundation/DecorLayer.h"
-#include "game/foundation/GameGlobals.h"
 #include "game/foundation/FileLayer.h"
+#include "game/foundation/GameGlobals.h"
 #include "game/foundation/Profiles.h"
 #include "game/play/Game.h"
 #include "game/play/GameFlyerSet.h"
 #include "game/play/PlayGlobals.h"
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
-#include "platform/Files.h"
 #include "platform/Platform.h"
-#include "platform/Process.h"
 
 #include <cstring>
 
@@ -247,15 +245,15 @@ void CGame::SaveGame()
     if (profile == nullptr || gGameMode < 0 || gGameMode >= kModeCount)
         return;
     const std::string name = SavedGameName(*profile, gGameMode);
-    const std::string path = SavedGamePath(name);
-    if (path.empty()) {
+    if (SavedGameFileName(name).empty()) {
         Note("Saved game not written: no file name for the profile");
         return;
     }
-    const std::string folder = SavedGameFolder();
-    // The folder beside the profiles is made on the first save (an existing
-    // one is left as it is).
-    GetFiles().CreateFolder(NativePath(folder), 0755);
+    const std::string path = SavedGameToWrite(name);
+    if (path.empty()) {
+        Note("Saved game not written: the player's folder may not be written");
+        return;
+    }
     // The profile names the file only once it holds this game.
     if (!WriteSaveFile(path.c_str()))
         return;

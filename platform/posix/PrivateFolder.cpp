@@ -23,17 +23,17 @@ bool MakePrivateFolder(const std::string& path)
     return S_ISDIR(info.st_mode);
 }
 
-bool SecureFolder(const std::string& path)
+bool IsOwnFolder(const std::string& path)
 {
     // stat follows a link: the folder it leads to is the one written to.
     struct stat info { };
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    // A file system that keeps no modes refuses the change; whether the
-    // folder can be written is asked of it afterwards.
-    if ((info.st_mode & 0077) != 0)
-        chmod(path.c_str(), info.st_mode & 07777 & ~0077);
-    return true;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool OwnerMayWriteIn(const std::string& path)
+{
+    struct stat info { };
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR);
 }
 
 } // namespace Kolvi

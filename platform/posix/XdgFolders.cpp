@@ -116,8 +116,10 @@ std::string MakeOwnPosixFolder(const std::string& folder, size_t longestName)
     errno = 0;
     if (!MakePrivateFolder(folder))
         return ErrorText("cannot be made", errno != 0 ? errno : ENOTDIR);
-    if (!SecureFolder(folder))
+    if (!IsOwnFolder(folder))
         return "is not this user's own folder";
+    if (!OwnerMayWriteIn(folder))
+        return ErrorText("cannot be written", EACCES);
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return ErrorText("cannot be written", errno);
     return {};

@@ -20,11 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
-// The user's folders as the user set them up: a link to a folder of the
-// user's own serves as that folder; a folder the user made read-only keeps
-// the user's bits, loses only those of others, and is said to be
-// unwritable; one too long for its files' paths is refused before anything
-// of it is made. Mode bits mean nothing to root: the cases of modes and
+// The user's folders as the user set them up (the XDG base folder rule): a
+// folder that is there keeps its mode, whatever it is; a link to a folder
+// of the user's own serves as that folder; a folder the user made read-only
+// is said to be unwritable; one too long for its files' paths is refused
+// before anything of it is made. Mode bits mean nothing to root: the cases of modes and
 // owners run in a child as another user when the test runs as root.
 
 using namespace Kolvi;
@@ -53,18 +53,19 @@ constexpr char kUnwritable[] = "cannot be written (Permission denied)";
 
 const FolderCase kFolderCases[] = {
     { "Private", FOLDER_PLAIN, 0700, 0700, "" },
-    { "OpenToAll", FOLDER_PLAIN, 0777, 0700, "" },
-    { "Readable", FOLDER_PLAIN, 0755, 0700, "" },
-    { "GroupWritable", FOLDER_PLAIN, 0770, 0700, "" },
-    { "OtherBitsOnly", FOLDER_PLAIN, 0705, 0700, "" },
+    { "OpenToAll", FOLDER_PLAIN, 0777, 0777, "" },
+    { "Readable", FOLDER_PLAIN, 0755, 0755, "" },
+    { "GroupWritable", FOLDER_PLAIN, 0770, 0770, "" },
+    { "OtherBitsOnly", FOLDER_PLAIN, 0705, 0705, "" },
     { "WriteAndSearchOnly", FOLDER_PLAIN, 0300, 0300, "" },
-    { "ReadOnly", FOLDER_PLAIN, 0555, 0500, kUnwritable },
-    { "ReadOnlyForGroup", FOLDER_PLAIN, 0550, 0500, kUnwritable },
+    { "ReadOnly", FOLDER_PLAIN, 0555, 0555, kUnwritable },
+    { "ReadOnlyForGroup", FOLDER_PLAIN, 0550, 0550, kUnwritable },
     { "ReadOnlyForOwner", FOLDER_PLAIN, 0500, 0500, kUnwritable },
-    { "Link", FOLDER_LINK, 0755, 0700, "" },
+    { "Link", FOLDER_LINK, 0755, 0755, "" },
+    { "LinkToGroup", FOLDER_LINK, 0750, 0750, "" },
     { "LinkToPrivate", FOLDER_LINK, 0700, 0700, "" },
-    { "LinkToReadOnly", FOLDER_LINK, 0555, 0500, kUnwritable },
-    // Never changed: it is not the user's to close.
+    { "LinkToReadOnly", FOLDER_LINK, 0555, 0555, kUnwritable },
+    // Not the user's.
     { "LinkToOthers", FOLDER_LINK_TO_OTHERS, 0, 0, "is not this user's own folder" },
     { "DanglingLink", FOLDER_DANGLING_LINK, 0, 0, "cannot be made (No such file or directory)" },
     { "LinkToFile", FOLDER_LINK_TO_FILE, 0644, 0644, "cannot be made (Not a directory)" },
@@ -187,8 +188,8 @@ TEST(OwnFolder, AFolderWithNoRoomForItsFilesPathsIsRefusedBeforeAnythingOfItIsMa
     EXPECT_FALSE(NamesFitBelow("/d", size_t(-1)));
 }
 
-// The settings go where the user's link leads, and the folder there is
-// closed to others.
+// The settings go where the user's link leads, and the folder there keeps
+// its mode.
 TEST(OwnFolder, TheSettingsAreWrittenThroughALinkToAFolderOfTheUsers)
 {
     KolviTest::TempDir temp;
@@ -203,6 +204,6 @@ TEST(OwnFolder, TheSettingsAreWrittenThroughALinkToAFolderOfTheUsers)
         EXPECT_TRUE(store.Flush());
     }
     EXPECT_NE(KolviTest::ReadFileBytes(temp.File("disk/A-B/settings.ini")).find("Count=dword:7"), std::string::npos);
-    EXPECT_EQ(OwnFolderMode(temp.File("disk/A-B")), 0700u);
+    EXPECT_EQ(OwnFolderMode(temp.File("disk/A-B")), 0755u);
     EXPECT_TRUE(fs::is_symlink(temp.File("config/A-B")));
 }

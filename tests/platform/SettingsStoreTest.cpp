@@ -114,15 +114,19 @@ TEST_F(FileSettings, FileAndFolderAreNotWorldWritable)
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
-TEST_F(FileSettings, AnOpenFolderIsClosedDownOnWrite)
+// The XDG base folder rule: a folder that is there keeps its mode.
+TEST_F(FileSettings, AFolderThatIsThereKeepsItsModeOnWrite)
 {
     const std::string folder = FileSettingsStore::FolderFor("Vorns");
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     ASSERT_TRUE(mStore.WriteValue("Vorns", "MusicVolume", MakeDwordSetting(85)));
+    ASSERT_TRUE(mStore.Flush());
     struct stat info { };
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    ASSERT_EQ(stat((folder + "/settings.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(FileSettings, WritesReplaceTheFileWholeAndLeaveNoTemporaryFile)

@@ -1,6 +1,6 @@
 #include "EnvironmentOverride.h"
 
-#include "platform/UserFolders.h"
+#include "platform/UserFilePaths.h"
 #include "platform/sdl/x11/X11ComposeCache.h"
 #include "support/TempDir.h"
 
@@ -45,13 +45,16 @@ TEST(ComposeCache, TheFolderIsInTheProgramsOwnCacheFolderUnlessTheUserChoseOne)
             << (c.mComposeCache ? c.mComposeCache : "-") << " " << c.mProgramCache << " " << c.mRoot;
 }
 
-// The process's folder follows the cache folder the program made its own.
+// The process's folder follows the program's cache folder, where it may be
+// written.
 TEST(ComposeCache, TheProcesssFolderIsBelowTheProgramCacheFolder)
 {
     unsetenv("XCOMPOSECACHE");
-    Kolvi::SetProgramCacheFolder("/c/Vorns Project-Vorns");
+    Kolvi::SetUserFileFolder(Kolvi::USER_FOLDER_CACHE, "/c/Vorns Project-Vorns", true);
     EXPECT_EQ(Kolvi::ProcessComposeCacheFolder(), geteuid() == 0 ? "" : "/c/Vorns Project-Vorns/compose");
-    Kolvi::SetProgramCacheFolder("");
+    Kolvi::SetUserFileFolder(Kolvi::USER_FOLDER_CACHE, "/c/Vorns Project-Vorns", false);
+    EXPECT_EQ(Kolvi::ProcessComposeCacheFolder(), "");
+    Kolvi::SetUserFileFolder(Kolvi::USER_FOLDER_CACHE, "", true);
     EXPECT_EQ(Kolvi::ProcessComposeCacheFolder(), "");
 }
 

@@ -121,11 +121,22 @@ TEST(XdgFolders, AFolderIsMadeWithItsParentsTheUsersOwnOrSaysWhatFailed)
     ASSERT_EQ(stat(temp.File("share").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // An existing folder open to others is closed.
-    ASSERT_EQ(chmod(made.c_str(), 0755), 0);
-    EXPECT_EQ(folders.MakeOwnFolder(made, 0), "");
-    ASSERT_EQ(stat(made.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A folder that is there keeps its mode, open to others or not.
+    for (const mode_t mode : { 0755u, 0777u, 0750u }) {
+        ASSERT_EQ(chmod(made.c_str(), mode), 0);
+        EXPECT_EQ(folders.MakeOwnFolder(made, 0), "");
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+
+    // A folder made read-only cannot be written, whoever asks (root too, who
+    // passes every check of the mode bits), and stays so.
+    for (const mode_t mode : { 0555u, 0500u }) {
+        ASSERT_EQ(chmod(made.c_str(), mode), 0);
+        EXPECT_EQ(folders.MakeOwnFolder(made, 0), "cannot be written (Permission denied)");
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
 
     // A file in the way: nothing can be made below it, whoever asks.
     std::ofstream(temp.File("file")) << "x";

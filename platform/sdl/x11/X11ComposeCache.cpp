@@ -3,7 +3,7 @@
 
 #include "platform/sdl/x11/X11ComposeCache.h"
 
-#include "platform/UserFolders.h"
+#include "platform/UserFilePaths.h"
 #include "platform/posix/XdgFolders.h"
 
 #include <cstdlib>
@@ -31,7 +31,8 @@ std::string ComposeCacheFolder(const char* composeCache, const std::string& prog
 
 std::string ProcessComposeCacheFolder()
 {
-    return ComposeCacheFolder(std::getenv(kCacheVariable), ProgramCacheFolder(), geteuid() == 0);
+    return ComposeCacheFolder(
+        std::getenv(kCacheVariable), WritableUserFileFolder(USER_FOLDER_CACHE), geteuid() == 0);
 }
 
 ComposeCacheGuard::ComposeCacheGuard(const std::string& folder)

@@ -17,8 +17,8 @@ namespace Kolvi {
 // cache for root.
 class ComposeCacheGuard {
 public:
-    // folder: where the table is kept (made the user's own, closed to
-    // others, as the program's other folders are); empty, or a folder that
+    // folder: where the table is kept (made the user's own where it is
+    // missing, as the program's other folders are); empty, or a folder that
     // cannot be written: the guard does nothing.
     explicit ComposeCacheGuard(const std::string& folder);
     ~ComposeCacheGuard();
@@ -33,8 +33,9 @@ private:
 
 // The folder for the guard, or empty when there is none to give: the user
 // chose one (XCOMPOSECACHE), Xlib would not use it (root), or the program
-// has no cache folder (yet). Arguments: XCOMPOSECACHE (null when unset), the
-// program's cache folder (ProgramCacheFolder) and whether the user is root.
+// has no cache folder it may write (yet). Arguments: XCOMPOSECACHE (null
+// when unset), the program's cache folder (WritableUserFileFolder of
+// platform/UserFilePaths.h) and whether the user is root.
 // The table is kept in "compose" below the program's cache folder.
 std::string ComposeCacheFolder(const char* composeCache, const std::string& programCache, bool root);
 

@@ -2,6 +2,7 @@
 
 #include "framework/app/UserFiles.h"
 #include "framework/sound/SoundFiles.h"
+#include "platform/UserFilePaths.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
@@ -51,18 +52,73 @@ TEST_F(UserFiles, TheFoldersAreMadeAndNameTheReportsTheCacheAndTheDataFilesInThe
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ModeOf(mData), 0700u);
     EXPECT_EQ(ModeOf(mCache), 0700u);
-    EXPECT_EQ(UserDataFolder(), mData);
-    EXPECT_EQ(UserDataPath("profile.dat"), mData + "/profile.dat");
-    EXPECT_EQ(UserDataPath("/elsewhere/a.dmo"), "/elsewhere/a.dmo");
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_DATA), mData);
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "profile.dat"), mData + "/profile.dat");
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "/elsewhere/a.dmo"), "/elsewhere/a.dmo");
     EXPECT_STREQ(CrashFilePath(), (mData + "/crash.txt").c_str());
     EXPECT_EQ(SoundCacheFileName("data/sound/x"), mCache + "/data/sound/x.wav");
+    // The folders between the kind's folder and a file to be written are
+    // made as the folder itself was.
+    EXPECT_EQ(SoundCacheFileToWrite("data/sound/x"), mCache + "/data/sound/x.wav");
+    EXPECT_EQ(ModeOf(mCache + "/data"), 0700u);
+    EXPECT_EQ(ModeOf(mCache + "/data/sound"), 0700u);
 
     // Without folders (an empty key, or none known): the working folder.
     SetUpUserFiles("");
-    EXPECT_EQ(UserDataFolder(), "");
-    EXPECT_EQ(UserDataPath("profile.dat"), "profile.dat");
+    EXPECT_FALSE(HasUserFileFolder(USER_FOLDER_DATA));
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "profile.dat"), "profile.dat");
+    EXPECT_EQ(UserFileToWrite(USER_FOLDER_DATA, "profile.dat"), "profile.dat");
     EXPECT_STREQ(CrashFilePath(), "crash.txt");
     EXPECT_EQ(SoundCacheFileName("data/sound/x"), "cached/data/sound/x.wav");
+}
+
+// The XDG base folder rule: a folder that is there keeps its mode, whatever
+// it is; one that can be written is written.
+TEST_F(UserFiles, FoldersThatAreThereKeepTheirModes)
+{
+    SetFolders();
+    std::filesystem::create_directories(mData);
+    std::filesystem::create_directories(mCache);
+    ASSERT_EQ(chmod(mData.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(mCache.c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    SetUpUserFiles("Test\\App");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ModeOf(mData), 0755u);
+    EXPECT_EQ(ModeOf(mCache), 0777u);
+    EXPECT_EQ(UserFileToWrite(USER_FOLDER_DATA, "save/a.sav"), mData + "/save/a.sav");
+    EXPECT_EQ(ModeOf(mData + "/save"), 0700u);
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_CACHE), mCache);
+}
+
+// A data folder that may not be written: its files are read where they are,
+// and nothing is to be written anywhere below it, not even by an absolute
+// name that leads there; a crash report neither. Names elsewhere stand.
+TEST_F(UserFiles, NothingIsWrittenBelowADataFolderThatMayNotBeWritten)
+{
+    mPlatform->GetFakeUserFolders().FailMaking("cannot be written (Permission denied)");
+    SetFolders();
+    testing::internal::CaptureStderr();
+    SetUpUserFiles("Test\\App");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "The folder for the player's files cannot be written (Permission denied): " + mData + "\n");
+    EXPECT_TRUE(HasUserFileFolder(USER_FOLDER_DATA));
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_DATA), "");
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "save/a.sav"), mData + "/save/a.sav");
+    for (const std::string& name :
+        { std::string("profile.dat"), std::string("save/a.sav"), mData + "/runs/a.dmo", mData, mData + "/" })
+        EXPECT_EQ(UserFileToWrite(USER_FOLDER_DATA, name), "") << name;
+    EXPECT_EQ(UserFileToWrite(USER_FOLDER_DATA, mData + "-next/a.dmo"), mData + "-next/a.dmo");
+    EXPECT_EQ(UserFileToWrite(USER_FOLDER_DATA, "/elsewhere/a.dmo"), "/elsewhere/a.dmo");
+    EXPECT_STREQ(CrashFilePath(), "");
+    EXPECT_FALSE(std::filesystem::exists(mTemp.File("home/data")));
+    char path[16];
+    EXPECT_FALSE(UserFileToWriteInto(USER_FOLDER_DATA, "crash.txt", path, sizeof(path)));
+    // The cache folder failed the same way: its caches are read, none
+    // written.
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_CACHE), "");
+    EXPECT_EQ(SoundCacheFileToWrite("data/sound/x"), "");
+    EXPECT_EQ(SoundCacheFileName("data/sound/x"), mCache + "/data/sound/x.wav");
 }
 
 TEST_F(UserFiles, ADataFolderThatCannotBeMadeIsSaidInOneLineAndStillNamesTheFiles)
@@ -73,7 +129,7 @@ TEST_F(UserFiles, ADataFolderThatCannotBeMadeIsSaidInOneLineAndStillNamesTheFile
     SetUpUserFiles("Test\\App");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "The folder for the player's files cannot be made (Not a directory): " + mData + "\n");
-    EXPECT_EQ(UserDataPath("profile.dat"), mData + "/profile.dat");
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "profile.dat"), mData + "/profile.dat");
 
     mPlatform->GetFakeUserFolders().FailMaking("cannot be written (Read-only file system)");
     testing::internal::CaptureStderr();

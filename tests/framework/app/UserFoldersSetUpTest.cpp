@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "framework/app/UserFiles.h"
-#include "platform/UserFolders.h"
+#include "platform/UserFilePaths.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/PathOfLength.h"
 #include "support/TempDir.h"
@@ -49,15 +49,15 @@ TEST_F(UserFoldersSetUp, TheCacheFolderIsTheLibrariesOnlyWhereItIsTheUsersOwn)
 {
     const std::string cache = mTemp.File("cache/Test-App");
     EXPECT_EQ(SetFolders(mTemp.File("data/Test-App"), cache), "");
-    EXPECT_EQ(ProgramCacheFolder(), cache);
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_CACHE), cache);
 
     SetUpUserFiles("");
-    EXPECT_EQ(ProgramCacheFolder(), "");
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_CACHE), "");
 
     // A file where the cache folder should be: nothing to keep a cache in.
     mTemp.Write("in-the-way", "a file");
     EXPECT_EQ(SetFolders(mTemp.File("data/Test-App"), mTemp.File("in-the-way/Test-App")), "");
-    EXPECT_EQ(ProgramCacheFolder(), "");
+    EXPECT_EQ(WritableUserFileFolder(USER_FOLDER_CACHE), "");
 }
 
 // A folder that cannot be written holds no report either: the player's
@@ -69,7 +69,7 @@ TEST_F(UserFoldersSetUp, ADataFolderThatCannotServeGetsNoCrashReport)
     EXPECT_EQ(SetFolders(data, mTemp.File("cache/Test-App")),
         "The folder for the player's files cannot be written (Permission denied): " + data + "\n");
     EXPECT_STREQ(CrashFilePath(), "");
-    EXPECT_EQ(UserDataPath("profile.dat"), data + "/profile.dat");
+    EXPECT_EQ(UserFilePath(USER_FOLDER_DATA, "profile.dat"), data + "/profile.dat");
 }
 
 // The data folder's room is the longest name the program writes there;

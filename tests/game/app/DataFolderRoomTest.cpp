@@ -48,7 +48,6 @@ TEST(DataFolderRoom, IsTheLongestNameTheGameWritesThereWithItsTemporary)
     // The longest saved game: its profile entry at its 63 characters, every
     // byte of the name escaped, the numbers as a damaged profile may hold
     // them.
-    std::snprintf(gProfileFileName, sizeof(gProfileFileName), "%s", "profile.dat");
     PlayerProfile profile {};
     std::memset(profile.mName, '.', 10);
     profile.mPass[0] = 1234567890;
@@ -61,7 +60,6 @@ TEST(DataFolderRoom, IsTheLongestNameTheGameWritesThereWithItsTemporary)
     EXPECT_EQ(savedGame.size() + extra, kLongestUserDataName) << savedGame;
 
     // A level's record, with the largest numbers a name can carry.
-    SetLevelRecordFolder("");
     const std::string record = LevelRecordPath("data/levels/adventure/level-2147483648--2147483648.lev");
     EXPECT_EQ(record, "records/adventure/level-2147483648--2147483648.rec");
     EXPECT_LE(record.size() + extra, kLongestUserDataName);
@@ -69,5 +67,4 @@ TEST(DataFolderRoom, IsTheLongestNameTheGameWritesThereWithItsTemporary)
     // The take-over's files and the profiles' kept copies.
     for (const char* name : { "profile.dat.bak", "highscore.dat.bak", ".takeover", "crash.txt" })
         EXPECT_LE(std::strlen(name) + extra, kLongestUserDataName) << name;
-    gProfileFileName[0] = '\0';
 }

@@ -58,7 +58,7 @@ TEST(GameAppPlayerFiles, AProfileFileHoldingMoreThanItsCountIsKeptAtExit)
         const std::string saved = ReadFileBytes(f.mTree.File("profile.dat"));
         ASSERT_EQ(saved.size(), kProfileFileHeaderSize + kPlayerProfileSize * c.mNames.size());
         // The working folder is the data tree.
-        ASSERT_EQ(LoadProfiles("profile.dat"), !c.mNames.empty());
+        ASSERT_EQ(LoadProfiles(), !c.mNames.empty());
         EXPECT_EQ(Names(), c.mNames);
     }
 }

@@ -1,6 +1,9 @@
 #include "ProgramRun.h"
 #include "ProgramScreens.h"
 
+#include "game/foundation/GameIds.h"
+#include "game/foundation/Profiles.h"
+
 #include "support/FilesBelow.h"
 #include "support/PathOfLength.h"
 #include "support/OtherUser.h"
@@ -9,7 +12,10 @@
 #include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
 #include "support/game/GameAppTestSupport.h"
+#include "support/x11/XProbe.h"
+#include "support/x11/XUser.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,17 +23,20 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
-// The real program with the folders the player set up: folders that are
+// The real program with the folders the player set up, by the XDG base
+// folder rule: a folder that is missing is made the player's alone (0700),
+// one that is there keeps the mode the player gave it; folders that are
 // links to the player's own on another disk serve without a word; folders
-// the player made read-only keep their modes and their files, the data
-// folder's said in one line, and the game plays on; a data folder too long
-// for its files' paths is said and not made; Xlib's Compose cache is kept
-// in the program's own cache folder. Mode bits mean nothing to root: under
-// root the program runs as another user.
+// the player made read-only keep their files, the data folder's said in one
+// line, and the game plays on without writing anything below them; a data
+// folder too long for its files' paths is said and not made; Xlib's Compose
+// cache is kept in the program's own cache folder. Mode bits mean nothing
+// to root: under root the program runs as another user.
 
 namespace {
 
@@ -127,24 +136,86 @@ public:
     // set afterwards.
     bool GiveAway() const { return mUser.GiveAway() && chmod((mRoot + "/run").c_str(), 0700) == 0; }
 
+    // Starts the program as the user it runs as; stderr goes to stderrName.
+    std::unique_ptr<ProgramRun> Start(
+        const std::vector<std::string>& environment, const std::string& stderrName) const
+    {
+        const std::vector<std::string> command = KolviTest::AsOtherUser({ mProgram });
+        return std::make_unique<ProgramRun>(command[0],
+            std::vector<std::string>(command.begin() + 1, command.end()), environment,
+            mUser.Beside(stderrName), mUser.Path());
+    }
+
     // Starts the program, waits for its main loop (a termination request is
     // then a close with the exit writes) and ends it so. Its exit status, or
     // -1 when it never ran its main loop; stderr goes to stderrName.
     int StartAndEnd(const std::vector<std::string>& environment, const std::string& stderrName) const
     {
-        const std::vector<std::string> command = KolviTest::AsOtherUser({ mProgram });
-        ProgramRun run(command[0], std::vector<std::string>(command.begin() + 1, command.end()), environment,
-            mUser.Beside(stderrName), mUser.Path());
-        if (!run.Started())
+        const std::unique_ptr<ProgramRun> run = Start(environment, stderrName);
+        if (!run->Started())
             return -1;
-        const KolviTest::GroupEnd groupEnd { run.Pid() };
-        if (!KolviTest::WaitFor(kProgramRunSeconds, [&run]() {
-                return KolviTest::CatchesSignal(run.Pid(), SIGTERM) || !run.Running();
-            })
-            || !run.Running())
+        const KolviTest::GroupEnd groupEnd { run->Pid() };
+        if (!KolviTest::WaitFor(kProgramRunSeconds,
+                [&run]() { return KolviTest::CatchesSignal(run->Pid(), SIGTERM) || !run->Running(); })
+            || !run->Running())
             return -1;
-        run.Signal(SIGTERM);
-        return run.Wait(kProgramRunSeconds);
+        run->Signal(SIGTERM);
+        return run->Wait(kProgramRunSeconds);
+    }
+
+    // On the display: a player (a new one named Ann first, where newPlayer)
+    // plays a little of Adventure's first level, leaves it through the
+    // in-game menu's "Quit game" and the quit dialog's "Yes" (which saves the
+    // game) and closes the program. Empty when the program went that way and
+    // ended with status 0; else the step that did not come, and what the
+    // program said.
+    std::string PlayAndQuit(const std::string& display, const std::vector<std::string>& environment,
+        const std::string& stderrName, bool newPlayer) const
+    {
+        using KolviTest::GameScreen;
+        const std::unique_ptr<ProgramRun> run = Start(environment, stderrName);
+        if (!run->Started())
+            return "no start";
+        const KolviTest::GroupEnd groupEnd { run->Pid() };
+        const auto failed
+            = [&run](const std::string& step) { return step + "; the program said:\n" + run->Stderr(); };
+        KolviTest::XProbe probe(display);
+        KolviTest::XUser mouse(display);
+        if (!probe.IsOpen() || !mouse.IsOpen())
+            return "no connection to the display";
+        const unsigned long window = KolviTest::WaitForMenuWindow(probe, *run, kProgramRunSeconds);
+        if (window == 0)
+            return failed("no main menu");
+        if (newPlayer) {
+            if (!KolviTest::WaitForScreen(probe, *run, window, GameScreen::Dialog, kProgramRunSeconds))
+                return failed("no dialog asks for a name");
+            probe.SendKeys(window, { XK_Shift_L, XK_a });
+            probe.SendKey(window, XK_n);
+            probe.SendKey(window, XK_n);
+            probe.SendKey(window, XK_Return);
+            if (!KolviTest::WaitForScreen(probe, *run, window, GameScreen::MainMenu, kProgramRunSeconds))
+                return failed("the name's dialog stays");
+        }
+        const std::string notPlaying
+            = KolviTest::PlayFirstLevel(probe, mouse, *run, window, kProgramRunSeconds);
+        if (!notPlaying.empty())
+            return failed(notPlaying);
+        for (int shot = 0; shot < 4; ++shot)
+            mouse.Click(
+                window, (300 + 60 * shot) * probe.ScreenWidth() / 800, 250 * probe.ScreenHeight() / 600);
+        if (!KolviTest::ClickUntil(probe, mouse, *run, window, GameScreen::Level, 752, 17,
+                GameScreen::GameMenu, kProgramRunSeconds))
+            return failed("no in-game menu");
+        if (!KolviTest::ClickUntil(probe, mouse, *run, window, GameScreen::GameMenu, 490, 498,
+                GameScreen::Dialog, kProgramRunSeconds))
+            return failed("no question whether to quit");
+        // The save comes before the main menu shows.
+        if (!KolviTest::ClickUntil(probe, mouse, *run, window, GameScreen::Dialog, 309, 350,
+                GameScreen::MainMenu, kProgramRunSeconds))
+            return failed("no main menu after the quit");
+        mouse.AskToClose(window);
+        const int status = run->Wait(kProgramRunSeconds);
+        return status == 0 ? std::string() : failed("the end's status " + std::to_string(status));
     }
 
 private:
@@ -152,6 +223,28 @@ private:
     std::string mError;
     std::string mRoot;
     std::string mProgram = KOLVI_VORNS_PROGRAM;
+};
+
+// A player, given to the user the program runs as, with an X server of the
+// test's own and the environment on it.
+struct PlayerOnADisplay {
+    Player mPlayer;
+    std::unique_ptr<KolviTest::XvfbServer> mServer;
+    std::vector<std::string> mEnvironment;
+
+    // Empty once set up; else what failed.
+    std::string SetUp()
+    {
+        if (!mPlayer.Error().empty())
+            return mPlayer.Error();
+        if (!mPlayer.GiveAway())
+            return "the player's folders cannot be given away";
+        mServer = std::make_unique<KolviTest::XvfbServer>("1024x768x24");
+        if (!mServer->IsRunning())
+            return "no X server";
+        mEnvironment = mPlayer.Runtime(KolviTest::DisplayEnvironment(mServer->GetDisplay(), mPlayer.Root()));
+        return {};
+    }
 };
 
 // The player's files of a run: profiles of a player, high scores' bytes,
@@ -164,7 +257,67 @@ void WritePlayersFiles(const fs::path& data)
         fs::last_write_time(data / name, fs::file_time_type::clock::now() - std::chrono::hours(24));
 }
 
+// The profiles' file of one player with that player's adventure marked as
+// not started: "Start" then leads to a new game on the first level, as in a
+// first game, whose saved game has the same name.
+std::string AdventureNotStarted(const std::string& bytes)
+{
+    if (bytes.size() != Kolvi::kProfileFileHeaderSize + Kolvi::kPlayerProfileSize)
+        return bytes;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    Kolvi::PlayerProfile profile = Kolvi::DecodePlayerProfile(data + Kolvi::kProfileFileHeaderSize);
+    profile.mModeStarted[Kolvi::MODE_ADVENTURE] = 0;
+    std::string changed;
+    Kolvi::EncodeProfileFileHeader(Kolvi::DecodeProfileFileHeader(data), changed);
+    Kolvi::EncodePlayerProfile(profile, changed);
+    return changed;
+}
+
 } // namespace
+
+// A folder that is missing is made the player's alone, the folders the game
+// makes below it too (the sound cache's); one that is there keeps the mode
+// the player gave it, and each is written.
+TEST(PlayerFoldersProgram, MissingFoldersAreMadeThePlayersAloneAndThoseThereKeepTheirModes)
+{
+    struct Case {
+        const char* mName;
+        mode_t mData; // each folder's mode before the start; 0: missing
+        mode_t mConfig;
+        mode_t mCache;
+    };
+    const Case cases[] = {
+        { "missing", 0, 0, 0 },
+        { "there", 0755, 0755, 0750 },
+    };
+    for (const Case& c : cases) {
+        Player player;
+        ASSERT_EQ(player.Error(), "");
+        const std::vector<std::pair<fs::path, mode_t>> folders { { player.Data(), c.mData },
+            { player.Config(), c.mConfig }, { player.Cache(), c.mCache } };
+        for (const auto& [folder, mode] : folders) {
+            if (mode != 0)
+                fs::create_directories(folder);
+        }
+        ASSERT_TRUE(player.GiveAway());
+        for (const auto& [folder, mode] : folders) {
+            if (mode != 0) {
+                ASSERT_EQ(chmod(folder.c_str(), mode), 0) << folder;
+            }
+        }
+
+        EXPECT_EQ(player.StartAndEnd(player.Headless(), "stderr.txt"), 0)
+            << c.mName << player.Said("stderr.txt");
+        EXPECT_EQ(player.Said("stderr.txt"), "") << c.mName;
+        for (const auto& [folder, mode] : folders)
+            EXPECT_EQ(FolderMode(folder), mode != 0 ? mode : 0700u) << c.mName << " " << folder;
+        EXPECT_TRUE(fs::is_regular_file(player.Data() / "profile.dat")) << c.mName;
+        EXPECT_TRUE(fs::is_regular_file(player.Config() / "settings.ini")) << c.mName;
+        EXPECT_TRUE(KolviTest::HoldsFileEndingIn(player.Cache() / "data/sound", ".wav")) << c.mName;
+        for (const char* made : { "data", "data/sound" })
+            EXPECT_EQ(FolderMode(player.Cache() / made), 0700u) << c.mName << " " << made;
+    }
+}
 
 TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithoutAWord)
 {
@@ -177,8 +330,9 @@ TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithout
         fs::create_directory_symlink(targets[i], links[i]);
     }
     ASSERT_TRUE(player.GiveAway());
-    for (const fs::path& target : targets)
-        ASSERT_EQ(chmod(target.c_str(), 0755), 0);
+    const mode_t modes[] = { 0755, 0750, 0755 };
+    for (size_t i = 0; i < targets.size(); ++i)
+        ASSERT_EQ(chmod(targets[i].c_str(), modes[i]), 0);
 
     EXPECT_EQ(player.StartAndEnd(player.Headless(), "stderr.txt"), 0) << player.Said("stderr.txt");
     EXPECT_EQ(player.Said("stderr.txt"), "");
@@ -192,7 +346,7 @@ TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithout
     EXPECT_FALSE(fs::exists(fs::path(player.Root()) / "cache/vorns"));
     for (size_t i = 0; i < links.size(); ++i) {
         EXPECT_TRUE(fs::is_symlink(links[i])) << links[i];
-        EXPECT_EQ(FolderMode(targets[i]), 0700u) << targets[i];
+        EXPECT_EQ(FolderMode(targets[i]), modes[i]) << targets[i];
     }
 }
 
@@ -217,48 +371,77 @@ TEST(PlayerFoldersProgram, ADataFolderLinkedToAnotherUsersFolderIsSaid)
     EXPECT_EQ(FolderMode(others), before);
 }
 
-// The player made the data folder read-only: it keeps the player's bits,
-// loses others', is said in one line, and the game plays on and ends
-// without writing there; the player's files stay as they were. A folder
-// the player can write is closed to others and written.
+// The player made the data folder read-only: it keeps its mode, is said in
+// one line, and the game plays on and ends without writing there; the
+// player's files stay as they were.
 TEST(PlayerFoldersProgram, ADataFolderMadeReadOnlyKeepsItsModeAndThePlayersFiles)
 {
-    struct Case {
-        mode_t mMode;
-        mode_t mModeAfter;
-        bool mSaid;
-    };
-    const Case cases[] = {
-        { 0555, 0500, true },
-        { 0550, 0500, true },
-        { 0500, 0500, true },
-        { 0755, 0700, false },
-    };
-    for (const Case& c : cases) {
+    for (const mode_t mode : { 0555u, 0550u, 0500u }) {
         Player player;
         ASSERT_EQ(player.Error(), "");
         WritePlayersFiles(player.Data());
         ASSERT_TRUE(player.GiveAway());
-        ASSERT_EQ(chmod(player.Data().c_str(), c.mMode), 0);
+        ASSERT_EQ(chmod(player.Data().c_str(), mode), 0);
         const std::vector<std::string> before = EntriesBelow(player.Data());
 
-        EXPECT_EQ(player.StartAndEnd(player.Headless(), "stderr.txt"), 0) << c.mMode << player.Said("stderr.txt");
-        EXPECT_EQ(FolderMode(player.Data()), c.mModeAfter) << c.mMode;
-        if (c.mSaid) {
-            EXPECT_EQ(player.Said("stderr.txt"),
-                "The folder for the player's files cannot be written (Permission denied): " + player.Data().string()
-                    + "\n")
-                << c.mMode;
-            EXPECT_EQ(EntriesBelow(player.Data()), before) << c.mMode;
-            EXPECT_EQ(KolviTest::ReadFileBytes((player.Data() / "profile.dat").string()),
-                KolviTest::ProfileFileBytes({ KolviTest::MakeProfile("Ann", 2) }, "Ann"))
-                << c.mMode;
-        } else {
-            EXPECT_EQ(player.Said("stderr.txt"), "") << c.mMode;
-            // The end wrote the profiles.
-            EXPECT_NE(EntriesBelow(player.Data()), before) << c.mMode;
-        }
+        EXPECT_EQ(player.StartAndEnd(player.Headless(), "stderr.txt"), 0)
+            << mode << player.Said("stderr.txt");
+        EXPECT_EQ(FolderMode(player.Data()), mode);
+        EXPECT_EQ(player.Said("stderr.txt"),
+            "The folder for the player's files cannot be written (Permission denied): "
+                + player.Data().string() + "\n")
+            << mode;
+        EXPECT_EQ(EntriesBelow(player.Data()), before) << mode;
+        EXPECT_EQ(KolviTest::ReadFileBytes((player.Data() / "profile.dat").string()),
+            KolviTest::ProfileFileBytes({ KolviTest::MakeProfile("Ann", 2) }, "Ann"))
+            << mode;
     }
+}
+
+// A player's game below a data folder the player made read-only (not the
+// folders inside it): the game plays, "Quit game" saves nothing, and the end
+// writes nothing; everything below the folder stays as it was, the saved
+// game byte for byte. The first run, into a missing data folder, makes it
+// and its "save" folder the player's alone.
+TEST(PlayerFoldersProgram, AGameQuitBelowADataFolderMadeReadOnlyLeavesEverythingThereAsItWas)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
+#endif
+    if (!KolviTest::HasXvfb())
+        GTEST_SKIP() << "Xvfb is not installed";
+    PlayerOnADisplay on;
+    ASSERT_EQ(on.SetUp(), "");
+    const Player& player = on.mPlayer;
+    const std::string display = on.mServer->GetDisplay();
+
+    ASSERT_EQ(player.PlayAndQuit(display, on.mEnvironment, "first.txt", true), "");
+    EXPECT_EQ(player.Said("first.txt"), "");
+    EXPECT_EQ(FolderMode(player.Data()), 0700u);
+    EXPECT_EQ(FolderMode(player.Data() / "save"), 0700u);
+    const std::vector<std::string> saved = KolviTest::FilesBelow(player.Data() / "save");
+    ASSERT_EQ(saved.size(), 1u) << ::testing::PrintToString(saved);
+    const fs::path game = player.Data() / "save" / saved[0];
+    const std::string gameBytes = KolviTest::ReadFileBytes(game.string());
+    ASSERT_GT(gameBytes.size(), 4u);
+
+    // The next time the player starts Adventure anew: the same level, and
+    // the same saved game's name.
+    const fs::path profiles = player.Data() / "profile.dat";
+    const std::string bytes = KolviTest::ReadFileBytes(profiles.string());
+    ASSERT_NE(AdventureNotStarted(bytes), bytes);
+    std::ofstream(profiles, std::ios::binary | std::ios::trunc) << AdventureNotStarted(bytes);
+    ASSERT_EQ(chmod(player.Data().c_str(), 0555), 0);
+    const std::vector<std::string> before = EntriesBelow(player.Data());
+
+    ASSERT_EQ(player.PlayAndQuit(display, on.mEnvironment, "second.txt", false), "");
+    EXPECT_EQ(player.Said("second.txt"),
+        "The folder for the player's files cannot be written (Permission denied): " + player.Data().string()
+            + "\n");
+    EXPECT_EQ(EntriesBelow(player.Data()), before);
+    EXPECT_TRUE(KolviTest::ReadFileBytes(game.string()) == gameBytes) << "the saved game was written";
+    EXPECT_EQ(FolderMode(player.Data()), 0555u);
+    EXPECT_EQ(FolderMode(player.Data() / "save"), 0700u);
 }
 
 // Settings and cache folders the player made read-only after a first run
@@ -282,8 +465,8 @@ TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndF
 
     EXPECT_EQ(player.StartAndEnd(player.Headless(), "second.txt"), 0) << player.Said("second.txt");
     EXPECT_EQ(player.Said("second.txt"), "");
-    EXPECT_EQ(FolderMode(player.Config()), 0500u);
-    EXPECT_EQ(FolderMode(player.Cache()), 0500u);
+    EXPECT_EQ(FolderMode(player.Config()), 0555u);
+    EXPECT_EQ(FolderMode(player.Cache()), 0555u);
     EXPECT_EQ(EntriesBelow(player.Config()), config);
     EXPECT_EQ(EntriesBelow(player.Cache()), cache);
     EXPECT_TRUE(fs::is_regular_file(player.Data() / "profile.dat"));
@@ -330,13 +513,10 @@ TEST(PlayerFoldersProgram, XlibsComposeCacheIsKeptInTheProgramsOwnCacheFolder)
 #endif
     if (!KolviTest::HasXvfb())
         GTEST_SKIP() << "Xvfb is not installed";
-    Player player;
-    ASSERT_EQ(player.Error(), "");
-    ASSERT_TRUE(player.GiveAway());
-    KolviTest::XvfbServer server("1024x768x24");
-    ASSERT_TRUE(server.IsRunning());
-    std::vector<std::string> environment
-        = player.Runtime(KolviTest::DisplayEnvironment(server.GetDisplay(), player.Root()));
+    PlayerOnADisplay on;
+    ASSERT_EQ(on.SetUp(), "");
+    const Player& player = on.mPlayer;
+    std::vector<std::string> environment = on.mEnvironment;
     // A locale with a Compose table, and no cache the user chose.
     environment.insert(environment.end(), { "LANG=C.UTF-8", "LC_ALL", "XCOMPOSECACHE" });
 

@@ -4,6 +4,7 @@
 
 #include "game/foundation/HighScores.h"
 #include "game/foundation/Profiles.h"
+#include "platform/UserFilePaths.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 
@@ -232,14 +233,17 @@ std::vector<std::string> DescribeProfiles(const std::string& bytes)
     return lines;
 }
 
-// The tables of "highscore.dat" as "mode: name score, ..." lines.
-std::vector<std::string> ReadHighScores(const std::string& path)
+// The tables of folder's "highscore.dat" as "mode: name score, ..." lines.
+std::vector<std::string> ReadHighScores(const std::string& folder)
 {
     // The game's reader opens it through the platform's files axis.
     Kolvi::ScopedFakePlatform platform;
     KolviTest::ResetGameGlobals();
     std::vector<std::string> lines;
-    if (Kolvi::LoadHighScores(path.c_str())) {
+    Kolvi::SetUserFileFolder(Kolvi::USER_FOLDER_DATA, folder, true);
+    const bool read = Kolvi::LoadHighScores();
+    Kolvi::SetUserFileFolder(Kolvi::USER_FOLDER_DATA, "", true);
+    if (read) {
         for (size_t mode = 0; mode < Kolvi::gHighScores.size(); ++mode) {
             std::string line = std::to_string(mode) + ":";
             for (const Kolvi::ScoreEntry& entry : Kolvi::gHighScores[mode])
@@ -399,7 +403,7 @@ TEST(Walk, MainFolder)
     EXPECT_EQ(DescribeProfiles(files.mProfiles),
         std::vector<std::string>({ "current Ann", "Ann options 010 volumes 0.277777791 0.194444448" + started,
             "Bob options 010 volumes 0.277777791 0.194444448" + fresh + fresh + fresh }));
-    EXPECT_EQ(ReadHighScores(folder.File("highscore.dat")), std::vector<std::string>({ "0:", "1:", "2: Ann 50000" }));
+    EXPECT_EQ(ReadHighScores(folder.Path()), std::vector<std::string>({ "0:", "1:", "2: Ann 50000" }));
 
     // The same walk again: the same views and the same bytes.
     TempDir again;
@@ -434,7 +438,7 @@ TEST(Walk, Fixtures)
             { "fixture_won", "progress", "pass 4 stage 5 level 10 max 4 5 10" },
             { "fixture_won", "score_row", "0" },
         });
-    EXPECT_EQ(ReadHighScores(folder.File("highscore.dat")), std::vector<std::string>({ "0: Gus 50000", "1:", "2:" }));
+    EXPECT_EQ(ReadHighScores(folder.Path()), std::vector<std::string>({ "0: Gus 50000", "1:", "2:" }));
 }
 
 TEST(Walk, AWaitThatNeverHoldsFailsAtItsLimitAndTheProgramStillEnds)

@@ -24,8 +24,8 @@ protected:
         Put("profile.dat",
             MakeProfileFile(2, "Bob", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) }));
         Put("highscore.dat", MakeScoreFile({ { { "Ann", 500 } }, {}, { { "Bob", 70 }, { "Ann", 60 } } }));
-        ASSERT_TRUE(LoadProfiles("profile.dat"));
-        ASSERT_TRUE(LoadHighScores("highscore.dat"));
+        ASSERT_TRUE(LoadProfiles());
+        ASSERT_TRUE(LoadHighScores());
         mProfiles = Read("profile.dat");
         mScores = Read("highscore.dat");
         // Changes that every save would write.

@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         WorkFolderTest::SetUp();
-        LoadProfiles("profile.dat");
+        LoadProfiles();
         gProfileHeader = ProfileFileHeader();
         CreateProfile("Player");
-        LoadHighScores("highscore.dat");
+        LoadHighScores();
     }
     void TearDown() override
     {
@@ -126,7 +126,7 @@ TEST_F(HighScores, AnEntrySavesTheFileAtOnce)
     first.resize(10); // an insert pads the table to ten
     const std::string expected = MakeScoreFile({ first, {}, { { "old0", 70 }, { "old1", 60 } } });
     EXPECT_EQ(Read("highscore.dat"), expected);
-    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    ASSERT_TRUE(LoadHighScores());
     EXPECT_EQ(Scores(0), (std::vector<int32_t> { 60, 50, 0, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_TRUE(gHighScores[1].empty());
     EXPECT_EQ(Scores(2), (std::vector<int32_t> { 70, 60 }));
@@ -136,12 +136,11 @@ TEST_F(HighScores, AnEntrySavesTheFileAtOnce)
 TEST_F(HighScores, TheFileIsReadTableByTable)
 {
     Put("highscore.dat", MakeScoreFile({ { { "a", 3 } }, { { "b", 2 }, { "c", 1 } }, {} }) + "tail");
-    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    ASSERT_TRUE(LoadHighScores());
     EXPECT_EQ(Scores(0), (std::vector<int32_t> { 3 }));
     EXPECT_EQ(Scores(1), (std::vector<int32_t> { 2, 1 }));
     EXPECT_STREQ(gHighScores[1][1].mName, "c");
     EXPECT_TRUE(gHighScores[2].empty());
-    EXPECT_STREQ(gHighScoreFileName, "highscore.dat");
 }
 
 TEST_F(HighScores, RefusedFilesAreKeptAsABackup)
@@ -168,7 +167,7 @@ TEST_F(HighScores, RefusedFilesAreKeptAsABackup)
         SCOPED_TRACE(c.mName);
         Put("highscore.dat", c.mBytes);
         std::remove("highscore.dat.bak");
-        EXPECT_FALSE(LoadHighScores("highscore.dat"));
+        EXPECT_FALSE(LoadHighScores());
         for (const HighScoreTable& table : gHighScores)
             EXPECT_TRUE(table.empty());
         EXPECT_EQ(Add(1, 10), 1);
@@ -201,7 +200,7 @@ TEST_F(HighScores, AFileHoldingMoreThanItsCountsIsKeptAsABackupAndItsCountedEntr
         SCOPED_TRACE(c.mName);
         Put("highscore.dat", c.mBytes);
         std::remove("highscore.dat.bak");
-        ASSERT_TRUE(LoadHighScores("highscore.dat"));
+        ASSERT_TRUE(LoadHighScores());
         for (int m = 0; m < 3; ++m)
             EXPECT_EQ(Scores(m), c.mScores[m]) << m;
         EXPECT_EQ(Add(1, 10), 1);
@@ -221,20 +220,20 @@ TEST_F(HighScores, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
     const std::string good = MakeScoreFile({ { { "a", 3 } }, {}, {} });
     PutSparse("highscore.dat", good, kMaxHighScoreFileSize + 1);
     const ino_t original = InodeOf("highscore.dat");
-    EXPECT_FALSE(LoadHighScores("highscore.dat"));
+    EXPECT_FALSE(LoadHighScores());
     EXPECT_TRUE(gHighScores[0].empty());
     EXPECT_EQ(Add(1, 10), 1);
     EXPECT_EQ(InodeOf("highscore.dat.bak"), original) << "moved aside, not copied";
     EXPECT_EQ(Read("highscore.dat"), MakeScoreFile({ {}, { { "Player", 10 } }, {} }));
     // A file of the largest size is read.
     PutSparse("highscore.dat", good, kMaxHighScoreFileSize);
-    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    ASSERT_TRUE(LoadHighScores());
     EXPECT_EQ(Scores(0), (std::vector<int32_t> { 3 }));
 }
 
 TEST_F(HighScores, AMissingFileGivesEmptyTablesAndIsCreatedByTheFirstEntry)
 {
-    EXPECT_FALSE(LoadHighScores("highscore.dat"));
+    EXPECT_FALSE(LoadHighScores());
     EXPECT_EQ(gHighScores.size(), 3u);
     EXPECT_EQ(Add(0, 5), 1);
     EXPECT_EQ(Read("highscore.dat"), MakeScoreFile({ { { "Player", 5 } }, {}, {} }));

@@ -3,11 +3,13 @@
 
 #include "game/foundation/LevelData.h"
 #include "game/foundation/LevelRecords.h"
+#include "platform/UserFilePaths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 // The player's level records: kept in files of their own in the data
 // folder, never in the program's level files, whose own record still
@@ -22,7 +24,7 @@ class LevelRecords : public KolviTest::WorkFolderTest {
 protected:
     void TearDown() override
     {
-        SetLevelRecordFolder("");
+        SetUserFileFolder(USER_FOLDER_DATA, "", true);
         WorkFolderTest::TearDown();
     }
 
@@ -61,17 +63,17 @@ TEST_F(LevelRecords, EachLevelFileNameHasARecordFileBelowTheRecordFolder)
         { "data/levels/", "" },
         { "", "" },
     };
-    SetLevelRecordFolder("/data/Vorns");
+    SetUserFileFolder(USER_FOLDER_DATA, "/data/Vorns", true);
     for (const Case& c : cases)
         EXPECT_EQ(LevelRecordPath(c.mLevel), c.mRecord) << c.mLevel;
     EXPECT_EQ(LevelRecordPath(nullptr), "");
-    SetLevelRecordFolder("");
+    SetUserFileFolder(USER_FOLDER_DATA, "", true);
     EXPECT_EQ(LevelRecordPath("data/levels/arcade/level1-1.lev"), "records/arcade/level1-1.rec");
 }
 
 TEST_F(LevelRecords, ABeatenRecordGoesToThePlayersFileAndTheLevelFileStaysAsItWas)
 {
-    SetLevelRecordFolder(mTemp.File("player"));
+    SetUserFileFolder(USER_FOLDER_DATA, mTemp.File("player"), true);
     const std::string level = PutLevel("data/levels/adventure/level1-1.lev", 1000);
     const std::string bytes = Read(level);
     LevelData loaded;
@@ -85,6 +87,12 @@ TEST_F(LevelRecords, ABeatenRecordGoesToThePlayersFileAndTheLevelFileStaysAsItWa
 
     EXPECT_TRUE(UpdateLevelRecord(level.c_str(), &loaded, 0x01020304));
     EXPECT_EQ(Read("player/records/adventure/level1-1.rec"), std::string("\x04\x03\x02\x01", 4));
+    // The folders it made are the player's alone.
+    for (const char* folder : { "player/records", "player/records/adventure" }) {
+        struct stat info { };
+        ASSERT_EQ(stat(mTemp.File(folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
     EXPECT_EQ(Read(level), bytes);
     EXPECT_EQ(loaded.mRecordScore, 1000u) << "the level in memory keeps its record";
     EXPECT_EQ(ReadLevelRecord(level.c_str(), loaded.mRecordScore), 0x01020304u);
@@ -97,7 +105,7 @@ TEST_F(LevelRecords, ABeatenRecordGoesToThePlayersFileAndTheLevelFileStaysAsItWa
 
 TEST_F(LevelRecords, ARecordFileThatHoldsNoFourBytesLeavesTheLevelsOwn)
 {
-    SetLevelRecordFolder(mTemp.File("player"));
+    SetUserFileFolder(USER_FOLDER_DATA, mTemp.File("player"), true);
     const char* level = "data/levels/arcade/level2-3.lev";
     const std::string record = "player/records/arcade/level2-3.rec";
     EXPECT_EQ(ReadLevelRecord(level, 77), 77u);
@@ -114,7 +122,7 @@ TEST_F(LevelRecords, ARecordFileThatHoldsNoFourBytesLeavesTheLevelsOwn)
 TEST_F(LevelRecords, ARecordThatCannotBeWrittenKeepsTheOldOne)
 {
     // A file where the records' folder should be: nothing can be made there.
-    SetLevelRecordFolder(mTemp.File("player"));
+    SetUserFileFolder(USER_FOLDER_DATA, mTemp.File("player"), true);
     Put("player/records", "not a folder");
     LevelData level;
     level.mRecordScore = 5;
@@ -122,4 +130,14 @@ TEST_F(LevelRecords, ARecordThatCannotBeWrittenKeepsTheOldOne)
     EXPECT_EQ(Read("player/records"), "not a folder");
     EXPECT_FALSE(UpdateLevelRecord("../escape.lev", &level, 6));
     EXPECT_FALSE(UpdateLevelRecord("data/levels/adventure/level1-1.lev", nullptr, 6));
+
+    // A data folder that may not be written (the player made it read-only):
+    // its record stays, read, and nothing is made below it.
+    Put("kept/records/adventure/level1-1.rec", std::string("\x05\0\0\0", 4));
+    SetUserFileFolder(USER_FOLDER_DATA, mTemp.File("kept"), false);
+    EXPECT_EQ(ReadLevelRecord("data/levels/adventure/level1-1.lev", 0), 5u);
+    EXPECT_FALSE(UpdateLevelRecord("data/levels/adventure/level1-1.lev", &level, 6));
+    EXPECT_FALSE(UpdateLevelRecord("data/levels/arcade/level1-1.lev", &level, 6));
+    EXPECT_EQ(Read("kept/records/adventure/level1-1.rec"), std::string("\x05\0\0\0", 4));
+    EXPECT_FALSE(Exists("kept/records/arcade"));
 }

@@ -357,6 +357,44 @@ TEST_F(PlayerFilesTakeOver, FilesThatFindNoRoomWaitAndTheNextStartWithRoomTakesO
     EXPECT_TRUE(Read("new/save/Ann1111.sav") == longGame && Read("new/save/Bo%2E1120.sav") == longGame);
 }
 
+// A take-over killed mid-pass (the process gone after the profiles and the
+// scores were copied, before the first saved game): the mark names what
+// still waits, so the next start takes only those, and the scores the
+// player removed meanwhile stay removed.
+TEST_F(PlayerFilesTakeOver, ATakeOverKilledMidPassTakesOnlyWhatStillWaitsAtTheNextStart)
+{
+    // The system's file operations, with the process killed as the first
+    // saved game's copy begins.
+    class KilledAtTheFirstGame : public FaultyFileOps {
+    public:
+        FILE* CreateTemp(const std::string& target, unsigned permissions, std::string& tempPath) override
+        {
+            if (target.size() >= 16 && target.compare(target.size() - 16, 16, "save/Ann1111.sav") == 0)
+                raise(SIGKILL);
+            return FaultyFileOps::CreateTemp(target, permissions, tempPath);
+        }
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        KilledAtTheFirstGame killed;
+        SetAtomicFileOps(&killed);
+        TakeOverPlayerFiles("old", "new");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(KolviTest::FilesBelow("new"),
+        std::vector<std::string>({ ".takeover", "highscore.dat", "profile.dat" }));
+    EXPECT_EQ(Read("new/.takeover"), "save/Ann1111.sav\nsave/Bo%2E1120.sav\nprofile.dat.bak\n");
+
+    fs::remove("new/highscore.dat");
+    EXPECT_EQ(Described(TakeOverPlayerFiles("old", "new")), "copied 3 of 3, 0 waiting");
+    EXPECT_EQ(KolviTest::FilesBelow("new"),
+        std::vector<std::string>(
+            { "profile.dat", "profile.dat.bak", "save/Ann1111.sav", "save/Bo%2E1120.sav" }));
+}
+
 // The files that make the player known go first: a disk with room for them
 // but not for every saved game greets the player by name.
 TEST_F(PlayerFilesTakeOver, ADiskWithLittleRoomTakesTheProfilesAndScoresBeforeTheSavedGames)
@@ -376,16 +414,19 @@ TEST_F(PlayerFilesTakeOver, ADiskWithLittleRoomTakesTheProfilesAndScoresBeforeTh
     EXPECT_EQ(Read("new/profile.dat").size(), 400u);
     EXPECT_EQ(Read("new/.takeover"), "save/Ann1111.sav\nsave/Bo%2E1120.sav\n");
     // No room for the mark's shorter list: it stays as it was, and names
-    // more; what it names that the data folder has is kept.
+    // more; what it names that the data folder has is kept. A mark left
+    // empty (as an earlier build cut short left it) names every file; the
+    // disk has room for its lists after the profiles and the scores (66 and
+    // 52 bytes) and for Ann's game, and then for nothing.
     Put("new/.takeover", "");
     {
-        DiskWithRoom disk(1000);
+        DiskWithRoom disk(66 + 52 + 1000);
         result = TakeOverPlayerFiles("old", "new");
     }
     EXPECT_EQ(Described(result), "copied 1 of 5, 1 waiting");
-    EXPECT_EQ(Read("new/.takeover"), "");
+    EXPECT_EQ(Read("new/.takeover"), "save/Ann1111.sav\nsave/Bo%2E1120.sav\nprofile.dat.bak\n");
     result = TakeOverPlayerFiles("old", "new");
-    EXPECT_EQ(Described(result), "copied 1 of 5, 0 waiting");
+    EXPECT_EQ(Described(result), "copied 1 of 3, 0 waiting");
     EXPECT_FALSE(Exists("new/.takeover"));
     EXPECT_EQ(Read("new/save/Bo%2E1120.sav").size(), 1000u);
 }

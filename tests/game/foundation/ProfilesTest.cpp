@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         WorkFolderTest::SetUp();
-        LoadProfiles("profile.dat"); // no file: an empty list
+        LoadProfiles(); // no file: an empty list
         gProfileHeader = ProfileFileHeader();
     }
     void TearDown() override
@@ -50,11 +50,10 @@ TEST_F(Profiles, AFileOfTwoLoadsBothAndTheHeaderSelects)
     const std::string ann = MakeProfileRecord("Ann", 1);
     const std::string bob = MakeProfileRecord("Bob", 2);
     Put("profile.dat", MakeProfileFile(2, "Bob", { ann, bob }));
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     EXPECT_EQ(Names(), (std::vector<std::string> { "Ann", "Bob" }));
     EXPECT_EQ(CurrentName(), "Bob");
     EXPECT_EQ(gProfileHeader.mCount, 2);
-    EXPECT_STREQ(gProfileFileName, "profile.dat");
 
     // Every field from its offset.
     const PlayerProfile& p = gProfiles.back();
@@ -88,10 +87,10 @@ TEST_F(Profiles, SavedAndLoadedAgainIsByteIdentical)
         3, "Cy", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2), MakeProfileRecord("Cy", 3) });
     ASSERT_EQ(file.size(), 16u + 3 * 344);
     Put("profile.dat", file);
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     SaveProfiles();
     EXPECT_EQ(Read("profile.dat"), file);
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     SaveAndClearProfiles();
     EXPECT_EQ(Read("profile.dat"), file);
     EXPECT_TRUE(gProfiles.empty());
@@ -254,19 +253,19 @@ TEST_F(Profiles, AHeaderNamingNoProfileMakesTheFirstCurrent)
 {
     Put("profile.dat",
         MakeProfileFile(2, "Ghost", { MakeProfileRecord("Ann", 1), MakeProfileRecord("Bob", 2) }));
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     EXPECT_EQ(CurrentName(), "Ann");
     EXPECT_STREQ(gProfileHeader.mCurrentName, "Ann");
 }
 
 TEST_F(Profiles, MissingOrEmptyFilesGiveNoProfiles)
 {
-    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_FALSE(LoadProfiles());
     EXPECT_TRUE(gProfiles.empty());
     Put("profile.dat", "");
-    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_FALSE(LoadProfiles());
     Put("profile.dat", MakeProfileFile(0, "", {}));
-    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_FALSE(LoadProfiles());
     EXPECT_TRUE(gProfiles.empty());
     EXPECT_FALSE(HasCurrentProfile());
     SaveProfiles();
@@ -289,7 +288,7 @@ TEST_F(Profiles, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
         PutSparse("profile.dat", good, c.mSize);
         const ino_t original = InodeOf("profile.dat");
         const int64_t readBefore = KolviTest::BytesReadSoFar();
-        EXPECT_FALSE(LoadProfiles("profile.dat"));
+        EXPECT_FALSE(LoadProfiles());
         EXPECT_TRUE(gProfiles.empty());
         gProfileHeader = ProfileFileHeader();
         ASSERT_TRUE(CreateProfile("New"));
@@ -300,12 +299,12 @@ TEST_F(Profiles, AFileLargerThanAnyOfOursIsNeitherReadNorCopied)
         if (readBefore >= 0) {
             EXPECT_LT(KolviTest::BytesReadSoFar() - readBefore, 1 << 20);
         }
-        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        ASSERT_TRUE(LoadProfiles());
         EXPECT_EQ(Names(), std::vector<std::string> { "New" });
     }
     // A file of the largest size is read.
     PutSparse("profile.dat", good, kMaxProfileFileSize);
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     EXPECT_EQ(Names(), std::vector<std::string> { "Ann" });
 }
 
@@ -328,14 +327,14 @@ TEST_F(Profiles, ARefusedFileIsKeptAsABackupBeforeTheFirstSave)
         SCOPED_TRACE(c.mName);
         Put("profile.dat", c.mBytes);
         std::remove("profile.dat.bak");
-        EXPECT_FALSE(LoadProfiles("profile.dat"));
+        EXPECT_FALSE(LoadProfiles());
         EXPECT_TRUE(gProfiles.empty());
         EXPECT_FALSE(HasCurrentProfile());
         gProfileHeader = ProfileFileHeader();
         ASSERT_TRUE(CreateProfile("New"));
         SaveProfiles();
         EXPECT_EQ(Read("profile.dat.bak"), c.mBytes);
-        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        ASSERT_TRUE(LoadProfiles());
         EXPECT_EQ(Names(), std::vector<std::string> { "New" });
 
         // Only the refused file is kept: a later save leaves the backup.
@@ -368,7 +367,7 @@ TEST_F(Profiles, AFileHoldingMoreThanItsCountIsKeptAsABackupAndItsCountedPlayers
         SCOPED_TRACE(c.mName);
         Put("profile.dat", c.mBytes);
         std::remove("profile.dat.bak");
-        EXPECT_EQ(LoadProfiles("profile.dat"), c.mLoaded);
+        EXPECT_EQ(LoadProfiles(), c.mLoaded);
         EXPECT_EQ(Names(), c.mNames);
         SaveProfiles();
         const size_t counted = kProfileFileHeaderSize + kPlayerProfileSize * c.mNames.size();
@@ -391,7 +390,7 @@ TEST_F(Profiles, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten)
     Put("profile.dat", refused);
     ScopedFakePlatform platform;
     FakeFiles& files = platform->GetFakeFiles();
-    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_FALSE(LoadProfiles());
     ASSERT_TRUE(CreateProfile("New"));
 
     files.FailAt(FakeFiles::FILES_RENAME);
@@ -404,7 +403,7 @@ TEST_F(Profiles, ARefusedFileThatCannotBeMovedAsideIsNotOverwritten)
     SaveProfiles();
     EXPECT_EQ(files.GetCalls().back(), "Rename profile.dat profile.dat.bak");
     EXPECT_EQ(Read("profile.dat.bak"), refused);
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     EXPECT_EQ(Names(), std::vector<std::string> { "New" });
 }
 
@@ -440,7 +439,7 @@ TEST_F(Profiles, AVolumeOutsideZeroToOneReadsAsTheDefault)
         PatchU32(file, bob + 16, c.mBits);
         PatchU32(file, bob + 20, c.mBits);
         Put("profile.dat", file);
-        ASSERT_TRUE(LoadProfiles("profile.dat"));
+        ASSERT_TRUE(LoadProfiles());
         ASSERT_EQ(CurrentName(), "Bob");
         const uint32_t music = c.mKept ? c.mBits : std::bit_cast<uint32_t>(0.5f);
         const uint32_t sound = c.mKept ? c.mBits : std::bit_cast<uint32_t>(0.7f);

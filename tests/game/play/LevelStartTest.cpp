@@ -8,6 +8,7 @@
 #include "game/play/PlayGlobals.h"
 #include "game/play/testing/LevelFixtures.h"
 #include "game/play/testing/PlaySession.h"
+#include "platform/UserFilePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -98,14 +99,14 @@ TEST(LevelStart, TheRecordIsThePlayersWhereTheyHaveOneElseTheLevelFilesOwn)
     ASSERT_TRUE(session.Game()->StartLevel(MODE_ADVENTURE, false));
     EXPECT_EQ(gLevelData.mRecordScore, 700u);
 
-    SetLevelRecordFolder("player");
+    SetUserFileFolder(USER_FOLDER_DATA, "player", true);
     const std::string record = LevelRecordPath(file.c_str());
     ASSERT_EQ(record, "player/records/" + file.substr(12, file.size() - 16) + ".rec");
     std::filesystem::create_directories(std::filesystem::path(record).parent_path());
     std::ofstream(record, std::ios::binary) << std::string("\x84\x03\0\0", 4);
     ASSERT_TRUE(session.Game()->StartLevel(MODE_ADVENTURE, false));
     EXPECT_EQ(gLevelData.mRecordScore, 900u);
-    SetLevelRecordFolder("");
+    SetUserFileFolder(USER_FOLDER_DATA, "", true);
 }
 
 TEST(LevelStart, AMissingFileFailsAfterTheTitle)

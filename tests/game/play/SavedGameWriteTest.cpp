@@ -8,6 +8,7 @@
 #include "game/play/SavedGameName.h"
 #include "game/play/SavedGameRecords.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFilePaths.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FaultyFileOps.h"
 
@@ -142,13 +143,16 @@ TEST(SavedGameName, EntriesThatWouldLeaveTheFolderHaveNoPath)
     EXPECT_EQ(SavedGamePath("save\\abc0231.sav"), "save/abc0231.sav");
 }
 
-TEST(SavedGameName, TheFolderLiesBesideTheProfiles)
+// The saved games lie in the data folder's "save"; none is written into a
+// data folder that may not be written.
+TEST(SavedGameName, TheFolderIsTheDataFolders)
 {
-    char kept[sizeof(gProfileFileName)];
-    std::memcpy(kept, gProfileFileName, sizeof(kept));
-    std::strcpy(gProfileFileName, "players/profile.dat");
+    SetUserFileFolder(USER_FOLDER_DATA, "players", true);
     EXPECT_EQ(SavedGamePath("save\\abc0231.sav"), "players/save/abc0231.sav");
-    std::memcpy(gProfileFileName, kept, sizeof(kept));
+    SetUserFileFolder(USER_FOLDER_DATA, "players", false);
+    EXPECT_EQ(SavedGamePath("save\\abc0231.sav"), "players/save/abc0231.sav");
+    EXPECT_EQ(SavedGameToWrite("save\\abc0231.sav"), "");
+    SetUserFileFolder(USER_FOLDER_DATA, "", true);
 }
 
 TEST(SavedGameName, AnEntryTooLongForTheProfileIsRefused)
@@ -171,7 +175,7 @@ TEST(SavedGameWrite, SavingStoresTheNameAndWritesTheFileInANewFolder)
     struct stat info { };
     ASSERT_EQ(stat("save", &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0700, 0700u);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
     const std::string bytes = ReadFileBytes("save/abc0231.sav");
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), "VORN");
@@ -187,7 +191,7 @@ TEST(SavedGameWrite, WithoutItsFolderNoFileIsWrittenNorNamed)
     FakeFiles& files = platform->GetFakeFiles();
     files.FailAt(FakeFiles::FILES_CREATE_FOLDER);
     session.Game()->SaveGame();
-    EXPECT_EQ(files.GetCalls(), std::vector<std::string> { "CreateFolder save 755" });
+    EXPECT_EQ(files.GetCalls(), std::vector<std::string> { "CreateFolder save 700" });
     EXPECT_FALSE(std::filesystem::exists("save"));
     EXPECT_EQ(gCurrentProfile->mSavedGame[MODE_ARCADE][0], '\0');
 

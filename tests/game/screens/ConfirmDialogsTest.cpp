@@ -132,7 +132,7 @@ TEST(ConfirmDialogs, ClearScoreEmptiesOnlyItsTableAndAlwaysWritesTheFile)
         EXPECT_EQ(app.mCalls, Calls({ "RefreshScores " + std::to_string(c.mMode) }));
         EXPECT_EQ(app.GetDialog(DIALOG_CONFIRM), nullptr);
         // What was written reads back as the tables now stand.
-        ASSERT_TRUE(LoadHighScores("highscore.dat"));
+        ASSERT_TRUE(LoadHighScores());
         EXPECT_TRUE(gHighScores[c.mMode].empty());
         EXPECT_EQ(gHighScores[0].size(), 1u);
     }

@@ -130,7 +130,7 @@ struct SavedGameFixture {
         const std::string entry = SavedGameName(s.Profile(), MODE_ARCADE);
         std::strncpy(s.Profile().mSavedGame[MODE_ARCADE], entry.c_str(), 63);
         path = SavedGamePath(entry);
-        std::filesystem::create_directories(SavedGameFolder());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         // The magic, then two equal words: they XOR to zero.
         WriteSave(std::string("VORN") + std::string("\x12\x34\x56\x78\x12\x34\x56\x78", 8));
         gContinueSavedGame = false;

@@ -228,11 +228,11 @@ TEST(NameDialog, AZoeTypedOnTheKeyboardIsCreatedAndKeepsHerName)
     EXPECT_EQ(AddHighScore(MODE_ADVENTURE), 1);
     f.Finish();
     gHighScores.clear();
-    ASSERT_TRUE(LoadHighScores("highscore.dat"));
+    ASSERT_TRUE(LoadHighScores());
     ASSERT_FALSE(gHighScores[MODE_ADVENTURE].empty());
     EXPECT_STREQ(gHighScores[MODE_ADVENTURE][0].mName, "Zo\xEB");
     gProfiles.clear();
-    ASSERT_TRUE(LoadProfiles("profile.dat"));
+    ASSERT_TRUE(LoadProfiles());
     ASSERT_EQ(gProfiles.size(), 1u);
     EXPECT_STREQ(gProfiles.front().mName, "Zo\xEB");
 }

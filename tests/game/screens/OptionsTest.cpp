@@ -164,8 +164,7 @@ TEST(Options, TheMusicSliderAtZeroSilencesTheMusicAndIsStored)
     EXPECT_TRUE(m.app->mEffects.empty());
 
     SaveProfiles();
-    const std::string path = gProfileFileName;
-    ASSERT_TRUE(LoadProfiles(path.c_str()));
+    ASSERT_TRUE(LoadProfiles());
     ASSERT_TRUE(HasCurrentProfile());
     EXPECT_STREQ(gCurrentProfile->mName, "Ann");
     EXPECT_EQ(gCurrentProfile->mMusicVolume, 0.0f);
