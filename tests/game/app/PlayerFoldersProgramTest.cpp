@@ -168,6 +168,7 @@ void WritePlayersFiles(const fs::path& data)
 
 TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithoutAWord)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     const std::vector<fs::path> links { player.Config(), player.Data(), player.Cache() };
@@ -200,6 +201,7 @@ TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithout
 // and the folder there stays as it was.
 TEST(PlayerFoldersProgram, ADataFolderLinkedToAnotherUsersFolderIsSaid)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     // The root folder's under another user; one of the test's own (closed
@@ -223,6 +225,7 @@ TEST(PlayerFoldersProgram, ADataFolderLinkedToAnotherUsersFolderIsSaid)
 // the player can write is closed to others and written.
 TEST(PlayerFoldersProgram, ADataFolderMadeReadOnlyKeepsItsModeAndThePlayersFiles)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     struct Case {
         mode_t mMode;
         mode_t mModeAfter;
@@ -265,6 +268,7 @@ TEST(PlayerFoldersProgram, ADataFolderMadeReadOnlyKeepsItsModeAndThePlayersFiles
 // keep their modes and what is in them; the game plays on and ends.
 TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndFiles)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     ASSERT_TRUE(player.GiveAway());
@@ -295,6 +299,7 @@ TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndF
 // the folder is said and none of it is made, the data home included.
 TEST(PlayerFoldersProgram, ADataFolderTooLongForItsFilesPathsIsSaidAndNotMade)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     const size_t kFolderName = std::string("/Vorns Project-Vorns").size();
     // The lengths of the data home.
     for (const size_t length : { size_t(4095 - 1 - 71) - kFolderName, size_t(4024) - kFolderName, size_t(4060) }) {
@@ -325,6 +330,7 @@ TEST(PlayerFoldersProgram, ADataFolderTooLongForItsFilesPathsIsSaidAndNotMade)
 // the program's own cache folder, not in a folder of its own.
 TEST(PlayerFoldersProgram, XlibsComposeCacheIsKeptInTheProgramsOwnCacheFolder)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "not part of the ThreadSanitizer pass";
 #endif
