@@ -90,6 +90,7 @@ std::vector<std::string> SaidLines(const std::string& text)
 
 TEST(OwnFolder, EachFolderAsTheUserSetItUpKeepsTheUsersBitsAndSaysWhetherItCanBeWritten)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     KolviTest::OtherUserFolder user;
     ASSERT_EQ(user.Error(), "");
     // Another user's folder, open to all: this test's own under root (the

@@ -91,11 +91,17 @@ TEST(SingleInstanceFolder, AFolderOthersMayEnterIsNotUsed)
     TempDir open;
     ASSERT_EQ(chmod(open.Path().c_str(), 0777), 0);
     EnvironmentOverride runtime("XDG_RUNTIME_DIR", open.Path());
+    // The user's own folder under /tmp serves instead; the test leaves /tmp
+    // as it found it.
+    const std::string fallback = "/tmp/kolvi-runtime-" + std::to_string(geteuid());
+    const bool there = access(fallback.c_str(), F_OK) == 0;
     const std::string folder = PosixSingleInstance::RuntimeFolder();
-    EXPECT_NE(folder, open.Path());
-    ASSERT_FALSE(folder.empty());
     struct stat info { };
-    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    const bool made = lstat(folder.c_str(), &info) == 0;
+    if (!there)
+        rmdir(fallback.c_str());
+    EXPECT_EQ(folder, fallback);
+    ASSERT_TRUE(made);
     EXPECT_EQ(info.st_mode & 0077, 0u);
     EXPECT_EQ(info.st_uid, geteuid());
 }

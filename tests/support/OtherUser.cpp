@@ -1,5 +1,6 @@
 #include "support/OtherUser.h"
 
+#include "support/TestUserFolders.h"
 #include "support/XvfbRun.h"
 
 #include <cstdlib>
@@ -14,20 +15,6 @@ namespace KolviTest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Why other users cannot reach folder, or empty when they pass every folder
-// above it.
-std::string BlockedAbove(const fs::path& folder)
-{
-    for (fs::path above = folder.parent_path(); !above.empty(); above = above.parent_path()) {
-        struct stat info { };
-        if (stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-            return "other users cannot pass " + above.string();
-        if (above == above.root_path())
-            break;
-    }
-    return {};
-}
 
 // The sanitizers' options with each suppressions file copied where every
 // user reads it: a folder of its own below the temporary folder, which the
@@ -69,6 +56,33 @@ std::vector<std::string> OptionsOtherUsersRead()
 bool RunsAsRoot()
 {
     return geteuid() == 0;
+}
+
+std::string OthersCannotPass(const std::string& path)
+{
+    for (fs::path above = fs::path(path).parent_path(); !above.empty(); above = above.parent_path()) {
+        struct stat info { };
+        if (stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+            return "other users cannot pass " + above.string();
+        if (above == above.root_path())
+            break;
+    }
+    return {};
+}
+
+std::string OtherUserCannotReach()
+{
+    if (!RunsAsRoot())
+        return {};
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    const std::string blocked
+        = error ? "no temporary folder" : OthersCannotPass((temp / "kolvi-test-XXXXXX").string());
+    if (blocked.empty())
+        return {};
+    const std::string elsewhere = WhyNoOpenTemporaryFolder();
+    return blocked + ", and no folder every user passes took the test run's temporary folder"
+        + (elsewhere.empty() ? std::string() : " (" + elsewhere + ")");
 }
 
 bool GiveToOtherUser(const std::string& folder)
@@ -118,9 +132,12 @@ OtherUserFolder::OtherUserFolder()
             mError = "setpriv (util-linux) is not installed";
             return;
         }
-        mError = BlockedAbove(mTemp.Path());
-        if (!mError.empty())
+        if (!OthersCannotPass(mTemp.Path()).empty()) {
+            mError = OtherUserCannotReach();
+            if (mError.empty())
+                mError = OthersCannotPass(mTemp.Path());
             return;
+        }
         if (chmod(mTemp.Path().c_str(), 0711) != 0 || chown(path.c_str(), kOtherUser, kOtherUser) != 0) {
             mError = "cannot give " + path + " away";
             return;

@@ -17,6 +17,26 @@ constexpr uid_t kOtherUser = 65534;
 
 bool RunsAsRoot();
 
+// Why other users cannot reach path: the first folder above it they may not
+// pass; empty when they pass every one.
+std::string OthersCannotPass(const std::string& path);
+
+// Why no folder of this run's is one kOtherUser reaches, where the test
+// runs as root: its temporary folder lies below one closed to others (a
+// private temporary folder, 0700, as a user's own is) and no folder every
+// user passes took the run's instead (support/TestUserFolders.h). Empty
+// where a test of another user can run.
+std::string OtherUserCannotReach();
+
+// Skips the running test, saying why, where OtherUserCannotReach tells of
+// no folder another user reaches.
+#define KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER()                                                               \
+    do {                                                                                                     \
+        const std::string kolviWhyNot = ::KolviTest::OtherUserCannotReach();                                 \
+        if (!kolviWhyNot.empty())                                                                            \
+            GTEST_SKIP() << kolviWhyNot;                                                                     \
+    } while (false)
+
 // Gives folder and everything below it (links themselves, never followed)
 // to kOtherUser where this process runs as root; true when done, or when
 // there is nothing to do.

@@ -1,8 +1,10 @@
 #include "../../platform/EnvironmentOverride.h"
 #include "MusicTestSupport.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -148,32 +150,42 @@ TEST(MusicPlayback, APackedMusicFileNeverStartsAProgram)
 
 TEST(MusicPlayback, SongsLoadedOnAnotherThreadWhileUpdatesRunAreAllKept)
 {
-    PlaybackRig play;
+    // Shared with the loading thread: a load that hangs leaves it running
+    // with what it uses.
+    const auto play = std::make_shared<PlaybackRig>();
     for (int id = 0; id <= 5; ++id)
         ASSERT_TRUE(TestAudio::WriteOggTone("song" + std::to_string(id) + ".ogg", 220.0 * (id + 1), 22050, 8000, 1));
-    ASSERT_TRUE(play.music->LoadMusic(0, "song0.ogg"));
-    play.music->FadeIn(0, 0, 0.02, false);
-    std::atomic<bool> done { false };
-    std::thread loader([&] {
+    ASSERT_TRUE(play->music->LoadMusic(0, "song0.ogg"));
+    play->music->FadeIn(0, 0, 0.02, false);
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread loader([play, done] {
         for (int id = 1; id <= 5; ++id)
-            EXPECT_TRUE(play.music->LoadMusic(id, "song" + std::to_string(id) + ".ogg"));
-        done = true;
+            EXPECT_TRUE(play->music->LoadMusic(id, "song" + std::to_string(id) + ".ogg"));
+        *done = true;
     });
-    while (!done) {
-        play.music->Update();
-        play.rig.Render(441);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The updates run while the songs load; only a hang takes a minute.
+    const bool loaded = KolviTest::WaitFor(
+        60,
+        [&play, &done]() {
+            play->music->Update();
+            play->rig.Render(441);
+            return done->load();
+        },
+        std::chrono::milliseconds(10));
+    if (!loaded) {
+        loader.detach();
+        FAIL() << "the songs loading on another thread did not load within 60 s";
     }
     loader.join();
     for (int id = 1; id <= 5; ++id) {
         BassSongRecord song;
-        EXPECT_TRUE(play.music->GetSong(id, &song)) << id;
-        play.music->FadeIn(id, 0, 0.5, false);
+        EXPECT_TRUE(play->music->GetSong(id, &song)) << id;
+        play->music->FadeIn(id, 0, 0.5, false);
     }
-    play.music->Update();
-    play.rig.Render(100);
+    play->music->Update();
+    play->rig.Render(100);
     for (int id = 0; id <= 5; ++id)
-        EXPECT_TRUE(play.music->IsPlaying(id)) << id;
+        EXPECT_TRUE(play->music->IsPlaying(id)) << id;
 }
 
 TEST(MusicPlayback, TheFModMusicPlaysModulesAndLoopingSamples)

@@ -103,8 +103,9 @@ namespace {
 namespace fs = std::filesystem;
 using KolviTest::ProgramRun;
 
-// Only a program that hangs gets near it.
-constexpr int kFatalSeconds = 60;
+// Only a program that hangs gets near it: the end by a signal too takes
+// seconds on a busy machine (each of the program's threads must run to go).
+constexpr int kFatalSeconds = KolviTest::kProgramRunSeconds;
 
 struct FatalFile {
     const char* mName; // of the test case
@@ -221,9 +222,10 @@ TEST(FatalProgramOnADisplay, ATerminationRequestEndsItWhileTheFatalBoxIsUp)
     ASSERT_TRUE(shown && run.Running()) << problem << "\n" << run.Stderr();
 
     ASSERT_TRUE(run.Signal(SIGTERM));
-    EXPECT_EQ(run.Wait(10), -1) << run.Stderr();
-    EXPECT_EQ(run.EndSignal(), SIGTERM) << run.Stderr();
+    EXPECT_EQ(run.Wait(kFatalSeconds), -1) << run.Stderr();
+    EXPECT_EQ(run.EndSignal(), SIGTERM) << "9: it did not end within " << kFatalSeconds << " s\n"
+                                        << run.Stderr();
     EXPECT_EQ(CountOf(run.Stderr(), "FATAL ERROR: Resource file not found: data/data.xml"), 1u) << run.Stderr();
-    EXPECT_TRUE(KolviTest::WaitFor(5, [&]() { return probe.FindWindow("FATAL ERROR") == 0; }));
+    EXPECT_TRUE(KolviTest::WaitFor(kFatalSeconds, [&]() { return probe.FindWindow("FATAL ERROR") == 0; }));
     EXPECT_FALSE(fs::exists(fs::path(KolviTest::GameDataFolder(dir.Path())) / "crash.txt"));
 }

@@ -291,7 +291,7 @@ TEST_P(SilentDisplayStart, ATerminationRequestEndsItByItsSignalAndTheNextStartRu
 
     ASSERT_TRUE(run.Signal(c.mSignal));
     EXPECT_EQ(run.Wait(kSilentEndSeconds), -1) << run.Stderr();
-    EXPECT_EQ(run.EndSignal(), c.mSignal) << "0: it did not end by itself";
+    EXPECT_EQ(run.EndSignal(), c.mSignal) << "9: it did not end by itself within the bound";
     EXPECT_EQ(run.Stderr(), c.mAfterTheNotice ? notice : "");
     // No settings: the start never came to read them, and the end wrote
     // none.

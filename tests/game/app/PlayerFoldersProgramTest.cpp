@@ -280,6 +280,7 @@ std::string AdventureNotStarted(const std::string& bytes)
 // the player gave it, and each is written.
 TEST(PlayerFoldersProgram, MissingFoldersAreMadeThePlayersAloneAndThoseThereKeepTheirModes)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     struct Case {
         const char* mName;
         mode_t mData; // each folder's mode before the start; 0: missing
@@ -321,6 +322,7 @@ TEST(PlayerFoldersProgram, MissingFoldersAreMadeThePlayersAloneAndThoseThereKeep
 
 TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithoutAWord)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     const std::vector<fs::path> links { player.Config(), player.Data(), player.Cache() };
@@ -354,6 +356,7 @@ TEST(PlayerFoldersProgram, FoldersLinkedToThePlayersOwnOnAnotherDiskServeWithout
 // and the folder there stays as it was.
 TEST(PlayerFoldersProgram, ADataFolderLinkedToAnotherUsersFolderIsSaid)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     // The root folder's under another user; one of the test's own (closed
@@ -376,6 +379,7 @@ TEST(PlayerFoldersProgram, ADataFolderLinkedToAnotherUsersFolderIsSaid)
 // player's files stay as they were.
 TEST(PlayerFoldersProgram, ADataFolderMadeReadOnlyKeepsItsModeAndThePlayersFiles)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     for (const mode_t mode : { 0555u, 0550u, 0500u }) {
         Player player;
         ASSERT_EQ(player.Error(), "");
@@ -405,6 +409,7 @@ TEST(PlayerFoldersProgram, ADataFolderMadeReadOnlyKeepsItsModeAndThePlayersFiles
 // and its "save" folder the player's alone.
 TEST(PlayerFoldersProgram, AGameQuitBelowADataFolderMadeReadOnlyLeavesEverythingThereAsItWas)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "not part of the ThreadSanitizer pass";
 #endif
@@ -448,6 +453,7 @@ TEST(PlayerFoldersProgram, AGameQuitBelowADataFolderMadeReadOnlyLeavesEverything
 // keep their modes and what is in them; the game plays on and ends.
 TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndFiles)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     Player player;
     ASSERT_EQ(player.Error(), "");
     ASSERT_TRUE(player.GiveAway());
@@ -478,6 +484,7 @@ TEST(PlayerFoldersProgram, SettingsAndCacheFoldersMadeReadOnlyKeepTheirModesAndF
 // the folder is said and none of it is made, the data home included.
 TEST(PlayerFoldersProgram, ADataFolderTooLongForItsFilesPathsIsSaidAndNotMade)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     const size_t kFolderName = std::string("/Vorns Project-Vorns").size();
     // The lengths of the data home.
     for (const size_t length : { size_t(4095 - 1 - 71) - kFolderName, size_t(4024) - kFolderName, size_t(4060) }) {
@@ -508,6 +515,7 @@ TEST(PlayerFoldersProgram, ADataFolderTooLongForItsFilesPathsIsSaidAndNotMade)
 // the program's own cache folder, not in a folder of its own.
 TEST(PlayerFoldersProgram, XlibsComposeCacheIsKeptInTheProgramsOwnCacheFolder)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "not part of the ThreadSanitizer pass";
 #endif

@@ -116,10 +116,12 @@ int ProgramRun::Wait(int seconds)
 {
     WaitFor(seconds, [this]() { return !Running(); });
     if (mPid > 0) {
+        // At the bound: the kill is how it ended (a status that tells
+        // SIGKILL where it cannot be collected), never an exit.
         kill(-mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
+        int status = 0;
+        mStatus = waitpid(mPid, &status, 0) == mPid ? status : SIGKILL;
         mPid = -mPid;
-        return -1;
     }
     if (mPid == -1 || !WIFEXITED(mStatus))
         return -1;

@@ -35,7 +35,8 @@ public:
     // status, or -1 when it did not exit by itself (killed, or no end).
     int Wait(int seconds);
     bool Running();
-    // The signal that ended it; 0 while it runs or when it exited.
+    // The signal that ended it (SIGKILL where Wait's bound ended it); 0
+    // while it runs or when it exited.
     int EndSignal() const;
     // Its process id, which is also its process group's.
     int Pid() const { return mPid > 0 ? mPid : -mPid; }

@@ -82,6 +82,7 @@ struct EarlierVersion {
 // scores the player then removes stay removed at the next.
 TEST(TakeOverProgram, FilesThatCannotBeTakenCountAsTakenAndScoresThePlayerRemovedStayRemoved)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     EarlierVersion earlier;
     earlier.Put("save/Old0111.sav", "a game no one may read");
     earlier.Put("save/Old0121.sav", "Old's other game");

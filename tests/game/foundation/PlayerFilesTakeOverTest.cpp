@@ -334,6 +334,7 @@ TEST_F(PlayerFilesTakeOver, AFileThatCannotBeReadCountsAsTakenAndTheNextStartTak
 // waits, and the next start with room takes those, and only those.
 TEST_F(PlayerFilesTakeOver, FilesThatFindNoRoomWaitAndTheNextStartWithRoomTakesOnlyThose)
 {
+    KOLVI_SKIP_WITHOUT_OTHER_USER_FOLDER();
     const std::string longGame(3000, 'a');
     Put("old/save/Ann1111.sav", longGame);
     Put("old/save/Bo%2E1120.sav", longGame);
