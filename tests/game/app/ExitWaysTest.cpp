@@ -1,4 +1,5 @@
 #include "support/ChildSharedFolder.h"
+#include "support/SanitizerAllocator.h"
 #include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 #include "support/game/GameAppTestSupport.h"
@@ -594,16 +595,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, GameAppExitWays, ::testing::ValuesIn(kExitCases),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.mName); });
 
 class GameAppHeapLockedCrash : public ::testing::TestWithParam<ExitCase> { };
-
-// A sanitizer's allocator takes none of the C library's locks (clang names
-// its sanitizers to the preprocessor only through __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KOLVI_SANITIZER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KOLVI_SANITIZER_ALLOCATOR
-#endif
-#endif
 
 TEST_P(GameAppHeapLockedCrash, EndsByItsSignalWithinTenSecondsWithItsReport)
 {
