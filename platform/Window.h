@@ -180,6 +180,9 @@ public:
     // those there already (a message-only window shows none): 0xAARRGGBB
     // pixels, top row first. No pixels, or no size: nothing changes.
     virtual void SetWindowIcon(const uint32_t* pixels, int width, int height);
+    // The icon SetWindowIcon was given (no pixels before), for the windows a
+    // platform's boxes and tool windows make of their own.
+    const IconPixels& GetWindowIcon() const { return mIcon; }
     // Why the video system did not start, or the last window could not be
     // made, in words for the user.
     virtual std::string GetVideoError() { return {}; }
@@ -250,8 +253,6 @@ public:
 
 protected:
     void RunPumpHooks();
-    // The icon SetWindowIcon was given; no pixels before.
-    const IconPixels& GetWindowIcon() const { return mIcon; }
 
 private:
     IconPixels mIcon;

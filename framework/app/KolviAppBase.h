@@ -438,8 +438,9 @@ public:
     void CopyToClipboard(const std::string& text) override;
     std::string GetClipboard() override;
     // The icon of every window the program makes from now on, and of those
-    // it has on the screen.
-    void SetWindowIcon(MemoryImage* icon);
+    // it has on the screen: the installed platform's windows keep it, with
+    // or without an application object (a crash window's mode has none).
+    static void SetWindowIcon(MemoryImage* icon);
     void ReportResourceError(bool exit);
     bool ReadResourceManifest(const std::string& fileName);
 

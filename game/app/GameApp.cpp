@@ -184,6 +184,9 @@ void GameApp::ReportStartupFailure(const std::string& text)
 
 void GameApp::Init()
 {
+    // Before any window: every window shows the icon from the start, a
+    // fatal error's box included.
+    SetGameWindowIcon();
     if (!IsUsableHeader(*mEngineResource)) {
         // Before any window: without its header the game has no size, title
         // or settings key.
@@ -191,8 +194,6 @@ void GameApp::Init()
         ShowFatalError(std::string("Cannot read the main data file ") + kDataFile);
         ExitWithCode(1);
     }
-    // Before the first window: every window shows the icon from the start.
-    SetWindowIcon(MakeWindowIcon().get());
     KolviAppBase::Init();
     if (!mInitialized)
         return;

@@ -1,5 +1,6 @@
 #include "game/app/WindowIcon.h"
 
+#include "framework/app/KolviAppBase.h"
 #include "framework/graphics/Canvas.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/foundation/VornPainter.h"
@@ -28,6 +29,11 @@ std::unique_ptr<MemoryImage> MakeWindowIcon(int size)
     std::copy(canvas.mPixels.begin(), canvas.mPixels.end(), icon->GetBits());
     icon->BitsChanged();
     return icon;
+}
+
+void SetGameWindowIcon()
+{
+    KolviAppBase::SetWindowIcon(MakeWindowIcon().get());
 }
 
 } // namespace Kolvi

@@ -15,4 +15,8 @@ constexpr int kWindowIconSize = 32;
 // drawing (tools/icon).
 std::unique_ptr<MemoryImage> MakeWindowIcon(int size = kWindowIconSize);
 
+// The game's icon (MakeWindowIcon) on every window the installed platform
+// shows from now on, and on those it shows already.
+void SetGameWindowIcon();
+
 } // namespace Kolvi

@@ -46,7 +46,7 @@ public:
         mSockets = &GetSystemSockets();
         mClipboard = std::make_unique<SdlClipboard>();
         mMessageBoxes = std::make_unique<SdlMessageBoxes>(sdlWindows);
-        mToolWindows = std::make_unique<SdlToolWindows>();
+        mToolWindows = std::make_unique<SdlToolWindows>(sdlWindows);
         mUrlOpener = std::make_unique<SpawnUrlOpener>();
         mSingleInstance = std::make_unique<PosixSingleInstance>();
         mProcess = std::make_unique<PosixProcess>([this]() { StopDevices(); });

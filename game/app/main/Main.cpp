@@ -1,6 +1,7 @@
 #include "framework/diagnostics/CrashStartup.h"
 #include "framework/diagnostics/DeveloperToolsInstall.h"
 #include "game/app/RunGame.h"
+#include "game/app/WindowIcon.h"
 #include "platform/Platform.h"
 #include "platform/system/SystemPlatform.h"
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv)
 {
     // The crash windows and the game both run on the system's back end.
     Kolvi::InstallSystemPlatform();
+    // Every window either shows carries the game's icon from its first
+    // appearance; the crash windows' mode paints its own, taking nothing
+    // of the crashed program's memory.
+    Kolvi::SetGameWindowIcon();
     if (const int code = Kolvi::StartCrashHandling(argc, argv); code >= 0)
         return code;
     Kolvi::InstallDeveloperTools();

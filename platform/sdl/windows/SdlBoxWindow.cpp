@@ -119,12 +119,13 @@ uint32_t MarkColor(uint32_t flags)
 
 class BoxWindow {
 public:
-    BoxWindow(const TextFont& font, const std::string& text, const std::string& caption, uint32_t flags)
+    BoxWindow(const TextFont& font, const std::string& text, const std::string& caption, uint32_t flags,
+        const IconPixels* icon)
         : mFont(font)
         , mButtons(MessageBoxButtons(flags))
         , mLayout(MakeLayout(font, text, mButtons))
         , mMark(MarkColor(flags))
-        , mWindow(Cp1252ToUtf8(caption), mLayout.mWidth, mLayout.mHeight)
+        , mWindow(Cp1252ToUtf8(caption), mLayout.mWidth, mLayout.mHeight, icon)
         , mFlags(flags)
     {
         for (size_t i = 0; i < mButtons.size(); ++i) {
@@ -266,8 +267,8 @@ private:
 
 } // namespace
 
-BoxOutcome ShowBoxWindow(
-    const std::string& text, const std::string& caption, uint32_t flags, SDL_Window* parent, int& chosen)
+BoxOutcome ShowBoxWindow(const std::string& text, const std::string& caption, uint32_t flags,
+    SDL_Window* parent, const IconPixels* icon, int& chosen)
 {
     TextFontDesc desc;
     desc.mFace = "Sans Serif";
@@ -278,7 +279,7 @@ BoxOutcome ShowBoxWindow(
     PlainWindowSession session;
     if (!session.IsReady())
         return BoxOutcome::Unseen;
-    BoxWindow box(*font, text, caption, flags);
+    BoxWindow box(*font, text, caption, flags, icon);
     if (!box.IsReady())
         return BoxOutcome::Unseen;
     return box.Run(session, parent, chosen);

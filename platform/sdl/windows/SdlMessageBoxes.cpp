@@ -108,7 +108,8 @@ BoxOutcome SdlMessageBoxes::ShowBox(
     // then the box is drawn in a window of its own, where that is allowed.
     if (std::this_thread::get_id() != mOwner)
         return BoxOutcome::Unseen;
-    return ShowBoxWindow(text, caption, flags, parent, chosen);
+    return ShowBoxWindow(
+        text, caption, flags, parent, mWindows != nullptr ? &mWindows->GetWindowIcon() : nullptr, chosen);
 }
 
 } // namespace Kolvi

@@ -18,7 +18,8 @@ class SdlWindowSystem;
 class SdlMessageBoxes : public MessageBoxes {
 public:
     // windows: whose main window a box without an owner belongs to, so that
-    // it is kept above a full-screen game; may be null.
+    // it is kept above a full-screen game, and whose icon a box window of
+    // the program's own carries; may be null.
     explicit SdlMessageBoxes(SdlWindowSystem* windows = nullptr);
 
     // True when no box could be clicked.

@@ -4,6 +4,7 @@
 #include "platform/sdl/windows/SdlPlainWindow.h"
 
 #include "platform/sdl/windows/SdlVideoStart.h"
+#include "platform/sdl/windows/SdlWindowIcon.h"
 #include "platform/sdl/x11/X11ConnectionLoss.h"
 #include "platform/sdl/x11/X11SendErrors.h"
 
@@ -48,13 +49,18 @@ bool IsInputEvent(uint32_t type)
         || (type >= SDL_FINGERDOWN && type < SDL_CLIPBOARDUPDATE);
 }
 
-SdlPlainWindow::SdlPlainWindow(const std::string& utf8Title, int width, int height, int x, int y)
+SdlPlainWindow::SdlPlainWindow(
+    const std::string& utf8Title, int width, int height, const IconPixels* icon, int x, int y)
     : mWidth(width)
 {
+    // Shown only once it carries its icon, as the program's main windows.
     mWindow = SDL_CreateWindow(utf8Title.c_str(), x < 0 ? SDL_WINDOWPOS_CENTERED : x,
-        y < 0 ? SDL_WINDOWPOS_CENTERED : y, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+        y < 0 ? SDL_WINDOWPOS_CENTERED : y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     if (mWindow == nullptr)
         return;
+    if (icon != nullptr)
+        PutWindowIcon(mWindow, *icon);
+    SDL_ShowWindow(mWindow);
     mId = SDL_GetWindowID(mWindow);
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     if (mRenderer != nullptr)

@@ -11,13 +11,18 @@
 
 namespace Kolvi {
 
+struct IconPixels;
+
 // The window a platform box or tool window is painted in: a window of its
 // own above the others with a software renderer and one streaming texture.
 // Its leftover events are dropped when it goes.
 class SdlPlainWindow {
 public:
     // x and y place the window's client area on the screen; -1 centres it.
-    SdlPlainWindow(const std::string& utf8Title, int width, int height, int x = -1, int y = -1);
+    // It carries icon (the program's, as its other windows do) from its
+    // first appearance; none when null or empty.
+    SdlPlainWindow(
+        const std::string& utf8Title, int width, int height, const IconPixels* icon, int x = -1, int y = -1);
     ~SdlPlainWindow();
     SdlPlainWindow(const SdlPlainWindow&) = delete;
     SdlPlainWindow& operator=(const SdlPlainWindow&) = delete;

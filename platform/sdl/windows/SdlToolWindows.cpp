@@ -4,6 +4,7 @@
 #include "platform/sdl/windows/SdlToolWindows.h"
 
 #include "platform/TextEncoding.h"
+#include "platform/Window.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/sdl/windows/SdlMessageBoxes.h"
 #include "platform/sdl/windows/SdlPlainWindow.h"
@@ -151,7 +152,8 @@ bool SdlToolWindows::RunWindow(const ToolWindowDesc& desc, Window*, ToolWindowAn
     if (!session.IsReady())
         return false;
     ToolWindowView view(*font, desc, controlFonts);
-    SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight(), desc.mX, desc.mY);
+    SdlPlainWindow window(Cp1252ToUtf8(desc.mTitle), view.GetWidth(), view.GetHeight(),
+        mWindows != nullptr ? &mWindows->GetWindowIcon() : nullptr, desc.mX, desc.mY);
     if (!window.IsReady())
         return false;
     window.TakeFocus();

@@ -7,9 +7,9 @@
 #include "platform/TextEncoding.h"
 #include "platform/Win32Codes.h"
 #include "platform/posix/TerminationSignals.h"
-#include "platform/sdl/windows/SdlPixelSurface.h"
 #include "platform/sdl/windows/SdlSessionBus.h"
 #include "platform/sdl/windows/SdlVideoStart.h"
+#include "platform/sdl/windows/SdlWindowIcon.h"
 #include "platform/sdl/x11/X11ComposeCache.h"
 #include "platform/sdl/x11/X11ConnectionLoss.h"
 #include "platform/sdl/x11/X11SendErrors.h"
@@ -242,17 +242,6 @@ PlatformPoint UnpackPoint(int64_t packed)
     return { static_cast<int>(packed >> 32), static_cast<int>(static_cast<int32_t>(packed & 0xFFFFFFFF)) };
 }
 
-// SDL sets a window's icon (_NET_WM_ICON under X11) only on that window:
-// each window made anew needs it again.
-void PutIcon(SDL_Window* window, const IconPixels& icon)
-{
-    SDL_Surface* surface = SurfaceFromPixels(icon.mPixels.data(), icon.mWidth, icon.mHeight);
-    if (surface == nullptr)
-        return;
-    SDL_SetWindowIcon(window, surface);
-    SDL_FreeSurface(surface);
-}
-
 // The SDL window's data key under which its Window object is found.
 const char kWindowObjectKey[] = "kolvi.window";
 
@@ -369,7 +358,7 @@ std::unique_ptr<Window> SdlWindowSystem::CreateWindow(const WindowDesc& desc)
             mVideoError = SDL_GetError();
             return nullptr;
         }
-        PutIcon(sdlWindow, GetWindowIcon());
+        PutWindowIcon(sdlWindow, GetWindowIcon());
         auto created = std::make_unique<SdlWindow>(*this, sdlWindow, desc.mKind);
         if (desc.mKind == WINDOW_KIND_FRAMED)
             created->SettleAt({ desc.mX, desc.mY });
@@ -397,7 +386,7 @@ void SdlWindowSystem::SetWindowIcon(const uint32_t* pixels, int width, int heigh
     }
     for (WindowId id : windows) {
         if (SDL_Window* window = SDL_GetWindowFromID(id))
-            PutIcon(window, GetWindowIcon());
+            PutWindowIcon(window, GetWindowIcon());
     }
 }
 

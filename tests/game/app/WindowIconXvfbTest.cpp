@@ -1,3 +1,4 @@
+#include "ProgramBoxes.h"
 #include "ProgramRun.h"
 #include "ProgramScreens.h"
 
@@ -7,6 +8,7 @@
 #include "support/XvfbRun.h"
 #include "support/x11/WindowManagerRun.h"
 #include "support/x11/XProbe.h"
+#include "support/x11/XUser.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,7 +29,10 @@
 // anew. Every window the program shows carries the game's icon the moment
 // it is seen on the screen: _NET_WM_ICON, 32 x 32, the picture the icon
 // theme gets at that size (which the install test checks against the
-// installed file).
+// installed file). So do the windows the program paints itself, on a
+// server without the fonts SDL's own box asks for: the start's fatal error
+// box, a box above the game, and the crash's window, which the program
+// shows in a process of its own.
 
 namespace WindowIconXvfbRun {
 
@@ -42,7 +48,40 @@ constexpr int kMenuSeconds = 30;
 constexpr int kSwitchSeconds = 20;
 #endif
 constexpr int kEndSeconds = 10;
+// A crash's end writes its report first.
+constexpr int kOwnWindowEndSeconds = 30;
 constexpr int kAltEnters = 4;
+
+// Why the program cannot be run here under a window manager on a server
+// of the test's own; null when it can.
+const char* WhatThisMachineLacks()
+{
+#if defined(__SANITIZE_THREAD__)
+    return "not part of the ThreadSanitizer pass";
+#else
+    if (!KolviTest::HasXvfb())
+        return "Xvfb is not installed";
+    if (!KolviTest::HasOpenbox())
+        return "openbox is not installed";
+    return nullptr;
+#endif
+}
+
+// Empty when the window carries the game's icon; else what it carries.
+std::string GameIconProblem(XProbe& probe, unsigned long window)
+{
+    const std::unique_ptr<Kolvi::MemoryImage> icon = Kolvi::MakeWindowIcon(Kolvi::kWindowIconSize);
+    const std::vector<uint32_t> wanted(
+        icon->GetBits(), icon->GetBits() + Kolvi::kWindowIconSize * Kolvi::kWindowIconSize);
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!probe.WindowIcon(window, pixels, width, height))
+        return "no icon";
+    if (width != Kolvi::kWindowIconSize || height != Kolvi::kWindowIconSize)
+        return "an icon of " + std::to_string(width) + "x" + std::to_string(height);
+    return pixels == wanted ? std::string() : "an icon that is not the game's picture";
+}
 
 // The game's window, looked for every 20 ms; each one seen for the first
 // time has its icon read at once and compared with the game's.
@@ -52,8 +91,6 @@ public:
         : mProbe(probe)
         , mTitle(KolviTest::GameWindowTitle())
     {
-        const std::unique_ptr<Kolvi::MemoryImage> icon = Kolvi::MakeWindowIcon(Kolvi::kWindowIconSize);
-        mWanted.assign(icon->GetBits(), icon->GetBits() + Kolvi::kWindowIconSize * Kolvi::kWindowIconSize);
     }
 
     // The game's window on the screen now; 0 when none.
@@ -62,18 +99,9 @@ public:
         const unsigned long window = mProbe.FindWindow(mTitle);
         if (window == 0 || !mSeen.insert(window).second)
             return window;
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        const std::string which = "window " + std::to_string(mSeen.size());
-        if (!mProbe.WindowIcon(window, pixels, width, height)) {
-            mProblems += which + ": no icon\n";
-        } else if (width != Kolvi::kWindowIconSize || height != Kolvi::kWindowIconSize) {
-            mProblems
-                += which + ": an icon of " + std::to_string(width) + "x" + std::to_string(height) + "\n";
-        } else if (pixels != mWanted) {
-            mProblems += which + ": an icon that is not the game's picture\n";
-        }
+        const std::string problem = GameIconProblem(mProbe, window);
+        if (!problem.empty())
+            mProblems += "window " + std::to_string(mSeen.size()) + ": " + problem + "\n";
         return window;
     }
 
@@ -111,7 +139,6 @@ public:
 private:
     XProbe& mProbe;
     std::string mTitle;
-    std::vector<uint32_t> mWanted;
     std::set<unsigned long> mSeen;
     std::string mProblems;
 };
@@ -121,13 +148,8 @@ private:
 TEST(WindowIconXvfb, EveryWindowOfAFirstStartAndFourAltEntersCarriesTheGamesIcon)
 {
     using namespace WindowIconXvfbRun;
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "not part of the ThreadSanitizer pass";
-#endif
-    if (!KolviTest::HasXvfb())
-        GTEST_SKIP() << "Xvfb is not installed";
-    if (!KolviTest::HasOpenbox())
-        GTEST_SKIP() << "openbox is not installed";
+    if (const char* missing = WhatThisMachineLacks())
+        GTEST_SKIP() << missing;
     KolviTest::TempDir dir;
     KolviTest::XvfbServer server("1024x768x24");
     ASSERT_TRUE(server.IsRunning());
@@ -161,3 +183,99 @@ TEST(WindowIconXvfb, EveryWindowOfAFirstStartAndFourAltEntersCarriesTheGamesIcon
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(kEndSeconds), 0) << said();
 }
+
+namespace WindowIconXvfbRun {
+
+// How a window the program paints itself comes up.
+enum class OwnWindowWay {
+    // The start's fatal error box: the resource manifest is missing.
+    MissingManifest,
+    // The video statistics box of the developer keys, above the main menu.
+    VideoStatistics,
+    // The crash's window, after a fault at the main menu.
+    Crash,
+};
+
+struct OwnWindowCase {
+    const char* mName;
+    OwnWindowWay mWay;
+    const char* mTitle;
+    // The signal that ends the program once the window has been looked at
+    // (0: it exits).
+    int mEndSignal;
+};
+
+void PrintTo(const OwnWindowCase& c, std::ostream* out)
+{
+    *out << c.mName;
+}
+
+const OwnWindowCase kOwnWindowCases[] = {
+    { "TheStartsFatalErrorBox", OwnWindowWay::MissingManifest, "FATAL ERROR", SIGTERM },
+    { "TheVideoStatisticsBox", OwnWindowWay::VideoStatistics, "Video Stats", 0 },
+    { "TheCrashWindow", OwnWindowWay::Crash, "Fatal Error!", SIGSEGV },
+};
+
+} // namespace WindowIconXvfbRun
+
+class OwnWindowIcon : public ::testing::TestWithParam<WindowIconXvfbRun::OwnWindowCase> { };
+
+TEST_P(OwnWindowIcon, TheWindowCarriesTheGamesIconWhenItFirstShows)
+{
+    using namespace WindowIconXvfbRun;
+    if (const char* missing = WhatThisMachineLacks())
+        GTEST_SKIP() << missing;
+    const OwnWindowCase& c = GetParam();
+    KolviTest::BoxProgram program;
+    // The server's built-in fonts alone: the program paints its boxes.
+    const std::unique_ptr<KolviTest::XvfbServer> server = KolviTest::BoxServer(false, program.mDir);
+    ASSERT_TRUE(server->IsRunning());
+    KolviTest::WindowManagerRun manager(server->GetDisplay(), program.mDir.File("openbox"));
+    ASSERT_TRUE(manager.IsRunning());
+    XProbe probe(server->GetDisplay());
+    ASSERT_TRUE(probe.IsOpen());
+    if (c.mWay == OwnWindowWay::MissingManifest)
+        std::filesystem::remove(program.mFolder / "data/data.xml");
+
+    std::unique_ptr<ProgramRun> run = program.Start(server->GetDisplay(), "stderr.txt");
+    ASSERT_TRUE(run->Started());
+    const KolviTest::GroupEnd end { run->Pid() };
+    const auto said = [&run]() { return "\nthe program said:\n" + run->Stderr(); };
+    if (c.mWay != OwnWindowWay::MissingManifest) {
+        const unsigned long game = KolviTest::WaitForMenuWindow(probe, *run, KolviTest::kProgramRunSeconds);
+        ASSERT_NE(game, 0u) << "no main menu" << said();
+        if (c.mWay == OwnWindowWay::Crash) {
+            ASSERT_TRUE(run->Signal(SIGSEGV));
+        } else {
+            // The developer keys on (Ctrl+Alt+D), then the video statistics (F8).
+            probe.SendKeys(game, { XK_Control_L, XK_Alt_L, XK_d });
+            probe.SendKey(game, XK_F8);
+        }
+    }
+    // Its icon is read the moment it is first seen on the screen.
+    unsigned long window = 0;
+    KolviTest::WaitFor(KolviTest::kProgramRunSeconds, [&]() {
+        window = probe.FindWindow(c.mTitle);
+        return window != 0 || !run->Running();
+    });
+    ASSERT_NE(window, 0u) << "no window \"" << c.mTitle << "\"" << said();
+    EXPECT_EQ(GameIconProblem(probe, window), "") << said();
+    if (c.mWay != OwnWindowWay::Crash) {
+        EXPECT_FALSE(KolviTest::IsBoxForked(*run));
+    }
+
+    // The user closes the crash's window; a box goes with the program,
+    // asked to end.
+    if (c.mWay == OwnWindowWay::Crash) {
+        KolviTest::XUser(server->GetDisplay()).AskToClose(window);
+    } else {
+        ASSERT_TRUE(run->Signal(SIGTERM));
+    }
+    run->Wait(kOwnWindowEndSeconds);
+    EXPECT_EQ(run->EndSignal(), c.mEndSignal) << said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwnWindowIcon, ::testing::ValuesIn(WindowIconXvfbRun::kOwnWindowCases),
+    [](const ::testing::TestParamInfo<WindowIconXvfbRun::OwnWindowCase>& info) {
+        return std::string(info.param.mName);
+    });
