@@ -35,21 +35,6 @@ std::vector<uint32_t> Picture(int width, int height)
     return pixels;
 }
 
-// Empty when the window carries the picture as its icon; else what it
-// carries.
-std::string IconProblem(KolviTest::XProbe& probe, unsigned long window, const std::vector<uint32_t>& picture,
-    int width, int height)
-{
-    std::vector<uint32_t> pixels;
-    int gotWidth = 0;
-    int gotHeight = 0;
-    if (!probe.WindowIcon(window, pixels, gotWidth, gotHeight))
-        return "no icon";
-    if (gotWidth != width || gotHeight != height)
-        return "an icon of " + std::to_string(gotWidth) + "x" + std::to_string(gotHeight);
-    return pixels == picture ? std::string() : "another picture";
-}
-
 int RunHelper()
 {
     PosixClock clock;
@@ -74,11 +59,11 @@ int RunHelper()
     if (beforeId == 0)
         return 3;
     check("before, without an icon given",
-        IconProblem(probe, beforeId, picture, kWidth, kHeight) == "no icon" ? std::string() : "an icon");
+        probe.IconProblem(beforeId, picture, kWidth, kHeight) == "no icon" ? std::string() : "an icon");
     windows.SetWindowIcon(picture.data(), kWidth, kHeight);
     std::string problem;
     KolviTest::WaitFor(10, [&]() {
-        problem = IconProblem(probe, beforeId, picture, kWidth, kHeight);
+        problem = probe.IconProblem(beforeId, picture, kWidth, kHeight);
         return problem.empty();
     });
     check("before", problem);
@@ -88,7 +73,7 @@ int RunHelper()
         const std::string title = kind == WINDOW_KIND_FRAMED ? "framed" : "full screen";
         std::unique_ptr<Window> made = KolviTest::MakeShownWindow(windows, kind, title, 100, 100);
         const unsigned long id = probe.FindWindow(title);
-        check(title, id == 0 ? "not on the screen" : IconProblem(probe, id, picture, kWidth, kHeight));
+        check(title, id == 0 ? "not on the screen" : probe.IconProblem(id, picture, kWidth, kHeight));
     }
     std::fputs(problems.c_str(), stderr);
     return problems.empty() ? 0 : 1;

@@ -73,14 +73,7 @@ std::string GameIconProblem(XProbe& probe, unsigned long window)
     const std::unique_ptr<Kolvi::MemoryImage> icon = Kolvi::MakeWindowIcon(Kolvi::kWindowIconSize);
     const std::vector<uint32_t> wanted(
         icon->GetBits(), icon->GetBits() + Kolvi::kWindowIconSize * Kolvi::kWindowIconSize);
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    if (!probe.WindowIcon(window, pixels, width, height))
-        return "no icon";
-    if (width != Kolvi::kWindowIconSize || height != Kolvi::kWindowIconSize)
-        return "an icon of " + std::to_string(width) + "x" + std::to_string(height);
-    return pixels == wanted ? std::string() : "an icon that is not the game's picture";
+    return probe.IconProblem(window, wanted, Kolvi::kWindowIconSize, Kolvi::kWindowIconSize);
 }
 
 // The game's window, looked for every 20 ms; each one seen for the first

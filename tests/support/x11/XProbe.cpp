@@ -174,6 +174,19 @@ bool XProbe::WindowIcon(unsigned long window, std::vector<uint32_t>& pixels, int
     return true;
 }
 
+std::string XProbe::IconProblem(
+    unsigned long window, const std::vector<uint32_t>& picture, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    int gotWidth = 0;
+    int gotHeight = 0;
+    if (!WindowIcon(window, pixels, gotWidth, gotHeight))
+        return "no icon";
+    if (gotWidth != width || gotHeight != height)
+        return "an icon of " + std::to_string(gotWidth) + "x" + std::to_string(gotHeight);
+    return pixels == picture ? std::string() : "another picture";
+}
+
 unsigned long XProbe::TransientFor(unsigned long window)
 {
     Window owner = 0;

@@ -45,6 +45,10 @@ public:
     // (_NET_WM_ICON): its size and 0xAARRGGBB pixels, row by row; false
     // when the window has none.
     bool WindowIcon(unsigned long window, std::vector<uint32_t>& pixels, int& width, int& height);
+    // Empty when the window's icon is picture (width x height pixels, as
+    // WindowIcon gives them); else what it carries instead: "no icon", "an
+    // icon of <w>x<h>" or "another picture".
+    std::string IconProblem(unsigned long window, const std::vector<uint32_t>& picture, int width, int height);
     // The window the window manager is asked to keep it above (its
     // WM_TRANSIENT_FOR); 0 when none.
     unsigned long TransientFor(unsigned long window);
